@@ -1,0 +1,60 @@
+#include "support/testdb.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace TessaryTest {
+
+QString TestDatabase::serverNode() const
+{
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+QString TestDatabase::odbcConnectString(const QString& user, const QString& password) const
+{
+    // The test role and database have plain names; the driver takes braces
+    // around the password only.
+    QString bracedPassword = password;
+    bracedPassword.replace("}", "}}");
+    return QStringLiteral("DRIVER={TESSARYODBC};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD={%5}")
+        .arg(host).arg(port).arg(database, user, bracedPassword);
+}
+
+const TestDatabase& testDatabase()
+{
+    static const TestDatabase db = [] {
+        const auto env = QProcessEnvironment::systemEnvironment();
+        TestDatabase d;
+        d.host = env.value("PGHOST");
+        d.port = env.value("PGPORT").toInt();
+        d.user = env.value("PGUSER");
+        d.password = env.value("PGPASSWORD");
+        d.database = env.value("PGDATABASE");
+        d.adminUser = env.value("TESSARY_TEST_ADMIN_USER");
+        d.adminPassword = env.value("TESSARY_TEST_ADMIN_PASSWORD");
+        return d;
+    }();
+    EXPECT_FALSE(db.host.isEmpty()) << "no test cluster in the environment (run through scripts/with-testdb)";
+    return db;
+}
+
+QString adminSql(const QString& sql)
+{
+    const auto& db = testDatabase();
+    QProcess psql;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", db.adminPassword);
+    psql.setProcessEnvironment(env);
+    psql.start("psql", {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", db.host, "-p", QString::number(db.port),
+                        "-U", db.adminUser, "-d", db.database, "-c", sql});
+    psql.waitForFinished(60000);
+    if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
+        ADD_FAILURE() << "psql failed: " << psql.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace TessaryTest

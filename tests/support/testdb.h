@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace TessaryTest {
+
+// Parameters of the private test cluster, read from the environment that
+// scripts/with-testdb sets up.
+struct TestDatabase {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+    QString adminUser;
+    QString adminPassword;
+
+    // "host:port", the server node as the workbench spells it.
+    QString serverNode() const;
+    // An ODBC connect string for driver TESSARYODBC.
+    QString odbcConnectString(const QString& user, const QString& password) const;
+    QString odbcConnectString() const { return odbcConnectString(this->user, password); }
+};
+
+// The test cluster, or a failed test assertion when the environment lacks it.
+const TestDatabase& testDatabase();
+
+// Runs SQL as the cluster's superuser through psql; returns psql's output, or
+// a null string on failure (reported as a test failure).
+QString adminSql(const QString& sql);
+
+}  // namespace TessaryTest

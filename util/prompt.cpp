@@ -1,0 +1,281 @@
+#include "util/prompt.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace TessaryUtil {
+
+namespace {
+
+Prompt* installed = nullptr;
+
+QtPrompt& qtPrompt()
+{
+    static QtPrompt instance;
+    return instance;
+}
+
+QString titleOrApplication(const QString& title)
+{
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+QMessageBox::Icon qtIcon(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Exclamation: return QMessageBox::Warning;
+    case PromptIcon::Critical: return QMessageBox::Critical;
+    case PromptIcon::Question: return QMessageBox::Question;
+    case PromptIcon::NoIcon: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    PromptAnswer answer;
+};
+
+QList<ButtonSpec> buttonSet(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok: return {{QMessageBox::Ok, PromptAnswer::Ok}};
+    case PromptButtons::OkCancel: return {{QMessageBox::Ok, PromptAnswer::Ok}, {QMessageBox::Cancel, PromptAnswer::Cancel}};
+    case PromptButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, PromptAnswer::Abort}, {QMessageBox::Retry, PromptAnswer::Retry}, {QMessageBox::Ignore, PromptAnswer::Ignore}};
+    case PromptButtons::YesNoCancel:
+        return {{QMessageBox::Yes, PromptAnswer::Yes}, {QMessageBox::No, PromptAnswer::No}, {QMessageBox::Cancel, PromptAnswer::Cancel}};
+    case PromptButtons::YesNo: return {{QMessageBox::Yes, PromptAnswer::Yes}, {QMessageBox::No, PromptAnswer::No}};
+    case PromptButtons::RetryCancel: return {{QMessageBox::Retry, PromptAnswer::Retry}, {QMessageBox::Cancel, PromptAnswer::Cancel}};
+    }
+    return {{QMessageBox::Ok, PromptAnswer::Ok}};
+}
+
+// The answer a closed or unanswered box gives: Cancel where the set has it,
+// else the last button (No), else Ok.
+PromptAnswer escapeAnswer(PromptButtons buttons)
+{
+    const auto set = buttonSet(buttons);
+    for (const auto& spec : set)
+        if (spec.answer == PromptAnswer::Cancel)
+            return PromptAnswer::Cancel;
+    return set.size() > 1 ? set.last().answer : PromptAnswer::Ok;
+}
+
+}  // namespace
+
+Prompt& prompt()
+{
+    return installed ? *installed : qtPrompt();
+}
+
+Prompt* installPrompt(Prompt* prompt)
+{
+    Prompt* previous = installed;
+    installed = prompt;
+    return previous;
+}
+
+PromptAnswer messageBox(const QString& text, PromptButtons buttons, PromptIcon icon, const QString& title)
+{
+    return prompt().message({title, text, icon, buttons, 0});
+}
+
+PromptAnswer QtPrompt::message(const MessageQuestion& question)
+{
+    QMessageBox box(qtIcon(question.icon), titleOrApplication(question.title), question.text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    const auto set = buttonSet(question.buttons);
+    QMessageBox::StandardButtons standard;
+    for (const auto& spec : set)
+        standard |= spec.button;
+    box.setStandardButtons(standard);
+    const int defaultIndex = std::clamp(question.defaultButton, 0, int(set.size()) - 1);
+    box.setDefaultButton(set[defaultIndex].button);
+    const auto clicked = QMessageBox::StandardButton(box.exec());
+    for (const auto& spec : set)
+        if (spec.button == clicked)
+            return spec.answer;
+    return escapeAnswer(question.buttons);
+}
+
+std::optional<QString> QtPrompt::input(const InputQuestion& question)
+{
+    bool ok = false;
+    const QString value = QInputDialog::getText(QApplication::activeWindow(), titleOrApplication(question.title),
+                                                question.text,
+                                                question.password ? QLineEdit::Password : QLineEdit::Normal,
+                                                question.defaultValue, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+int QtPrompt::exec(QDialog& dialog, const QString&)
+{
+    return dialog.exec();
+}
+
+std::optional<QFont> QtPrompt::chooseFont(const QFont& initial, const QString& title)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), titleOrApplication(title));
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> QtPrompt::chooseColor(const QColor& initial, const QString& title)
+{
+    const QColor color = QColorDialog::getColor(initial, QApplication::activeWindow(), titleOrApplication(title));
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+QString QtPrompt::fileName(const FileQuestion& question)
+{
+    QWidget* parent = QApplication::activeWindow();
+    const QString title = titleOrApplication(question.title);
+    switch (question.mode) {
+    case FileMode::Open: return QFileDialog::getOpenFileName(parent, title, question.directory, question.filter);
+    case FileMode::Save: return QFileDialog::getSaveFileName(parent, title, question.directory, question.filter);
+    case FileMode::Folder: return QFileDialog::getExistingDirectory(parent, title, question.directory);
+    }
+    return {};
+}
+
+ScriptedPrompt& ScriptedPrompt::answer(PromptAnswer answer)
+{
+    queue_.append({PromptKind::Message, answer, {}, {}, {}, {}});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::answerInput(const QString& value)
+{
+    queue_.append({PromptKind::Input, PromptAnswer::Ok, value, {}, {}, {}});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::cancelInput()
+{
+    queue_.append({PromptKind::Input, PromptAnswer::Cancel, std::nullopt, {}, {}, {}});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::answerDialog(DialogScript script)
+{
+    queue_.append({PromptKind::Dialog, PromptAnswer::Ok, {}, std::move(script), {}, {}});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::answerFont(std::optional<QFont> font)
+{
+    queue_.append({PromptKind::Font, PromptAnswer::Ok, {}, {}, std::move(font), {}});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::answerColor(std::optional<QColor> color)
+{
+    queue_.append({PromptKind::Color, PromptAnswer::Ok, {}, {}, {}, color});
+    return *this;
+}
+
+ScriptedPrompt& ScriptedPrompt::answerFile(const QString& path)
+{
+    queue_.append({PromptKind::File, PromptAnswer::Ok, path, {}, {}, {}});
+    return *this;
+}
+
+std::optional<ScriptedPrompt::Answer> ScriptedPrompt::take(PromptKind kind, PromptRecord record)
+{
+    record.kind = kind;
+    record.answered = !queue_.isEmpty() && queue_.first().kind == kind;
+    records_.append(record);
+    if (!record.answered)
+        return std::nullopt;
+    return queue_.takeFirst();
+}
+
+PromptAnswer ScriptedPrompt::message(const MessageQuestion& question)
+{
+    PromptRecord record;
+    record.title = question.title;
+    record.text = question.text;
+    record.icon = question.icon;
+    record.buttons = question.buttons;
+    const auto answer = take(PromptKind::Message, record);
+    return answer ? answer->button : escapeAnswer(question.buttons);
+}
+
+std::optional<QString> ScriptedPrompt::input(const InputQuestion& question)
+{
+    PromptRecord record;
+    record.title = question.title;
+    record.text = question.text;
+    record.defaultValue = question.defaultValue;
+    const auto answer = take(PromptKind::Input, record);
+    return answer ? answer->text : std::nullopt;
+}
+
+int ScriptedPrompt::exec(QDialog& dialog, const QString& name)
+{
+    PromptRecord record;
+    record.title = dialog.windowTitle();
+    record.text = name;
+    const auto answer = take(PromptKind::Dialog, record);
+    if (!answer || !answer->script)
+        return QDialog::Rejected;
+    return answer->script(dialog);
+}
+
+std::optional<QFont> ScriptedPrompt::chooseFont(const QFont& initial, const QString& title)
+{
+    PromptRecord record;
+    record.title = title;
+    record.defaultValue = initial.toString();
+    const auto answer = take(PromptKind::Font, record);
+    return answer ? answer->font : std::nullopt;
+}
+
+std::optional<QColor> ScriptedPrompt::chooseColor(const QColor& initial, const QString& title)
+{
+    PromptRecord record;
+    record.title = title;
+    record.defaultValue = initial.name();
+    const auto answer = take(PromptKind::Color, record);
+    return answer ? answer->color : std::nullopt;
+}
+
+QString ScriptedPrompt::fileName(const FileQuestion& question)
+{
+    PromptRecord record;
+    record.title = question.title;
+    record.defaultValue = question.directory;
+    const auto answer = take(PromptKind::File, record);
+    return answer && answer->text ? *answer->text : QString();
+}
+
+QList<PromptRecord> ScriptedPrompt::unanswered() const
+{
+    QList<PromptRecord> result;
+    for (const auto& record : records_)
+        if (!record.answered)
+            result.append(record);
+    return result;
+}
+
+void ScriptedPrompt::clear()
+{
+    queue_.clear();
+    records_.clear();
+}
+
+}  // namespace TessaryUtil
