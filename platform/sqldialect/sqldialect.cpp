@@ -1,0 +1,10 @@
+#include "platform/sqldialect/sqldialect.h"
+
+namespace SqlDialect {
+
+Translation translate(const QString& statement, const CatalogLookup&)
+{
+    return {{statement}, {}, false};
+}
+
+}  // namespace SqlDialect
