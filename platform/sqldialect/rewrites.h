@@ -1,0 +1,64 @@
+#pragma once
+
+// The rewrites behind SqlDialect::translate, one function per form. Internal
+// to the dialect layer.
+
+#include "platform/sqldialect/sqldialect.h"
+#include "platform/sqldialect/sqltokens.h"
+
+#include <optional>
+#include <vector>
+
+namespace SqlDialect {
+
+// Replacements of source ranges of one text; the ranges must not overlap.
+class TextEdits {
+public:
+    void replace(qsizetype start, qsizetype end, const QString& replacement);
+    void insert(qsizetype at, const QString& text) { replace(at, at, text); }
+    bool empty() const { return edits_.empty(); }
+    QString applyTo(const QString& text) const;
+
+private:
+    struct Edit {
+        qsizetype start;
+        qsizetype end;
+        QString replacement;
+    };
+    std::vector<Edit> edits_;
+};
+
+// A pass over a statement that rewrites forms inside it. It adds edits, or
+// sets a refusal when the statement holds a form that cannot run here.
+struct PassContext {
+    const TokenList& tokens;
+    const CatalogLookup& lookup;
+    TextEdits& edits;
+    QString& refusal;
+};
+using Pass = void (*)(PassContext&);
+
+void rewriteByteLiterals(PassContext& c);        // X'41'
+void rewriteOffsetColumn(PassContext& c);        // a select-list column named OFFSet
+void rewriteSoundsLike(PassContext& c);          // [NOT] SOUNDS LIKE
+void rewriteQuantifiedLists(PassContext& c);     // = ALL (1, 2), <> SOME (1, 2)
+void rewriteDefaultComparisons(PassContext& c);  // "C" = DEFAULT
+void rewriteRowNo(PassContext& c);               // ROWNO <= n
+void rewriteOuterJoins(PassContext& c);          // "A"."T"."X" (+) = "B"."U"."Y"
+
+// Whole statements the server has no syntax for (DELETE without FROM, RENAME,
+// DROP of the database's own kinds, synonyms, sequence options, DECLARE
+// CURSOR, SHOW/EXPLAIN and their result table); nullopt for any other.
+std::optional<Translation> translateStatement(const TokenList& tokens, const CatalogLookup& lookup);
+
+// Shared by the passes: the first token of the operand that ends at i (a
+// literal, a dotted name, a function call or a bracketed expression), or -1.
+qsizetype operandStart(const TokenList& t, qsizetype i);
+// The last token of the operand that begins at i, or -1.
+qsizetype operandEnd(const TokenList& t, qsizetype i);
+// Whether tokens first..last form a dotted name ("O"."T"."C").
+bool isNameChain(const TokenList& t, qsizetype first, qsizetype last);
+// The source of tokens first..last without blanks and comments between them.
+QString compactSource(const TokenList& t, qsizetype first, qsizetype last);
+
+}  // namespace SqlDialect

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace SqlDialect {
+
+// One lexical piece of a statement, as PostgreSQL's lexer would cut it.
+struct Token {
+    enum Kind {
+        Space,       // blanks, tabs, line ends
+        Comment,     // -- to the line end, or /* */ (nested)
+        Word,        // an unquoted name or key word
+        QuotedName,  // "..." or U&"..."
+        String,      // '...' with an optional prefix (E, N, B, X, U&) or $tag$...$tag$
+        Number,
+        Operator,    // a run of operator characters, such as =, <=, <>, ::, +
+        Punct,       // ( ) [ ] , ; . :
+        Parameter,   // $1
+    };
+    Kind kind;
+    qsizetype start;
+    qsizetype length;
+
+    qsizetype end() const { return start + length; }
+};
+
+// The tokens of a statement, with helpers the rewrites share. Every rewrite
+// works on "significant" tokens (no blanks, no comments) and edits the text
+// only by source ranges, so what it does not replace stays byte for byte.
+class TokenList {
+public:
+    // nullopt when the text does not lex (an unterminated literal or comment):
+    // such a statement is handed on unchanged for the server to judge.
+    static std::optional<TokenList> lex(const QString& text);
+
+    const QString& text() const { return text_; }
+    // Significant tokens only.
+    qsizetype size() const { return qsizetype(tokens_.size()); }
+    const Token& operator[](qsizetype i) const { return tokens_[size_t(i)]; }
+    QStringView source(qsizetype i) const;
+    QStringView source(qsizetype first, qsizetype last) const;  // first..last inclusive
+
+    // A Word token that equals the key word, without regard to case.
+    bool isWord(qsizetype i, QStringView keyword) const;
+    bool isPunct(qsizetype i, QChar c) const;
+    bool isOperator(qsizetype i, QStringView op) const;
+    bool isComparison(qsizetype i) const;
+    // Word or quoted name.
+    bool isName(qsizetype i) const;
+    // The name a Word or QuotedName stands for on PostgreSQL: quoted names as
+    // written (with "" undoubled), unquoted ones folded to lower case.
+    QString nameValue(qsizetype i) const;
+    // Index of the ")" (or "]") that closes the bracket at i, or -1.
+    qsizetype closingBracket(qsizetype i) const;
+    // Index of the "(" that the ")" at i closes, or -1.
+    qsizetype openingBracket(qsizetype i) const;
+    // The bracket depth of each significant token (0 at the top level).
+    std::vector<int> depths() const;
+
+private:
+    QString text_;
+    std::vector<Token> tokens_;
+};
+
+// Quotes an identifier for PostgreSQL (doubling embedded ").
+QString quoteName(QStringView name);
+// Quotes a string literal (doubling embedded ').
+QString quoteLiteral(QStringView value);
+
+}  // namespace SqlDialect

@@ -1,0 +1,267 @@
+// The dialect layer rewrites exactly the forms PostgreSQL has no syntax for
+// and hands every other statement on byte for byte.
+#include "platform/sqldialect/sqldialect.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using SqlDialect::translate;
+
+namespace {
+
+struct Case {
+    const char* input;
+    const char* output;
+};
+
+void expectRewrite(const Case& c, const SqlDialect::CatalogLookup& lookup = {})
+{
+    const auto t = translate(QString::fromUtf8(c.input), lookup);
+    EXPECT_TRUE(t.refusal.isEmpty()) << c.input << " refused: " << t.refusal.toStdString();
+    ASSERT_EQ(t.statements.size(), 1) << c.input;
+    EXPECT_EQ(t.statements.front().toStdString(), c.output) << "input: " << c.input;
+    EXPECT_FALSE(t.servesPreviousResult);
+}
+
+}  // namespace
+
+TEST(SqlDialect, RewritesStatementsOfTheWorkbenchsDatabase)
+{
+    const Case cases[] = {
+        {R"(DELETE "MONA"."PARTS")", R"(DELETE FROM "MONA"."PARTS")"},
+        {R"(DELETE "O"."T" WHERE "ID" = 1)", R"(DELETE FROM "O"."T" WHERE "ID" = 1)"},
+        {R"(RENAME Table"DBA"."T1" TO "T2")", R"(ALTER TABLE "DBA"."T1" RENAME TO "T2")"},
+        {R"(RENAME View"DBA"."V1" TO "V2")", R"(ALTER VIEW "DBA"."V1" RENAME TO "V2")"},
+        {R"(RENAME Column "DBA"."T1"."C1" TO "C2")", R"(ALTER TABLE "DBA"."T1" RENAME COLUMN "C1" TO "C2")"},
+        {R"(RENAME Synonym"S1" TO "S2")", R"(CALL tessary.rename_synonym('S1', 'S2', false))"},
+        {R"(RENAME Public Synonym"S1" TO "S2")", R"(CALL tessary.rename_synonym('S1', 'S2', true))"},
+        {R"(RENAME User "U1" TO "U2")", R"(CALL tessary.rename_user('U1', 'U2'))"},
+        {R"(RENAME Usergroup "G1" TO "G2")", R"(ALTER ROLE "G1" RENAME TO "G2")"},
+        {R"(DROP Snapshot "O"."S")", R"(DROP MATERIALIZED VIEW "O"."S")"},
+        {R"(DROP Usergroup "G")", R"(DROP ROLE "G")"},
+        {R"(DROP dbproc "O"."P")", R"(CALL tessary.drop_dbproc('O', 'P'))"},
+        {R"(DROP Synonym "O"."S")", R"(CALL tessary.drop_synonym('O', 'S', false))"},
+        {R"(DROP Public Synonym "S")", R"(CALL tessary.drop_synonym(NULL, 'S', true))"},
+        {R"(DROP Index "I" ON "T")", R"(DROP INDEX "I")"},
+        {R"(DROP Trigger "TRG" OF "T")", R"(DROP TRIGGER "TRG" ON "T")"},
+        {"\r\nCREATE PUBLIC SYNONYM \"MYSYN\" FOR \"SALES\".\"CUSTOMERS\"",
+         R"(CALL tessary.create_synonym('MYSYN', 'SALES', 'CUSTOMERS', true))"},
+        {R"(CREATE SYNONYM "O'S" FOR "SALES"."CUSTOMERS")",
+         R"(CALL tessary.create_synonym('O''S', 'SALES', 'CUSTOMERS', false))"},
+        {R"(COMMENT ON PUBLIC SYNONYM "MYSYN" IS 'old name')", R"(CALL tessary.comment_synonym('MYSYN', true, 'old name'))"},
+        {R"(COMMENT ON SYNONYM "MYSYN" IS 'it''s')", R"(CALL tessary.comment_synonym('MYSYN', false, 'it''s'))"},
+        {"\r\nCREATE SEQUENCE \"A\".\"S\" INCREMENT BY 1 NOMINVALUE NOMAXVALUE NOCYCLE CACHE 100",
+         "\r\nCREATE SEQUENCE \"A\".\"S\" INCREMENT BY 1 NO MINVALUE NO MAXVALUE NO CYCLE CACHE 100"},
+        {R"(CREATE SEQUENCE "A"."S" MINVALUE 1 MAXVALUE 9 CYCLE NOCACHE NOORDER)",
+         R"(CREATE SEQUENCE "A"."S" MINVALUE 1 MAXVALUE 9 CYCLE CACHE 1)"},
+        {R"(DECLARE C1 CURSOR FOR SELECT * FROM "T" WHERE "A" = 1)", R"(SELECT * FROM "T" WHERE "A" = 1)"},
+    };
+    for (const auto& c : cases)
+        expectRewrite(c);
+}
+
+TEST(SqlDialect, RewritesFormsInsideQueries)
+{
+    const Case cases[] = {
+        // Row limits of the object filter, before ORDER BY.
+        {R"(SELECT * FROM "O"."T" WHERE  ("A" = 1) AND ROWNO <= 100 ORDER BY "A" DESC, "B" ASC)",
+         R"(SELECT * FROM "O"."T" WHERE  ("A" = 1) ORDER BY "A" DESC, "B" ASC LIMIT 100)"},
+        {R"(SELECT * FROM "O"."T" WHERE ROWNO < 10)", R"(SELECT * FROM "O"."T" LIMIT 9)"},
+        {R"(SELECT * FROM "O"."T" WHERE ROWNO <= 5 AND ("A" = 1);)", R"(SELECT * FROM "O"."T" WHERE ("A" = 1) LIMIT 5;)"},
+        {R"(SELECT * FROM "O"."T" WHERE ROWNO < 0)", R"(SELECT * FROM "O"."T" LIMIT 0)"},
+        // Patterns that sound alike.
+        {R"(SELECT * FROM "T" WHERE  "NAME" SOUNDS LIKE 'Meier')",
+         R"(SELECT * FROM "T" WHERE  soundex("NAME") = soundex('Meier'))"},
+        {R"(SELECT * FROM "T" WHERE "T"."NAME" NOT SOUNDS LIKE 'Meier' AND "A" = 1)",
+         R"(SELECT * FROM "T" WHERE soundex("T"."NAME") <> soundex('Meier') AND "A" = 1)"},
+        // Quantified comparisons with a list of values.
+        {R"(SELECT * FROM "T" WHERE  "N" = ALL (10, 20))", R"(SELECT * FROM "T" WHERE  ("N" = 10 AND "N" = 20))"},
+        {R"(SELECT * FROM "T" WHERE "N" <> SOME ('a', 'it''s'))", R"(SELECT * FROM "T" WHERE ("N" <> 'a' OR "N" <> 'it''s'))"},
+        {R"(SELECT * FROM "T" WHERE "N" > ANY (7))", R"(SELECT * FROM "T" WHERE ("N" > 7))"},
+        // Byte literals.
+        {R"(INSERT INTO "T" VALUES (X'4142', x''))", R"(INSERT INTO "T" VALUES (decode('4142', 'hex'), decode('', 'hex')))"},
+        // The procedure parameter query names a column OFFSet.
+        {R"(SELECT PARAMETERNAME,DATATYPE,"IN/OUT-TYPE",LEN,DEC,"DATE","TIME",OFFSet from DOMAIN.DBPROCPARAMINFO WHERE schema = 'O' AND DBPROCEDURE ='P')",
+         R"(SELECT PARAMETERNAME,DATATYPE,"IN/OUT-TYPE",LEN,DEC,"DATE","TIME","offset" from DOMAIN.DBPROCPARAMINFO WHERE schema = 'O' AND DBPROCEDURE ='P')"},
+    };
+    for (const auto& c : cases)
+        expectRewrite(c);
+}
+
+TEST(SqlDialect, RewritesOuterJoinMarkers)
+{
+    const Case cases[] = {
+        // The visual query's own layout: criteria, then the join.
+        {"SELECT\t\"DOMAIN\".\"TABLES\".\"TABLENAME\",\r\n\t\"DOMAIN\".\"COLUMNS\".\"COLUMNNAME\" \"Name\"\r\n"
+         "FROM\t\"DOMAIN\".\"TABLES\",\"DOMAIN\".\"COLUMNS\"\r\n"
+         "WHERE\t(((\"DOMAIN\".\"TABLES\".\"TABLENAME\" LIKE 'A%'))\r\nOR\t((\"DOMAIN\".\"COLUMNS\".\"COLUMNNAME\" = 'X')))\r\n"
+         "AND\t\"DOMAIN\".\"TABLES\".\"TABLENAME\" (+) = \"DOMAIN\".\"COLUMNS\".\"TABLENAME\"\r\n"
+         "ORDER BY\t\"DOMAIN\".\"TABLES\".\"TABLENAME\" ASC",
+         "SELECT\t\"DOMAIN\".\"TABLES\".\"TABLENAME\",\r\n\t\"DOMAIN\".\"COLUMNS\".\"COLUMNNAME\" \"Name\"\r\n"
+         "FROM\t\"DOMAIN\".\"TABLES\" RIGHT OUTER JOIN \"DOMAIN\".\"COLUMNS\" ON "
+         "\"DOMAIN\".\"TABLES\".\"TABLENAME\" = \"DOMAIN\".\"COLUMNS\".\"TABLENAME\"\r\n"
+         "WHERE\t(((\"DOMAIN\".\"TABLES\".\"TABLENAME\" LIKE 'A%'))\r\nOR\t((\"DOMAIN\".\"COLUMNS\".\"COLUMNNAME\" = 'X')))\r\n"
+         "ORDER BY\t\"DOMAIN\".\"TABLES\".\"TABLENAME\" ASC"},
+        // Marker on the right, joins only, no WHERE left.
+        {R"(SELECT * FROM "O"."A","O"."B" WHERE "O"."A"."X"= "O"."B"."Y" (+) )",
+         R"(SELECT * FROM "O"."A" LEFT OUTER JOIN "O"."B" ON "O"."A"."X" = "O"."B"."Y" )"},
+        // Both sides marked; a correlation name; a third table stays in the list.
+        {R"(SELECT * FROM "O"."A","O"."A" "O.A_1","O"."C" WHERE "O"."A"."X" (+) = "O.A_1"."X" (+) AND "O"."C"."Z" = 1)",
+         R"(SELECT * FROM "O"."A" FULL OUTER JOIN "O"."A" "O.A_1" ON "O"."A"."X" = "O.A_1"."X", "O"."C" WHERE "O"."C"."Z" = 1)"},
+        // The structured result's drill-down: no blanks around AND.
+        {R"(SELECT * FROM "O"."A","O"."B" WHERE ("O"."A"."K" = 1)AND"O"."A"."X"= "O"."B"."Y" (+) )",
+         R"(SELECT * FROM "O"."A" LEFT OUTER JOIN "O"."B" ON "O"."A"."X" = "O"."B"."Y" WHERE ("O"."A"."K" = 1) )"},
+        // Three tables in one chain, two conditions on one join.
+        {R"(SELECT * FROM A, B, C WHERE A.X = B.X (+) AND A.Y = B.Y (+) AND B.Z = C.Z (+))",
+         R"(SELECT * FROM A LEFT OUTER JOIN B ON A.X = B.X AND A.Y = B.Y LEFT OUTER JOIN C ON B.Z = C.Z)"},
+    };
+    for (const auto& c : cases)
+        expectRewrite(c);
+}
+
+TEST(SqlDialect, RefusesOuterJoinMarkersItCannotPlace)
+{
+    for (const char* sql : {R"(SELECT * FROM A, B WHERE A.X (+) = B.X OR A.Y = 1)",
+                            R"(SELECT * FROM A, B WHERE A.X (+) = 5)", R"(SELECT * FROM A JOIN B ON 1=1, C WHERE A.X (+) = C.X)"}) {
+        const auto t = translate(QString::fromUtf8(sql));
+        EXPECT_TRUE(t.statements.isEmpty()) << sql;
+        EXPECT_TRUE(t.refusal.contains(QStringLiteral("(+)"))) << sql;
+    }
+}
+
+TEST(SqlDialect, ComparesWithAConstantColumnDefault)
+{
+    QStringList queries;
+    auto lookupGiving = [&queries](std::optional<QString> answer) {
+        return [&queries, answer](const QString& query) {
+            queries << query;
+            return answer;
+        };
+    };
+    expectRewrite({R"(SELECT * FROM "MONA"."PARTS" WHERE  ("NAME" = DEFAULT))",
+                   R"(SELECT * FROM "MONA"."PARTS" WHERE  ("NAME" = ('none'::character varying)))"},
+                  lookupGiving(QStringLiteral("'none'::character varying")));
+    ASSERT_EQ(queries.size(), 1);
+    EXPECT_TRUE(queries.front().contains(QStringLiteral("to_regclass('\"MONA\".\"PARTS\"')")));
+    EXPECT_TRUE(queries.front().contains(QStringLiteral("attname = 'NAME'")));
+    expectRewrite({R"(DELETE FROM "T" WHERE "N" <> DEFAULT)", R"(DELETE FROM "T" WHERE "N" <> ((-1)))"},
+                  lookupGiving(QStringLiteral("(-1)")));
+
+    const auto volatileDefault = translate(QStringLiteral(R"(SELECT * FROM "T" WHERE "ID" = DEFAULT)"),
+                                           lookupGiving(QStringLiteral("nextval('\"T_ID_seq\"'::regclass)")));
+    EXPECT_TRUE(volatileDefault.statements.isEmpty());
+    EXPECT_EQ(volatileDefault.refusal.toStdString(),
+              R"(The default value of column "ID" is not a constant (nextval('"T_ID_seq"'::regclass)); )"
+              "a comparison with DEFAULT cannot be made.");
+    const auto noDefault = translate(QStringLiteral(R"(SELECT * FROM "T" WHERE "ID" = DEFAULT)"), lookupGiving({}));
+    EXPECT_EQ(noDefault.refusal.toStdString(), R"(Column "ID" has no default value to compare with.)");
+    const auto twoTables = translate(QStringLiteral(R"(SELECT * FROM "T", "U" WHERE "ID" = DEFAULT)"), lookupGiving({}));
+    EXPECT_FALSE(twoTables.refusal.isEmpty());
+}
+
+TEST(SqlDialect, QualifiesDroppedIndexesAndTriggersWithTheSchemaFound)
+{
+    QString asked;
+    auto lookup = [&asked](const QString& query) -> std::optional<QString> {
+        asked = query;
+        return QStringLiteral("MONA");
+    };
+    expectRewrite({R"(DROP Index "I'1" ON "T")", R"(DROP INDEX "MONA"."I'1")"}, lookup);
+    EXPECT_TRUE(asked.contains(QStringLiteral("i.relname = 'I''1' AND c.relname = 'T'"))) << asked.toStdString();
+    expectRewrite({R"(DROP Trigger "TRG" OF "T")", R"(DROP TRIGGER "TRG" ON "MONA"."T")"}, lookup);
+}
+
+TEST(SqlDialect, ShowAndExplainRowsAreServedToTheShowTable)
+{
+    for (const char* sql : {"SHOW search_path", "EXPLAIN SELECT * FROM t"}) {
+        const auto t = translate(QString::fromUtf8(sql));
+        EXPECT_EQ(t.statements, QStringList{QString::fromUtf8(sql)});
+        EXPECT_TRUE(t.remembersResult);
+        EXPECT_FALSE(t.servesPreviousResult);
+    }
+    const auto show = translate(QStringLiteral("SELECT * FROM SHOW"));
+    EXPECT_TRUE(show.servesPreviousResult);
+    EXPECT_FALSE(show.remembersResult);
+    EXPECT_EQ(show.statements, QStringList{QStringLiteral("SELECT * FROM SHOW")});
+    EXPECT_FALSE(translate(QStringLiteral("SELECT * FROM SHOW WHERE a = 1")).servesPreviousResult);
+}
+
+TEST(SqlDialect, LeavesStatementsPostgreSqlAcceptsUnchanged)
+{
+    const char* statements[] = {
+        "SELECT * FROM t WHERE a = 1 LIMIT 5",
+        "SELECT * FROM t ORDER BY a OFFSET 5",
+        R"(UPDATE "O"."T" SET "C" = DEFAULT WHERE "ID" = 1)",
+        "INSERT INTO t VALUES (DEFAULT, 'x')",
+        "ALTER TABLE t ALTER COLUMN c SET DEFAULT 0",
+        R"(DROP Table "O"."T")",
+        R"(DROP View "O"."V")",
+        R"(DROP User "U")",
+        R"(DROP Sequence "O"."S")",
+        "DELETE FROM t WHERE a = 1",
+        R"(DELETE "MONA"."PARTS" WHERE CURRENT OF C1)",
+        "CREATE SEQUENCE s NO MINVALUE NO CYCLE",
+        "COMMENT ON TABLE \"O\".\"T\" IS 'RENAME Table'",
+        "SELECT * FROM t WHERE c = ANY (ARRAY[1, 2]) AND d = ANY ('{1,2}') AND e = ALL (SELECT 1)",
+        "SELECT * FROM t WHERE c IN (1, 2) AND d = SOME (VALUES (1))",
+        "SELECT B'0101', U&'d\\0061t', E'it\\'s X''41'''",
+        "DECLARE c SCROLL CURSOR WITH HOLD FOR SELECT 1",
+        "select a from t1 left join t2 on t1.x = t2.x where t1.y > 2",
+        // The forms inside literals, quoted names and comments.
+        R"(SELECT 'ROWNO <= 5', "SOUNDS LIKE", ' (+) ' FROM t -- DELETE "O"."T")",
+        R"(SELECT $$ X'41' (+) $$, $f$ = DEFAULT $f$ FROM t)",
+        R"(/* RENAME Table"A"."B" TO "C" */ SELECT 1)",
+        R"(SELECT "ROWNO" FROM t WHERE "ROWNO" <= 5 AND "c" = 'x SOUNDS LIKE y')",
+        R"(SELECT 1 /* nested /* DROP Index "I" ON "T" */ still */)",
+        // Does not lex: handed on for the server to judge.
+        "SELECT 'unterminated ROWNO <= 5",
+    };
+    for (const char* sql : statements) {
+        const QString text = QString::fromUtf8(sql);
+        const auto t = translate(text);
+        EXPECT_EQ(t.statements, QStringList{text}) << sql;
+        EXPECT_TRUE(t.refusal.isEmpty()) << sql;
+        EXPECT_FALSE(t.servesPreviousResult || t.remembersResult) << sql;
+    }
+}
+
+// Every statement of the database set-up SQL is PostgreSQL's own syntax.
+TEST(SqlDialect, LeavesTheDatabaseSetUpStatementsUnchanged)
+{
+    const QDir support(qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/dbsupport"));
+    const auto files = support.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty()) << support.path().toStdString();
+    int checked = 0;
+    for (const auto& name : files) {
+        QFile file(support.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString script = QString::fromUtf8(file.readAll());
+        // Statements end at semicolons outside literals, names and comments.
+        QString statement;
+        bool inDollar = false;
+        QString tag;
+        for (const auto& line : script.split(u'\n')) {
+            statement += line + u'\n';
+            for (qsizetype i = line.indexOf(u'$'); i >= 0; i = line.indexOf(u'$', i + 1)) {
+                const qsizetype close = line.indexOf(u'$', i + 1);
+                if (close < 0)
+                    break;
+                const QString found = line.mid(i, close - i + 1);
+                if (!inDollar || found == tag) {
+                    inDollar = !inDollar;
+                    tag = found;
+                }
+                i = close;
+            }
+            if (inDollar || !line.trimmed().endsWith(u';'))
+                continue;
+            const auto t = translate(statement);
+            EXPECT_EQ(t.statements, QStringList{statement}) << name.toStdString() << ": " << statement.toStdString();
+            ++checked;
+            statement.clear();
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
