@@ -5,13 +5,16 @@
 #include "util/freelist.h"
 #include "util/history.h"
 #include "util/prompt.h"
+#include "util/registry.h"
 #include "util/timestamp.h"
+#include "util/windowplacement.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace TessaryUtil {
@@ -55,6 +58,24 @@ QString twoDigits(int value)
 QString threeDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));
+}
+
+// The one registry object of the placement operations; they report nothing
+// of their own.
+Registry& placementRegistry()
+{
+    static Registry registry;
+    registry.setShowErrors(false);
+    return registry;
+}
+
+// Rounded to the nearest integer, halves to the even neighbour.
+std::int32_t roundedTwips(double twips)
+{
+    const double rounded = std::nearbyint(twips);
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
+        throw RuntimeError(Overflow, QStringLiteral("Overflow"));
+    return static_cast<std::int32_t>(rounded);
 }
 
 }  // namespace
@@ -423,6 +444,75 @@ bool Functions::getBoolValueFromToken(const QString& sValue)
             return false;
         },
         false);
+}
+
+bool Functions::getWindowSettings(PlacedWindow& oForm, const QString& sSubKey)
+{
+    return guarded(
+        source, "getWindowSettings",
+        [&] {
+            Registry& registry = placementRegistry();
+            std::int32_t key = 0;
+            if (!registry.openKey(HKEY_CURRENT_USER, getRegBasicKey() + sSubKey, KEY_ALL_ACCESS, key)) {
+                // The defaults take the screen's height for Left and its width
+                // for Top, as the window has always been placed on a first run.
+                const float screenHeight = static_cast<float>(oForm.screenHeight());
+                const float screenWidth = static_cast<float>(oForm.screenWidth());
+                oForm.setLeft(screenHeight / 5);
+                oForm.setTop(screenWidth / 5);
+                oForm.setHeight(screenHeight * 2 / 3);
+                oForm.setWidth(screenWidth * 2 / 3);
+                return false;
+            }
+            std::int32_t value = 0;
+            if (registry.queryValueLong(key, QStringLiteral("WindowState"), value))
+                oForm.setWindowState(value);
+            if (oForm.windowState() == 0) {
+                using Setter = void (PlacedWindow::*)(double);
+                const std::pair<const char*, Setter> rectangle[] = {{"Left", &PlacedWindow::setLeft},
+                                                                     {"Top", &PlacedWindow::setTop},
+                                                                     {"Height", &PlacedWindow::setHeight},
+                                                                     {"Width", &PlacedWindow::setWidth}};
+                for (const auto& [name, set] : rectangle) {
+                    if (registry.queryValueLong(key, QString::fromLatin1(name), value) && oForm.windowState() == 0)
+                        (oForm.*set)(value);
+                }
+            }
+            registry.closeKey(getRegBasicKey() + sSubKey, key);
+            return true;
+        },
+        false);
+}
+
+void Functions::setWindowSettings(PlacedWindow& oForm, const QString& sSubKey, std::int32_t lLOffset,
+                                  std::int32_t lTOffset, std::int32_t lWOffset, std::int32_t lHOffset)
+{
+    guarded(source, "setWindowSettings", [&] {
+        Registry& registry = placementRegistry();
+        const QString path = getRegBasicKey() + sSubKey;
+        std::int32_t key = 0;
+        std::int32_t disposition = 0;
+        if (!registry.openKey(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, key) &&
+            !registry.createKey(HKEY_CURRENT_USER, path, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, key, disposition))
+            return;
+        const std::int32_t state = oForm.windowState();
+        double left = oForm.screenHeight() / 5;
+        double top = oForm.screenWidth() / 5;
+        double height = oForm.screenHeight() * 2 / 3;
+        double width = oForm.screenWidth() * 2 / 3;
+        if (state == 0) {
+            left = oForm.left() + lLOffset;
+            top = oForm.top() + lTOffset;
+            height = oForm.height() + lHOffset;
+            width = oForm.width() + lWOffset;
+        }
+        registry.setValueLong(key, QStringLiteral("WindowState"), state);
+        registry.setValueLong(key, QStringLiteral("Left"), roundedTwips(left));
+        registry.setValueLong(key, QStringLiteral("Top"), roundedTwips(top));
+        registry.setValueLong(key, QStringLiteral("Height"), roundedTwips(height));
+        registry.setValueLong(key, QStringLiteral("Width"), roundedTwips(width));
+        registry.closeKey(path, key);
+    });
 }
 
 QVariant Functions::timeDiff(const QString& sTimeFormat, const QString& sStart, const QString& sEnd)

@@ -11,6 +11,7 @@ namespace TessaryUtil {
 
 class FreeList;
 class History;
+class PlacedWindow;
 
 // Nesting levels of token lists and their separator characters
 // (see Functions::getTokenSeperator).
@@ -110,6 +111,16 @@ public:
     static QString makeBoolToNumericString(bool bValue);
     // True for "1", "True" and "Wahr".
     static bool getBoolValueFromToken(const QString& sValue);
+
+    // --- window placement ---
+    // Restores a window's state and rectangle from the values WindowState,
+    // Left, Top, Height and Width of the key getRegBasicKey() + subKey. False
+    // when there is no such key: the window is then placed by the screen.
+    static bool getWindowSettings(PlacedWindow& oForm, const QString& sSubKey);
+    // Stores them, the offsets added to the rectangle; a window that is not
+    // in the normal state stores the screen defaults as its rectangle.
+    static void setWindowSettings(PlacedWindow& oForm, const QString& sSubKey, std::int32_t lLOffset,
+                                  std::int32_t lTOffset, std::int32_t lWOffset, std::int32_t lHOffset);
 
     // --- time differences ---
     // End minus start of two hh:mm:ss.mmm stamps in the format "m", "s" or
