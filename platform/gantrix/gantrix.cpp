@@ -1,24 +1,431 @@
-// Temporary skeleton.
 #include "platform/gantrix/gantrix.h"
 
+#include "platform/gantrix/connectstringbuilder.h"
+#include "platform/gantrix/logindialog.h"
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "util/prompt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
 namespace Gantrix {
-int32_t brivanewa_CreateDBCPool(int32_t) { return 0; }
-void brivanewa_DestroyDBCPool(int32_t) {}
-int32_t brivanewa_CreateDBC() { return 0; }
-void brivanewa_DestroyDBC(int32_t) {}
-uint8_t brivanewa_DBCSetAttr(int32_t, int32_t, int32_t) { return 0; }
-uint8_t brivanewa_DBCGetAttr(int32_t, int32_t, int32_t*) { return 0; }
-uint8_t brivanewa_DBCConnect(int32_t, int32_t, const char*, const char*, const char*, const char*, const char*,
-                             const char*, const char*, int32_t, intptr_t, int32_t) { return 0; }
-uint8_t brivanewa_DBCDisconnect(int32_t, int32_t) { return 0; }
-SQLHDBC brivanewa_DBCHandle(int32_t) { return nullptr; }
-SQLHENV brivanewa_DBCEnv(int32_t) { return nullptr; }
-int32_t brivanewa_DBCGetErr(int32_t) { return 0; }
-int32_t brivanewa_GetErrId(int32_t) { return 0; }
-int32_t brivanewa_GetNativeOdbcErr(int32_t) { return 0; }
-void brivanewa_CopyErrMsg(int32_t, char* buffer, int32_t length) { if (buffer && length >= 0) buffer[0] = 0; }
-uint8_t brivanewa_DBCGetUser(int32_t, char*, int32_t) { return 0; }
-uint8_t brivanewa_DBCGetPassword(int32_t, char*, int32_t) { return 0; }
-uint8_t brivanewa_DBCGetServerDb(int32_t, char*, int32_t) { return 0; }
-uint8_t brivanewa_DBCGetServerNode(int32_t, char*, int32_t) { return 0; }
+
+namespace {
+
+struct PoolState {
+    SQLHENV env = SQL_NULL_HENV;
+};
+
+struct DbcError {
+    int32_t id = ErrNone;
+    int32_t native = 0;
+    QString message;
+};
+
+struct DbcState {
+    int32_t pool = 0;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    QMap<int32_t, int32_t> attributes;  // asked for, applied at connect
+    QString user, password, serverDb, serverNode;
+    bool isConnected = false;  // hdbc may outlive a refused connect for its diagnostics
+    DbcError error;
+    bool connected() const { return isConnected; }
+};
+
+struct Pools {
+    std::recursive_mutex mutex;
+    std::map<int32_t, PoolState> pools;
+    std::map<int32_t, DbcState> dbcs;
+    int32_t nextHandle = 1;
+};
+
+Pools& state()
+{
+    static Pools p;
+    return p;
+}
+
+DbcState* findDbc(int32_t dbc)
+{
+    auto it = state().dbcs.find(dbc);
+    return it == state().dbcs.end() ? nullptr : &it->second;
+}
+
+void setError(DbcState& dbc, int32_t id, const QString& message, int32_t native = 0)
+{
+    QString text = message;
+    // Whatever produced it, a message never carries the password.
+    if (!dbc.password.isEmpty()) text.replace(dbc.password, QStringLiteral("*****"));
+    dbc.error = {id, native, text};
+}
+
+void clearError(DbcState& dbc) { dbc.error = {}; }
+
+QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+// Copies UTF-8 into `buffer` (length + 1 bytes), cut on a character boundary.
+uint8_t copyOut(const QString& text, char* buffer, int32_t length)
+{
+    if (!buffer || length < 0) return 0;
+    QByteArray bytes = text.toUtf8();
+    qsizetype used = std::min<qsizetype>(bytes.size(), length);
+    while (used > 0 && used < bytes.size() && (static_cast<unsigned char>(bytes[used]) & 0xC0) == 0x80) --used;
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(used));
+    buffer[used] = 0;
+    return 1;
+}
+
+// The text of a driver diagnostic: the short text of the message.
+std::pair<QString, int32_t> driverError(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(OdbcDriver::SQLGetDiagRecW(handleType, handle, 1, state, &native, message, 1024, &length)))
+        return {QStringLiteral("The driver reported an error without a message."), -1};
+    QString text = OdbcDriver::fromWide(message, std::min<SQLSMALLINT>(length, 1023));
+    const qsizetype groups = text.lastIndexOf(u']', text.indexOf(u';'));
+    const qsizetype semicolon = text.indexOf(u';');
+    if (semicolon > groups) text = text.mid(groups + 1, semicolon - groups - 1).trimmed();
+    return {text, native != 0 ? native : -1};
+}
+
+bool validAttribute(int32_t attribute, int32_t value)
+{
+    switch (attribute) {
+    case AttrAutoCommit: return value == 0 || value == 1;
+    case AttrIsolation: return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
+    case AttrSqlMode: return value >= 1 && value <= 5;
+    case AttrTimeout: return value >= 0;
+    default: return false;
+    }
+}
+
+SQLINTEGER driverAttribute(int32_t attribute)
+{
+    switch (attribute) {
+    case AttrAutoCommit: return SQL_ATTR_AUTOCOMMIT;
+    case AttrIsolation: return SQL_ATTR_TXN_ISOLATION;
+    case AttrSqlMode: return OdbcDriver::SqlModeAttr;
+    default: return OdbcDriver::TimeoutAttr;
+    }
+}
+
+bool applyAttribute(DbcState& dbc, int32_t attribute, int32_t value)
+{
+    const SQLRETURN rc = OdbcDriver::SQLSetConnectAttrW(dbc.hdbc, driverAttribute(attribute),
+                                                        reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(value)),
+                                                        SQL_IS_INTEGER);
+    if (SQL_SUCCEEDED(rc)) return true;
+    const auto [text, native] = driverError(SQL_HANDLE_DBC, dbc.hdbc);
+    setError(dbc, ErrAttribute, text, native);
+    return false;
+}
+
+void releaseConnection(DbcState& dbc)
+{
+    if (!dbc.hdbc) return;
+    if (dbc.isConnected) OdbcDriver::SQLDisconnect(dbc.hdbc);
+    dbc.isConnected = false;
+    OdbcDriver::SQLFreeHandle(SQL_HANDLE_DBC, dbc.hdbc);
+    dbc.hdbc = SQL_NULL_HDBC;
+    dbc.env = SQL_NULL_HENV;
+}
+
+// Asks through the prompt seam; false when the user cancels or no dialog can
+// be shown.
+bool askLogin(DbcState& dbc, const QString& database, const QString& serverNode, intptr_t ownerWindow)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    QPointer<QWidget> owner = ownerWindow ? QWidget::find(static_cast<WId>(ownerWindow)) : nullptr;
+    LoginDialog dialog(serverNode, database, dbc.user, owner);
+    if (TessaryUtil::prompt().exec(dialog, QString::fromLatin1(LoginDialogName)) != QDialog::Accepted) return false;
+    dbc.user = dialog.user();
+    dbc.password = dialog.password();
+    return true;
+}
+
+// A driver-manager trace starts only after the login, into a file only the
+// user can read.
+void startTrace(DbcState& dbc, const QString& traceFile)
+{
+    QFile file(traceFile);
+    if (!file.open(QIODevice::Append)) return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.close();
+    std::u16string path = OdbcDriver::toWide(traceFile);
+    path.push_back(u'\0');
+    OdbcDriver::SQLSetConnectAttrW(dbc.hdbc, SQL_ATTR_TRACEFILE, path.data(), SQL_NTS);
+    OdbcDriver::SQLSetConnectAttrW(dbc.hdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0);
+}
+
+}  // namespace
+
+int32_t brivanewa_CreateDBCPool(int32_t)
+{
+    std::lock_guard lock(state().mutex);
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(OdbcDriver::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return 0;
+    // The workbench speaks ODBC 2 (SQLError, SQLExtendedFetch, date types 9 to 11).
+    OdbcDriver::SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+    const int32_t id = state().nextHandle++;
+    state().pools[id].env = env;
+    return id;
+}
+
+void brivanewa_DestroyDBCPool(int32_t pool)
+{
+    std::lock_guard lock(state().mutex);
+    auto it = state().pools.find(pool);
+    if (it == state().pools.end()) return;
+    for (auto& [id, dbc] : state().dbcs) {
+        if (dbc.pool != pool) continue;
+        releaseConnection(dbc);
+        dbc.pool = 0;
+    }
+    OdbcDriver::SQLFreeHandle(SQL_HANDLE_ENV, it->second.env);
+    state().pools.erase(it);
+}
+
+int32_t brivanewa_CreateDBC()
+{
+    std::lock_guard lock(state().mutex);
+    const int32_t id = state().nextHandle++;
+    state().dbcs[id] = DbcState{};
+    return id;
+}
+
+void brivanewa_DestroyDBC(int32_t dbc)
+{
+    std::lock_guard lock(state().mutex);
+    auto it = state().dbcs.find(dbc);
+    if (it == state().dbcs.end()) return;
+    releaseConnection(it->second);
+    state().dbcs.erase(it);
+}
+
+uint8_t brivanewa_DBCSetAttr(int32_t dbc, int32_t attribute, int32_t value)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    if (!d) return 0;
+    if (!validAttribute(attribute, value)) {
+        setError(*d, ErrAttribute, QStringLiteral("Attribute %1 does not take the value %2.").arg(attribute).arg(value));
+        return 0;
+    }
+    if (d->connected() && !applyAttribute(*d, attribute, value)) return 0;
+    d->attributes[attribute] = value;
+    clearError(*d);
+    return 1;
+}
+
+uint8_t brivanewa_DBCGetAttr(int32_t dbc, int32_t attribute, int32_t* value)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    if (!d || !value) return 0;
+    if (attribute != AttrAutoCommit && attribute != AttrIsolation && attribute != AttrSqlMode &&
+        attribute != AttrTimeout) {
+        setError(*d, ErrAttribute, QStringLiteral("Unknown attribute %1.").arg(attribute));
+        return 0;
+    }
+    if (!d->connected()) {
+        static const QMap<int32_t, int32_t> defaults = {
+            {AttrAutoCommit, 1}, {AttrIsolation, 2}, {AttrSqlMode, 1}, {AttrTimeout, 0x40000000}};
+        *value = d->attributes.value(attribute, defaults.value(attribute));
+        return 1;
+    }
+    SQLINTEGER read = 0;
+    if (!SQL_SUCCEEDED(OdbcDriver::SQLGetConnectAttrW(d->hdbc, driverAttribute(attribute), &read, sizeof read, nullptr))) {
+        const auto [text, native] = driverError(SQL_HANDLE_DBC, d->hdbc);
+        setError(*d, ErrAttribute, text, native);
+        return 0;
+    }
+    *value = read;
+    return 1;
+}
+
+uint8_t brivanewa_DBCConnect(int32_t pool, int32_t dbc, const char* connectString, const char* driver,
+                             const char* serverNode, const char* serverDb, const char* user, const char* password,
+                             const char* traceFile, int32_t prompt, intptr_t ownerWindow, int32_t poolingMode)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    if (!d) return 0;
+    auto poolIt = state().pools.find(pool);
+    if (poolIt == state().pools.end()) {
+        setError(*d, ErrInvalidHandle, QStringLiteral("Unknown connection pool."));
+        return 0;
+    }
+    if (poolingMode < WA_DBC_EXCL || poolingMode > WA_DBC_SHARED) {
+        setError(*d, ErrInvalidArgument, QStringLiteral("Unknown pooling mode %1.").arg(poolingMode));
+        return 0;
+    }
+    releaseConnection(*d);
+    d->pool = pool;
+    d->user = fromUtf8(user);
+    d->password = fromUtf8(password);
+    d->serverDb = fromUtf8(serverDb);
+    d->serverNode = fromUtf8(serverNode);
+
+    if (prompt == 1 && (d->user.isEmpty() || d->password.isEmpty()) &&
+        !askLogin(*d, d->serverDb, d->serverNode, ownerWindow)) {
+        setError(*d, ErrCancelled, QStringLiteral("Login cancelled."));
+        return 0;
+    }
+
+    LoginValues values;
+    values.driver = fromUtf8(driver);
+    values.server = parseServerNode(d->serverNode);
+    values.database = d->serverDb;
+    values.user = d->user;
+    values.password = d->password;
+    values.driverOptions = fromUtf8(connectString);
+    QString refusal;
+    const auto text = buildConnectString(values, &refusal);
+    if (!text) {
+        setError(*d, ErrInvalidArgument, refusal);
+        return 0;
+    }
+
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(OdbcDriver::SQLAllocHandle(SQL_HANDLE_DBC, poolIt->second.env, &hdbc))) {
+        const auto [message, native] = driverError(SQL_HANDLE_ENV, poolIt->second.env);
+        setError(*d, ErrConnect, message, native);
+        return 0;
+    }
+    std::u16string wide = OdbcDriver::toWide(*text);
+    const SQLRETURN rc = OdbcDriver::SQLDriverConnectW(hdbc, nullptr, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                                       static_cast<SQLSMALLINT>(wide.size()),
+                                                       nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    std::fill(wide.begin(), wide.end(), u'\0');
+    if (!SQL_SUCCEEDED(rc)) {
+        const auto [message, native] = driverError(SQL_HANDLE_DBC, hdbc);
+        setError(*d, ErrConnect, message, native);
+        // The handle stays, unconnected, for the driver's diagnostic fields
+        // until the next connect or the DBC's end.
+        d->hdbc = hdbc;
+        d->env = poolIt->second.env;
+        return 0;
+    }
+    d->hdbc = hdbc;
+    d->env = poolIt->second.env;
+    d->isConnected = true;
+    for (int32_t attribute : {AttrAutoCommit, AttrTimeout, AttrSqlMode, AttrIsolation}) {
+        if (!d->attributes.contains(attribute)) continue;
+        if (!applyAttribute(*d, attribute, d->attributes.value(attribute))) {
+            const DbcError error = d->error;
+            releaseConnection(*d);
+            d->error = error;
+            return 0;
+        }
+    }
+    const QString trace = fromUtf8(traceFile);
+    if (!trace.isEmpty()) startTrace(*d, trace);
+    clearError(*d);
+    return 1;
+}
+
+uint8_t brivanewa_DBCDisconnect(int32_t pool, int32_t dbc)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    if (!d) return 0;
+    if (!d->connected() || (pool != 0 && d->pool != pool)) {
+        setError(*d, ErrNotConnected, QStringLiteral("The connection is not open."));
+        return 0;
+    }
+    const SQLRETURN rc = OdbcDriver::SQLDisconnect(d->hdbc);
+    if (!SQL_SUCCEEDED(rc)) {
+        // An open transaction: end it and leave.
+        OdbcDriver::SQLEndTran(SQL_HANDLE_DBC, d->hdbc, SQL_ROLLBACK);
+        OdbcDriver::SQLDisconnect(d->hdbc);
+    }
+    OdbcDriver::SQLFreeHandle(SQL_HANDLE_DBC, d->hdbc);
+    d->hdbc = SQL_NULL_HDBC;
+    d->env = SQL_NULL_HENV;
+    d->isConnected = false;
+    clearError(*d);
+    return 1;
+}
+
+SQLHDBC brivanewa_DBCHandle(int32_t dbc)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    return d ? d->hdbc : SQL_NULL_HDBC;
+}
+
+SQLHENV brivanewa_DBCEnv(int32_t dbc)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    return d && d->hdbc ? d->env : SQL_NULL_HENV;
+}
+
+int32_t brivanewa_DBCGetErr(int32_t dbc)
+{
+    std::lock_guard lock(state().mutex);
+    return findDbc(dbc) ? dbc : 0;
+}
+
+int32_t brivanewa_GetErrId(int32_t error)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(error);
+    return d ? d->error.id : ErrNone;
+}
+
+int32_t brivanewa_GetNativeOdbcErr(int32_t error)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(error);
+    return d ? d->error.native : 0;
+}
+
+void brivanewa_CopyErrMsg(int32_t error, char* buffer, int32_t length)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(error);
+    copyOut(d ? d->error.message : QString(), buffer, length);
+}
+
+uint8_t brivanewa_DBCGetUser(int32_t dbc, char* buffer, int32_t length)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    return d ? copyOut(d->user, buffer, length) : 0;
+}
+
+uint8_t brivanewa_DBCGetPassword(int32_t dbc, char* buffer, int32_t length)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    return d ? copyOut(d->password, buffer, length) : 0;
+}
+
+uint8_t brivanewa_DBCGetServerDb(int32_t dbc, char* buffer, int32_t length)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    return d ? copyOut(d->serverDb, buffer, length) : 0;
+}
+
+uint8_t brivanewa_DBCGetServerNode(int32_t dbc, char* buffer, int32_t length)
+{
+    std::lock_guard lock(state().mutex);
+    DbcState* d = findDbc(dbc);
+    return d ? copyOut(d->serverNode, buffer, length) : 0;
+}
+
 }  // namespace Gantrix

@@ -1,256 +1,743 @@
-// Temporary forwarding skeleton.
 #include "platform/odbcdriver/odbcdriver.h"
+
+#include "platform/odbcdriver/connectstring.h"
+#include "platform/odbcdriver/diagnostics.h"
+#include "platform/odbcdriver/handlestate.h"
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/sqldialect/sqldialect.h"
+
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cstring>
 
 namespace OdbcDriver {
 
-SQLINTEGER nativeErrorForState(const QString&) { return -1; }
-void setReportNIConnection(bool) {}
+namespace {
+
+std::atomic<bool> reportNI{false};
+
+const QString PasswordMask = QStringLiteral("*****");
+
+// --- Diagnostics of forwarded calls -----------------------------------------
+
+// Keeps the records of a forwarded call as the handle's records.
+SQLRETURN keep(HandleState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc)
+{
+    if (!state) return rc;
+    if (rc == SQL_ERROR || rc == SQL_SUCCESS_WITH_INFO)
+        state->setRecords(readRecords(handleType, handle));
+    else if (rc != SQL_STILL_EXECUTING)
+        state->clearRecords();
+    return rc;
+}
+
+SQLRETURN fail(HandleState* state, const QString& sqlState, const QString& text)
+{
+    if (state) state->setRecord(makeRecord(sqlState, text));
+    return SQL_ERROR;
+}
+
+SQLRETURN busyError(HandleState* state)
+{
+    return fail(state, QStringLiteral("HY010"),
+                QStringLiteral("Another statement is still executing on this connection"));
+}
+
+// True when an asynchronous execution of another call holds the connection.
+bool busy(const std::shared_ptr<ConnState>& conn)
+{
+    return conn && conn->busy.load() != SQL_NULL_HSTMT;
+}
+
+// Runs a forwarded statement call unless the connection is busy.
+template <typename Call>
+SQLRETURN onStatement(SQLHSTMT handle, Call&& call)
+{
+    auto state = stmtState(handle);
+    if (state && busy(state->conn)) return busyError(state.get());
+    return keep(state.get(), SQL_HANDLE_STMT, handle, call());
+}
+
+template <typename Call>
+SQLRETURN onConnection(SQLHDBC handle, Call&& call)
+{
+    auto state = connState(handle);
+    if (busy(state)) return busyError(state.get());
+    return keep(state.get(), SQL_HANDLE_DBC, handle, call());
+}
+
+// --- Statement texts ----------------------------------------------------------
+
+bool isShowOrExplain(const QString& text)
+{
+    static const QRegularExpression lead(
+        QStringLiteral("^(?:\\s+|--[^\\n]*\\n?|/\\*.*?\\*/)*(SHOW|EXPLAIN)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return lead.match(text).hasMatch();
+}
+
+SqlDialect::CatalogLookup lookupFor(SQLHDBC connection)
+{
+    return [connection](const QString& query) { return lookupInternal(connection, query); };
+}
+
+// The statements to run for `text`, or an error recorded on `state`.
+struct Plan {
+    QStringList prelude;
+    QString last;
+    bool keepRows = false;  // a SHOW or EXPLAIN whose rows are served again later
+};
+
+std::optional<Plan> plan(StmtState& state, const QString& text)
+{
+    const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state.conn->handle));
+    if (!translation.refusal.isEmpty()) {
+        fail(&state, QStringLiteral("42000"), translation.refusal);
+        return std::nullopt;
+    }
+    Plan result;
+    if (translation.servesPreviousResult) {
+        if (!state.conn->previousResultQuery) {
+            fail(&state, QStringLiteral("42000"),
+                 QStringLiteral("No SHOW or EXPLAIN statement ran on this connection before"));
+            return std::nullopt;
+        }
+        result.last = *state.conn->previousResultQuery;
+        return result;
+    }
+    if (translation.statements.isEmpty()) {
+        fail(&state, QStringLiteral("42000"), QStringLiteral("The statement is empty"));
+        return std::nullopt;
+    }
+    result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
+    result.last = translation.statements.last();
+    result.keepRows = isShowOrExplain(text);
+    return result;
+}
+
+bool runPrelude(StmtState& state, const QStringList& prelude)
+{
+    for (const QString& statement : prelude) {
+        DiagRecords errors;
+        if (!runInternal(state.conn->handle, statement, &errors)) {
+            state.setRecords(errors);
+            return false;
+        }
+    }
+    return true;
+}
+
+SQLRETURN execDirectNow(StmtState& state, const QString& text)
+{
+    const auto steps = plan(state, text);
+    if (!steps) return SQL_ERROR;
+    if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
+    QString last = steps->last;
+    if (steps->keepRows) {
+        // Read the rows once and serve them from the server from now on, so
+        // the statement never runs twice.
+        DiagRecords errors;
+        const auto rows = queryInternal(state.conn->handle, last, &errors);
+        if (!rows) {
+            state.setRecords(errors);
+            return SQL_ERROR;
+        }
+        if (!rows->columnNames.isEmpty()) {
+            last = servingQuery(*rows);
+            state.conn->previousResultQuery = last;
+        }
+    }
+    std::u16string wide = toWide(last);
+    const SQLRETURN rc = ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                          static_cast<SQLINTEGER>(wide.size()));
+    return keep(&state, SQL_HANDLE_STMT, state.handle, rc);
+}
+
+SQLRETURN executeNow(StmtState& state)
+{
+    if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
+    return keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+}
+
+// Runs an execution, on a worker thread when the statement is asynchronous.
+template <typename Work>
+SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Work work)
+{
+    if (state->asyncCall != AsyncCall::None) {
+        if (state->asyncCall != call)
+            return fail(state.get(), QStringLiteral("HY010"), QStringLiteral("Function sequence error"));
+        if (state->running.load()) return SQL_STILL_EXECUTING;
+        state->worker.join();
+        state->asyncCall = AsyncCall::None;
+        state->conn->busy.store(SQL_NULL_HSTMT);
+        return state->asyncResult.load();
+    }
+    if (busy(state->conn)) return busyError(state.get());
+    if (!state->asyncEnabled) return work();
+
+    state->conn->busy.store(state->handle);
+    state->asyncCall = call;
+    state->running.store(true);
+    state->worker = std::thread([state, work]() mutable {
+        state->asyncResult.store(work());
+        state->running.store(false);
+    });
+    return SQL_STILL_EXECUTING;
+}
+
+// Ends a running asynchronous execution before its handle goes away.
+void settle(const std::shared_ptr<StmtState>& state)
+{
+    if (!state || state->asyncCall == AsyncCall::None) return;
+    if (state->running.load()) ::SQLCancel(state->handle);
+    state->worker.join();
+    state->asyncCall = AsyncCall::None;
+    state->conn->busy.store(SQL_NULL_HSTMT);
+}
+
+void settleConnection(const std::shared_ptr<ConnState>& conn)
+{
+    if (!conn) return;
+    const SQLHSTMT running = conn->busy.load();
+    if (running) settle(stmtState(running));
+}
+
+// --- Connecting ---------------------------------------------------------------
+
+// Every connection runs with standard_conforming_strings on: doubling the
+// quote is the only escaping of the workbench's literals.
+bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
+{
+    if (lookupInternal(conn.handle, QStringLiteral("SHOW standard_conforming_strings")) == QStringLiteral("on")) return true;
+    runInternal(conn.handle, QStringLiteral("SET standard_conforming_strings = on"), errors);
+    if (lookupInternal(conn.handle, QStringLiteral("SHOW standard_conforming_strings")) == QStringLiteral("on")) return true;
+    if (errors)
+        *errors = {makeRecord(QStringLiteral("08004"),
+                              QStringLiteral("The server does not run with standard_conforming_strings on; "
+                                             "the connection is refused"))};
+    return false;
+}
+
+QString keyConnectString(const ConnectFacts& facts)
+{
+    return QStringLiteral(";UID=") + facts.user + QStringLiteral(";PWD=") + PasswordMask +
+           QStringLiteral(";SERVERDB=") + facts.database + QStringLiteral(";SERVERNODE=") + facts.serverNode() +
+           u';';
+}
+
+// Writes a text into a wide buffer of `bufferBytes` bytes; the length is
+// given in bytes.
+SQLRETURN putWideBytes(const QString& text, SQLPOINTER value, SQLSMALLINT bufferBytes, SQLSMALLINT* length)
+{
+    const qsizetype bytes = text.size() * 2;
+    if (length) *length = static_cast<SQLSMALLINT>(std::min<qsizetype>(bytes, SHRT_MAX));
+    if (!value || bufferBytes < 2) return SQL_SUCCESS_WITH_INFO;
+    const qsizetype room = (bufferBytes / 2) - 1;
+    const qsizetype used = std::min<qsizetype>(room, text.size());
+    std::memcpy(value, text.utf16(), static_cast<size_t>(used) * 2);
+    static_cast<SQLWCHAR*>(value)[used] = 0;
+    return used < text.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+// Writes a text into a wide buffer of `bufferChars` characters.
+SQLRETURN putWideChars(const QString& text, SQLWCHAR* buffer, SQLSMALLINT bufferChars, SQLSMALLINT* length)
+{
+    if (length) *length = static_cast<SQLSMALLINT>(std::min<qsizetype>(text.size(), SHRT_MAX));
+    if (!buffer || bufferChars < 1) return SQL_SUCCESS_WITH_INFO;
+    const qsizetype used = std::min<qsizetype>(bufferChars - 1, text.size());
+    std::memcpy(buffer, text.utf16(), static_cast<size_t>(used) * 2);
+    buffer[used] = 0;
+    return used < text.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+SQLRETURN putState(const QString& state, SQLWCHAR* buffer)
+{
+    if (!buffer) return SQL_SUCCESS;
+    for (int i = 0; i < 5; ++i) buffer[i] = i < state.size() ? state[i].unicode() : u' ';
+    buffer[5] = 0;
+    return SQL_SUCCESS;
+}
+
+SQLULEN integerValue(SQLPOINTER value) { return static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value)); }
+
+}  // namespace
+
+void setReportNIConnection(bool on) { reportNI.store(on); }
+
+// --- Environment and handles ---------------------------------------------------
 
 SQLRETURN SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE inputHandle, SQLHANDLE* outputHandle)
 {
-    return ::SQLAllocHandle(handleType, inputHandle, outputHandle);
-}
-
-SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
-{
-    return ::SQLFreeHandle(handleType, handle);
+    if (handleType == SQL_HANDLE_STMT) {
+        auto conn = connState(inputHandle);
+        if (busy(conn)) return busyError(conn.get());
+        const SQLRETURN rc = keep(conn.get(), SQL_HANDLE_DBC, inputHandle,
+                                  ::SQLAllocHandle(handleType, inputHandle, outputHandle));
+        if (SQL_SUCCEEDED(rc) && conn && outputHandle) registerStmt(*outputHandle, conn);
+        return rc;
+    }
+    const SQLRETURN rc = ::SQLAllocHandle(handleType, inputHandle, outputHandle);
+    if (SQL_SUCCEEDED(rc) && outputHandle) {
+        if (handleType == SQL_HANDLE_ENV) registerEnv(*outputHandle);
+        if (handleType == SQL_HANDLE_DBC) registerConn(*outputHandle, inputHandle);
+    }
+    return rc;
 }
 
 SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 {
-    return ::SQLAllocStmt(connection, statement);
+    return SQLAllocHandle(SQL_HANDLE_STMT, connection, statement);
+}
+
+SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    if (handleType == SQL_HANDLE_STMT) settle(stmtState(handle));
+    if (handleType == SQL_HANDLE_DBC) settleConnection(connState(handle));
+    const SQLRETURN rc = ::SQLFreeHandle(handleType, handle);
+    if (rc == SQL_SUCCESS) forget(handle);
+    return rc;
 }
 
 SQLRETURN SQLSetEnvAttr(SQLHENV environment, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
-    return ::SQLSetEnvAttr(environment, attribute, value, length);
+    return keep(envState(environment).get(), SQL_HANDLE_ENV, environment,
+                ::SQLSetEnvAttr(environment, attribute, value, length));
 }
 
-SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConnectionString,
-                            SQLSMALLINT inLength, SQLWCHAR* outConnectionString, SQLSMALLINT outBufferLength,
-                            SQLSMALLINT* outLength, SQLUSMALLINT driverCompletion)
+// --- Connections -------------------------------------------------------------
+
+SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConnectionString, SQLSMALLINT inLength,
+                            SQLWCHAR* outConnectionString, SQLSMALLINT outBufferLength, SQLSMALLINT* outLength,
+                            SQLUSMALLINT driverCompletion)
 {
-    return ::SQLDriverConnectW(connection, window, inConnectionString, inLength, outConnectionString, outBufferLength, outLength, driverCompletion);
+    auto conn = connState(connection);
+    if (!conn)
+        return ::SQLDriverConnectW(connection, window, inConnectionString, inLength, outConnectionString,
+                                   outBufferLength, outLength, driverCompletion);
+    const QString text = fromWide(inConnectionString, inLength == SQL_NTS ? -1 : inLength);
+    conn->keyConnectString = keyConnectString(connectFacts(text));
+    conn->previousResultQuery.reset();
+
+    // The driver's own completed connect string holds the password: never
+    // handed back.
+    SQLRETURN rc = ::SQLDriverConnectW(connection, window, inConnectionString, inLength, nullptr, 0, nullptr,
+                                       driverCompletion);
+    if (outLength) *outLength = 0;
+    if (outConnectionString && outBufferLength > 0) outConnectionString[0] = 0;
+    keep(conn.get(), SQL_HANDLE_DBC, connection, rc);
+    if (!SQL_SUCCEEDED(rc)) return rc;
+
+    DiagRecords errors;
+    if (!makeStandardStrings(*conn, &errors)) {
+        ::SQLDisconnect(connection);
+        conn->setRecords(errors);
+        return SQL_ERROR;
+    }
+    conn->unicodeDatabase = lookupInternal(connection, QStringLiteral("SHOW server_encoding")) == QStringLiteral("UTF8");
+    return rc;
 }
 
 SQLRETURN SQLDisconnect(SQLHDBC connection)
 {
-    return ::SQLDisconnect(connection);
+    auto conn = connState(connection);
+    settleConnection(conn);
+    if (conn) conn->previousResultQuery.reset();
+    return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLDisconnect(connection));
 }
 
 SQLRETURN SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
-    return ::SQLSetConnectAttrW(connection, attribute, value, length);
+    auto conn = connState(connection);
+    if (!conn) return ::SQLSetConnectAttrW(connection, attribute, value, length);
+    if (busy(conn)) return busyError(conn.get());
+    const auto number = static_cast<SQLINTEGER>(reinterpret_cast<intptr_t>(value));
+    switch (attribute) {
+    case SqlModeAttr:
+        if (number < 1 || number > 5) return fail(conn.get(), QStringLiteral("HY024"), QStringLiteral("Invalid SQL mode"));
+        conn->sqlMode = number;
+        conn->clearRecords();
+        return SQL_SUCCESS;
+    case TimeoutAttr:
+        conn->timeout = number;
+        conn->clearRecords();
+        return SQL_SUCCESS;
+    case UnicodeDatabaseAttr:
+        return fail(conn.get(), QStringLiteral("HY092"), QStringLiteral("The attribute can only be read"));
+    case SQL_ATTR_TXN_ISOLATION: {
+        const bool versionizing = static_cast<SQLUINTEGER>(number) == IsoVersionizing;
+        const SQLPOINTER level = versionizing ? reinterpret_cast<SQLPOINTER>(SQL_TXN_REPEATABLE_READ) : value;
+        const SQLRETURN rc = keep(conn.get(), SQL_HANDLE_DBC, connection,
+                                  ::SQLSetConnectAttrW(connection, attribute, level, length));
+        if (SQL_SUCCEEDED(rc)) conn->versionizing = versionizing;
+        return rc;
+    }
+    default:
+        return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLSetConnectAttrW(connection, attribute, value, length));
+    }
 }
 
 SQLRETURN SQLSetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
-    return ::SQLSetConnectAttr(connection, attribute, value, length);
+    return SQLSetConnectAttrW(connection, attribute, value, length);
 }
 
 SQLRETURN SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                              SQLINTEGER* length)
 {
-    return ::SQLGetConnectAttrW(connection, attribute, value, bufferLength, length);
+    auto conn = connState(connection);
+    if (!conn) return ::SQLGetConnectAttrW(connection, attribute, value, bufferLength, length);
+    if (busy(conn)) return busyError(conn.get());
+    auto answer = [&](SQLINTEGER number) {
+        if (value) *static_cast<SQLINTEGER*>(value) = number;
+        if (length) *length = sizeof(SQLINTEGER);
+        conn->clearRecords();
+        return SQL_SUCCESS;
+    };
+    switch (attribute) {
+    case SqlModeAttr:
+        return answer(conn->sqlMode);
+    case TimeoutAttr:
+        return answer(conn->timeout);
+    case UnicodeDatabaseAttr:
+        return answer(conn->unicodeDatabase ? 1 : 0);
+    case SQL_ATTR_TXN_ISOLATION: {
+        SQLUINTEGER level = 0;
+        const SQLRETURN rc = keep(conn.get(), SQL_HANDLE_DBC, connection,
+                                  ::SQLGetConnectAttrW(connection, attribute, &level, sizeof level, nullptr));
+        if (!SQL_SUCCEEDED(rc)) return rc;
+        if (conn->versionizing && level == SQL_TXN_REPEATABLE_READ) level = IsoVersionizing;
+        return answer(static_cast<SQLINTEGER>(level));
+    }
+    default:
+        return keep(conn.get(), SQL_HANDLE_DBC, connection,
+                    ::SQLGetConnectAttrW(connection, attribute, value, bufferLength, length));
+    }
 }
 
 SQLRETURN SQLGetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                             SQLINTEGER* length)
 {
-    return ::SQLGetConnectAttr(connection, attribute, value, bufferLength, length);
+    return SQLGetConnectAttrW(connection, attribute, value, bufferLength, length);
 }
 
 SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
-    return ::SQLEndTran(handleType, handle, completionType);
+    if (handleType == SQL_HANDLE_DBC)
+        return onConnection(handle, [&] { return ::SQLEndTran(handleType, handle, completionType); });
+    return keep(envState(handle).get(), SQL_HANDLE_ENV, handle, ::SQLEndTran(handleType, handle, completionType));
 }
 
 SQLRETURN SQLGetInfoW(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER value, SQLSMALLINT bufferLength,
                       SQLSMALLINT* length)
 {
-    return ::SQLGetInfoW(connection, infoType, value, bufferLength, length);
+    return onConnection(connection, [&] { return ::SQLGetInfoW(connection, infoType, value, bufferLength, length); });
 }
+
+// --- Statements ---------------------------------------------------------------
 
 SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
-    return ::SQLSetStmtAttrW(statement, attribute, value, length);
+    auto state = stmtState(statement);
+    if (!state) return ::SQLSetStmtAttrW(statement, attribute, value, length);
+    if (busy(state->conn)) return busyError(state.get());
+    const SQLULEN number = integerValue(value);
+    switch (attribute) {
+    case SQL_ATTR_ASYNC_ENABLE:
+        state->asyncEnabled = number == SQL_ASYNC_ENABLE_ON;
+        break;
+    case SqlModeAttr:
+        if (number < 1 || number > 5)
+            return fail(state.get(), QStringLiteral("HY024"), QStringLiteral("Invalid SQL mode"));
+        state->sqlMode = number;
+        break;
+    case ParameterDirectionAttr:
+        state->parameterDirection = number;
+        break;
+    case KeysetAttr:
+        state->keyset = number;
+        break;
+    default:
+        return keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLSetStmtAttrW(statement, attribute, value, length));
+    }
+    state->clearRecords();
+    return SQL_SUCCESS;
 }
 
 SQLRETURN SQLSetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
-    return ::SQLSetStmtAttr(statement, attribute, value, length);
+    return SQLSetStmtAttrW(statement, attribute, value, length);
 }
 
 SQLRETURN SQLGetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                           SQLINTEGER* length)
 {
-    return ::SQLGetStmtAttrW(statement, attribute, value, bufferLength, length);
+    auto state = stmtState(statement);
+    if (!state) return ::SQLGetStmtAttrW(statement, attribute, value, bufferLength, length);
+    if (busy(state->conn)) return busyError(state.get());
+    std::optional<SQLULEN> own;
+    switch (attribute) {
+    case SQL_ATTR_ASYNC_ENABLE: own = state->asyncEnabled ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF; break;
+    case SqlModeAttr: own = state->sqlMode; break;
+    case ParameterDirectionAttr: own = state->parameterDirection; break;
+    case KeysetAttr: own = state->keyset; break;
+    default:
+        return keep(state.get(), SQL_HANDLE_STMT, statement,
+                    ::SQLGetStmtAttrW(statement, attribute, value, bufferLength, length));
+    }
+    if (value) *static_cast<SQLULEN*>(value) = *own;
+    if (length) *length = sizeof(SQLULEN);
+    state->clearRecords();
+    return SQL_SUCCESS;
 }
 
 SQLRETURN SQLGetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER bufferLength,
                          SQLINTEGER* length)
 {
-    return ::SQLGetStmtAttr(statement, attribute, value, bufferLength, length);
+    return SQLGetStmtAttrW(statement, attribute, value, bufferLength, length);
 }
 
 SQLRETURN SQLGetStmtOption(SQLHSTMT statement, SQLUSMALLINT option, SQLPOINTER value)
 {
-    return ::SQLGetStmtOption(statement, option, value);
+    if (option == SQL_ASYNC_ENABLE || option == SqlModeAttr) return SQLGetStmtAttrW(statement, option, value, 0, nullptr);
+    return onStatement(statement, [&] { return ::SQLGetStmtOption(statement, option, value); });
 }
 
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
 {
-    return ::SQLExecDirectW(statement, text, length);
+    auto state = stmtState(statement);
+    if (!state) return ::SQLExecDirectW(statement, text, length);
+    QString sql;
+    if (state->asyncCall == AsyncCall::None) sql = fromWide(text, length == SQL_NTS ? -1 : length);
+    return execution(state, AsyncCall::ExecDirect, [state, sql] { return execDirectNow(*state, sql); });
 }
 
 SQLRETURN SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
 {
-    return ::SQLPrepareW(statement, text, length);
+    auto state = stmtState(statement);
+    if (!state) return ::SQLPrepareW(statement, text, length);
+    if (busy(state->conn)) return busyError(state.get());
+    const auto steps = plan(*state, fromWide(text, length == SQL_NTS ? -1 : length));
+    if (!steps) return SQL_ERROR;
+    state->preparedPrelude = steps->prelude;
+    std::u16string wide = toWide(steps->last);
+    return keep(state.get(), SQL_HANDLE_STMT, statement,
+                ::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
 }
 
 SQLRETURN SQLExecute(SQLHSTMT statement)
 {
-    return ::SQLExecute(statement);
+    auto state = stmtState(statement);
+    if (!state) return ::SQLExecute(statement);
+    return execution(state, AsyncCall::Execute, [state] { return executeNow(*state); });
 }
 
+// Data at execution is sent in short steps between which the caller does not
+// poll, so these run at once.
 SQLRETURN SQLParamData(SQLHSTMT statement, SQLPOINTER* value)
 {
-    return ::SQLParamData(statement, value);
+    return onStatement(statement, [&] { return ::SQLParamData(statement, value); });
 }
 
 SQLRETURN SQLPutData(SQLHSTMT statement, SQLPOINTER data, SQLLEN length)
 {
-    return ::SQLPutData(statement, data, length);
+    return onStatement(statement, [&] { return ::SQLPutData(statement, data, length); });
 }
 
 SQLRETURN SQLCancel(SQLHSTMT statement)
 {
-    return ::SQLCancel(statement);
+    auto state = stmtState(statement);
+    if (!state) return ::SQLCancel(statement);
+    const SQLRETURN rc = ::SQLCancel(statement);
+    // While the execution runs, its worker owns the statement's records.
+    if (!state->running.load()) keep(state.get(), SQL_HANDLE_STMT, statement, rc);
+    return rc;
 }
 
 SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 {
-    return ::SQLFreeStmt(statement, option);
+    auto state = stmtState(statement);
+    if (option == SQL_DROP) return SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (state && state->asyncCall != AsyncCall::None) settle(state);
+    return onStatement(statement, [&] { return ::SQLFreeStmt(statement, option); });
 }
 
 SQLRETURN SQLCloseCursor(SQLHSTMT statement)
 {
-    return ::SQLCloseCursor(statement);
+    return onStatement(statement, [&] { return ::SQLCloseCursor(statement); });
 }
 
 SQLRETURN SQLMoreResults(SQLHSTMT statement)
 {
-    return ::SQLMoreResults(statement);
+    return onStatement(statement, [&] { return ::SQLMoreResults(statement); });
 }
 
 SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* count)
 {
-    return ::SQLNumResultCols(statement, count);
+    return onStatement(statement, [&] { return ::SQLNumResultCols(statement, count); });
 }
 
 SQLRETURN SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
                           SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                           SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return ::SQLDescribeColW(statement, column, name, bufferLength, nameLength, dataType, columnSize, decimalDigits, nullable);
+    return onStatement(statement, [&] {
+        return ::SQLDescribeColW(statement, column, name, bufferLength, nameLength, dataType, columnSize,
+                                 decimalDigits, nullable);
+    });
 }
 
 SQLRETURN SQLColAttributeW(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
                            SQLSMALLINT bufferLength, SQLSMALLINT* length, SQLLEN* number)
 {
-    return ::SQLColAttributeW(statement, column, field, text, bufferLength, length, number);
+    return onStatement(statement,
+                       [&] { return ::SQLColAttributeW(statement, column, field, text, bufferLength, length, number); });
 }
 
 SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* count)
 {
-    return ::SQLRowCount(statement, count);
+    return onStatement(statement, [&] { return ::SQLRowCount(statement, count); });
 }
 
-SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value,
-                     SQLLEN bufferLength, SQLLEN* indicator)
+SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
+                     SQLLEN* indicator)
 {
-    return ::SQLBindCol(statement, column, cType, value, bufferLength, indicator);
+    return onStatement(statement, [&] { return ::SQLBindCol(statement, column, cType, value, bufferLength, indicator); });
 }
 
 SQLRETURN SQLFetch(SQLHSTMT statement)
 {
-    return ::SQLFetch(statement);
+    return onStatement(statement, [&] { return ::SQLFetch(statement); });
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT statement, SQLSMALLINT orientation, SQLLEN offset)
 {
-    return ::SQLFetchScroll(statement, orientation, offset);
+    return onStatement(statement, [&] { return ::SQLFetchScroll(statement, orientation, offset); });
 }
 
 SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                            SQLUSMALLINT* rowStatus)
 {
-    return ::SQLExtendedFetch(statement, orientation, offset, rowCount, rowStatus);
+    return onStatement(statement,
+                       [&] { return ::SQLExtendedFetch(statement, orientation, offset, rowCount, rowStatus); });
 }
 
-SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value,
-                     SQLLEN bufferLength, SQLLEN* indicator)
+SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
+                     SQLLEN* indicator)
 {
-    return ::SQLGetData(statement, column, cType, value, bufferLength, indicator);
+    return onStatement(statement, [&] { return ::SQLGetData(statement, column, cType, value, bufferLength, indicator); });
 }
 
 SQLRETURN SQLSetPos(SQLHSTMT statement, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
 {
-    return ::SQLSetPos(statement, row, operation, lockType);
+    return onStatement(statement, [&] { return ::SQLSetPos(statement, row, operation, lockType); });
 }
 
 SQLRETURN SQLGetCursorNameW(SQLHSTMT statement, SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return ::SQLGetCursorNameW(statement, name, bufferLength, length);
+    return onStatement(statement, [&] { return ::SQLGetCursorNameW(statement, name, bufferLength, length); });
 }
 
 SQLRETURN SQLSetCursorNameW(SQLHSTMT statement, SQLWCHAR* name, SQLSMALLINT length)
 {
-    return ::SQLSetCursorNameW(statement, name, length);
+    return onStatement(statement, [&] { return ::SQLSetCursorNameW(statement, name, length); });
 }
 
 SQLRETURN SQLNumParams(SQLHSTMT statement, SQLSMALLINT* count)
 {
-    return ::SQLNumParams(statement, count);
+    return onStatement(statement, [&] { return ::SQLNumParams(statement, count); });
 }
 
 SQLRETURN SQLDescribeParam(SQLHSTMT statement, SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* size,
                            SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return ::SQLDescribeParam(statement, parameter, dataType, size, decimalDigits, nullable);
+    return onStatement(statement,
+                       [&] { return ::SQLDescribeParam(statement, parameter, dataType, size, decimalDigits, nullable); });
 }
 
 SQLRETURN SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT parameter, SQLSMALLINT ioType, SQLSMALLINT cType,
                            SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits, SQLPOINTER value,
                            SQLLEN bufferLength, SQLLEN* indicator)
 {
-    return ::SQLBindParameter(statement, parameter, ioType, cType, sqlType, columnSize, decimalDigits, value, bufferLength, indicator);
+    return onStatement(statement, [&] {
+        return ::SQLBindParameter(statement, parameter, ioType, cType, sqlType, columnSize, decimalDigits, value,
+                                  bufferLength, indicator);
+    });
 }
+
+// --- Diagnostics ----------------------------------------------------------------
 
 SQLRETURN SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLWCHAR* state,
                          SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
                          SQLSMALLINT* messageLength)
 {
-    return ::SQLGetDiagRecW(handleType, handle, record, state, nativeError, message, bufferLength, messageLength);
+    std::shared_ptr<void> keepAlive;
+    HandleState* own = anyState(handleType, handle, keepAlive);
+    if (!own)
+        return ::SQLGetDiagRecW(handleType, handle, record, state, nativeError, message, bufferLength, messageLength);
+    if (record < 1) return SQL_ERROR;
+    const DiagRecords records = own->records();
+    if (record > records.size()) return SQL_NO_DATA;
+    const DiagRecord& r = records[record - 1];
+    putState(r.state, state);
+    if (nativeError) *nativeError = r.native;
+    return putWideChars(r.message, message, bufferLength, messageLength);
 }
 
 SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
                            SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return ::SQLGetDiagFieldW(handleType, handle, record, field, value, bufferLength, length);
+    std::shared_ptr<void> keepAlive;
+    HandleState* own = anyState(handleType, handle, keepAlive);
+    if (!own) return ::SQLGetDiagFieldW(handleType, handle, record, field, value, bufferLength, length);
+
+    if (handleType == SQL_HANDLE_DBC && record == 0) {
+        auto conn = connState(handle);
+        if (field == ConnectStringField) return putWideBytes(conn->keyConnectString, value, bufferLength, length);
+        if (field == NIConnectionField)
+            return putWideBytes(reportNI.load() ? QStringLiteral("Y") : QStringLiteral("N"), value, bufferLength, length);
+    }
+    const DiagRecords records = own->records();
+    if (record == 0) {
+        if (field != SQL_DIAG_NUMBER) return ::SQLGetDiagFieldW(handleType, handle, record, field, value, bufferLength, length);
+        if (value) *static_cast<SQLINTEGER*>(value) = static_cast<SQLINTEGER>(records.size());
+        return SQL_SUCCESS;
+    }
+    if (record > records.size()) return SQL_NO_DATA;
+    const DiagRecord& r = records[record - 1];
+    switch (field) {
+    case SQL_DIAG_SQLSTATE:
+        return putWideBytes(r.state, value, bufferLength, length);
+    case SQL_DIAG_NATIVE:
+        if (value) *static_cast<SQLINTEGER*>(value) = r.native;
+        return SQL_SUCCESS;
+    case SQL_DIAG_MESSAGE_TEXT:
+        return putWideBytes(r.message, value, bufferLength, length);
+    default:
+        return SQL_ERROR;
+    }
 }
 
 SQLRETURN SQLGetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
                           SQLPOINTER value, SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return ::SQLGetDiagField(handleType, handle, record, field, value, bufferLength, length);
+    return SQLGetDiagFieldW(handleType, handle, record, field, value, bufferLength, length);
 }
 
 SQLRETURN SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLWCHAR* state,
-                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength,
-                    SQLSMALLINT* messageLength)
+                    SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT bufferLength, SQLSMALLINT* messageLength)
 {
-    return ::SQLErrorW(environment, connection, statement, state, nativeError, message, bufferLength, messageLength);
+    std::shared_ptr<void> keepAlive;
+    HandleState* own = statement   ? anyState(SQL_HANDLE_STMT, statement, keepAlive)
+                       : connection ? anyState(SQL_HANDLE_DBC, connection, keepAlive)
+                                    : anyState(SQL_HANDLE_ENV, environment, keepAlive);
+    if (!own)
+        return ::SQLErrorW(environment, connection, statement, state, nativeError, message, bufferLength, messageLength);
+    const auto record = own->takeNextError();
+    if (!record) return SQL_NO_DATA;
+    putState(record->state, state);
+    if (nativeError) *nativeError = record->native;
+    return putWideChars(record->message, message, bufferLength, messageLength);
 }
 
 }  // namespace OdbcDriver

@@ -1,0 +1,122 @@
+#include "platform/odbcdriver/handlestate.h"
+
+#include <unordered_map>
+
+namespace OdbcDriver {
+
+void HandleState::setRecords(DiagRecords records)
+{
+    std::lock_guard lock(mutex_);
+    records_ = std::move(records);
+    nextError_ = 0;
+}
+
+DiagRecords HandleState::records() const
+{
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+std::optional<DiagRecord> HandleState::takeNextError()
+{
+    std::lock_guard lock(mutex_);
+    if (nextError_ >= records_.size()) return std::nullopt;
+    return records_[nextError_++];
+}
+
+StmtState::~StmtState()
+{
+    if (worker.joinable()) worker.join();
+}
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<SQLHANDLE, std::shared_ptr<EnvState>> envs;
+    std::unordered_map<SQLHANDLE, std::shared_ptr<ConnState>> conns;
+    std::unordered_map<SQLHANDLE, std::shared_ptr<StmtState>> stmts;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+template <typename Map>
+typename Map::mapped_type find(Map& map, SQLHANDLE handle)
+{
+    if (!handle) return {};
+    std::lock_guard lock(registry().mutex);
+    const auto it = map.find(handle);
+    return it == map.end() ? typename Map::mapped_type{} : it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<EnvState> envState(SQLHANDLE handle) { return find(registry().envs, handle); }
+std::shared_ptr<ConnState> connState(SQLHANDLE handle) { return find(registry().conns, handle); }
+std::shared_ptr<StmtState> stmtState(SQLHANDLE handle) { return find(registry().stmts, handle); }
+
+void registerEnv(SQLHENV handle)
+{
+    auto state = std::make_shared<EnvState>();
+    state->handle = handle;
+    std::lock_guard lock(registry().mutex);
+    registry().envs[handle] = state;
+}
+
+std::shared_ptr<ConnState> registerConn(SQLHDBC handle, SQLHENV env)
+{
+    auto state = std::make_shared<ConnState>();
+    state->handle = handle;
+    state->env = env;
+    std::lock_guard lock(registry().mutex);
+    registry().conns[handle] = state;
+    return state;
+}
+
+std::shared_ptr<StmtState> registerStmt(SQLHSTMT handle, const std::shared_ptr<ConnState>& conn)
+{
+    auto state = std::make_shared<StmtState>();
+    state->handle = handle;
+    state->conn = conn;
+    state->sqlMode = static_cast<SQLULEN>(conn->sqlMode);
+    std::lock_guard lock(registry().mutex);
+    registry().stmts[handle] = state;
+    return state;
+}
+
+void forget(SQLHANDLE handle)
+{
+    std::lock_guard lock(registry().mutex);
+    registry().envs.erase(handle);
+    registry().conns.erase(handle);
+    registry().stmts.erase(handle);
+}
+
+HandleState* anyState(SQLSMALLINT handleType, SQLHANDLE handle, std::shared_ptr<void>& keepAlive)
+{
+    switch (handleType) {
+    case SQL_HANDLE_ENV: {
+        auto s = envState(handle);
+        keepAlive = s;
+        return s.get();
+    }
+    case SQL_HANDLE_DBC: {
+        auto s = connState(handle);
+        keepAlive = s;
+        return s.get();
+    }
+    case SQL_HANDLE_STMT: {
+        auto s = stmtState(handle);
+        keepAlive = s;
+        return s.get();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace OdbcDriver

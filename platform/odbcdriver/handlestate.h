@@ -1,0 +1,89 @@
+#pragma once
+
+// What the driver layer keeps beside the driver manager's handles.
+
+#include "platform/odbcdriver/diagnostics.h"
+
+#include <sql.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace OdbcDriver {
+
+// The diagnostic records of a handle's last call. Guarded, because an
+// asynchronous execution writes them from its worker thread.
+class HandleState {
+public:
+    void setRecords(DiagRecords records);
+    void setRecord(DiagRecord record) { setRecords({std::move(record)}); }
+    void clearRecords() { setRecords({}); }
+    DiagRecords records() const;
+    // The next record not yet read by SQLErrorW, as ODBC 2 hands them out.
+    std::optional<DiagRecord> takeNextError();
+
+private:
+    mutable std::mutex mutex_;
+    DiagRecords records_;
+    qsizetype nextError_ = 0;
+};
+
+struct EnvState : HandleState {
+    SQLHENV handle = SQL_NULL_HENV;
+};
+
+struct ConnState : HandleState {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC handle = SQL_NULL_HDBC;
+    // The statement whose asynchronous execution runs; no other call may use
+    // the connection meanwhile.
+    std::atomic<SQLHSTMT> busy{SQL_NULL_HSTMT};
+    SQLINTEGER sqlMode = 1;
+    SQLINTEGER timeout = 0x40000000;
+    bool versionizing = false;  // isolation 16 asked, REPEATABLE READ in force
+    bool unicodeDatabase = false;
+    // ";UID=..;PWD=..;SERVERDB=..;SERVERNODE=..;" of the latest connect.
+    QString keyConnectString;
+    // A query that serves the rows of the previous SHOW or EXPLAIN statement.
+    std::optional<QString> previousResultQuery;
+};
+
+enum class AsyncCall { None, ExecDirect, Execute };
+
+struct StmtState : HandleState {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    std::shared_ptr<ConnState> conn;
+    bool asyncEnabled = false;
+    SQLULEN sqlMode = 1;
+    SQLULEN parameterDirection = 0;
+    SQLULEN keyset = 0;
+    // Statements the dialect layer put before the prepared one; run by each
+    // execution of it.
+    QStringList preparedPrelude;
+
+    AsyncCall asyncCall = AsyncCall::None;
+    std::atomic<bool> running{false};
+    std::atomic<SQLRETURN> asyncResult{SQL_SUCCESS};
+    std::thread worker;
+
+    ~StmtState();
+};
+
+// The registry of handles made through the driver layer.
+std::shared_ptr<EnvState> envState(SQLHANDLE handle);
+std::shared_ptr<ConnState> connState(SQLHANDLE handle);
+std::shared_ptr<StmtState> stmtState(SQLHANDLE handle);
+void registerEnv(SQLHENV handle);
+std::shared_ptr<ConnState> registerConn(SQLHDBC handle, SQLHENV env);
+std::shared_ptr<StmtState> registerStmt(SQLHSTMT handle, const std::shared_ptr<ConnState>& conn);
+void forget(SQLHANDLE handle);
+// The state of any registered handle.
+HandleState* anyState(SQLSMALLINT handleType, SQLHANDLE handle, std::shared_ptr<void>& keepAlive);
+
+}  // namespace OdbcDriver

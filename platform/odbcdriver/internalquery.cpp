@@ -1,0 +1,147 @@
+#include "platform/odbcdriver/internalquery.h"
+
+#include <sqlext.h>
+#include <sqlucode.h>
+
+namespace OdbcDriver {
+
+namespace {
+
+class InternalStatement {
+public:
+    explicit InternalStatement(SQLHDBC connection)
+    {
+        if (!SQL_SUCCEEDED(::SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_))) handle_ = SQL_NULL_HSTMT;
+    }
+    ~InternalStatement()
+    {
+        if (handle_) ::SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    }
+    InternalStatement(const InternalStatement&) = delete;
+    InternalStatement& operator=(const InternalStatement&) = delete;
+
+    bool execute(const QString& text, DiagRecords* errors)
+    {
+        if (!handle_) {
+            if (errors) *errors = {makeRecord(QStringLiteral("HY001"), QStringLiteral("No statement handle"))};
+            return false;
+        }
+        std::u16string wide = toWide(text);
+        const SQLRETURN rc = ::SQLExecDirectW(handle_, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                              static_cast<SQLINTEGER>(wide.size()));
+        if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return true;
+        if (errors) *errors = readRecords(SQL_HANDLE_STMT, handle_);
+        return false;
+    }
+
+    std::optional<QString> text(SQLUSMALLINT column)
+    {
+        QString value;
+        std::u16string buffer(4096, u'\0');
+        while (true) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = ::SQLGetData(handle_, column, SQL_C_WCHAR, buffer.data(),
+                                              static_cast<SQLLEN>(buffer.size() * sizeof(char16_t)), &indicator);
+            if (rc == SQL_NO_DATA) break;
+            if (!SQL_SUCCEEDED(rc)) return std::nullopt;
+            if (indicator == SQL_NULL_DATA) return std::nullopt;
+            const qsizetype room = static_cast<qsizetype>(buffer.size()) - 1;
+            const qsizetype got = (indicator == SQL_NO_TOTAL || indicator / 2 > room) ? room : indicator / 2;
+            value += QString::fromUtf16(buffer.data(), got);
+            if (rc == SQL_SUCCESS) break;
+        }
+        return value;
+    }
+
+    SQLHSTMT handle() const { return handle_; }
+
+private:
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+};
+
+}  // namespace
+
+QString fromWide(const SQLWCHAR* text, qsizetype length)
+{
+    if (!text) return {};
+    const auto* p = reinterpret_cast<const char16_t*>(text);
+    if (length < 0) {
+        length = 0;
+        while (p[length]) ++length;
+    }
+    return QString::fromUtf16(p, length);
+}
+
+std::u16string toWide(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors)
+{
+    InternalStatement statement(connection);
+    return statement.execute(text, errors);
+}
+
+std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors)
+{
+    InternalStatement statement(connection);
+    if (!statement.execute(text, errors)) return std::nullopt;
+    QueryRows result;
+    SQLSMALLINT columns = 0;
+    ::SQLNumResultCols(statement.handle(), &columns);
+    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        ::SQLDescribeColW(statement.handle(), c, name, 512, &nameLength, &type, &size, &digits, &nullable);
+        result.columnNames.append(fromWide(name, std::min<SQLSMALLINT>(nameLength, 511)));
+    }
+    while (true) {
+        const SQLRETURN rc = ::SQLFetch(statement.handle());
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) {
+            if (errors) *errors = readRecords(SQL_HANDLE_STMT, statement.handle());
+            return std::nullopt;
+        }
+        QList<std::optional<QString>> row;
+        for (SQLUSMALLINT c = 1; c <= columns; ++c) row.append(statement.text(c));
+        result.rows.append(row);
+    }
+    return result;
+}
+
+std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text)
+{
+    InternalStatement statement(connection);
+    if (!statement.execute(text, nullptr)) return std::nullopt;
+    if (!SQL_SUCCEEDED(::SQLFetch(statement.handle()))) return std::nullopt;
+    return statement.text(1);
+}
+
+QString servingQuery(const QueryRows& rows)
+{
+    auto identifier = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    auto literal = [](const std::optional<QString>& value) {
+        if (!value) return QStringLiteral("CAST(NULL AS text)");
+        QString text = *value;
+        return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+    };
+    QStringList names;
+    for (const QString& name : rows.columnNames) names.append(identifier(name));
+    if (rows.rows.isEmpty()) {
+        QStringList columns;
+        for (const QString& name : names) columns.append(QStringLiteral("CAST(NULL AS text) AS ") + name);
+        return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" WHERE false");
+    }
+    QStringList values;
+    for (const auto& row : rows.rows) {
+        QStringList cells;
+        for (const auto& cell : row) cells.append(literal(cell));
+        values.append(u'(' + cells.join(QStringLiteral(", ")) + u')');
+    }
+    return QStringLiteral("SELECT * FROM (VALUES ") + values.join(QStringLiteral(", ")) + QStringLiteral(") AS previous_result(") +
+           names.join(QStringLiteral(", ")) + u')';
+}
+
+}  // namespace OdbcDriver
