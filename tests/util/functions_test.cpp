@@ -1,6 +1,7 @@
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/timestamp.h"
+#include "util/version.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -290,6 +291,7 @@ TEST(Functions, PlatformAndProcesses)
 {
     EXPECT_EQ(Functions::getPlatformID(), WinNT351_40_2000);
     EXPECT_EQ(Functions::getVersion(), "");
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(buildVersion()).hasMatch()) << buildVersion().toStdString();
     EXPECT_GE(Functions::getInstancecount(QCoreApplication::applicationFilePath().toUpper()), 1);
     EXPECT_EQ(Functions::getInstancecount("/no/such/program"), 0);
     EXPECT_EQ(Functions::getRegBasicKey(), "Software\\Tarnis\\Tarnis Nodrix\\Applications\\KX\\");

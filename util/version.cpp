@@ -1,0 +1,10 @@
+#include "util/version.h"
+
+namespace TessaryUtil {
+
+QString buildVersion()
+{
+    return QStringLiteral(TESSARY_VERSION);
+}
+
+}  // namespace TessaryUtil
