@@ -1,0 +1,345 @@
+#include "dblayer/column.h"
+
+#include "util/functions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <optional>
+
+namespace TessaryDBL {
+
+namespace {
+
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+bool isBooleanWord(const QString& text)
+{
+    const QString word = text.trimmed().toUpper();
+    return word == QLatin1String("TRUE") || word == QLatin1String("FALSE") || word == QLatin1String("1")
+           || word == QLatin1String("0");
+}
+
+bool isHexDigits(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]*$"));
+    return hex.match(text).hasMatch();
+}
+
+bool isCharacterOdbcType(int type)
+{
+    return type == odbcColTypeChar || type == odbcColTypeVarChar || type == odbcColTypeLongVarChar
+           || type == odbcColTypeWChar || type == odbcColTypeWVarChar || type == odbcColTypeWLongVarChar;
+}
+
+bool isBinaryOdbcType(int type)
+{
+    return type == odbcColTypeBinary || type == odbcColTypeVarBinary || type == odbcColTypeLongVarBinary;
+}
+
+bool isNumericOdbcType(int type)
+{
+    return (type >= odbcColTypeNumeric && type <= odbcColTypeDouble) || type == odbcColTypeBigInt
+           || type == odbcColTypeTinyInt;
+}
+
+// A date, time or timestamp typed by the user: ISO first, then the user's
+// regional short, long and narrow forms.
+template <class T, class Read, class Iso>
+std::optional<T> readLocal(const QString& text, Read read, Iso iso)
+{
+    const QString trimmed = text.trimmed();
+    T value = iso(trimmed);
+    if (value.isValid())
+        return value;
+    const QLocale locale = QLocale::system();
+    for (auto format : {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
+        value = read(locale, trimmed, format);
+        if (value.isValid())
+            return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString Column::doubled(const QString& value) const
+{
+    return TessaryUtil::Functions::convertStringForCharCol(value, true);
+}
+
+QString Column::plainLiteral(const QString& value) const
+{
+    return QLatin1Char('\'') + doubled(value) + QLatin1Char('\'');
+}
+
+QString Column::numberLiteral(const QString& value) const
+{
+    const QString iso = getISONumber(value);
+    return isNumber(iso) ? iso.trimmed() : plainLiteral(value);
+}
+
+QString Column::getCodeTypePrefix() const
+{
+    return brivaneColCodeType_ == brivaneColCodeTypeBYTE ? QStringLiteral("X") : QString();
+}
+
+QString Column::getFormattedValue(const QString& value) const
+{
+    const bool isNullText = value == nullText_;
+    const bool isEmpty = value.isEmpty();
+    switch (brivaneColType_) {
+    case brivaneColTypeChar:
+    case brivaneColTypeVarChar:
+        // Quotes doubled also behind the byte prefix: the server refuses
+        // anything but hexadecimal digits there.
+        return getCodeTypePrefix() + plainLiteral(value);
+    default:
+        break;
+    }
+    if (isEmpty || isNullText)
+        return QStringLiteral("NULL");
+    switch (brivaneColType_) {
+    case brivaneColTypeLong:
+    case brivaneColTypeLongFile:
+        return plainLiteral(value);
+    case brivaneColTypeFixed:
+    case brivaneColTypeFloat:
+    case brivaneColTypeInt:
+    case brivaneColTypeSmallInt:
+        return numberLiteral(value);
+    case brivaneColTypeDate:
+        return plainLiteral(getISODate(value));
+    case brivaneColTypeTime:
+        return plainLiteral(getISOTime(value));
+    case brivaneColTypeTimeStamp:
+        return plainLiteral(getISOTimeStamp(value));
+    case brivaneColTypeBoolean:
+        return isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
+    default:
+        return isNumber(value) || isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
+    }
+}
+
+QString Column::getFormattedValueForInsert(const QString& value) const
+{
+    const QString nullOrDefault = hasDefault_ ? QStringLiteral(" DEFAULT ") : QStringLiteral(" NULL ");
+    if (value == nullText_)
+        return QStringLiteral(" NULL ");
+    if (value.isEmpty())
+        return nullOrDefault;
+    if (value.count(QLatin1Char(' ')) == value.size()) {
+        if (brivaneColType_ == brivaneColTypeChar || brivaneColType_ == brivaneColTypeVarChar)
+            return getCodeTypePrefix() + QLatin1Char('\'') + value + QStringLiteral("' ");
+        return nullOrDefault;
+    }
+    return getFormattedValue(value);
+}
+
+QString Column::getOdbcTypeFormattedValue(const QString& value) const
+{
+    const bool isNullText = value == nullText_;
+    const bool isEmpty = value.isEmpty();
+    if (isCharacterOdbcType(odbcColType_))
+        return plainLiteral(value);
+    if (isBinaryOdbcType(odbcColType_)) {
+        // Hexadecimal digits pass as they are; anything else keeps its quotes
+        // doubled, so the server refuses it as a byte literal.
+        return QStringLiteral("X'") + (isHexDigits(value) ? value : doubled(value)) + QLatin1Char('\'');
+    }
+    if (isEmpty || isNullText)
+        return QStringLiteral("NULL");
+    if (isNumericOdbcType(odbcColType_))
+        return numberLiteral(value);
+    switch (odbcColType_) {
+    case odbcColTypeDate:
+        return plainLiteral(getISODate(value));
+    case odbcColTypeTime:
+        return plainLiteral(getISOTime(value));
+    case odbcColTypeTimeStamp:
+        return plainLiteral(getISOTimeStamp(value));
+    case odbcColTypeBit:
+        return isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
+    default:
+        return isNumber(value) || isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
+    }
+}
+
+QString Column::getISONumber(const QString& currentNumber) const
+{
+    QString text = currentNumber;
+    qsizetype start = -1;
+    const qsizetype decimalAt = decimalSeparator_.isEmpty() ? -1 : text.indexOf(decimalSeparator_);
+    if (decimalAt >= 0) {
+        text = text.left(decimalAt) + QLatin1Char('.') + text.mid(decimalAt + decimalSeparator_.size());
+        start = decimalAt - 4;  // where a separator three digits left of the point stands
+    } else {
+        start = text.size() - 4;
+    }
+    if (thousandSeparator_.isEmpty())
+        return text;
+    while (start >= 0 && text.mid(start, thousandSeparator_.size()) == thousandSeparator_) {
+        text.remove(start, thousandSeparator_.size());
+        start -= 4;
+    }
+    return text;
+}
+
+QString Column::getISODate(const QString& currentDate) const
+{
+    if (currentDate.isEmpty())
+        return QString();
+    const auto date = readLocal<QDate>(
+        currentDate, [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toDate(t, f); },
+        [](const QString& t) { return QDate::fromString(t, Qt::ISODate); });
+    return date ? date->toString(QStringLiteral("yyyy-MM-dd")) : currentDate;
+}
+
+QString Column::getISOTime(const QString& currentTime) const
+{
+    const auto time = readLocal<QTime>(
+        currentTime, [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toTime(t, f); },
+        [](const QString& t) { return QTime::fromString(t, Qt::ISODate); });
+    return time ? time->toString(QStringLiteral("HH:mm:ss")) : currentTime;
+}
+
+QString Column::getISOTimeStamp(const QString& currentTimeStamp) const
+{
+    auto stamp = readLocal<QDateTime>(
+        currentTimeStamp,
+        [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toDateTime(t, f); },
+        [](const QString& t) { return QDateTime::fromString(t, Qt::ISODate); });
+    if (!stamp) {
+        // "yyyy-mm-dd hh:mm:ss" with a blank, as the driver writes it.
+        QString text = currentTimeStamp.trimmed();
+        const QDateTime value = QDateTime::fromString(text.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+        if (value.isValid())
+            stamp = value;
+    }
+    return stamp ? stamp->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : currentTimeStamp;
+}
+
+void Column::setBrivaneColumnType(const QString& typeName)
+{
+    const QString name = typeName.toUpper();
+    static const QList<std::pair<QStringList, int>> names = {
+        {{"CHAR"}, brivaneColTypeChar},
+        {{"VARCHAR"}, brivaneColTypeVarChar},
+        {{"LONG"}, brivaneColTypeLong},
+        {{"BOOLEAN"}, brivaneColTypeBoolean},
+        {{"FIXED"}, brivaneColTypeFixed},
+        {{"FLOAT", "DECIMAL", "REAL", "NUMERIC"}, brivaneColTypeFloat},
+        {{"INT", "INTEGER"}, brivaneColTypeInt},
+        {{"SMALLINT", "SMALLINTEGER"}, brivaneColTypeSmallInt},
+        {{"DATE"}, brivaneColTypeDate},
+        {{"TIME"}, brivaneColTypeTime},
+        {{"TIMESTAMP"}, brivaneColTypeTimeStamp},
+        {{"LONGFILE"}, brivaneColTypeLongFile},
+    };
+    brivaneColType_ = brivaneColTypeUnknown;
+    for (const auto& [spellings, type] : names) {
+        if (spellings.contains(name)) {
+            brivaneColType_ = type;
+            return;
+        }
+    }
+}
+
+void Column::setBrivaneColumnCodeType(const QString& codeTypeName)
+{
+    if (codeTypeName == QLatin1String("ASCII"))
+        brivaneColCodeType_ = brivaneColCodeTypeASCII;
+    else if (codeTypeName == QLatin1String("BYTE"))
+        brivaneColCodeType_ = brivaneColCodeTypeBYTE;
+    else if (codeTypeName == QLatin1String("EBCDIC"))
+        brivaneColCodeType_ = brivaneColCodeTypeEBCDIC;
+    else if (codeTypeName == QLatin1String("UNICODE"))
+        brivaneColCodeType_ = brivaneColCodeTypeUNICODE;
+    else
+        brivaneColCodeType_ = brivaneColCodeTypeUnknown;
+}
+
+QString Column::brivaneColTypeAsString() const
+{
+    static const QStringList names = {"Unkown", "Char",  "VarChar", "Long", "Boolean",   "Fixed",   "Float",
+                                      "Int",    "SmallInt", "Date", "Time", "TimeStamp", "LongFile"};
+    return brivaneColType_ >= 0 && brivaneColType_ < names.size() ? names.at(brivaneColType_) : names.first();
+}
+
+QString Column::getBrivaneColumnCodeTypeASString() const
+{
+    switch (brivaneColCodeType_) {
+    case brivaneColCodeTypeASCII:
+        return QStringLiteral("Ascii");
+    case brivaneColCodeTypeBYTE:
+        return QStringLiteral("Byte");
+    case brivaneColCodeTypeEBCDIC:
+        return QStringLiteral("Ebcdic");
+    case brivaneColCodeTypeUNICODE:
+        return QStringLiteral("Unicode");
+    default:
+        return QString();
+    }
+}
+
+bool Column::initODBCColTypeFromBrivaneTypes()
+{
+    auto byCodeType = [this](int ascii, int byteType, int unicode) {
+        switch (brivaneColCodeType_) {
+        case brivaneColCodeTypeASCII:
+            odbcColType_ = ascii;
+            return true;
+        case brivaneColCodeTypeBYTE:
+        case brivaneColCodeTypeEBCDIC:
+            odbcColType_ = byteType;
+            return true;
+        case brivaneColCodeTypeUNICODE:
+            odbcColType_ = unicode;
+            return true;
+        default:
+            return false;
+        }
+    };
+    auto set = [this](int type) {
+        odbcColType_ = type;
+        return true;
+    };
+    switch (brivaneColType_) {
+    case brivaneColTypeChar:
+        return byCodeType(odbcColTypeChar, odbcColTypeBinary, odbcColTypeWChar);
+    case brivaneColTypeVarChar:
+        return byCodeType(odbcColTypeVarChar, odbcColTypeVarBinary, odbcColTypeWVarChar);
+    case brivaneColTypeLong:
+        return byCodeType(odbcColTypeLongVarChar, odbcColTypeLongVarBinary, odbcColTypeWLongVarChar);
+    case brivaneColTypeBoolean:
+        return set(odbcColTypeBit);
+    case brivaneColTypeFixed:
+        return set(odbcColTypeDecimal);
+    case brivaneColTypeFloat:
+        return set(odbcColTypeFloat);
+    case brivaneColTypeInt:
+        return set(odbcColTypeInteger);
+    case brivaneColTypeSmallInt:
+        return set(odbcColTypeSmallInt);
+    case brivaneColTypeDate:
+        return set(odbcColTypeDate);
+    case brivaneColTypeTime:
+        return set(odbcColTypeTime);
+    case brivaneColTypeTimeStamp:
+        return set(odbcColTypeTimeStamp);
+    case brivaneColTypeLongFile:
+        return set(odbcColTypeLongVarBinary);
+    default:
+        return false;
+    }
+}
+
+}  // namespace TessaryDBL

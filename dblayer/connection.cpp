@@ -1,0 +1,143 @@
+#include "dblayer/connection.h"
+
+#include "dblayer/common.h"
+#include "dblayer/dberrordialog.h"
+#include "dblayer/error.h"
+#include "dblayer/reporter.h"
+#include "dblayer/strings.h"
+#include "platform/gantrix/gantrix.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+
+namespace TessaryDBL {
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    guarded("Connection", "Class_Terminate", [&] { disconnect(); });
+}
+
+Error& Connection::error()
+{
+    if (!error_)
+        error_ = std::make_unique<Error>();
+    return *error_;
+}
+
+SQLHDBC Connection::hDbc() const
+{
+    return waDBC_ > 0 ? Gantrix::brivanewa_DBCHandle(waDBC_) : SQL_NULL_HDBC;
+}
+
+SQLHENV Connection::hEnv() const
+{
+    return waDBC_ > 0 ? Gantrix::brivanewa_DBCEnv(waDBC_) : SQL_NULL_HENV;
+}
+
+QString Connection::isoLevelText(int level)
+{
+    switch (level) {
+    case UnCommitted:
+        return loadString(301);
+    case Committed:
+        return loadString(302);
+    case Repeatable:
+        return loadString(303);
+    case Serializable:
+        return loadString(304);
+    case Versionizing:
+        return loadString(305);
+    default:
+        return QString();
+    }
+}
+
+QString Connection::sqlModeText(int mode)
+{
+    return mode >= 0 && mode <= 5 ? loadString(320 + mode) : QString();
+}
+
+QString Connection::autoCommitText(int autoCommit)
+{
+    return loadString(autoCommit == AutoCommitOff ? 331 : 330);
+}
+
+void Connection::setProtWindow(ProtocolWindow* window)
+{
+    protWindow_ = window;
+    if (window)
+        error().setPopError(false);
+}
+
+bool Connection::rollBack()
+{
+    return guarded(
+        "Connection", "rollBack",
+        [&] {
+            Error& err = error();
+            SQLHSTMT hStmt = SQL_NULL_HSTMT;
+            SQLRETURN rc = OdbcDriver::SQLAllocStmt(hDbc(), &hStmt);
+            if (rc != SQL_SUCCESS && !err.checkRC(rc, hStmt))
+                return false;
+            rc = OdbcDriver::SQLSetStmtAttr(hStmt, OdbcDriver::SqlModeAttr, reinterpret_cast<SQLPOINTER>(Internal), 0);
+            if (rc != SQL_SUCCESS && !err.checkRC(rc, hStmt)) {
+                commonFreeStmt(hStmt);
+                return false;
+            }
+            const QString statement = QStringLiteral("RollBack");
+            err.setStatement(statement);
+            auto wide = toWide(statement);
+            const SQLRETURN executed = OdbcDriver::SQLExecDirectW(hStmt, wide.data(), SQLINTEGER(statement.size()));
+            if (executed != SQL_SUCCESS && !err.checkRC(executed, hStmt) && err.rc().toInt() != SQL_NEED_DATA) {
+                commonFreeStmt(hStmt);
+                return false;
+            }
+            commonFreeStmt(hStmt);
+            displaySQLOrError(*this, executed, nullptr, QString());
+            return true;
+        },
+        false);
+}
+
+void Connection::showPoolError()
+{
+    const std::int32_t poolError = Gantrix::brivanewa_DBCGetErr(waDBC_);
+    if (Gantrix::brivanewa_GetErrId(poolError) == 0)
+        return;
+    QByteArray buffer(2049, '\0');
+    Gantrix::brivanewa_CopyErrMsg(poolError, buffer.data(), 2048);
+    TessaryUtil::messageBox(TessaryUtil::Functions::getStringFromUtf8(buffer), TessaryUtil::PromptButtons::Ok,
+                            TessaryUtil::PromptIcon::Critical);
+}
+
+void Connection::disconnect()
+{
+    guarded("Connection", "disconnect", [&] {
+        if (waDBC_ <= 0)
+            return;
+        if (autoCommit_ == AutoCommitOff)
+            rollBack();
+        const bool disconnected = Gantrix::brivanewa_DBCDisconnect(waDBCPool_, waDBC_) != 0;
+        const bool hasError = Gantrix::brivanewa_GetErrId(Gantrix::brivanewa_DBCGetErr(waDBC_)) != 0;
+        if (hasError)
+            showPoolError();
+        if (!disconnected || !hasError)
+            Gantrix::brivanewa_DestroyDBC(waDBC_);
+        waDBC_ = 0;
+    });
+}
+
+void Connection::showLastDBError()
+{
+    guarded("Connection", "showLastDBError", [&] {
+        if (!error().lastIsError())
+            return;
+        frmShowDBError dialog;
+        dialog.setConnection(this);
+        TessaryUtil::prompt().exec(dialog, QStringLiteral("Database Error"));
+    });
+}
+
+}  // namespace TessaryDBL

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "dblayer/enums.h"
+#include "dblayer/protocolwindow.h"
+
+#include <sql.h>
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace TessaryDBL {
+
+class Error;
+
+// One database connection of a session: a DBC of the connection pool with
+// the isolation level, SQL mode and auto commit asked for it, the facts the
+// connection manager learned about the database, its Error object and the
+// protocol window it writes into. Made and connected by Connections.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The connection's error object (created on first use).
+    Error& error();
+    int isoLevel() const { return isoLevel_; }
+    int sqlMode() const { return sqlMode_; }
+    int autoCommit() const { return autoCommit_; }
+    // Shows the last database error in the "Database Error" dialog.
+    void showLastDBError();
+    // ODBC handles of the DBC, asked from the pool on every read; null while
+    // not connected.
+    SQLHDBC hDbc() const;
+    SQLHENV hEnv() const;
+    void setWaDBC(std::int32_t dbc) { waDBC_ = dbc; }
+    void setWaDBCPool(std::int32_t pool) { waDBCPool_ = pool; }
+    QString userGroup() const { return userGroup_; }
+    bool isNIConnection() const { return isNIConnection_; }
+    void disconnect();
+    bool unicodeDatabase() const { return unicodeDatabase_; }
+    void setUnicodeDatabase(bool unicode) { unicodeDatabase_ = unicode; }
+    QString isoLevelAsString() const { return isoLevelText(isoLevel_); }
+    QString sqlModeAsString() const { return sqlModeText(sqlMode_); }
+    QString autoCommitAsString() const { return autoCommitText(autoCommit_); }
+    bool statusVerbose() const { return statusVerbose_; }
+    bool dataBaseHasSchemaCatalog() const { return dataBaseHasSchemaCatalog_; }
+    short majorKernelVersion() const { return majorKernelVersion_; }
+    void setMajorKernelVersion(short version) { majorKernelVersion_ = version; }
+    short minorKernelVersion() const { return minorKernelVersion_; }
+    void setMinorKernelVersion(short version) { minorKernelVersion_ = version; }
+
+    // The display names of the settings.
+    static QString isoLevelText(int level);
+    static QString sqlModeText(int mode);
+    static QString autoCommitText(int autoCommit);
+
+    // The protocol window lent by the application, or null.
+    ProtocolWindow* protWindow() const { return protWindow_; }
+
+private:
+    friend class Connections;
+
+    void setIsoLevel(int level) { isoLevel_ = level; }
+    void setSqlMode(int mode) { sqlMode_ = mode; }
+    void setAutoCommit(int autoCommit) { autoCommit_ = autoCommit; }
+    bool rollBack();
+    void setUserGroup(const QString& group) { userGroup_ = group; }
+    void setIsNIConnection(bool ni) { isNIConnection_ = ni; }
+    void setDataBaseHasSchemaCatalog(bool hasSchemas) { dataBaseHasSchemaCatalog_ = hasSchemas; }
+    void setProtWindow(ProtocolWindow* window);
+    void setStatusVerbose(bool verbose) { statusVerbose_ = verbose; }
+    std::int32_t waDBC() const { return waDBC_; }
+    // The pool destroyed the DBC this connection named: never use it again.
+    void forgetDBC() { waDBC_ = 0; }
+    void showPoolError();
+
+    int isoLevel_ = Committed;
+    int sqlMode_ = Internal;
+    int autoCommit_ = AutoCommitOn;
+    QString userGroup_;
+    std::unique_ptr<Error> error_;
+    bool isNIConnection_ = false;
+    bool unicodeDatabase_ = false;
+    bool dataBaseHasSchemaCatalog_ = false;
+    std::int32_t waDBC_ = 0;
+    std::int32_t waDBCPool_ = 0;
+    QPointer<ProtocolWindow> protWindow_;
+    bool statusVerbose_ = true;
+    short majorKernelVersion_ = 0;
+    short minorKernelVersion_ = 0;
+};
+
+}  // namespace TessaryDBL

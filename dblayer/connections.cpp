@@ -1,0 +1,408 @@
+#include "dblayer/connections.h"
+
+#include "dblayer/column.h"
+#include "dblayer/common.h"
+#include "dblayer/connection.h"
+#include "dblayer/error.h"
+#include "dblayer/reporter.h"
+#include "dblayer/result.h"
+#include "dblayer/strings.h"
+#include "platform/gantrix/gantrix.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+
+namespace TessaryDBL {
+
+namespace {
+
+using Util = TessaryUtil::Functions;
+constexpr const char* source = "Connections";
+constexpr int textBufferSize = 30000;
+
+QString readBack(uint8_t (*reader)(int32_t, char*, int32_t), std::int32_t dbc)
+{
+    QByteArray buffer(textBufferSize + 1, '\0');
+    reader(dbc, buffer.data(), textBufferSize);
+    return Util::getStringFromUtf8(buffer);
+}
+
+QString withoutEnclosingQuotes(const QString& text)
+{
+    if (text.size() > 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// A diagnostic text field of a connection handle, or nullopt when the driver
+// gives none.
+std::optional<QString> diagnosticText(SQLHDBC hDbc, SQLSMALLINT field)
+{
+    std::vector<SQLWCHAR> buffer(7501, 0);
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = OdbcDriver::SQLGetDiagFieldW(SQL_HANDLE_DBC, hDbc, 0, field, buffer.data(), 15000, &length);
+    if (rc != SQL_SUCCESS)
+        return std::nullopt;
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), qBound(0, length / 2, 7500));
+}
+
+// The first value of the first row of a catalog query, or nullopt.
+std::optional<QStringList> firstRow(const std::shared_ptr<Connection>& connection, const QString& query)
+{
+    Result result;
+    result.setConnection(connection);
+    if (!result.openResult(query, Internal))
+        return std::nullopt;
+    std::optional<QStringList> row;
+    if (!result.noRows() && result.fetch() && !result.noRows() && result.getData()) {
+        QStringList values;
+        for (const auto& column : result.columns())
+            values.append(column->colValue());
+        row = values;
+    }
+    result.closeResult();
+    return row;
+}
+
+bool isReadableNumber(const QString& text, short& value)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (ok)
+        value = short(number);
+    return ok;
+}
+
+}  // namespace
+
+Connections::Connections() = default;
+
+Connections::~Connections() = default;
+
+void Connections::setPoolingMode(int mode)
+{
+    guarded(source, "P_Let poolingMode", [&] {
+        poolingMode_ = mode;
+        if (poolHandle_ == 0)
+            poolHandle_ = Gantrix::brivanewa_CreateDBCPool(-1);
+    });
+}
+
+void Connections::setStatusVerbose(bool verbose)
+{
+    guarded(source, "P_Let statusVerbose", [&] {
+        for (const auto& connection : openConnections_)
+            connection->setStatusVerbose(verbose);
+        statusVerbose_ = verbose;
+    });
+}
+
+bool Connections::getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
+                                std::shared_ptr<Connection>& oConnection)
+{
+    oConnection = std::make_shared<Connection>();
+    std::shared_ptr<Connection> connection = oConnection;
+    return guarded(
+        source, "getConnection",
+        [&] {
+            connection->setIsoLevel(emIsoLevel);
+            connection->setSqlMode(emSQLMode);
+            connection->setAutoCommit(emAutoCommit);
+            if (!protWindow_)
+                throw TessaryUtil::RuntimeError(TessaryUtil::ObjectRequired, QStringLiteral("Object required"));
+            protWindow_->setVisible(true);
+            connection->setProtWindow(protWindow_);
+            connection->setStatusVerbose(statusVerbose_);
+            if (pwd_.isEmpty() && isConnected_)
+                return false;
+
+            int answer = getPoolConnection(emIsoLevel, emSQLMode, emAutoCommit, !isConnected_, connection);
+            // A refused first login is asked again once (the pool asks for the
+            // emptied password); a second refusal ends the attempt.
+            if (answer == 0 && !isNIConnection_)
+                answer = getPoolConnection(emIsoLevel, emSQLMode, emAutoCommit, !isConnected_, connection);
+            if (answer == 1) {
+                openConnections_.append(connection);
+                isConnected_ = true;
+                return true;
+            }
+            if (answer == -1) {
+                connection->error().setIsError(false);
+                connection->error().setText(loadString(110));
+            }
+            return false;
+        },
+        false);
+}
+
+int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
+                                   const std::shared_ptr<Connection>& shared)
+{
+    return guarded(
+        source, "getPoolConnection",
+        [&] {
+            using namespace Gantrix;
+            Connection& connection = *shared;
+            if (poolHandle_ == 0) {
+                TessaryUtil::messageBox(loadString(111));
+                return -1;
+            }
+            const std::int32_t dbc = brivanewa_CreateDBC();
+            if (dbc == 0) {
+                TessaryUtil::messageBox(loadString(112));
+                return -1;
+            }
+            auto refuse = [&] {
+                showWAError(dbc);
+                brivanewa_DestroyDBC(dbc);
+                return -1;
+            };
+            if (!brivanewa_DBCSetAttr(dbc, AttrAutoCommit, autoCommit) || !brivanewa_DBCSetAttr(dbc, AttrTimeout, timeout_))
+                return refuse();
+            if (!firstConnection) {
+                if (!brivanewa_DBCSetAttr(dbc, AttrSqlMode, sqlMode) || !brivanewa_DBCSetAttr(dbc, AttrIsolation, isoLevel))
+                    return refuse();
+            } else if (sqlMode == Oracle && !brivanewa_DBCSetAttr(dbc, AttrSqlMode, Oracle)) {
+                return refuse();
+            }
+
+            const QByteArray empty = Util::getUtf8FromString(QString());
+            const QByteArray driver = Util::getUtf8FromString(driver_);
+            const QByteArray server = Util::getUtf8FromString(dbServer_);
+            const QByteArray database = Util::getUtf8FromString(dataBase_);
+            const QByteArray user = Util::getUtf8FromString(uid_);
+            const QByteArray password = Util::getUtf8FromString(pwd_);
+            const QByteArray trace = Util::getUtf8FromString(traceFile_);
+            const uint8_t connected =
+                brivanewa_DBCConnect(poolHandle_, dbc, empty.constData(), driver.constData(), server.constData(),
+                                     database.constData(), user.constData(), password.constData(), trace.constData(),
+                                     1, hwnd_, poolingMode_);
+            if (connected != 1) {
+                const std::int32_t poolError = brivanewa_DBCGetErr(dbc);
+                if (brivanewa_GetErrId(poolError) != 0) {
+                    if (brivanewa_GetNativeOdbcErr(poolError) != 0) {
+                        showWAError(dbc);
+                        handleConnectError(brivanewa_DBCHandle(dbc));
+                        brivanewa_DestroyDBC(dbc);
+                        return firstConnection ? 0 : -1;
+                    }
+                    brivanewa_DestroyDBC(dbc);
+                    return -1;
+                }
+            }
+            SQLHDBC hDbc = brivanewa_DBCHandle(dbc);
+            if (hDbc == SQL_NULL_HDBC || brivanewa_DBCEnv(dbc) == SQL_NULL_HENV)
+                return refuse();
+
+            connection.setWaDBCPool(poolHandle_);
+            connection.setWaDBC(dbc);
+            uid_ = withoutEnclosingQuotes(readBack(brivanewa_DBCGetUser, dbc));
+            pwd_ = withoutEnclosingQuotes(readBack(brivanewa_DBCGetPassword, dbc));
+            dataBase_ = readBack(brivanewa_DBCGetServerDb, dbc);
+            dbServer_ = readBack(brivanewa_DBCGetServerNode, dbc);
+
+            std::int32_t value = 0;
+            if (!brivanewa_DBCGetAttr(dbc, AttrIsolation, &value)) {
+                connection.forgetDBC();
+                return refuse();
+            }
+            driverIsoLevel_ = value;
+            if (!brivanewa_DBCGetAttr(dbc, AttrSqlMode, &value)) {
+                connection.forgetDBC();
+                return refuse();
+            }
+            driverSQLMode_ = value;
+
+            if (readNIConnection(hDbc))
+                connection.setIsNIConnection(isNIConnection_);
+
+            if (firstConnection) {
+                getDataBaseHasSchemaCatalog(shared);
+                getKernelVersions(shared);
+                getUnicodeInfo(connection);
+                getUserInfo(shared);
+            }
+            connection.setUserGroup(userGroup_);
+            connection.setUnicodeDatabase(unicodeDatabase_);
+            connection.setDataBaseHasSchemaCatalog(dataBaseHasSchemaCatalog_);
+            connection.setMajorKernelVersion(majorKernelVersion_);
+            connection.setMinorKernelVersion(minorKernelVersion_);
+            return 1;
+        },
+        -1);
+}
+
+bool Connections::readNIConnection(void* hDbc)
+{
+    const auto answer = diagnosticText(static_cast<SQLHDBC>(hDbc), OdbcDriver::NIConnectionField);
+    if (!answer)
+        return false;
+    isNIConnection_ = *answer == QLatin1String("Y");
+    return true;
+}
+
+void Connections::showWAError(std::int32_t dbc)
+{
+    guarded(source, "showWAError", [&] {
+        const std::int32_t poolError = Gantrix::brivanewa_DBCGetErr(dbc);
+        if (Gantrix::brivanewa_GetErrId(poolError) == 0)
+            return;
+        QByteArray buffer(2049, '\0');
+        Gantrix::brivanewa_CopyErrMsg(poolError, buffer.data(), 2048);
+        TessaryUtil::messageBox(Util::getStringFromUtf8(buffer), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
+    });
+}
+
+void Connections::handleConnectError(void* hDbc)
+{
+    guarded(source, "handleConnectError", [&] {
+        readNIConnection(hDbc);
+        if (isNIConnection_)
+            return;
+        pwd_.clear();
+        if (const auto connectString = diagnosticText(static_cast<SQLHDBC>(hDbc), OdbcDriver::ConnectStringField)) {
+            getUID(*connectString, uid_);
+            getServerDB(*connectString, dataBase_);
+            getServerNode(*connectString, dbServer_);
+        }
+    });
+}
+
+void Connections::getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>& connection)
+{
+    guarded(source, "getDataBaseHasSchemaCatalog", [&] {
+        dataBaseHasSchemaCatalog_ = false;
+        const auto row = firstRow(
+            connection,
+            QStringLiteral("select * from DOMAIN.COLUMNS where COLUMNNAME = 'SCHEMA' and TABLENAME = 'COLUMNS'"));
+        if (row && !row->isEmpty() && row->first() != QLatin1String("?") && !row->first().isEmpty())
+            dataBaseHasSchemaCatalog_ = true;
+    });
+}
+
+void Connections::getKernelVersions(const std::shared_ptr<Connection>& connection)
+{
+    guarded(source, "getKernelVersions", [&] {
+        majorKernelVersion_ = -1;
+        minorKernelVersion_ = -1;
+        const auto row = firstRow(connection, QStringLiteral("select KERNEL from DOMAIN.VERSIONS"));
+        if (!row || row->isEmpty())
+            return;
+        const QString text = row->first().toUpper();
+        if (text == QLatin1String("?") || text.isEmpty())
+            return;
+        qsizetype keywordAt = text.indexOf(QLatin1String("KERNEL"));
+        qsizetype keywordLength = 6;
+        if (keywordAt < 0) {
+            keywordAt = text.indexOf(QLatin1String("KNL"));
+            keywordLength = 3;
+        }
+        if (keywordAt < 0)
+            return;
+        // Positions below count from 1, as the kernel text is read.
+        const qsizetype dot = text.indexOf(QLatin1Char('.'), keywordAt) + 1;
+        if (dot <= keywordLength)
+            return;
+        const qsizetype blank = text.lastIndexOf(QLatin1Char(' '), dot - 1) + 1;
+        if (blank <= keywordLength || blank >= dot)
+            return;
+        isReadableNumber(text.mid(blank, dot - blank - 1), majorKernelVersion_);
+        const qsizetype nextDot = text.indexOf(QLatin1Char('.'), dot) + 1;
+        if (nextDot > 0)
+            isReadableNumber(text.mid(dot, nextDot - dot - 1), minorKernelVersion_);
+    });
+}
+
+void Connections::getUnicodeInfo(Connection& connection)
+{
+    guarded(source, "getUnicodeInfo", [&] {
+        unicodeDatabase_ = false;
+        SQLINTEGER value = 0;
+        const SQLRETURN rc = OdbcDriver::SQLGetConnectAttrW(connection.hDbc(), OdbcDriver::UnicodeDatabaseAttr, &value,
+                                                            SQL_IS_INTEGER, nullptr);
+        if (rc == SQL_SUCCESS && value == 1)
+            unicodeDatabase_ = true;
+    });
+}
+
+void Connections::getUserInfo(const std::shared_ptr<Connection>& connection)
+{
+    guarded(source, "getUserInfo", [&] {
+        isResourceUser_ = false;
+        multipleConnect_ = true;
+        userMode_ = umUnkown;
+        userGroup_ = uid_;
+        const auto row = firstRow(connection, QStringLiteral("SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,"
+                                                             "DOMAIN.USERS.USERMODE FROM DOMAIN.USERS WHERE "
+                                                             "DOMAIN.USERS.USERNAME = USER"));
+        if (!row || row->size() < 3)
+            return;
+        const QString group = row->at(0);
+        userGroup_ = group == QLatin1String("?") || group.isEmpty() ? uid_ : group;
+        if (userGroup_.endsWith(u'"')) {
+            userGroup_.chop(1);
+            if (userGroup_.startsWith(u'"'))
+                userGroup_.remove(0, 1);
+        }
+        if (row->at(1) != QLatin1String("MULTIPLE"))
+            multipleConnect_ = false;
+        const QString mode = row->at(2);
+        if (mode == QLatin1String("STANDARD")) {
+            userMode_ = umSTANDARD;
+        } else if (mode == QLatin1String("RESOURCE")) {
+            userMode_ = umRESOURCE;
+            isResourceUser_ = true;
+        } else if (mode == QLatin1String("DBA")) {
+            userMode_ = umDBA;
+            isResourceUser_ = true;
+        } else if (mode == QLatin1String("SYSDBA")) {
+            userMode_ = umSYSDBA;
+            isResourceUser_ = true;
+        } else if (mode == QLatin1String("ADMIN")) {
+            userMode_ = umCOLDUSER;
+        }
+    });
+}
+
+bool Connections::disconnect()
+{
+    return guarded(
+        source, "Disconnect",
+        [&] {
+            while (!openConnections_.isEmpty())
+                openConnections_.takeFirst()->disconnect();
+            if (poolHandle_ != 0) {
+                Gantrix::brivanewa_DestroyDBCPool(poolHandle_);
+                poolHandle_ = 0;
+            }
+            isConnected_ = false;
+            return true;
+        },
+        false);
+}
+
+bool Connections::reconnect()
+{
+    return guarded(
+        source, "Reconnect",
+        [&] {
+            bool result = true;
+            for (const auto& connection : openConnections_)
+                connection->disconnect();
+            if (poolHandle_ != 0) {
+                Gantrix::brivanewa_DestroyDBCPool(poolHandle_);
+                poolHandle_ = Gantrix::brivanewa_CreateDBCPool(-1);
+            }
+            for (const auto& connection : openConnections_) {
+                if (getPoolConnection(connection->isoLevel(), connection->sqlMode(), connection->autoCommit(), false,
+                                      connection)
+                    == -1)
+                    result = false;
+            }
+            return result;
+        },
+        false);
+}
+
+}  // namespace TessaryDBL

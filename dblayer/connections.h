@@ -1,0 +1,108 @@
+#pragma once
+
+#include "dblayer/enums.h"
+#include "dblayer/protocolwindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace TessaryDBL {
+
+class Connection;
+
+// The connections of one session: the connect parameters, one connection
+// pool, and every Connection handed out. The first connection learns what
+// the rest of the system needs to know about the database and the user.
+class Connections {
+public:
+    Connections();
+    ~Connections();
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+
+    std::intptr_t hwnd() const { return hwnd_; }
+    void setHwnd(std::intptr_t window) { hwnd_ = window; }
+    bool isNotExclusive() const { return multipleConnect_ && !isNIConnection_; }
+    bool isResourceUser() const { return isResourceUser_; }
+    int UserMode() const { return userMode_; }
+    bool isConnected() const { return isConnected_; }
+    QString driver() const { return driver_; }
+    void setDriver(const QString& driver) { driver_ = driver; }
+    QString uid() const { return uid_; }
+    void setUid(const QString& uid) { uid_ = uid; }
+    QString userGroup() const { return userGroup_; }
+    QString pwd() const { return pwd_; }
+    void setPwd(const QString& pwd) { pwd_ = pwd; }
+    QString dataBase() const { return dataBase_; }
+    void setDataBase(const QString& dataBase) { dataBase_ = dataBase; }
+    QString dbServer() const { return dbServer_; }
+    void setDbServer(const QString& dbServer) { dbServer_ = dbServer; }
+    int driverIsoLevel() const { return driverIsoLevel_; }
+    void setDriverIsoLevel(int level) { driverIsoLevel_ = level; }
+    int driverSQLMode() const { return driverSQLMode_; }
+    void setDriverSQLMode(int mode) { driverSQLMode_ = mode; }
+    bool isNIConnection() const { return isNIConnection_; }
+    void setTimeout(std::int32_t timeout) { timeout_ = timeout; }
+    int poolingMode() const { return poolingMode_; }
+    // Also creates the pool when there is none.
+    void setPoolingMode(int mode);
+    // Makes a new Connection (returned in every case) and connects it.
+    bool getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit, std::shared_ptr<Connection>& oConnection);
+    bool disconnect();
+    bool unicodeDatabase() const { return unicodeDatabase_; }
+    QString traceFile() const { return traceFile_; }
+    void setTraceFile(const QString& file) { traceFile_ = file; }
+    bool reconnect();
+    std::int32_t poolHandle() const { return poolHandle_; }
+    void setProtWindow(ProtocolWindow* window) { protWindow_ = window; }
+    ProtocolWindow* protWindow() const { return protWindow_; }
+    bool statusVerbose() const { return statusVerbose_; }
+    void setStatusVerbose(bool verbose);
+    bool dataBaseHasSchemaCatalog() const { return dataBaseHasSchemaCatalog_; }
+    short majorKernelVersion() const { return majorKernelVersion_; }
+    short minorKernelVersion() const { return minorKernelVersion_; }
+
+private:
+    int getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
+                          const std::shared_ptr<Connection>& connection);
+    void handleConnectError(void* hDbc);
+    void showWAError(std::int32_t dbc);
+    void getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>& connection);
+    void getKernelVersions(const std::shared_ptr<Connection>& connection);
+    void getUnicodeInfo(Connection& connection);
+    void getUserInfo(const std::shared_ptr<Connection>& connection);
+    // Reads an NI-connection answer of the driver; false when it gave none.
+    bool readNIConnection(void* hDbc);
+
+    std::intptr_t hwnd_ = 0;
+    bool multipleConnect_ = true;
+    bool isResourceUser_ = false;
+    bool isConnected_ = false;
+    QString pwd_;
+    QString uid_;
+    QString driver_;
+    QString dataBase_;
+    QString dbServer_;
+    QString userGroup_;
+    QString traceFile_;
+    bool unicodeDatabase_ = false;
+    int driverIsoLevel_ = 0;
+    int driverSQLMode_ = 0;
+    int poolingMode_ = WA_DBC_EXCL;
+    std::int32_t poolHandle_ = 0;
+    bool isNIConnection_ = false;
+    int userMode_ = umUnkown;
+    std::int32_t timeout_ = 0x40000000;
+    QList<std::shared_ptr<Connection>> openConnections_;
+    bool statusVerbose_ = true;
+    bool dataBaseHasSchemaCatalog_ = false;
+    QPointer<ProtocolWindow> protWindow_;
+    short majorKernelVersion_ = 0;
+    short minorKernelVersion_ = 0;
+};
+
+}  // namespace TessaryDBL

@@ -1,0 +1,241 @@
+#include "dblayer/error.h"
+
+#include "dblayer/reporter.h"
+#include "dblayer/strings.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "util/prompt.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace TessaryDBL {
+
+namespace {
+
+constexpr QLatin1StringView crlf("\r\n");
+
+// The first position (from 1) of `c` after position `after` (0 = from the
+// start); 0 when there is none.
+qsizetype findAfter(const QString& text, QChar c, qsizetype after)
+{
+    return text.indexOf(c, after) + 1;
+}
+
+QString fromWide(const SQLWCHAR* text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+}  // namespace
+
+void Error::reset()
+{
+    guarded("error", "Reset", [&] {
+        isError_ = isWarning_ = false;
+        rc_.clear();
+        nativeError_.clear();
+        sqlState_.clear();
+        sqlStateErrorNumber_.clear();
+        pos_.clear();
+        time_.clear();
+        noSQLState_.clear();
+        noNativeError_.clear();
+        wasCancelled_ = false;
+        last_ = Outcome{};
+        text_ = loadString(109);
+    });
+}
+
+void Error::cannotAnalyze()
+{
+    isError_ = true;
+    text_ = loadString(103);
+    TessaryUtil::messageBox(text_, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
+                            QStringLiteral("error"));
+    setLastError();
+}
+
+bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
+{
+    bool result = true;
+    guarded("error", "checkRC", [&] {
+        isError_ = isWarning_ = false;
+        rc_ = QString::number(returnCode);
+        nativeError_.clear();
+        sqlState_.clear();
+        sqlStateErrorNumber_.clear();
+        pos_.clear();
+        time_.clear();
+        text_ = loadString(109);
+
+        switch (returnCode) {
+        case SQL_SUCCESS:
+            return;
+        case SQL_NO_DATA:
+            text_ = loadString(106);
+            return;
+        case SQL_INVALID_HANDLE:
+            isError_ = true;
+            text_ = loadString(108);
+            setLastError();
+            result = false;
+            return;
+        case SQL_SUCCESS_WITH_INFO:
+        case SQL_ERROR:
+            break;
+        default:
+            return;
+        }
+
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[257] = {};
+        SQLSMALLINT messageLength = 0;
+        const SQLRETURN read = OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message, 256, &messageLength);
+        if (read != SQL_SUCCESS && read != SQL_SUCCESS_WITH_INFO) {
+            cannotAnalyze();
+            result = false;
+            return;
+        }
+        const QString stateText = fromWide(state, 5);
+        const QString messageText = fromWide(message, qBound(qsizetype(0), qsizetype(messageLength), qsizetype(256)));
+        sqlStateErrorNumber_ = stateText.trimmed();
+
+        const bool excludedState = stateText != QLatin1String("00000") && stateText == noSQLState_;
+        const bool excludedNative = native != 0 && native == noNativeError_.trimmed().toInt();
+        if (excludedState || excludedNative) {
+            rc_ = QStringLiteral("0");
+            isError_ = false;
+            return;
+        }
+        wasCancelled_ = native == OdbcDriver::NativeCancelled;
+
+        if (returnCode == SQL_SUCCESS_WITH_INFO) {
+            sqlState_ = stateText.trimmed();
+            text_ = messageText;
+            rc_ = QStringLiteral("0");
+            if (native == -22005) {
+                // Information that counts as an error is recorded like any error.
+                isError_ = true;
+                setLastError();
+                result = false;
+                return;
+            }
+            isWarning_ = true;
+            return;
+        }
+
+        if (messageLength != 0) {
+            text_ = messageText;
+            scanErrorText(messageText, stateText, QString::number(native));
+            isError_ = true;
+            setLastError();
+        } else {
+            cannotAnalyze();
+        }
+        result = false;
+    });
+    return result;
+}
+
+void Error::scanErrorText(const QString& message, const QString& state, const QString& native)
+{
+    guarded("error", "scanErrorText", [&] {
+        qsizetype bracket = 0;
+        qsizetype semicolon = 0;
+        if (state != QLatin1String("00000")) {
+            qsizetype from = 0;
+            // The loop ends by itself; the bound only guards against surprises.
+            for (qsizetype pass = 0; pass <= message.size() + 2; ++pass) {
+                bracket = findAfter(message, u']', from);
+                semicolon = findAfter(message, u';', bracket);
+                const qsizetype next = findAfter(message, u']', bracket);
+                if (next <= bracket || next >= semicolon)
+                    break;
+                from = next;
+            }
+        }
+
+        QString shortText;
+        QString nativeNumber;
+        QString position;
+        if (native.toInt() == 0) {
+            shortText = message.mid(bracket);
+        } else if (semicolon > 0) {
+            shortText = message.mid(bracket, semicolon - bracket - 1);
+            QString rest = message.mid(semicolon);
+            const qsizetype blank = rest.indexOf(u' ');
+            nativeNumber = blank < 0 ? rest : rest.left(blank);
+            rest = blank < 0 ? QString() : rest.mid(blank + 1);
+            const qsizetype posAt = rest.indexOf(QLatin1String("POS("));
+            if (posAt >= 0) {
+                const qsizetype close = rest.indexOf(QLatin1String(") "), posAt);
+                if (close >= 0)
+                    position = rest.mid(posAt + 4, close - posAt - 4);
+            }
+        }
+        nativeError_ = nativeNumber;
+        sqlState_ = QStringLiteral("[ODBC] [") + state.trimmed() + QStringLiteral("] ") + shortText.trimmed();
+        bool isNumber = false;
+        const int value = position.trimmed().toInt(&isNumber);
+        pos_ = QString::number(isNumber ? value : 0);
+        time_ = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    });
+}
+
+void Error::setLastError()
+{
+    last_.isError = isError_;
+    last_.isWarning = isWarning_;
+    last_.nativeError = nativeError_;
+    last_.text = text_;
+    last_.sqlState = sqlState_;
+    last_.pos = pos_;
+    last_.time = time_;
+    last_.statement = statement_;
+    last_.noSQLState = noSQLState_;
+    last_.noNativeError = noNativeError_;
+    last_.rc = rc_;
+    last_.sqlStateErrorNumber = sqlStateErrorNumber_;
+}
+
+void Error::showError()
+{
+    guarded("error", "ShowError", [&] {
+        if (!popError_ || !isError_)
+            return;
+        QString message;
+        if (!nativeError_.isEmpty()) {
+            message = QStringLiteral("Database error occured:") + crlf + crlf + QStringLiteral("Native error:\t")
+                      + nativeError_ + crlf + QStringLiteral("Text:\t\t") + text_ + crlf;
+        } else if (!text_.isEmpty()) {
+            message = QStringLiteral("error occured:") + crlf + crlf + QStringLiteral("Text:\t") + text_ + crlf;
+        } else {
+            message = QStringLiteral("error occured:") + crlf + crlf + QStringLiteral("Text: Can't analyze.") + crlf;
+        }
+        setLastError();
+        TessaryUtil::messageBox(message, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
+                                QStringLiteral("error"));
+    });
+}
+
+void Error::showWarning()
+{
+    guarded("error", "ShowWarning", [&] {
+        const QString message = isWarning_ ? QStringLiteral("Warning:") + crlf + crlf + QStringLiteral("Text:\t\t")
+                                                 + text_ + crlf
+                                           : QString();
+        TessaryUtil::messageBox(message, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
+                                QStringLiteral("Warning"));
+    });
+}
+
+void Error::replaceNonChars(QString& text)
+{
+    for (QChar& c : text) {
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
+    }
+}
+
+}  // namespace TessaryDBL

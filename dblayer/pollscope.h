@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+namespace TessaryDBL {
+
+// Lets the application paint and run its timers while a statement executes:
+// it swallows user input except Escape, whose state it records in the
+// keyboard's key state. Scopes nest; only the outermost processes events, so
+// nothing started from a timer polls inside a poll.
+class PollScope : public QObject {
+public:
+    PollScope();
+    ~PollScope() override;
+
+    // Processes pending events (outermost scope only).
+    void processEvents();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool outermost_;
+};
+
+}  // namespace TessaryDBL

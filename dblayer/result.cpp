@@ -1,0 +1,698 @@
+#include "dblayer/result.h"
+
+#include "dblayer/column.h"
+#include "dblayer/common.h"
+#include "dblayer/connection.h"
+#include "dblayer/error.h"
+#include "dblayer/functions.h"
+#include "dblayer/parameter.h"
+#include "dblayer/reporter.h"
+#include "dblayer/strings.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "util/prompt.h"
+
+namespace TessaryDBL {
+
+namespace {
+
+constexpr const char* source = "Tessary Database Result";
+constexpr int defaultLongAmount = 8192;
+constexpr int defaultBinaryAmount = 32786;
+constexpr int numberBufferSize = 64;
+
+void ensureSize(QByteArray& buffer, qsizetype size)
+{
+    if (buffer.size() < size)
+        buffer.resize(size);
+}
+
+enum class Group { Number, DateTime, Boolean, Wide, Binary, Character };
+
+Group groupOf(int odbcType)
+{
+    if (odbcType >= odbcColTypeNumeric && odbcType <= odbcColTypeDouble)
+        return Group::Number;
+    switch (odbcType) {
+    case odbcColTypeDate:
+    case odbcColTypeTime:
+    case odbcColTypeTimeStamp:
+        return Group::DateTime;
+    case odbcColTypeBit:
+        return Group::Boolean;
+    case odbcColTypeWChar:
+    case odbcColTypeWVarChar:
+    case odbcColTypeWLongVarChar:
+        return Group::Wide;
+    case odbcColTypeBinary:
+    case odbcColTypeVarBinary:
+    case odbcColTypeLongVarBinary:
+        return Group::Binary;
+    default:
+        return Group::Character;
+    }
+}
+
+}  // namespace
+
+Result::Result()
+    : charBuf_(16386, ' ')
+    , wideBuf_(16387, '\0')
+    , numBuf_(numberBufferSize, ' ')
+    , binBuf_(2 * defaultBinaryAmount + 2, ' ')
+{
+}
+
+Result::~Result()
+{
+    guarded(source, "Class_Terminate", [&] { closeResult(); });
+}
+
+Functions& Result::functions()
+{
+    if (!functions_)
+        functions_ = std::make_unique<Functions>();
+    return *functions_;
+}
+
+bool Result::handlesOk() const
+{
+    return connection_ && connection_->hEnv() != SQL_NULL_HENV && connection_->hDbc() != SQL_NULL_HDBC;
+}
+
+void Result::writeEntry(int rc)
+{
+    displaySQLOrError(*connection_, rc, callingWindow_, QString());
+}
+
+Column* Result::column(int n) const
+{
+    return n >= 1 && n <= columns_.size() ? columns_.at(n - 1).get() : nullptr;
+}
+
+void Result::setCallingWindow(QWidget* window)
+{
+    callingWindow_ = window;
+    functions().setCallingWindow(window);
+}
+
+void Result::setConnection(std::shared_ptr<Connection> connection)
+{
+    connection_ = connection;
+    functions().setConnection(std::move(connection));
+}
+
+bool Result::asyncExecute() const
+{
+    return functions_ ? functions_->asyncExecution() : true;
+}
+
+void Result::setAsyncExecute(bool async)
+{
+    functions().setAsyncExecution(async);
+}
+
+int Result::asyncExecuteWaitTime() const
+{
+    return functions_ ? functions_->asyncExecuteWaitTime() : 1;
+}
+
+void Result::setAsyncExecuteWaitTime(int milliseconds)
+{
+    functions().setAsyncExecuteWaitTime(milliseconds);
+}
+
+bool Result::openResult(const QString& sCmdStr, int emSQLMode)
+{
+    return guarded(
+        source, "openResult",
+        [&] {
+            if (!handlesOk())
+                return false;
+            closeResult();
+            sqlMode_ = emSQLMode;
+            dbProcedureResult_ = false;
+            statementString_ = sCmdStr;
+            fetchedRows_ = 0;
+            hResult_ = SQL_NULL_HSTMT;
+            noRows_ = true;
+            if (!functions().allocStmt(hResult_))
+                return false;
+            if (!SetCursorAttributes(emSQLMode)) {
+                commonFreeStmt(hResult_);
+                // A refused cursor attribute is an error, whatever the verbosity.
+                connection_->error().setStatement(sCmdStr);
+                writeEntry(SQL_ERROR);
+                return false;
+            }
+            if (!functions().execDirectStmt(hResult_, sCmdStr)) {
+                commonFreeStmt(hResult_);
+                return false;
+            }
+            if (!getColDescriptions())
+                return false;
+            rowCount_ = resultRows(hResult_);
+            noRows_ = rowCount_ == 0;
+            return true;
+        },
+        false);
+}
+
+bool Result::SetCursorAttributes(int emSQLMode)
+{
+    if (hResult_ == SQL_NULL_HSTMT)
+        return false;
+    Error& error = connection_->error();
+    auto set = [&](SQLINTEGER attribute, SQLLEN value) {
+        const SQLRETURN rc =
+            OdbcDriver::SQLSetStmtAttr(hResult_, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+        return rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+    };
+    if (!set(OdbcDriver::SqlModeAttr, emSQLMode) || !set(SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN))
+        return false;
+    switch (resultMode_) {
+    case brivaneSimpleMode:
+        if (!set(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY) || !set(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY))
+            return false;
+        break;
+    case brivaneSimpleUpdateMode:
+        if (!set(SQL_ATTR_CONCURRENCY, SQL_CONCUR_ROWVER) || !set(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC))
+            return false;
+        break;
+    case brivaneVirtualMode:
+        if (!set(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY))
+            return false;
+        if (!set(OdbcDriver::KeysetAttr, 1) && !error.sqlState().contains(QLatin1String("S1092")))
+            return false;
+        if (!set(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    return set(SQL_ATTR_USE_BOOKMARKS, SQL_UB_ON) && set(SQL_ROWSET_SIZE, 1);
+}
+
+bool Result::getColDescriptions()
+{
+    if (!handlesOk())
+        return false;
+    Error& error = connection_->error();
+    SQLSMALLINT count = 0;
+    SQLRETURN rc = OdbcDriver::SQLNumResultCols(hResult_, &count);
+    if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
+        writeEntry(rc);
+        return false;
+    }
+    colCount_ = count;
+    QList<std::shared_ptr<Column>> described;
+    for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(qMax<short>(colCount_, 0)); ++n) {
+        SQLWCHAR name[513] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT dataType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        rc = OdbcDriver::SQLDescribeColW(hResult_, n, name, 512, &nameLength, &dataType, &size, &digits, &nullable);
+        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
+            writeEntry(rc);
+            return false;
+        }
+        auto column = std::make_shared<Column>();
+        column->setColName(nameLength < 1 ? QString()
+                                          : QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
+                                                               qMin<qsizetype>(nameLength, 512)));
+        column->setOdbcColType(dataType);
+        column->setColLength(int(qMin<SQLULEN>(size, SQLULEN(INT32_MAX))));
+        column->setColDecimal(digits);
+        column->setColNullable(nullable != SQL_NO_NULLS ? 1 : 0);
+        described.append(column);
+    }
+    columns_ = described;
+    return true;
+}
+
+int Result::resultRows(SQLHSTMT hStmt)
+{
+    return guarded(
+        source, "resultRows",
+        [&] {
+            if (!handlesOk())
+                return 0;
+            SQLLEN count = 0;
+            const SQLRETURN rc = OdbcDriver::SQLRowCount(hStmt, &count);
+            if (rc == SQL_SUCCESS || connection_->error().checkRC(rc, hStmt))
+                return int(count);
+            writeEntry(rc);
+            // The count is unknown, not zero: fetching finds the end.
+            return -1;
+        },
+        0);
+}
+
+bool Result::fetch()
+{
+    return guarded(
+        source, "fetch",
+        [&] {
+            noRows_ = false;
+            if (!handlesOk())
+                return false;
+            Error& error = connection_->error();
+            const SQLRETURN rc = OdbcDriver::SQLFetch(hResult_);
+            if (!error.checkRC(rc, hResult_)) {
+                writeEntry(-1);
+                return false;
+            }
+            if (rc == SQL_NO_DATA) {
+                noRows_ = true;
+                return true;
+            }
+            ++fetchedRows_;
+            return true;
+        },
+        false);
+}
+
+bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLUSMALLINT>& rowStatus)
+{
+    row = 0;
+    return guarded(
+        source, "extendedFetch",
+        [&] {
+            if (fetchType == SQL_FETCH_FIRST || fetchType == SQL_FETCH_LAST || fetchType == SQL_FETCH_ABSOLUTE)
+                fetchedRows_ = 0;
+            if (!connection_ || connection_->hDbc() == SQL_NULL_HDBC) {
+                noRows_ = true;
+                return false;
+            }
+            if (rowStatus.empty())
+                rowStatus.resize(1);
+            SQLULEN fetched = 0;
+            const SQLRETURN rc = OdbcDriver::SQLExtendedFetch(hResult_, SQLUSMALLINT(fetchType), irow, &fetched,
+                                                              rowStatus.data());
+            row = int(fetched);
+            if (!connection_->error().checkRC(rc, hResult_)) {
+                noRows_ = true;
+                writeEntry(-1);
+                return false;
+            }
+            if (rc == SQL_NO_DATA || row == 0) {
+                noRows_ = true;
+                return true;
+            }
+            noRows_ = false;
+            ++fetchedRows_;
+            return true;
+        },
+        false);
+}
+
+int Result::getBookMark()
+{
+    return guarded(
+        source, "getBookMark",
+        [&] {
+            if (!handlesOk())
+                return -1;
+            SQLULEN value = 0;
+            const SQLRETURN rc = OdbcDriver::SQLGetStmtOption(hResult_, SQL_GET_BOOKMARK, &value);
+            if (rc == SQL_SUCCESS || connection_->error().checkRC(rc, hResult_))
+                return int(value);
+            writeEntry(rc);
+            return -1;
+        },
+        -1);
+}
+
+int Result::getCursorPos()
+{
+    return guarded(
+        source, "getCursorPos",
+        [&] {
+            if (!handlesOk())
+                return -1;
+            SQLULEN value = 0;
+            const SQLRETURN rc = OdbcDriver::SQLGetStmtOption(hResult_, SQL_ROW_NUMBER, &value);
+            if (rc == SQL_SUCCESS || connection_->error().checkRC(rc, hResult_))
+                return int(value);
+            writeEntry(rc);
+            return connection_->error().lastSQLStateErrorNumber() == QLatin1String("24000") ? 0 : -1;
+        },
+        -1);
+}
+
+QString Result::NumberRowsInResult() const
+{
+    return rowCount_ < 0 ? loadString(107) : QString::number(rowCount_);
+}
+
+QString Result::cursorName()
+{
+    return guarded(
+        source, "cursorName",
+        [&] {
+            if (!connection_ || connection_->hDbc() == SQL_NULL_HDBC)
+                return QString();
+            SQLWCHAR name[513] = {};
+            SQLSMALLINT length = 0;
+            const SQLRETURN rc = OdbcDriver::SQLGetCursorNameW(hResult_, name, 512, &length);
+            if (rc != SQL_SUCCESS)
+                connection_->error().checkRC(rc, hResult_);
+            const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
+            QString quotedName = text;
+            quotedName.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            return QLatin1Char('"') + quotedName + QLatin1Char('"');
+        },
+        QString());
+}
+
+void Result::closeResult()
+{
+    guarded(source, "closeResult", [&] {
+        if (hResult_ != SQL_NULL_HSTMT)
+            commonFreeStmt(hResult_);
+    });
+}
+
+void Result::showError()
+{
+    guarded(source, "showError", [&] {
+        if (connection_)
+            connection_->error().showError();
+    });
+}
+
+// --- Reading values -----------------------------------------------------------
+
+bool Result::getData()
+{
+    return guarded(
+        source, "getData",
+        [&] {
+            if (!handlesOk())
+                return false;
+            bool allRead = true;
+            const short count = colCount_;
+            for (short n = 1; n <= count; ++n)
+                allRead = getColumnData(n) && allRead;
+            return allRead;
+        },
+        false);
+}
+
+bool Result::getColumnData(short nCol)
+{
+    return guarded(
+        source, "getColumnData",
+        [&] {
+            if (!handlesOk())
+                return false;
+            Column* target = column(nCol);
+            if (!target)
+                throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                                QStringLiteral("Column %1 is not in the result.").arg(nCol));
+            return getColData(nCol, *target);
+        },
+        false);
+}
+
+bool Result::getColData(short n, Column& column)
+{
+    Error& error = connection_->error();
+    const int type = column.odbcColType();
+    const Group group = groupOf(type);
+    SQLLEN ind = 0;
+    column.setColReadFailed(false);
+
+    auto failed = [&] {
+        // The value could not be read: the column holds no value of it.
+        column.setColValue(QString());
+        column.setColReadFailed(true);
+        return false;
+    };
+    auto setNull = [&] {
+        column.setColValue(nullText_);
+        column.setColIsNull(true);
+        return true;
+    };
+    auto setValue = [&](const QString& value) {
+        column.setColValue(value);
+        column.setColIsNull(false);
+        return true;
+    };
+
+    if (group == Group::Number || group == Group::DateTime) {
+        // Read whole: a long number continues in further pieces.
+        QByteArray& buffer = group == Group::Number ? numBuf_ : charBuf_;
+        const SQLLEN length = group == Group::Number ? numberBufferSize : 512;
+        QByteArray value;
+        for (;;) {
+            const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_CHAR, buffer.data(), length, &ind);
+            if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+                return failed();
+            if (rc == SQL_NO_DATA)
+                break;
+            if (ind == SQL_NULL_DATA)
+                return setNull();
+            if (rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004")) {
+                value.append(buffer.constData(), length - 1);
+                continue;
+            }
+            value.append(buffer.constData(), qBound<SQLLEN>(0, ind, length - 1));
+            break;
+        }
+        return setValue(QString::fromUtf8(value));
+    }
+
+    if (group == Group::Boolean) {
+        unsigned char bit = 0;
+        const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_BIT, &bit, 1, &ind);
+        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+            return failed();
+        if (ind < 1)
+            return setNull();
+        return setValue(bit != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    }
+
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN length = 0;
+    QByteArray* buffer = &charBuf_;
+    bool terminated = true;  // the driver ends the data with a NUL character
+    if (group == Group::Character) {
+        if (type == odbcColTypeLongVarChar) {
+            length = limitForLong_ < 0 ? defaultLongAmount : limitForLong_;
+            if (limitForLong_ > defaultLongAmount)
+                ensureSize(charBuf_, 2 * qsizetype(limitForLong_) + 2);
+        } else {
+            length = qMin<SQLLEN>(SQLLEN(column.colLength()) + 1, defaultLongAmount);
+        }
+    } else if (group == Group::Wide) {
+        cType = SQL_C_WCHAR;
+        buffer = &wideBuf_;
+        if (type == odbcColTypeWLongVarChar) {
+            length = limitForLong_ < 0 ? defaultLongAmount : limitForLong_;
+            if (limitForLong_ > defaultLongAmount)
+                ensureSize(wideBuf_, 2 * qsizetype(limitForLong_) + 3);
+        } else {
+            length = qMin<SQLLEN>(2 * SQLLEN(column.colLength()) + 2, defaultLongAmount);
+        }
+    } else {
+        buffer = &binBuf_;
+        length = limitForLong_ < 0 ? defaultBinaryAmount : limitForLong_;
+        if (limitForLong_ > defaultBinaryAmount)
+            ensureSize(binBuf_, 2 * qsizetype(limitForLong_) + 2);
+        if (getCharByteAsHex_ && (type == odbcColTypeBinary || type == odbcColTypeVarBinary)) {
+            length = 2 * length + 2;
+        } else {
+            cType = SQL_C_BINARY;
+            terminated = false;
+        }
+    }
+    length = qMax<SQLLEN>(length, 1);
+    ensureSize(*buffer, length);
+
+    if (group == Group::Binary)
+        error.setNoSQLState(QStringLiteral("01004"));
+    const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, cType, buffer->data(), length, &ind);
+    const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+    if (group == Group::Binary)
+        error.setNoSQLState(QStringLiteral("00000"));
+    if (!accepted)
+        return failed();
+
+    auto decode = [&](qsizetype bytes) {
+        if (group == Group::Wide)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer->constData()), bytes / 2);
+        if (group == Group::Binary)
+            return QString::fromLatin1(buffer->constData(), bytes);
+        return QString::fromUtf8(buffer->constData(), bytes);
+    };
+    if (ind == SQL_NULL_DATA)
+        return setNull();
+    if (ind < 0 && ind != SQL_NO_TOTAL)
+        return true;
+    if (ind == SQL_NO_TOTAL || ind > length || (terminated && ind >= length)) {
+        // Cut at the buffer: the terminating NUL is left out.
+        const qsizetype terminator = !terminated ? 0 : group == Group::Wide ? 2 : 1;
+        return setValue(decode(length - terminator));
+    }
+    return setValue(decode(ind));
+}
+
+bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk)
+{
+    return guarded(
+        source, "getLongData",
+        [&] {
+            if (!column(columnNo))
+                throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                                QStringLiteral("Column %1 is not in the result.").arg(columnNo));
+            Error& error = connection_->error();
+            const int size = amount == -1 ? defaultBinaryAmount : amount;
+            QByteArray piece(qMax(size, 1), ' ');
+            for (;;) {
+                SQLLEN ind = 0;
+                const SQLRETURN rc =
+                    OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(columnNo), SQL_C_BINARY, piece.data(), size, &ind);
+                error.checkRC(rc, hResult_);
+                const bool more = error.sqlStateErrorNumber() == QLatin1String("01004");
+                if (ind < 0 && !more) {
+                    TessaryUtil::messageBox(loadString(113), TessaryUtil::PromptButtons::Ok,
+                                            TessaryUtil::PromptIcon::Information);
+                    return false;
+                }
+                if (more) {
+                    const QString whole = QString::fromLatin1(piece.constData(), size);
+                    if (!oneChunk) {
+                        value = whole;
+                        return false;
+                    }
+                    value += whole;
+                    continue;
+                }
+                const QString last = QString::fromLatin1(piece.constData(), qBound(SQLLEN(0), ind, SQLLEN(size)));
+                if (oneChunk)
+                    value += last;
+                else
+                    value = last;
+                return true;
+            }
+        },
+        false);
+}
+
+QByteArray Result::getRawBinaryData(short nCol, int size, SQLLEN& used)
+{
+    return guarded(
+        source, "getRawBinaryData",
+        [&] {
+            Column* target = column(nCol);
+            if (!target)
+                throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                                QStringLiteral("Column %1 is not in the result.").arg(nCol));
+            const int type = target->odbcColType();
+            if (type != odbcColTypeLongVarChar && type != odbcColTypeVarBinary && type != odbcColTypeLongVarBinary
+                && type != odbcColTypeWLongVarChar)
+                return QByteArray();
+            Error& error = connection_->error();
+            QByteArray bytes(qMax(size, 0) + 1, '\0');
+            error.setNoSQLState(QStringLiteral("01004"));
+            const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY, bytes.data(), size, &used);
+            const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+            error.setNoSQLState(QStringLiteral("00000"));
+            if (!accepted) {
+                target->setColValue(QString());
+                target->setColReadFailed(true);
+                return QByteArray();
+            }
+            return bytes;
+        },
+        QByteArray());
+}
+
+bool Result::openParamResult(const QString& sCmdStr, int emSQLMode)
+{
+    return guarded(
+        source, "openParamResult",
+        [&] {
+            sqlMode_ = emSQLMode;
+            statementString_ = sCmdStr;
+            dbProcedureResult_ = true;
+            if (!handlesOk())
+                return false;
+            closeResult();
+            Functions& fn = functions();
+            if (!fn.allocStmt(hResult_))
+                return false;
+            if (!SetCursorAttributes(emSQLMode)) {
+                commonFreeStmt(hResult_);
+                connection_->error().setStatement(sCmdStr);
+                writeEntry(SQL_ERROR);
+                return false;
+            }
+            connection_->error().setStatement(statementString_);
+            if (!fn.prepareForParamaters(hResult_, statementString_, true) || !fn.executeStmt(hResult_)) {
+                commonFreeStmt(hResult_);
+                return false;
+            }
+            const auto& parameters = fn.parameterDefinitions();
+            if (parameters.isEmpty()) {
+                if (fn.numberOfCols(hResult_) < 1) {
+                    rowCount_ = 0;
+                    colCount_ = 0;
+                    noRows_ = true;
+                    return true;
+                }
+                if (!getColDescriptions())
+                    return false;
+                rowCount_ = resultRows(hResult_);
+                noRows_ = rowCount_ == 0;
+                dbProcedureResult_ = false;
+                return true;
+            }
+            colCount_ = 0;
+            noRows_ = false;
+            rowCount_ = 1;
+            QList<std::shared_ptr<Column>> described;
+            for (const auto& parameter : parameters) {
+                ++colCount_;
+                auto column = std::make_shared<Column>();
+                column->setOdbcColType(parameter->columnType());
+                column->setColValue(parameter->value());
+                column->setColLength(int(parameter->valueLength()));
+                static const QHash<int, int> kindText = {{ptUnknown, 107}, {ptIn, 114},        {ptInOut, 115},
+                                                         {ptResultCol, 116}, {ptOut, 117}, {ptReturnValue, 118}};
+                const QString kind = kindText.contains(parameter->parameterType())
+                                         ? loadString(kindText.value(parameter->parameterType()))
+                                         : QString();
+                column->setColName(kind + QStringLiteral(" (") + QString::number(parameter->parameterNo())
+                                   + QLatin1Char(')'));
+                column->setColNullable(0);
+                described.append(column);
+            }
+            columns_ = described;
+            return true;
+        },
+        false);
+}
+
+bool Result::reopen()
+{
+    return guarded(
+        source, "reopen",
+        [&] {
+            closeResult();
+            if (dbProcedureResult_)
+                return openParamResult(statementString_, sqlMode_);
+            if (!additionalStatement_.isEmpty()) {
+                Functions own;
+                own.setConnection(connection_);
+                if (!own.fullExecDirectStmt(additionalStatement_, sqlMode_))
+                    return false;
+            }
+            return openResult(statementString_, sqlMode_);
+        },
+        false);
+}
+
+}  // namespace TessaryDBL

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "dblayer/enums.h"
+
+#include <sql.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace TessaryDBL {
+
+class Column;
+class Connection;
+class Functions;
+
+// The result set of one statement on one connection: opened with the cursor
+// kind of its result mode, its columns described, moved through by fetching,
+// and its values read as text into its columns.
+//
+// A SELECT is read block by block through the driver's cursor: where the row
+// count is unknown at open (-1), noRows is false and fetching finds the end.
+class Result {
+public:
+    Result();
+    ~Result();
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    bool dbProcedureResult() const { return dbProcedureResult_; }
+    QString statementString() const { return statementString_; }
+    QString additionalStatement() const { return additionalStatement_; }
+    void setAdditionalStatement(const QString& statement) { additionalStatement_ = statement; }
+    short colCount() const { return colCount_; }
+    int rowCount() const { return rowCount_; }
+    int fetchedRows() const { return fetchedRows_; }
+    SQLHSTMT hResult() const { return hResult_; }
+    bool noRows() const { return noRows_; }
+    const QList<std::shared_ptr<Column>>& columns() const { return columns_; }
+    // The column at position `n`, counted from 1; null outside the result.
+    Column* column(int n) const;
+    int limitForLong() const { return limitForLong_; }
+    void setLimitForLong(int limit) { limitForLong_ = limit; }
+    int resultMode() const { return resultMode_; }
+    void setResultMode(int mode) { resultMode_ = mode; }
+    void setCallingWindow(QWidget* window);
+    QString resultName() const { return resultName_; }
+    void setResultName(const QString& name) { resultName_ = name; }
+
+    bool openResult(const QString& sCmdStr, int emSQLMode);
+    void closeResult();
+    bool fetch();
+    bool extendedFetch(short fetchType, int irow, int& row, std::vector<SQLUSMALLINT>& rowStatus);
+    int getBookMark();
+    int getCursorPos();
+    // Reads every column of the current row; false when a column could not be
+    // read (that column is marked by colReadFailed and holds no value).
+    bool getData();
+    bool getColumnData(short nCol);
+    // Reads a long value in pieces of bytes (one character per byte).
+    bool getLongData(QString& value, int amount, int column, bool oneChunk);
+    bool openParamResult(const QString& sCmdStr, int emSQLMode);
+    QString NumberRowsInResult() const;
+    QString representationOfNullValue() const { return nullText_; }
+    void setRepresentationOfNullValue(const QString& text) { nullText_ = text; }
+    // The cursor's name in double quotes, ready for WHERE CURRENT OF.
+    QString cursorName();
+    void showError();
+    bool reopen();
+    void setConnection(std::shared_ptr<Connection> connection);
+    std::shared_ptr<Connection> connection() const { return connection_; }
+    QByteArray getRawBinaryData(short nCol, int size, SQLLEN& used);
+    bool asyncExecute() const;
+    void setAsyncExecute(bool async);
+    int asyncExecuteWaitTime() const;
+    void setAsyncExecuteWaitTime(int milliseconds);
+    bool getCharByteAsHex() const { return getCharByteAsHex_; }
+    void setGetCharByteAsHex(bool hex) { getCharByteAsHex_ = hex; }
+
+private:
+    Functions& functions();
+    bool handlesOk() const;
+    bool SetCursorAttributes(int emSQLMode);
+    int resultRows(SQLHSTMT hStmt);
+    bool getColDescriptions();
+    bool getColData(short n, Column& column);
+    void writeEntry(int rc);
+
+    short colCount_ = 0;
+    bool noRows_ = true;
+    int fetchedRows_ = 0;
+    int rowCount_ = 0;
+    int limitForLong_ = -1;
+    SQLHSTMT hResult_ = SQL_NULL_HSTMT;
+    QString statementString_;
+    QString additionalStatement_;
+    QString nullText_ = QStringLiteral("?");
+    QString resultName_;
+    bool dbProcedureResult_ = false;
+    QPointer<QWidget> callingWindow_;
+    int resultMode_ = brivaneSimpleMode;
+    QByteArray charBuf_;
+    QByteArray wideBuf_;
+    QByteArray numBuf_;
+    QByteArray binBuf_;
+    QList<std::shared_ptr<Column>> columns_;
+    std::shared_ptr<Connection> connection_;
+    std::unique_ptr<Functions> functions_;
+    bool getCharByteAsHex_ = true;
+    int sqlMode_ = Internal;
+};
+
+}  // namespace TessaryDBL
