@@ -1,0 +1,147 @@
+-- Procedures the SQL dialect layer calls in place of statements PostgreSQL
+-- has no syntax for (synonyms, renaming a user, dropping a procedure by
+-- name). They run with the caller's rights, each as one statement, so a
+-- failure changes nothing and ROLLBACK undoes them like any DDL.
+CREATE SCHEMA IF NOT EXISTS tessary;
+GRANT USAGE ON SCHEMA tessary TO PUBLIC;
+
+-- CREATE [PUBLIC] SYNONYM name FOR [owner.]table: a view named like the
+-- synonym that selects everything from the table, in the creator's schema
+-- (public synonyms: in schema public, which is on every search path), plus
+-- its row in the synonym registry. The view checks the reader's own rights on
+-- the table (security_invoker), so a synonym never widens access.
+CREATE OR REPLACE PROCEDURE tessary.create_synonym(p_name text, p_table_owner text, p_table text, p_public boolean)
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_owner text := current_schema();
+  v_table_owner text := p_table_owner;
+  v_view_schema text;
+BEGIN
+  IF coalesce(p_name, '') = '' OR coalesce(p_table, '') = '' THEN
+    RAISE EXCEPTION 'A synonym needs a name and a table.' USING ERRCODE = 'invalid_name';
+  END IF;
+  IF v_owner IS NULL THEN
+    RAISE EXCEPTION 'No schema on the search path can hold the synonym.' USING ERRCODE = 'invalid_schema_name';
+  END IF;
+  IF v_table_owner IS NULL THEN
+    SELECT n.nspname INTO v_table_owner
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.oid = pg_catalog.to_regclass(pg_catalog.quote_ident(p_table));
+    IF v_table_owner IS NULL THEN
+      RAISE EXCEPTION 'relation "%" does not exist', p_table USING ERRCODE = 'undefined_table';
+    END IF;
+  END IF;
+  v_view_schema := CASE WHEN p_public THEN 'public' ELSE v_owner END;
+  EXECUTE format('CREATE VIEW %I.%I WITH (security_invoker = true) AS SELECT * FROM %I.%I',
+                 v_view_schema, p_name, v_table_owner, p_table);
+  IF p_public THEN
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', v_view_schema, p_name);
+  END IF;
+  INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename, ispublic)
+  VALUES (v_owner, p_name, v_table_owner, p_table, p_public);
+END
+$$;
+
+-- The registry row of a synonym: a public one by its name, a private one by
+-- its owner (default: the caller's schema) and name.
+CREATE OR REPLACE FUNCTION tessary.find_synonym(p_owner text, p_name text, p_public boolean)
+RETURNS domain.synonym_registry
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  r domain.synonym_registry;
+BEGIN
+  SELECT * INTO r FROM domain.synonym_registry s
+  WHERE s.synonymname = p_name AND s.ispublic = p_public
+    AND (p_public OR s.owner = coalesce(p_owner, current_schema()));
+  IF NOT FOUND THEN
+    RAISE EXCEPTION '%synonym "%" does not exist', CASE WHEN p_public THEN 'public ' ELSE '' END, p_name
+      USING ERRCODE = 'undefined_object';
+  END IF;
+  RETURN r;
+END
+$$;
+
+CREATE OR REPLACE PROCEDURE tessary.drop_synonym(p_owner text, p_name text, p_public boolean)
+LANGUAGE plpgsql AS $$
+DECLARE
+  r domain.synonym_registry := tessary.find_synonym(p_owner, p_name, p_public);
+  n bigint;
+BEGIN
+  DELETE FROM domain.synonym_registry WHERE owner = r.owner AND synonymname = r.synonymname;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n = 0 THEN
+    RAISE EXCEPTION 'permission denied for synonym "%"', p_name USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  EXECUTE format('DROP VIEW IF EXISTS %I.%I', r.viewschema, r.synonymname);
+END
+$$;
+
+CREATE OR REPLACE PROCEDURE tessary.rename_synonym(p_name text, p_new_name text, p_public boolean)
+LANGUAGE plpgsql AS $$
+DECLARE
+  r domain.synonym_registry := tessary.find_synonym(NULL, p_name, p_public);
+  n bigint;
+BEGIN
+  UPDATE domain.synonym_registry SET synonymname = p_new_name
+  WHERE owner = r.owner AND synonymname = r.synonymname;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n = 0 THEN
+    RAISE EXCEPTION 'permission denied for synonym "%"', p_name USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  EXECUTE format('ALTER VIEW %I.%I RENAME TO %I', r.viewschema, r.synonymname, p_new_name);
+END
+$$;
+
+CREATE OR REPLACE PROCEDURE tessary.comment_synonym(p_name text, p_public boolean, p_comment text)
+LANGUAGE plpgsql AS $$
+DECLARE
+  r domain.synonym_registry := tessary.find_synonym(NULL, p_name, p_public);
+BEGIN
+  UPDATE domain.synonym_registry SET comment = p_comment
+  WHERE owner = r.owner AND synonymname = r.synonymname;
+  EXECUTE format('COMMENT ON VIEW %I.%I IS %L', r.viewschema, r.synonymname, p_comment);
+END
+$$;
+
+-- RENAME User: the role, and the schema of the same name that holds the
+-- user's objects when the caller may rename it, so the user keeps them.
+CREATE OR REPLACE PROCEDURE tessary.rename_user(p_name text, p_new_name text)
+LANGUAGE plpgsql AS $$
+BEGIN
+  EXECUTE format('ALTER ROLE %I RENAME TO %I', p_name, p_new_name);
+  IF EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
+             WHERE n.nspname = p_name AND pg_catalog.pg_get_userbyid(n.nspowner) = p_new_name
+               AND pg_catalog.pg_has_role(n.nspowner, 'MEMBER')
+               AND pg_catalog.has_database_privilege(current_database(), 'CREATE')) THEN
+    EXECUTE format('ALTER SCHEMA %I RENAME TO %I', p_name, p_new_name);
+    UPDATE domain.synonym_registry SET owner = p_new_name WHERE owner = p_name;
+    UPDATE domain.synonym_registry SET tableowner = p_new_name WHERE tableowner = p_name;
+  END IF;
+END
+$$;
+
+-- DROP dbproc owner.name: every function and procedure of that name (the
+-- catalog shows one entry per name). Without an owner: those on the search
+-- path.
+CREATE OR REPLACE PROCEDURE tessary.drop_dbproc(p_schema text, p_name text)
+LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+  dropped boolean := false;
+BEGIN
+  FOR r IN SELECT p.oid::regprocedure AS signature
+           FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+           WHERE p.proname = p_name AND p.prokind IN ('f', 'p')
+             AND (n.nspname = p_schema OR (p_schema IS NULL AND pg_catalog.pg_function_is_visible(p.oid)))
+  LOOP
+    EXECUTE format('DROP ROUTINE %s', r.signature);
+    dropped := true;
+  END LOOP;
+  IF NOT dropped THEN
+    RAISE EXCEPTION 'dbproc "%" does not exist', p_name USING ERRCODE = 'undefined_function';
+  END IF;
+END
+$$;
+
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA tessary TO PUBLIC;
+GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA tessary TO PUBLIC;
