@@ -60,18 +60,34 @@ std::optional<Translation> deleteWithoutFrom(const TokenList& t)
     return run(s.left(t[1].start) + QStringLiteral("FROM ") + s.mid(t[1].start));
 }
 
-// The schema that holds a table named `table` with a trigger or index named
-// `object`, when that is unambiguous: the one on the search path, else the
-// only one. Empty when it cannot be told.
-QString schemaOf(const CatalogLookup& lookup, const QString& candidates)
+// How an index or trigger named `object` on a table named `table` is
+// qualified: with the table's schema when the statement names it, else with
+// the schema found in the catalog when that is unambiguous (the table on the
+// search path, else the only one); empty when it cannot be told.
+QString qualifierOf(const TokenList& t, qsizetype object, qsizetype tableFirst, qsizetype tableLast, bool index,
+                    const CatalogLookup& lookup)
 {
-    if (!lookup)
+    if (tableLast - tableFirst == 2)
+        return t.source(tableFirst).toString() + u'.';
+    if (tableLast != tableFirst || !lookup)
         return {};
+    const QString candidates =
+        index ? QStringLiteral("SELECT n.nspname, pg_catalog.pg_table_is_visible(c.oid) AS visible "
+                               "FROM pg_catalog.pg_index x "
+                               "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+                               "JOIN pg_catalog.pg_class c ON c.oid = x.indrelid "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE i.relname = %1 AND c.relname = %2")
+              : QStringLiteral("SELECT n.nspname, pg_catalog.pg_table_is_visible(c.oid) AS visible "
+                               "FROM pg_catalog.pg_trigger g "
+                               "JOIN pg_catalog.pg_class c ON c.oid = g.tgrelid "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE g.tgname = %1 AND c.relname = %2");
     const auto schema = lookup(
         QStringLiteral("SELECT CASE WHEN bool_or(visible) THEN min(nspname) FILTER (WHERE visible) "
                        "WHEN count(*) = 1 THEN min(nspname) END FROM (%1) AS candidates")
-            .arg(candidates));
-    return schema ? *schema : QString();
+            .arg(candidates.arg(literalOf(t, object), literalOf(t, tableFirst))));
+    return schema && !schema->isEmpty() ? quoteName(*schema) + u'.' : QString();
 }
 
 // RENAME <kind> <name> TO <new name>
@@ -135,8 +151,8 @@ std::optional<Translation> dropStatement(const TokenList& t, const CatalogLookup
         return run(QStringLiteral("CALL tessary.drop_dbproc(%1, %2)").arg(schema, literalOf(t, nameLast)));
     }
 
-    // DROP Index "I" ON "T" / DROP Trigger "TRG" OF "T": the table is named
-    // without its schema, so the schema is looked up.
+    // DROP Index "I" ON "T" / DROP Trigger "TRG" OF "T": PostgreSQL names an
+    // index by its schema and a trigger by its table (ON).
     const bool index = t.isWord(kind, u"INDEX") && t.isWord(nameLast + 1, u"ON");
     const bool trigger = t.isWord(kind, u"TRIGGER") && t.isWord(nameLast + 1, u"OF");
     if (!index && !trigger)
@@ -145,29 +161,12 @@ std::optional<Translation> dropStatement(const TokenList& t, const CatalogLookup
     const qsizetype tableLast = nameChainEnd(t, tableFirst);
     if (tableLast < 0 || tableLast != lastToken(t))
         return std::nullopt;
+    if (tableLast - tableFirst > 2)
+        return std::nullopt;
     const QString name = t.source(nameFirst, nameLast).toString();
-    QString table = t.source(tableFirst, tableLast).toString();
-    QString schema;
-    if (tableFirst == tableLast && parts == 1) {
-        const QString object = literalOf(t, nameFirst);
-        const QString tableName = literalOf(t, tableFirst);
-        schema = schemaOf(lookup, index ? QStringLiteral(
-                                              "SELECT n.nspname, pg_catalog.pg_table_is_visible(c.oid) AS visible "
-                                              "FROM pg_catalog.pg_index x "
-                                              "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
-                                              "JOIN pg_catalog.pg_class c ON c.oid = x.indrelid "
-                                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                                              "WHERE i.relname = %1 AND c.relname = %2")
-                                              .arg(object, tableName)
-                                        : QStringLiteral(
-                                              "SELECT n.nspname, pg_catalog.pg_table_is_visible(c.oid) AS visible "
-                                              "FROM pg_catalog.pg_trigger g "
-                                              "JOIN pg_catalog.pg_class c ON c.oid = g.tgrelid "
-                                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                                              "WHERE g.tgname = %1 AND c.relname = %2")
-                                              .arg(object, tableName));
-    }
-    const QString qualifier = schema.isEmpty() ? QString() : quoteName(schema) + u'.';
+    const QString table = t.source(tableLast).toString();
+    const QString qualifier =
+        parts == 1 ? qualifierOf(t, nameFirst, tableFirst, tableLast, index, lookup) : QString();
     if (index)
         return run(QStringLiteral("DROP INDEX %1%2").arg(qualifier, name));
     return run(QStringLiteral("DROP TRIGGER %1 ON %2%3").arg(name, qualifier, table));
@@ -212,11 +211,44 @@ std::optional<Translation> createStatement(const TokenList& t)
     return run(edits.applyTo(t.text()));
 }
 
+// COMMENT ON INDEX "I" ON "O"."T" IS '...': the index lives in its table's
+// schema.
+std::optional<Translation> commentOnIndex(const TokenList& t, const CatalogLookup& lookup)
+{
+    const qsizetype name = 3;
+    const qsizetype tableFirst = name + 2;
+    const qsizetype tableLast = nameChainEnd(t, tableFirst);
+    if (!t.isName(name) || !t.isWord(name + 1, u"ON") || tableLast < 0 || !t.isWord(tableLast + 1, u"IS")
+        || tableLast - tableFirst > 2)
+        return std::nullopt;
+    const QString qualifier = qualifierOf(t, name, tableFirst, tableLast, true, lookup);
+    return run(QStringLiteral("COMMENT ON INDEX %1%2 ").arg(qualifier, t.source(name)) + rest(t, tableLast + 1));
+}
+
+// COMMENT ON TABLE names views too; PostgreSQL wants the view's own word.
+std::optional<Translation> commentOnView(const TokenList& t, const CatalogLookup& lookup)
+{
+    const qsizetype last = nameChainEnd(t, 3);
+    if (last < 0 || !t.isWord(last + 1, u"IS") || !lookup)
+        return std::nullopt;
+    const auto kind = lookup(QStringLiteral("SELECT relkind::text FROM pg_catalog.pg_class WHERE oid = "
+                                            "pg_catalog.to_regclass(%1)")
+                                 .arg(quoteLiteral(compactSource(t, 3, last))));
+    if (!kind || (*kind != u"v" && *kind != u"m"))
+        return std::nullopt;
+    const QString word = *kind == u"v" ? QStringLiteral("VIEW") : QStringLiteral("MATERIALIZED VIEW");
+    return run(t.text().left(t[2].start) + word + t.text().mid(t[2].end()));
+}
+
 // COMMENT ON [PUBLIC] SYNONYM "S" IS '...'
-std::optional<Translation> commentStatement(const TokenList& t)
+std::optional<Translation> commentStatement(const TokenList& t, const CatalogLookup& lookup)
 {
     if (!t.isWord(1, u"ON"))
         return std::nullopt;
+    if (t.isWord(2, u"INDEX"))
+        return commentOnIndex(t, lookup);
+    if (t.isWord(2, u"TABLE"))
+        return commentOnView(t, lookup);
     const bool isPublic = t.isWord(2, u"PUBLIC");
     const qsizetype kind = isPublic ? 3 : 2;
     const qsizetype name = kind + 1;
@@ -257,7 +289,7 @@ std::optional<Translation> translateStatement(const TokenList& t, const CatalogL
     if (t.isWord(0, u"CREATE"))
         return createStatement(t);
     if (t.isWord(0, u"COMMENT"))
-        return commentStatement(t);
+        return commentStatement(t, lookup);
     if (t.isWord(0, u"DECLARE"))
         return declareCursor(t);
     return std::nullopt;

@@ -187,6 +187,13 @@ TEST_F(SqlDialectServer, StatementFormsChangeTheCatalog)
     db.exec(QStringLiteral(R"(CREATE MATERIALIZED VIEW "DIALECT"."SNAP" AS SELECT 1 AS x)"));
     db.exec(QStringLiteral(R"(CREATE VIEW "DIALECT"."V1" AS SELECT * FROM "DIALECT"."PARTS")"));
 
+    db.exec(QStringLiteral(R"(CREATE INDEX "I2" ON "DIALECT"."PARTS" ("ID", "NAME"))"));
+    db.run(QStringLiteral("COMMENT ON INDEX \"I2\" ON \"DIALECT\".\"PARTS\" IS 'it''s'"));
+    db.run(QStringLiteral("COMMENT ON TABLE \"DIALECT\".\"V1\" IS 'a view'"));
+    EXPECT_EQ(db.one(QStringLiteral(R"(SELECT obj_description('"DIALECT"."I2"'::regclass) || '/' || obj_description('"DIALECT"."V1"'::regclass))")),
+              "it's/a view");
+    db.run(QStringLiteral(R"(DROP Index "I2" ON "DIALECT"."PARTS")"));
+
     // The index and trigger are found in their schema, which is not on the search path.
     db.run(QStringLiteral(R"(DROP Index "I1" ON "PARTS")"));
     db.run(QStringLiteral(R"(DROP Trigger "TRG" OF "PARTS")"));

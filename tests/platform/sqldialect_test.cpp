@@ -57,6 +57,8 @@ TEST(SqlDialect, RewritesStatementsOfTheWorkbenchsDatabase)
         {R"(CREATE SEQUENCE "A"."S" MINVALUE 1 MAXVALUE 9 CYCLE NOCACHE NOORDER)",
          R"(CREATE SEQUENCE "A"."S" MINVALUE 1 MAXVALUE 9 CYCLE CACHE 1)"},
         {R"(DECLARE C1 CURSOR FOR SELECT * FROM "T" WHERE "A" = 1)", R"(SELECT * FROM "T" WHERE "A" = 1)"},
+        {R"(DROP Index "I" ON "SALES"."ORDERS")", R"(DROP INDEX "SALES"."I")"},
+        {"COMMENT ON INDEX \"IDX\" ON \"SALES\".\"ORDERS\" IS 'it''s'", "COMMENT ON INDEX \"SALES\".\"IDX\" IS 'it''s'"},
     };
     for (const auto& c : cases)
         expectRewrite(c);
@@ -171,6 +173,18 @@ TEST(SqlDialect, QualifiesDroppedIndexesAndTriggersWithTheSchemaFound)
     expectRewrite({R"(DROP Index "I'1" ON "T")", R"(DROP INDEX "MONA"."I'1")"}, lookup);
     EXPECT_TRUE(asked.contains(QStringLiteral("i.relname = 'I''1' AND c.relname = 'T'"))) << asked.toStdString();
     expectRewrite({R"(DROP Trigger "TRG" OF "T")", R"(DROP TRIGGER "TRG" ON "MONA"."T")"}, lookup);
+    expectRewrite({R"(COMMENT ON INDEX "I" ON "T" IS 'x')", R"(COMMENT ON INDEX "MONA"."I" IS 'x')"}, lookup);
+}
+
+TEST(SqlDialect, CommentsOnAViewWithTheViewsOwnWord)
+{
+    auto kind = [](QString answer) {
+        return [answer](const QString&) -> std::optional<QString> { return answer; };
+    };
+    const char* sql = "COMMENT ON TABLE \"ORDERS_V\" IS 'orders'' totals'";
+    expectRewrite({sql, "COMMENT ON VIEW \"ORDERS_V\" IS 'orders'' totals'"}, kind(QStringLiteral("v")));
+    expectRewrite({sql, "COMMENT ON MATERIALIZED VIEW \"ORDERS_V\" IS 'orders'' totals'"}, kind(QStringLiteral("m")));
+    expectRewrite({sql, sql}, kind(QStringLiteral("r")));
 }
 
 TEST(SqlDialect, ShowAndExplainRowsAreServedToTheShowTable)
