@@ -1,0 +1,149 @@
+// SQL literals of a column: the rendering by database type, by ODBC type and
+// for an INSERT, with the safe forms for input that is not of its type.
+#include "dblayer/column.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+using namespace TessaryDBL;
+
+namespace {
+
+struct LiteralCase {
+    int type;
+    int codeType;
+    QString value;
+    QString expected;
+};
+
+Column columnOf(int brivaneType, int codeType = brivaneColCodeTypeASCII)
+{
+    Column column;
+    column.setBrivaneColType(brivaneType);
+    column.setBrivaneColCodeType(codeType);
+    column.setDecimalSeparator(QStringLiteral("."));
+    column.setThousandSeparator(QStringLiteral(","));
+    return column;
+}
+
+}  // namespace
+
+TEST(ColumnLiterals, ByDatabaseType)
+{
+    const QList<LiteralCase> cases = {
+        {brivaneColTypeVarChar, brivaneColCodeTypeASCII, "O'Neil", "'O''Neil'"},
+        {brivaneColTypeVarChar, brivaneColCodeTypeBYTE, "4142", "X'4142'"},
+        {brivaneColTypeChar, brivaneColCodeTypeASCII, "?", "'?'"},
+        {brivaneColTypeChar, brivaneColCodeTypeASCII, "", "''"},
+        {brivaneColTypeChar, brivaneColCodeTypeBYTE, "", "X''"},
+        // Byte input that is not hexadecimal keeps its quotes doubled.
+        {brivaneColTypeChar, brivaneColCodeTypeBYTE, "4' or '1", "X'4'' or ''1'"},
+        {brivaneColTypeFixed, brivaneColCodeTypeUnknown, "?", "NULL"},
+        {brivaneColTypeFixed, brivaneColCodeTypeUnknown, "", "NULL"},
+        {brivaneColTypeFixed, brivaneColCodeTypeUnknown, "1,234.5", "1234.5"},
+        {brivaneColTypeInt, brivaneColCodeTypeUnknown, "-12", "-12"},
+        {brivaneColTypeFloat, brivaneColCodeTypeUnknown, "1.5E3", "1.5E3"},
+        // A number field holding anything but a number becomes a literal the server refuses.
+        {brivaneColTypeInt, brivaneColCodeTypeUnknown, "1 OR 1=1", "'1 OR 1=1'"},
+        {brivaneColTypeBoolean, brivaneColCodeTypeUnknown, "TRUE", "TRUE"},
+        {brivaneColTypeBoolean, brivaneColCodeTypeUnknown, "0", "0"},
+        {brivaneColTypeBoolean, brivaneColCodeTypeUnknown, "TRUE OR x", "'TRUE OR x'"},
+        // LONG values double their quotes too.
+        {brivaneColTypeLong, brivaneColCodeTypeASCII, "it's", "'it''s'"},
+        {brivaneColTypeLong, brivaneColCodeTypeASCII, "?", "NULL"},
+        {brivaneColTypeDate, brivaneColCodeTypeUnknown, "2024-01-31", "'2024-01-31'"},
+        {brivaneColTypeDate, brivaneColCodeTypeUnknown, "tomorrow's", "'tomorrow''s'"},
+        {brivaneColTypeTime, brivaneColCodeTypeUnknown, "13:05:09", "'13:05:09'"},
+        {brivaneColTypeTimeStamp, brivaneColCodeTypeUnknown, "2024-01-31 13:05:09.250", "'2024-01-31 13:05:09'"},
+        {brivaneColTypeUnknown, brivaneColCodeTypeUnknown, "42", "42"},
+        {brivaneColTypeUnknown, brivaneColCodeTypeUnknown, "x'; drop", "'x''; drop'"},
+    };
+    for (const auto& c : cases) {
+        const Column column = columnOf(c.type, c.codeType);
+        EXPECT_EQ(column.getFormattedValue(c.value), c.expected) << c.type << " " << c.value.toStdString();
+    }
+}
+
+TEST(ColumnLiterals, ByOdbcType)
+{
+    const QList<std::pair<int, std::pair<QString, QString>>> cases = {
+        {odbcColTypeVarChar, {"O'Neil", "'O''Neil'"}},
+        {odbcColTypeWLongVarChar, {"", "''"}},
+        {odbcColTypeWChar, {"a'b", "'a''b'"}},
+        {odbcColTypeVarBinary, {"0aFF", "X'0aFF'"}},
+        {odbcColTypeLongVarBinary, {"", "X''"}},
+        {odbcColTypeBinary, {"zz'", "X'zz'''"}},
+        {odbcColTypeInteger, {"", "NULL"}},
+        {odbcColTypeDecimal, {"2,000.25", "2000.25"}},
+        {odbcColTypeBigInt, {"1; delete", "'1; delete'"}},
+        {odbcColTypeDate, {"?", "NULL"}},
+        {odbcColTypeBit, {"FALSE", "FALSE"}},
+        {odbcColTypeBit, {"maybe", "'maybe'"}},
+    };
+    for (const auto& [type, io] : cases) {
+        Column column;
+        column.setOdbcColType(type);
+        column.setDecimalSeparator(QStringLiteral("."));
+        column.setThousandSeparator(QStringLiteral(","));
+        EXPECT_EQ(column.getOdbcTypeFormattedValue(io.first), io.second) << type << " " << io.first.toStdString();
+    }
+}
+
+TEST(ColumnLiterals, ForInsert)
+{
+    Column text = columnOf(brivaneColTypeVarChar);
+    EXPECT_EQ(text.getFormattedValueForInsert("?"), " NULL ");
+    EXPECT_EQ(text.getFormattedValueForInsert("   "), "'   ' ");
+    EXPECT_EQ(text.getFormattedValueForInsert(""), " NULL ");
+    text.setHasDefault(true);
+    EXPECT_EQ(text.getFormattedValueForInsert(""), " DEFAULT ");
+
+    Column number = columnOf(brivaneColTypeInt);
+    EXPECT_EQ(number.getFormattedValueForInsert("   "), " NULL ");
+    number.setHasDefault(true);
+    EXPECT_EQ(number.getFormattedValueForInsert("   "), " DEFAULT ");
+    EXPECT_EQ(number.getFormattedValueForInsert("7"), "7");
+}
+
+TEST(ColumnLiterals, IsoNumberWithNationalSeparators)
+{
+    Column german;
+    german.setDecimalSeparator(QStringLiteral(","));
+    german.setThousandSeparator(QStringLiteral("."));
+    EXPECT_EQ(german.getISONumber("1.234.567,89"), "1234567.89");
+    EXPECT_EQ(german.getISONumber("1.234"), "1234");
+
+    Column english;
+    english.setDecimalSeparator(QStringLiteral("."));
+    english.setThousandSeparator(QStringLiteral(","));
+    EXPECT_EQ(english.getISONumber("1,234.5"), "1234.5");
+    EXPECT_EQ(english.getISONumber("1.234"), "1.234");
+    EXPECT_EQ(english.getISONumber("12,34,567"), "12,34567");
+}
+
+TEST(ColumnTypes, NamesAndMappings)
+{
+    Column column;
+    column.setBrivaneColumnType("decimal");
+    EXPECT_EQ(column.brivaneColType(), brivaneColTypeFloat);
+    column.setBrivaneColumnType(" CHAR");
+    EXPECT_EQ(column.brivaneColType(), brivaneColTypeUnknown);
+    column.setBrivaneColumnCodeType("ascii");
+    EXPECT_EQ(column.brivaneColCodeType(), brivaneColCodeTypeUnknown);
+    EXPECT_EQ(column.getBrivaneColumnCodeTypeASString(), "");
+
+    column.setBrivaneColumnType("CHAR");
+    column.setOdbcColType(odbcColTypeInteger);
+    EXPECT_FALSE(column.initODBCColTypeFromBrivaneTypes());
+    EXPECT_EQ(column.odbcColType(), odbcColTypeInteger);
+    column.setBrivaneColumnCodeType("UNICODE");
+    EXPECT_TRUE(column.initODBCColTypeFromBrivaneTypes());
+    EXPECT_EQ(column.odbcColType(), odbcColTypeWChar);
+    EXPECT_EQ(column.brivaneColTypeAsString(), "Char");
+
+    column.setColNullable(2);
+    EXPECT_EQ(column.colNullable(), -1);
+    EXPECT_EQ(column.getISODate(""), "");
+    EXPECT_EQ(column.getISODate("tomorrow"), "tomorrow");
+}
