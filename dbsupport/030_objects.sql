@@ -1,0 +1,358 @@
+-- Catalog views of tables, columns, indexes, constraints, foreign keys,
+-- sequences, views, triggers, procedures and synonyms.
+--
+-- Conventions of every view here:
+-- - names come as stored, typed citext, so that =, LIKE and ORDER BY on them
+--   ignore letter case while generated DDL can quote the exact name;
+-- - "schema" and "owner" both hold the schema name;
+-- - schemas of other sessions' temporary objects and of TOAST data are left out;
+-- - the views do not filter by privilege (PostgreSQL shows its catalog to
+--   every user, too);
+-- - per-row work is limited to expressions and catalog look-ups by key, so
+--   that a schema of 100,000 tables lists its first names at once.
+
+-- Tables, views, materialized views (SNAPSHOT), objects of the system
+-- schemas (SYSTEM, with tabletype TABLE or VIEW) and synonyms (SYNONYM).
+-- The view behind a synonym is listed only as the synonym.
+CREATE OR REPLACE VIEW domain.tables AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS tablename,
+       CASE WHEN domain.is_system_schema(n.nspname) THEN 'SYSTEM'
+            WHEN c.relkind = 'v' THEN 'VIEW'
+            WHEN c.relkind = 'm' THEN 'SNAPSHOT'
+            ELSE 'TABLE' END AS type,
+       CASE WHEN c.relkind = 'v' THEN 'VIEW' ELSE 'TABLE' END AS tabletype,
+       d.description AS comment
+FROM pg_catalog.pg_class c
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm')
+  AND NOT domain.is_hidden_schema(n.nspname)
+  AND NOT EXISTS (SELECT 1 FROM domain.synonym_registry s
+                  WHERE s.viewschema = n.nspname::text AND s.synonymname = c.relname::text)
+UNION ALL
+SELECT s.owner::citext, s.owner::citext, s.synonymname::citext, 'SYNONYM', 'SYNONYM', s.comment
+FROM domain.synonym_registry s;
+
+-- Columns in column order. mode: KEY (primary key), MAN (NOT NULL) or OPT;
+-- nullable: NO or YES; columnprivileges: the caller's rights on the column
+-- (SEL, UPD, INS, REF joined by "+"); DEFAULT and default: the default in
+-- the catalog's words (domain.default_text), NULL without one.
+CREATE OR REPLACE VIEW domain.columns AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS tablename,
+       a.attname::citext AS columnname,
+       CASE WHEN a.attnum = ANY (pk.conkey) THEN 'KEY'
+            WHEN a.attnotnull THEN 'MAN'
+            ELSE 'OPT' END AS mode,
+       t.datatype,
+       t.codetype,
+       t.len,
+       t.dec,
+       concat_ws('+',
+         CASE WHEN has_column_privilege(c.oid, a.attnum, 'SELECT') THEN 'SEL' END,
+         CASE WHEN has_column_privilege(c.oid, a.attnum, 'UPDATE') THEN 'UPD' END,
+         CASE WHEN has_column_privilege(c.oid, a.attnum, 'INSERT') THEN 'INS' END,
+         CASE WHEN has_column_privilege(c.oid, a.attnum, 'REFERENCES') THEN 'REF' END) AS columnprivileges,
+       domain.default_text(CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END,
+                           a.attidentity) AS "DEFAULT",
+       domain.default_text(CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END,
+                           a.attidentity) AS "default",
+       CASE WHEN a.attnotnull THEN 'NO' ELSE 'YES' END AS nullable,
+       d.description AS comment,
+       a.attnum::integer AS columnno
+FROM pg_catalog.pg_attribute a
+JOIN pg_catalog.pg_class c ON c.oid = a.attrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+CROSS JOIN LATERAL domain.column_type(a.atttypid, a.atttypmod) t
+LEFT JOIN pg_catalog.pg_constraint pk ON pk.conrelid = c.oid AND pk.contype = 'p'
+LEFT JOIN pg_catalog.pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = a.attnum
+WHERE a.attnum > 0 AND NOT a.attisdropped
+  AND c.relkind IN ('r', 'p', 'f', 'v', 'm')
+  AND NOT domain.is_hidden_schema(n.nspname)
+ORDER BY n.nspname, c.relname, a.attnum;
+
+-- Indexes. A primary key's index is named SYSPRIMARYKEYINDEX; type is
+-- UNIQUE for unique indexes and empty otherwise.
+CREATE OR REPLACE VIEW domain.indexes AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE ic.relname::text END)::citext AS indexname,
+       c.relname::citext AS tablename,
+       CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
+       d.description AS comment,
+       ic.relname::citext AS realname
+FROM pg_catalog.pg_index i
+JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
+JOIN pg_catalog.pg_class c ON c.oid = i.indrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = ic.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+WHERE NOT domain.is_hidden_schema(n.nspname);
+
+-- Key columns of indexes (expressions left out), in index order: columnno
+-- counts from 1, sort is ASC or DESC.
+CREATE OR REPLACE VIEW domain.indexcolumns AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE ic.relname::text END)::citext AS indexname,
+       c.relname::citext AS tablename,
+       a.attname::citext AS columnname,
+       k.position::integer AS columnno,
+       CASE WHEN (i.indoption[k.position - 1] & 1) = 1 THEN 'DESC' ELSE 'ASC' END AS sort,
+       CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type
+FROM pg_catalog.pg_index i
+CROSS JOIN LATERAL unnest(i.indkey::smallint[]) WITH ORDINALITY AS k(attnum, position)
+JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
+JOIN pg_catalog.pg_class c ON c.oid = i.indrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
+WHERE k.position <= i.indnkeyatts
+  AND NOT domain.is_hidden_schema(n.nspname)
+ORDER BY n.nspname, c.relname, ic.relname, k.position;
+
+-- Check constraints; definition is the condition.
+CREATE OR REPLACE VIEW domain.constraints AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS tablename,
+       k.conname::citext AS constraintname,
+       pg_get_expr(k.conbin, k.conrelid) AS definition,
+       d.description AS comment
+FROM pg_catalog.pg_constraint k
+JOIN pg_catalog.pg_class c ON c.oid = k.conrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
+WHERE k.contype = 'c' AND NOT domain.is_hidden_schema(n.nspname);
+
+-- The delete rule of a foreign key in the catalog's words.
+CREATE OR REPLACE FUNCTION domain.delete_rule(confdeltype "char")
+RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE confdeltype WHEN 'c' THEN 'DELETE CASCADE'
+                          WHEN 'n' THEN 'DELETE SET NULL'
+                          WHEN 'd' THEN 'DELETE SET DEFAULT'
+                          ELSE 'DELETE RESTRICT' END
+$$;
+
+-- Foreign keys: one row per key, and one row per referencing column.
+CREATE OR REPLACE VIEW domain.foreignkeys AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS tablename,
+       k.conname::citext AS fkeyname,
+       rn.nspname::citext AS refowner,
+       rc.relname::citext AS reftablename,
+       domain.delete_rule(k.confdeltype) AS rule,
+       d.description AS comment
+FROM pg_catalog.pg_constraint k
+JOIN pg_catalog.pg_class c ON c.oid = k.conrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+JOIN pg_catalog.pg_class rc ON rc.oid = k.confrelid
+JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
+WHERE k.contype = 'f' AND NOT domain.is_hidden_schema(n.nspname);
+
+CREATE OR REPLACE VIEW domain.foreignkeycolumns AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS tablename,
+       k.conname::citext AS fkeyname,
+       a.attname::citext AS columnname,
+       rn.nspname::citext AS refowner,
+       rc.relname::citext AS reftablename,
+       ra.attname::citext AS refcolumnname,
+       domain.delete_rule(k.confdeltype) AS rule,
+       d.description AS comment,
+       p.position::integer AS columnno
+FROM pg_catalog.pg_constraint k
+CROSS JOIN LATERAL unnest(k.conkey, k.confkey) WITH ORDINALITY AS p(attnum, refattnum, position)
+JOIN pg_catalog.pg_class c ON c.oid = k.conrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = p.attnum
+JOIN pg_catalog.pg_class rc ON rc.oid = k.confrelid
+JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace
+JOIN pg_catalog.pg_attribute ra ON ra.attrelid = rc.oid AND ra.attnum = p.refattnum
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
+WHERE k.contype = 'f' AND NOT domain.is_hidden_schema(n.nspname)
+ORDER BY n.nspname, c.relname, k.conname, p.position;
+
+-- Foreign key columns under the column names of older catalogs.
+CREATE OR REPLACE VIEW domain.fkc_refs_col AS
+SELECT owner AS defowner, tablename AS deftablename, columnname AS defcolumnname,
+       refowner, reftablename, refcolumnname, 'COLUMN'::text AS defobjtype, fkeyname
+FROM domain.foreignkeycolumns;
+
+-- Index columns as the ODBC catalog names them.
+CREATE OR REPLACE VIEW sysodbc.indexes AS
+SELECT schema AS table_owner, tablename AS table_name, indexname AS index_name,
+       columnname AS column_name, CASE WHEN type = 'UNIQUE' THEN 0 ELSE 1 END AS non_unique,
+       columnno AS ordinal_position, sort AS asc_or_desc
+FROM domain.indexcolumns;
+
+CREATE OR REPLACE VIEW sysdba.sysodbcindexes AS
+SELECT * FROM sysodbc.indexes;
+
+-- Sequences. cycle_flag Y or N; order_flag is always N; cache_size is the
+-- stored cache (1: none); last_number the last value handed out, or the
+-- start value before the first one (also when the caller may not read it).
+CREATE OR REPLACE VIEW domain.sequences AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS sequence_name,
+       s.seqmin AS min_value,
+       s.seqmax AS max_value,
+       s.seqincrement AS increment_by,
+       CASE WHEN s.seqcycle THEN 'Y' ELSE 'N' END AS cycle_flag,
+       'N'::text AS order_flag,
+       s.seqcache AS cache_size,
+       coalesce(CASE WHEN has_sequence_privilege(c.oid, 'SELECT,USAGE')
+                     THEN pg_sequence_last_value(c.oid) END, s.seqstart) AS last_number,
+       d.description AS comment
+FROM pg_catalog.pg_sequence s
+JOIN pg_catalog.pg_class c ON c.oid = s.seqrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+WHERE NOT domain.is_hidden_schema(n.nspname);
+
+-- Views: the comment, the definition as CREATE VIEW <name> AS <query>
+-- [WITH CHECK OPTION], and the columns in order.
+CREATE OR REPLACE VIEW domain.views AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS viewname,
+       d.description AS comment,
+       CASE WHEN c.reloptions @> '{check_option=local}' OR c.reloptions @> '{check_option=cascaded}'
+            THEN 'YES' ELSE 'NO' END AS checkoption
+FROM pg_catalog.pg_class c
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+WHERE c.relkind = 'v' AND NOT domain.is_hidden_schema(n.nspname);
+
+CREATE OR REPLACE VIEW domain.viewdefs AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS viewname,
+       'CREATE VIEW ' || quote_ident(n.nspname) || '.' || quote_ident(c.relname) || ' AS '
+         || rtrim(btrim(pg_get_viewdef(c.oid), E' \n'), ';')
+         || CASE WHEN c.reloptions @> '{check_option=local}' OR c.reloptions @> '{check_option=cascaded}'
+                 THEN ' WITH CHECK OPTION' ELSE '' END AS definition
+FROM pg_catalog.pg_class c
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+WHERE c.relkind = 'v' AND NOT domain.is_hidden_schema(n.nspname);
+
+CREATE OR REPLACE VIEW domain.viewcolumns AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       c.relname::citext AS viewname,
+       a.attname::citext AS columnname,
+       a.attname::citext AS viewcolumnname,
+       a.attnum::integer AS columnno
+FROM pg_catalog.pg_attribute a
+JOIN pg_catalog.pg_class c ON c.oid = a.attrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+WHERE c.relkind = 'v' AND a.attnum > 0 AND NOT a.attisdropped
+  AND NOT domain.is_hidden_schema(n.nspname)
+ORDER BY n.nspname, c.relname, a.attnum;
+
+-- Triggers made by users (not the internal ones behind foreign keys). The
+-- definition is the trigger function's source, a line "//", and the
+-- CREATE TRIGGER statement, so that it runs as a script.
+CREATE OR REPLACE VIEW domain.triggers AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       t.tgname::citext AS triggername,
+       c.relname::citext AS tablename,
+       rtrim(pg_get_functiondef(t.tgfoid), E'\n') || E'\n//\n' || pg_get_triggerdef(t.oid, true) AS definition,
+       d.description AS comment
+FROM pg_catalog.pg_trigger t
+JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = t.oid AND d.classoid = 'pg_catalog.pg_trigger'::regclass AND d.objsubid = 0
+WHERE NOT t.tgisinternal AND NOT domain.is_hidden_schema(n.nspname);
+
+-- Functions and procedures of the users' schemas (not those of extensions
+-- or of the system schemas), one row per name: of overloaded routines the
+-- oldest stands for the name. SQL and PL routines have package NULL and
+-- their CREATE statement as definition; C and internal routines have their
+-- library (or language) as package and no definition.
+CREATE OR REPLACE VIEW domain.routines_by_name AS
+SELECT DISTINCT ON (p.pronamespace, p.proname) p.oid, p.pronamespace, p.proname
+FROM pg_catalog.pg_proc p
+JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+WHERE p.prokind IN ('f', 'p')
+  AND NOT domain.is_system_schema(n.nspname) AND NOT domain.is_hidden_schema(n.nspname)
+  AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend e
+                  WHERE e.classid = 'pg_catalog.pg_proc'::regclass AND e.objid = p.oid AND e.deptype = 'e')
+ORDER BY p.pronamespace, p.proname, p.oid;
+
+CREATE OR REPLACE VIEW domain.dbprocedures AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       p.proname::citext AS dbprocname,
+       CASE WHEN l.lanname IN ('c', 'internal') THEN coalesce(p.probin, l.lanname::text) END AS package,
+       CASE WHEN l.lanname NOT IN ('c', 'internal') THEN pg_get_functiondef(p.oid) END AS definition,
+       CASE WHEN p.prokind = 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END AS type,
+       d.description AS comment
+FROM domain.routines_by_name r
+JOIN pg_catalog.pg_proc p ON p.oid = r.oid
+JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+JOIN pg_catalog.pg_language l ON l.oid = p.prolang
+LEFT JOIN pg_catalog.pg_description d
+  ON d.objoid = p.oid AND d.classoid = 'pg_catalog.pg_proc'::regclass AND d.objsubid = 0;
+
+-- Parameters of the routines above, in order. "IN/OUT-TYPE" is IN, OUT or
+-- INOUT; "DATE", "TIME" and "offset" have no counterpart here and are NULL.
+CREATE OR REPLACE VIEW domain.dbprocparaminfo AS
+SELECT n.nspname::citext AS schema,
+       n.nspname::citext AS owner,
+       p.proname::citext AS dbprocedure,
+       coalesce(x.argname, '')::citext AS parametername,
+       t.datatype,
+       t.codetype,
+       CASE x.argmode WHEN 'o' THEN 'OUT' WHEN 't' THEN 'OUT' WHEN 'b' THEN 'INOUT' ELSE 'IN' END AS "IN/OUT-TYPE",
+       t.len,
+       t.dec,
+       NULL::date AS "DATE",
+       NULL::time AS "TIME",
+       NULL::integer AS "offset",
+       x.position::integer AS columnno
+FROM domain.routines_by_name r
+JOIN pg_catalog.pg_proc p ON p.oid = r.oid
+JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+CROSS JOIN LATERAL ROWS FROM (unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])),
+                              unnest(p.proargmodes),
+                              unnest(p.proargnames)) WITH ORDINALITY AS x(argtype, argmode, argname, position)
+CROSS JOIN LATERAL domain.column_type(x.argtype, -1) t
+WHERE x.argtype IS NOT NULL
+ORDER BY n.nspname, p.proname, x.position;
+
+-- Synonyms. public is YES or NO; sowner and sname repeat the table's owner
+-- and name.
+CREATE OR REPLACE VIEW domain.synonyms AS
+SELECT s.owner::citext AS schema,
+       s.owner::citext AS owner,
+       s.synonymname::citext AS synonymname,
+       s.tableowner::citext AS tableowner,
+       s.tablename::citext AS tablename,
+       CASE WHEN s.ispublic THEN 'YES' ELSE 'NO' END AS public,
+       s.comment,
+       s.tableowner::citext AS sowner,
+       s.tablename::citext AS sname,
+       s.viewschema::citext AS viewschema
+FROM domain.synonym_registry s;
+
+GRANT SELECT ON domain.tables, domain.columns, domain.indexes, domain.indexcolumns, domain.constraints,
+  domain.foreignkeys, domain.foreignkeycolumns, domain.fkc_refs_col, sysodbc.indexes, sysdba.sysodbcindexes,
+  domain.sequences, domain.views, domain.viewdefs, domain.viewcolumns, domain.triggers,
+  domain.routines_by_name, domain.dbprocedures, domain.dbprocparaminfo, domain.synonyms TO PUBLIC;
