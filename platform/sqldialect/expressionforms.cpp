@@ -154,7 +154,8 @@ bool isConstantExpression(const QString& expression)
         if (t->isOperator(i, u"::")) {
             inCast = true;
         } else if (inCast) {
-            if (kind != Token::Word && kind != Token::QuotedName && kind != Token::Number && kind != Token::Punct)
+            const bool typePunct = kind == Token::Punct && QStringView(u"()[].,").contains(t->source(i));
+            if (kind != Token::Word && kind != Token::QuotedName && kind != Token::Number && !typePunct)
                 return false;
         } else if (kind == Token::String || kind == Token::Number || t->isWord(i, u"TRUE") || t->isWord(i, u"FALSE")) {
             ++literals;

@@ -157,6 +157,9 @@ TEST(SqlDialect, ComparesWithAConstantColumnDefault)
     EXPECT_EQ(volatileDefault.refusal.toStdString(),
               R"(The default value of column "ID" is not a constant (nextval('"T_ID_seq"'::regclass)); )"
               "a comparison with DEFAULT cannot be made.");
+    const auto injected = translate(QStringLiteral(R"(SELECT * FROM "T" WHERE "ID" = DEFAULT)"),
+                                    lookupGiving(QStringLiteral("'a'::text; DROP TABLE x")));
+    EXPECT_TRUE(injected.statements.isEmpty());
     const auto noDefault = translate(QStringLiteral(R"(SELECT * FROM "T" WHERE "ID" = DEFAULT)"), lookupGiving({}));
     EXPECT_EQ(noDefault.refusal.toStdString(), R"(Column "ID" has no default value to compare with.)");
     const auto twoTables = translate(QStringLiteral(R"(SELECT * FROM "T", "U" WHERE "ID" = DEFAULT)"), lookupGiving({}));
