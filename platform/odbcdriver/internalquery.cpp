@@ -96,6 +96,7 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
         SQLULEN size = 0;
         ::SQLDescribeColW(statement.handle(), c, name, 512, &nameLength, &type, &size, &digits, &nullable);
         result.columnNames.append(fromWide(name, std::min<SQLSMALLINT>(nameLength, 511)));
+        result.columnTypes.append(type);
     }
     while (true) {
         const SQLRETURN rc = ::SQLFetch(statement.handle());
@@ -119,25 +120,53 @@ std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text)
     return statement.text(1);
 }
 
+namespace {
+
+QString serverType(SQLSMALLINT odbcType)
+{
+    switch (odbcType) {
+    case SQL_INTEGER: return QStringLiteral("integer");
+    case SQL_SMALLINT: return QStringLiteral("smallint");
+    case SQL_BIGINT: return QStringLiteral("bigint");
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return QStringLiteral("numeric");
+    case SQL_REAL: return QStringLiteral("real");
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return QStringLiteral("double precision");
+    case SQL_BIT: return QStringLiteral("boolean");
+    case SQL_DATE:
+    case SQL_TYPE_DATE: return QStringLiteral("date");
+    case SQL_TIME:
+    case SQL_TYPE_TIME: return QStringLiteral("time");
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP: return QStringLiteral("timestamp");
+    default: return QStringLiteral("text");
+    }
+}
+
+}  // namespace
+
 QString servingQuery(const QueryRows& rows)
 {
     auto identifier = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-    auto literal = [](const std::optional<QString>& value) {
-        if (!value) return QStringLiteral("CAST(NULL AS text)");
+    auto literal = [&rows](const std::optional<QString>& value, qsizetype column) {
+        const QString type = serverType(rows.columnTypes.value(column));
+        if (!value) return QStringLiteral("CAST(NULL AS ") + type + u')';
         QString text = *value;
-        return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+        return QStringLiteral("CAST('") + text.replace(u'\'', QStringLiteral("''")) + QStringLiteral("' AS ") + type + u')';
     };
     QStringList names;
     for (const QString& name : rows.columnNames) names.append(identifier(name));
     if (rows.rows.isEmpty()) {
         QStringList columns;
-        for (const QString& name : names) columns.append(QStringLiteral("CAST(NULL AS text) AS ") + name);
+        for (qsizetype c = 0; c < names.size(); ++c)
+            columns.append(literal(std::nullopt, c) + QStringLiteral(" AS ") + names[c]);
         return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" WHERE false");
     }
     QStringList values;
     for (const auto& row : rows.rows) {
         QStringList cells;
-        for (const auto& cell : row) cells.append(literal(cell));
+        for (qsizetype c = 0; c < row.size(); ++c) cells.append(literal(row[c], c));
         values.append(u'(' + cells.join(QStringLiteral(", ")) + u')');
     }
     return QStringLiteral("SELECT * FROM (VALUES ") + values.join(QStringLiteral(", ")) + QStringLiteral(") AS previous_result(") +

@@ -17,6 +17,7 @@ namespace OdbcDriver {
 
 struct QueryRows {
     QStringList columnNames;
+    QList<SQLSMALLINT> columnTypes;  // ODBC SQL types
     QList<QList<std::optional<QString>>> rows;  // nullopt = NULL
 };
 
@@ -27,7 +28,8 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
 // The first column of the first row; nullopt for no row, NULL or an error.
 std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text);
 
-// A SELECT that yields `rows` again (every column as text).
+// A SELECT that yields `rows` again, each column cast back to the type it
+// came with (text where the ODBC type names none).
 QString servingQuery(const QueryRows& rows);
 
 // Texts to and from the wide ODBC buffers.

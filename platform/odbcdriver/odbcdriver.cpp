@@ -6,7 +6,6 @@
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/sqldialect/sqldialect.h"
 
-#include <QRegularExpression>
 
 #include <atomic>
 #include <cstring>
@@ -69,14 +68,6 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
 
 // --- Statement texts ----------------------------------------------------------
 
-bool isShowOrExplain(const QString& text)
-{
-    static const QRegularExpression lead(
-        QStringLiteral("^(?:\\s+|--[^\\n]*\\n?|/\\*.*?\\*/)*(SHOW|EXPLAIN)\\b"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return lead.match(text).hasMatch();
-}
-
 SqlDialect::CatalogLookup lookupFor(SQLHDBC connection)
 {
     return [connection](const QString& query) { return lookupInternal(connection, query); };
@@ -97,12 +88,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
         return std::nullopt;
     }
     Plan result;
-    if (translation.servesPreviousResult) {
-        if (!state.conn->previousResultQuery) {
-            fail(&state, QStringLiteral("42000"),
-                 QStringLiteral("No SHOW or EXPLAIN statement ran on this connection before"));
-            return std::nullopt;
-        }
+    if (translation.servesPreviousResult && state.conn->previousResultQuery) {
         result.last = *state.conn->previousResultQuery;
         return result;
     }
@@ -112,7 +98,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     }
     result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
     result.last = translation.statements.last();
-    result.keepRows = isShowOrExplain(text);
+    result.keepRows = translation.remembersResult;
     return result;
 }
 
@@ -132,6 +118,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
 {
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if (steps->keepRows) state.conn->previousResultQuery.reset();
     if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
     QString last = steps->last;
     if (steps->keepRows) {
@@ -549,8 +536,9 @@ SQLRETURN SQLCancel(SQLHSTMT statement)
     auto state = stmtState(statement);
     if (!state) return ::SQLCancel(statement);
     const SQLRETURN rc = ::SQLCancel(statement);
-    // While the execution runs, its worker owns the statement's records.
-    if (!state->running.load()) keep(state.get(), SQL_HANDLE_STMT, statement, rc);
+    // An asynchronous execution's records belong to it, also when the cancel
+    // returns after the execution ended.
+    if (state->asyncCall == AsyncCall::None) keep(state.get(), SQL_HANDLE_STMT, statement, rc);
     return rc;
 }
 

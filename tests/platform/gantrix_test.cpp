@@ -1,0 +1,238 @@
+// The connection pool against the private cluster through the real driver.
+#include "platform/gantrix/connectstringbuilder.h"
+#include "platform/gantrix/gantrix.h"
+#include "platform/odbcdriver/connectstring.h"
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Gantrix;
+namespace D = OdbcDriver;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QByteArray utf8(const QString& text) { return text.toUtf8(); }
+
+QString errorMessage(int32_t dbc)
+{
+    char buffer[2049] = {};
+    brivanewa_CopyErrMsg(brivanewa_DBCGetErr(dbc), buffer, 2048);
+    return QString::fromUtf8(buffer);
+}
+
+// Kilobytes of a /proc/self/status line ("VmRSS", "VmHWM").
+long statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pool = brivanewa_CreateDBCPool(-1);
+        ASSERT_NE(pool, 0);
+        dbc = brivanewa_CreateDBC();
+        ASSERT_NE(dbc, 0);
+    }
+    void TearDown() override
+    {
+        brivanewa_DestroyDBC(dbc);
+        brivanewa_DestroyDBCPool(pool);
+    }
+    uint8_t connect(const QString& user, const QString& password, int32_t prompt = 0)
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return brivanewa_DBCConnect(pool, dbc, "", "TESSARYODBC", utf8(db.serverNode()).constData(),
+                                    utf8(db.database).constData(), utf8(user).constData(),
+                                    utf8(password).constData(), "", prompt, 0, WA_DBC_EXCL_AUTOCOMMIT_OFF);
+    }
+    uint8_t connect() { return connect(TessaryTest::testDatabase().user, TessaryTest::testDatabase().password); }
+    QString value(const QString& query)
+    {
+        return D::lookupInternal(brivanewa_DBCHandle(dbc), query).value_or(QStringLiteral("<none>"));
+    }
+
+    int32_t pool = 0;
+    int32_t dbc = 0;
+};
+
+}  // namespace
+
+TEST(ConnectString, ValuesCannotAddKeywords)
+{
+    LoginValues values;
+    values.driver = "TESSARYODBC";
+    values.server = parseServerNode("db.example:5433");
+    values.database = "d}b";
+    values.user = "u;UID=postgres's";
+    values.password = "p}w;x";
+    QString error;
+    const auto text = buildConnectString(values, &error);
+    ASSERT_TRUE(text);
+    const auto keys = D::parseConnectString(*text);
+    EXPECT_EQ(keys.value("PWD"), "p}w;x");
+    EXPECT_FALSE(keys.contains("UID"));
+    const auto options = D::parseConninfo(keys.value("PQOPT"));
+    EXPECT_EQ(options.value("user"), "u;UID=postgres's");
+    EXPECT_EQ(options.value("dbname"), "d}b");
+    EXPECT_EQ(options.value("host"), "db.example");
+    EXPECT_EQ(options.value("port"), "5433");
+
+    values.server = parseServerNode("db:54;32");
+    EXPECT_FALSE(buildConnectString(values, &error));
+    values.server = parseServerNode("db");
+    values.driverOptions = "Fetch=50";
+    EXPECT_TRUE(buildConnectString(values, &error)->contains(";Fetch=50;"));
+    values.driverOptions = "SSLMode=disable";
+    EXPECT_FALSE(buildConnectString(values, &error));
+}
+
+TEST_F(PoolTest, ConnectsWithTheTestRoleAndKeepsItsAttributes)
+{
+    ASSERT_EQ(brivanewa_DBCSetAttr(dbc, AttrAutoCommit, 0), 1);
+    ASSERT_EQ(brivanewa_DBCSetAttr(dbc, AttrTimeout, 0), 1);
+    ASSERT_EQ(brivanewa_DBCSetAttr(dbc, AttrSqlMode, 3), 1);
+    ASSERT_EQ(brivanewa_DBCSetAttr(dbc, AttrIsolation, 16), 1);
+    EXPECT_EQ(brivanewa_DBCSetAttr(dbc, AttrIsolation, 3), 0);
+    EXPECT_NE(brivanewa_GetErrId(brivanewa_DBCGetErr(dbc)), 0);
+
+    ASSERT_EQ(connect(), 1) << errorMessage(dbc).toStdString();
+    EXPECT_EQ(brivanewa_GetErrId(brivanewa_DBCGetErr(dbc)), 0);
+    EXPECT_NE(brivanewa_DBCHandle(dbc), nullptr);
+    EXPECT_NE(brivanewa_DBCEnv(dbc), nullptr);
+    int32_t read = 0;
+    ASSERT_EQ(brivanewa_DBCGetAttr(dbc, AttrIsolation, &read), 1);
+    EXPECT_EQ(read, 16);
+    ASSERT_EQ(brivanewa_DBCGetAttr(dbc, AttrSqlMode, &read), 1);
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(value("show transaction_isolation"), "repeatable read");
+    EXPECT_EQ(value("select current_user"), TessaryTest::testDatabase().user);
+
+    char buffer[30001];
+    brivanewa_DBCGetServerNode(dbc, buffer, 30000);
+    EXPECT_EQ(QString::fromUtf8(buffer), TessaryTest::testDatabase().serverNode());
+    brivanewa_DBCGetUser(dbc, buffer, 3);
+    EXPECT_EQ(QString::fromUtf8(buffer), TessaryTest::testDatabase().user.left(3));
+
+    SQLINTEGER unicode = 0;
+    D::SQLGetConnectAttrW(brivanewa_DBCHandle(dbc), D::UnicodeDatabaseAttr, &unicode, 0, nullptr);
+    EXPECT_EQ(unicode, 1);
+
+    EXPECT_EQ(brivanewa_DBCDisconnect(pool, dbc), 1);
+    EXPECT_EQ(brivanewa_DBCHandle(dbc), nullptr);
+    EXPECT_EQ(brivanewa_DBCDisconnect(pool, dbc), 0);
+}
+
+TEST_F(PoolTest, FirstConnectionReportsTheDriverDefaults)
+{
+    ASSERT_EQ(connect(), 1);
+    int32_t isolation = 0, mode = 0;
+    brivanewa_DBCGetAttr(dbc, AttrIsolation, &isolation);
+    brivanewa_DBCGetAttr(dbc, AttrSqlMode, &mode);
+    EXPECT_EQ(isolation, 2);
+    EXPECT_EQ(mode, 1);
+}
+
+TEST_F(PoolTest, WrongPasswordGivesTheServersMessageWithoutThePassword)
+{
+    const QString wrong = "Wrong-Secret-" + TessaryTest::testDatabase().password;
+    EXPECT_EQ(connect(TessaryTest::testDatabase().user, wrong), 0);
+    const int32_t error = brivanewa_DBCGetErr(dbc);
+    EXPECT_EQ(brivanewa_GetErrId(error), ErrConnect);
+    EXPECT_NE(brivanewa_GetNativeOdbcErr(error), 0);
+    const QString message = errorMessage(dbc);
+    EXPECT_TRUE(message.contains("password authentication failed")) << message.toStdString();
+    EXPECT_FALSE(message.contains(wrong));
+    // The refused connection keeps its handle for the driver's connect string.
+    SQLWCHAR text[512] = {};
+    SQLSMALLINT bytes = 0;
+    ASSERT_EQ(D::SQLGetDiagFieldW(SQL_HANDLE_DBC, brivanewa_DBCHandle(dbc), 0, D::ConnectStringField, text,
+                                  sizeof text, &bytes),
+              SQL_SUCCESS);
+    const QString keys = D::fromWide(text, bytes / 2);
+    EXPECT_TRUE(keys.startsWith(";UID=" + TessaryTest::testDatabase().user + ";PWD=")) << keys.toStdString();
+    EXPECT_FALSE(keys.contains(wrong));
+}
+
+TEST_F(PoolTest, UserNameWithSemicolonConnectsAsExactlyThatUser)
+{
+    const QString user = "Semi;UID=postgres;x";
+    const QString password = "p;w}d'1";
+    TessaryTest::adminSql("DROP ROLE IF EXISTS \"Semi;UID=postgres;x\"");
+    TessaryTest::adminSql("CREATE ROLE \"Semi;UID=postgres;x\" LOGIN PASSWORD 'p;w}d''1'");
+    ASSERT_EQ(connect(user, password), 1) << errorMessage(dbc).toStdString();
+    EXPECT_EQ(value("select current_user"), user);
+    EXPECT_EQ(value("select current_database()"), TessaryTest::testDatabase().database);
+    brivanewa_DBCDisconnect(pool, dbc);
+    TessaryTest::adminSql("DROP ROLE \"Semi;UID=postgres;x\"");
+}
+
+TEST_F(PoolTest, MissingPasswordIsAskedForAndACancelCarriesNoNativeError)
+{
+    {
+        TessaryUtil::ScopedScriptedPrompt prompt;
+        prompt.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+        EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_EQ(prompt.records().first().text, "login");
+        const int32_t error = brivanewa_DBCGetErr(dbc);
+        EXPECT_EQ(brivanewa_GetErrId(error), ErrCancelled);
+        EXPECT_EQ(brivanewa_GetNativeOdbcErr(error), 0);
+    }
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 1) << errorMessage(dbc).toStdString();
+    char buffer[30001];
+    brivanewa_DBCGetPassword(dbc, buffer, 30000);
+    EXPECT_EQ(QString::fromUtf8(buffer), TessaryTest::testDatabase().password);
+}
+
+TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
+{
+    ASSERT_EQ(connect(), 1);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(D::SQLAllocStmt(brivanewa_DBCHandle(dbc), &stmt), SQL_SUCCESS);
+    const long before = statusKb("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    std::u16string text = D::toWide("select g, 'row ' || g, g * 2.5 from generate_series(1, 10000000) g");
+    ASSERT_EQ(D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
+              SQL_SUCCESS);
+    EXPECT_LT(timer.elapsed(), 5000);
+    SQLLEN rows = 0;
+    D::SQLRowCount(stmt, &rows);
+    EXPECT_EQ(rows, -1);
+    for (int i = 1; i <= 1000; ++i) {
+        ASSERT_EQ(D::SQLFetch(stmt), SQL_SUCCESS);
+        SQLINTEGER g = 0;
+        D::SQLGetData(stmt, 1, SQL_C_SLONG, &g, 0, nullptr);
+        ASSERT_EQ(g, i);
+    }
+    const long peak = statusKb("VmHWM");
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory is a large fixed overhead: what counts is
+    // that the result was not read into memory (it would take gigabytes).
+    EXPECT_LT(peak - before, 100 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+#else
+    EXPECT_LT(peak, 100 * 1024) << "peak " << peak << " kB";
+#endif
+    D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}

@@ -1,0 +1,271 @@
+// The driver layer against the private cluster through the real driver.
+#include "platform/odbcdriver/diagnostics.h"
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "support/testdb.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace D = OdbcDriver;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+struct Diagnostic {
+    QString state;
+    SQLINTEGER native = 0;
+    QString message;
+};
+
+Diagnostic firstError(SQLHSTMT statement)
+{
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[257] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    D::SQLErrorW(nullptr, nullptr, statement, state, &native, message, 256, &length);
+    return {D::fromWide(state, 5), native, D::fromWide(message, std::min<SQLSMALLINT>(length, 256))};
+}
+
+SQLRETURN execDirect(SQLHSTMT statement, const QString& text)
+{
+    std::u16string wide = D::toWide(text);
+    return D::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size()));
+}
+
+// Repeats an asynchronous call until it ends.
+template <typename Call>
+SQLRETURN poll(Call call, int* stillExecuting = nullptr)
+{
+    SQLRETURN rc = SQL_STILL_EXECUTING;
+    while ((rc = call()) == SQL_STILL_EXECUTING) {
+        if (stillExecuting) ++*stillExecuting;
+        QThread::msleep(1);
+    }
+    return rc;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
+        D::SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
+    }
+    void TearDown() override
+    {
+        if (stmt) D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        D::SQLDisconnect(dbc);
+        D::SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        D::SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    SQLRETURN connect(const QString& password = TessaryTest::testDatabase().password)
+    {
+        const auto& db = TessaryTest::testDatabase();
+        std::u16string text = D::toWide(db.odbcConnectString(db.user, password) + ";UseDeclareFetch=1;Fetch=1000");
+        return D::SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                    static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
+    void connectAndAllocate()
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(connect()));
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocStmt(dbc, &stmt)));
+    }
+    QString firstValue(const QString& query)
+    {
+        return D::lookupInternal(dbc, query).value_or(QStringLiteral("<none>"));
+    }
+    QString diagField(SQLSMALLINT field)
+    {
+        SQLWCHAR buffer[512] = {};
+        SQLSMALLINT bytes = 0;
+        if (D::SQLGetDiagFieldW(SQL_HANDLE_DBC, dbc, 0, field, buffer, sizeof buffer, &bytes) != SQL_SUCCESS) return {};
+        return D::fromWide(buffer, bytes / 2);
+    }
+
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+};
+
+}  // namespace
+
+TEST(DriverMessages, NativeErrorsFollowTheState)
+{
+    EXPECT_EQ(D::nativeErrorForState("57014"), -102);
+    for (const char* lost : {"08S01", "08001", "57P01", "57P02", "57P03"}) EXPECT_EQ(D::nativeErrorForState(lost), -708) << lost;
+    EXPECT_EQ(D::nativeErrorForState("01004"), 0);
+    const SQLINTEGER syntax = D::nativeErrorForState("42601");
+    EXPECT_LT(syntax, -100000);
+    EXPECT_EQ(syntax, D::nativeErrorForState("42601"));
+    EXPECT_NE(syntax, D::nativeErrorForState("42P01"));
+}
+
+TEST(DriverMessages, RewritesTheDriversTextIntoTheReadableForm)
+{
+    const D::DiagRecord r = D::rewriteRecord(
+        "42601", "ERROR: syntax error at or near \";\";\nError while executing the query");
+    // No ";" or "]" inside the short text: the reader splits at the first ";".
+    EXPECT_EQ(r.message, QStringLiteral("[Tessary][VEXNOR32 DLL][PostgreSQL] syntax error at or near \",\";%1 POS(0) "
+                                        "syntax error at or near \";\". Error while executing the query")
+                             .arg(r.native));
+    EXPECT_EQ(D::rewriteRecord("24000", "[unixODBC][Driver Manager]Invalid cursor state").message,
+              QStringLiteral("[Tessary][VEXNOR32 DLL][PostgreSQL] Invalid cursor state;%1 POS(0) Invalid cursor state")
+                  .arg(D::nativeErrorForState("24000")));
+}
+
+TEST_F(DriverTest, ReportsAUnicodeDatabaseAndRunsStandardStrings)
+{
+    connectAndAllocate();
+    SQLINTEGER unicode = 0;
+    ASSERT_EQ(D::SQLGetConnectAttrW(dbc, D::UnicodeDatabaseAttr, &unicode, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(unicode, 1);
+    EXPECT_EQ(firstValue("select 'a\\b'"), "a\\b");
+}
+
+TEST_F(DriverTest, ReadsTheConnectStringWithAMaskedPasswordAndTheNIFlag)
+{
+    connectAndAllocate();
+    const auto& db = TessaryTest::testDatabase();
+    EXPECT_EQ(diagField(D::ConnectStringField),
+              QStringLiteral(";UID=%1;PWD=*****;SERVERDB=%2;SERVERNODE=%3;").arg(db.user, db.database, db.serverNode()));
+    EXPECT_EQ(diagField(D::NIConnectionField), "N");
+    D::setReportNIConnection(true);
+    EXPECT_EQ(diagField(D::NIConnectionField), "Y");
+    D::setReportNIConnection(false);
+}
+
+TEST_F(DriverTest, VersionizingRunsAsRepeatableReadAndReadsBackAs16)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(connect()));
+    ASSERT_EQ(D::SQLSetConnectAttrW(dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(16), 0), SQL_SUCCESS);
+    SQLINTEGER level = 0;
+    ASSERT_EQ(D::SQLGetConnectAttrW(dbc, SQL_ATTR_TXN_ISOLATION, &level, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(level, 16);
+    EXPECT_EQ(firstValue("show transaction_isolation"), "repeatable read");
+}
+
+TEST_F(DriverTest, DriverAttributesAreKept)
+{
+    connectAndAllocate();
+    EXPECT_EQ(D::SQLSetConnectAttrW(dbc, D::SqlModeAttr, reinterpret_cast<SQLPOINTER>(3), 0), SQL_SUCCESS);
+    SQLINTEGER mode = 0;
+    D::SQLGetConnectAttrW(dbc, D::SqlModeAttr, &mode, 0, nullptr);
+    EXPECT_EQ(mode, 3);
+    for (SQLINTEGER attribute : {D::ParameterDirectionAttr, D::SqlModeAttr, D::KeysetAttr})
+        EXPECT_EQ(D::SQLSetStmtAttrW(stmt, attribute, reinterpret_cast<SQLPOINTER>(1), 0), SQL_SUCCESS) << attribute;
+}
+
+TEST_F(DriverTest, SyntaxErrorComesInTheReadableForm)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, "SELECT * FRM x"), SQL_ERROR);
+    const Diagnostic d = firstError(stmt);
+    EXPECT_EQ(d.state, "42601");
+    EXPECT_NE(d.native, 0);
+    static const QRegularExpression form(
+        QStringLiteral("^\\[Tessary\\]\\[VEXNOR32 DLL\\]\\[PostgreSQL\\] syntax error at or near \"FRM\";(-\\d+) "
+                       "POS\\((\\d+)\\) "));
+    const auto match = form.match(d.message);
+    ASSERT_TRUE(match.hasMatch()) << d.message.toStdString();
+    EXPECT_EQ(match.captured(1).toInt(), d.native);
+    // ODBC 2: the record is handed out once.
+    SQLWCHAR state[6];
+    SQLINTEGER native = 0;
+    EXPECT_EQ(D::SQLErrorW(nullptr, nullptr, stmt, state, &native, nullptr, 0, nullptr), SQL_NO_DATA);
+}
+
+TEST_F(DriverTest, DateColumnsHaveTheOdbc2Types)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, "select current_date, localtime(0), localtimestamp"), SQL_SUCCESS);
+    for (SQLUSMALLINT column : {1, 2, 3}) {
+        SQLWCHAR name[64];
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        D::SQLDescribeColW(stmt, column, name, 64, &length, &type, &size, &digits, &nullable);
+        EXPECT_EQ(type, 8 + column);
+    }
+}
+
+TEST_F(DriverTest, AsynchronousExecutionIsPolledUntilDoneAndHoldsTheConnection)
+{
+    connectAndAllocate();
+    ASSERT_EQ(D::SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0),
+              SQL_SUCCESS);
+    std::u16string text = D::toWide("select 42 from pg_sleep(0.3)");
+    auto call = [&] {
+        return D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    };
+    ASSERT_EQ(call(), SQL_STILL_EXECUTING);
+
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    EXPECT_EQ(D::SQLAllocStmt(dbc, &other), SQL_ERROR);
+    SQLWCHAR state[6] = {};
+    D::SQLGetDiagRecW(SQL_HANDLE_DBC, dbc, 1, state, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(D::fromWide(state, 5), "HY010");
+    EXPECT_EQ(D::SQLFetch(stmt), SQL_ERROR);
+
+    int polls = 0;
+    EXPECT_EQ(poll(call, &polls), SQL_SUCCESS);
+    EXPECT_GT(polls, 10);
+    ASSERT_EQ(D::SQLFetch(stmt), SQL_SUCCESS);
+    SQLINTEGER value = 0;
+    D::SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr);
+    EXPECT_EQ(value, 42);
+}
+
+TEST_F(DriverTest, CancelFromThePollingThreadEndsTheStatementWithMinus102)
+{
+    connectAndAllocate();
+    D::SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+    std::u16string text = D::toWide("select pg_sleep(10)");
+    auto call = [&] {
+        return D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    };
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(call(), SQL_STILL_EXECUTING);
+    QThread::msleep(200);
+    EXPECT_EQ(D::SQLCancel(stmt), SQL_SUCCESS);
+    EXPECT_EQ(poll(call), SQL_ERROR);
+    EXPECT_LT(timer.elapsed(), 1200);
+    const Diagnostic d = firstError(stmt);
+    EXPECT_EQ(d.state, "57014");
+    EXPECT_EQ(d.native, D::NativeCancelled);
+    // The connection serves the next statement.
+    EXPECT_EQ(firstValue("select 7"), "7");
+}
+
+TEST_F(DriverTest, TerminatedServerProcessGivesMinus708)
+{
+    connectAndAllocate();
+    const QString pid = firstValue("select pg_backend_pid()");
+    ASSERT_EQ(TessaryTest::adminSql("select pg_terminate_backend(" + pid + ")"), "t");
+    QThread::msleep(100);
+    EXPECT_EQ(execDirect(stmt, "select 1"), SQL_ERROR);
+    EXPECT_EQ(firstError(stmt).native, D::NativeConnectionLost);
+}
+
+TEST_F(DriverTest, ExplainRowsAreServedAgainWithoutRunningTheStatementTwice)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, "create temp table once(x int)"), SQL_SUCCESS);
+    ASSERT_EQ(execDirect(stmt, "EXPLAIN ANALYZE INSERT INTO once VALUES (1)"), SQL_SUCCESS);
+    D::SQLFreeStmt(stmt, SQL_CLOSE);
+    ASSERT_EQ(execDirect(stmt, "SELECT * FROM SHOW"), SQL_SUCCESS) << firstError(stmt).message.toStdString();
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    D::SQLDescribeColW(stmt, 1, name, 64, &length, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(D::fromWide(name, length), "QUERY PLAN");
+    int rows = 0;
+    while (D::SQLFetch(stmt) == SQL_SUCCESS) ++rows;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(firstValue("select count(*) from once"), "1");
+}
