@@ -1,0 +1,199 @@
+// Connecting through the pool and the driver, the first connection's facts,
+// refused logins, rollback at disconnect, database errors in the protocol
+// window and the "Database Error" dialog, and a lost connection.
+#include "dbfixture.h"
+
+#include "dblayer/column.h"
+#include "dblayer/error.h"
+#include "dblayer/functions.h"
+#include "dblayer/result.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace TessaryDBL;
+using DblTest::Session;
+using TessaryUtil::ScopedScriptedPrompt;
+
+namespace {
+
+QString firstValue(const std::shared_ptr<Connection>& connection, const QString& query)
+{
+    Result result;
+    result.setConnection(connection);
+    if (!result.openResult(query, Internal) || !result.fetch() || result.noRows() || !result.getData())
+        return QStringLiteral("<no value>");
+    return result.column(1)->colValue();
+}
+
+}  // namespace
+
+TEST(ConnectionsDb, FirstConnectionLearnsTheDatabaseAndTheUser)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+    EXPECT_TRUE(prompt.records().isEmpty());
+
+    const int versionNumber = TessaryTest::adminSql("show server_version_num").trimmed().toInt();
+    EXPECT_TRUE(session.manager.isConnected());
+    EXPECT_TRUE(session.manager.dataBaseHasSchemaCatalog());
+    EXPECT_EQ(session.manager.majorKernelVersion(), versionNumber / 10000);
+    EXPECT_EQ(session.manager.minorKernelVersion(), versionNumber % 10000);
+    EXPECT_TRUE(session.manager.unicodeDatabase());
+    EXPECT_EQ(session.manager.UserMode(), umDBA);  // the test role may create roles
+    EXPECT_TRUE(session.manager.isResourceUser());
+    EXPECT_EQ(session.manager.userGroup(), TessaryTest::testDatabase().user);
+    EXPECT_EQ(session.manager.uid(), TessaryTest::testDatabase().user);
+
+    EXPECT_TRUE(session.first->dataBaseHasSchemaCatalog());
+    EXPECT_TRUE(session.first->unicodeDatabase());
+    EXPECT_EQ(session.first->majorKernelVersion(), versionNumber / 10000);
+    EXPECT_EQ(session.first->userGroup(), session.manager.userGroup());
+}
+
+TEST(ConnectionsDb, ASecondConnectionRunsSerializable)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    auto second = session.another(Serializable, Internal, AutoCommitOn);
+    ASSERT_NE(second->hDbc(), nullptr);
+    EXPECT_EQ(second->isoLevelAsString(), "Serializable");
+    EXPECT_EQ(session.manager.driverIsoLevel(), Serializable);
+    EXPECT_EQ(firstValue(second, "show transaction_isolation"), "serializable");
+    EXPECT_EQ(firstValue(session.first, "show transaction_isolation"), "read committed");
+}
+
+TEST(ConnectionsDb, AWrongPasswordIsToldOnceAndTheLoginAskedOnce)
+{
+    ScopedScriptedPrompt prompt;
+    prompt.answer(TessaryUtil::PromptAnswer::Ok).answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+    Session session(QStringLiteral("not-the-password"));
+    EXPECT_FALSE(session.open());
+    EXPECT_EQ(session.first->error().text(), "Cancel Pressed");
+    EXPECT_TRUE(session.manager.pwd().isEmpty());
+    EXPECT_FALSE(session.manager.isConnected());
+
+    ASSERT_EQ(prompt.records().size(), 2);
+    const auto& told = prompt.records().at(0);
+    EXPECT_EQ(told.kind, TessaryUtil::PromptKind::Message);
+    EXPECT_EQ(told.icon, TessaryUtil::PromptIcon::Critical);
+    EXPECT_TRUE(told.title.isEmpty());
+    EXPECT_TRUE(told.text.contains("password authentication failed")) << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains("not-the-password"));
+    EXPECT_EQ(prompt.records().at(1).kind, TessaryUtil::PromptKind::Dialog);
+    EXPECT_TRUE(prompt.unanswered().isEmpty());
+}
+
+TEST(ConnectionsDb, DisconnectWithoutAutoCommitRollsBack)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    ASSERT_TRUE(DblTest::execute(session.first, "create table rollback_probe (x integer)"));
+    auto worker = session.another(Committed, Internal, AutoCommitOff);
+    ASSERT_TRUE(DblTest::execute(worker, "insert into rollback_probe values (1)"));
+    worker->disconnect();
+    EXPECT_EQ(worker->hDbc(), nullptr);
+    EXPECT_EQ(firstValue(session.first, "select count(*) from rollback_probe"), "0");
+    EXPECT_TRUE(session.protocol.text().contains("RollBack\r\n")) << session.protocol.text().toStdString();
+    DblTest::execute(session.first, "drop table rollback_probe");
+}
+
+TEST(ConnectionsDb, ASyntaxErrorInTheProtocolWindowAndTheErrorDialog)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    session.protocol.setText(QString());
+
+    Functions functions;
+    functions.setConnection(session.first);
+    EXPECT_FALSE(functions.fullExecDirectStmt("SELEC 1", Internal));
+    Error& error = session.first->error();
+    EXPECT_EQ(error.lastSQLStateErrorNumber(), "42601");
+    EXPECT_NE(error.lastNativeError().toInt(), 0);
+    EXPECT_TRUE(error.lastIsError());
+    EXPECT_EQ(error.lastStatement(), "SELEC 1");
+
+    const QString header = "---- Error -------------------------------\r\n";
+    const QString settings = "Auto Commit: On, SQL Mode: Internal, Isolation Level: Committed\r\n";
+    const QString text = session.protocol.text();
+    ASSERT_TRUE(text.startsWith(header + settings)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\r\nSELEC 1\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("syntax error")) << text.toStdString();
+    EXPECT_FALSE(text.contains("VEXNOR32"));
+    EXPECT_EQ(session.protocol.rangeTextColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(session.protocol.rangeTextColor(41), QColor(255, 0, 0));
+    // The driver gives no error position ("0"): the range starts at the
+    // statement, and the control colours from the character after it.
+    EXPECT_EQ(error.lastPos(), "0");
+    const int statementAt = int(text.size()) - 9;
+    EXPECT_NE(session.protocol.rangeTextColor(statementAt), QColor(255, 0, 0));
+    EXPECT_EQ(session.protocol.rangeTextColor(statementAt + 1), QColor(255, 0, 0));
+    EXPECT_EQ(session.protocol.rangeTextColor(statementAt + 4), QColor(255, 0, 0));
+    EXPECT_NE(session.protocol.rangeTextColor(statementAt + 5), QColor(255, 0, 0));
+    EXPECT_TRUE(session.protocol.readOnly());
+
+    bool closedLater = false;
+    prompt.answerDialog([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Database Error");
+        dialog.show();
+        auto* statement = dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>("txtStatement");
+        EXPECT_NE(statement, nullptr);
+        if (!statement)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(statement->text(), "SELEC 1");
+        EXPECT_EQ(statement->selectionStart(), 0);
+        EXPECT_EQ(statement->selectionEnd(), 5);
+        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("txtSQLState")->toPlainText(), error.lastSQLState());
+        EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("txtNativeErrorNo")->toPlainText(), error.lastNativeError());
+        QWidget* editor = nullptr;
+        for (QWidget* child : statement->findChildren<QWidget*>()) {
+            if (child->inherits("QsciScintilla"))
+                editor = child;
+        }
+        QTest::keyClick(editor ? editor : statement, Qt::Key_Escape);
+        const bool stillOpen = dialog.isVisible();
+        QTest::qWait(300);
+        closedLater = stillOpen && !dialog.isVisible();
+        return dialog.result();
+    });
+    session.first->showLastDBError();
+    EXPECT_TRUE(closedLater);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).text, "Database Error");
+}
+
+TEST(ConnectionsDb, ATerminatedServerProcessIsALostConnection)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    const QString pid = firstValue(session.first, "select pg_backend_pid()");
+    ASSERT_FALSE(TessaryTest::adminSql("select pg_terminate_backend(" + pid + ")").isNull());
+    Functions functions;
+    functions.setConnection(session.first);
+    EXPECT_FALSE(functions.fullExecDirectStmt("select 1", Internal));
+    EXPECT_EQ(session.first->error().nativeError(), "-708");
+}
+
+TEST(ConnectionsDb, PasswordsNeverReachTheProtocolWindow)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    session.protocol.setText(QString());
+    DblTest::execute(session.first, "create role probe_user password 'Secret-1' login");
+    DblTest::execute(session.first, "create role probe_user password 'Secret-2' login");
+    DblTest::execute(session.first, "drop role probe_user");
+    EXPECT_FALSE(session.protocol.text().contains("Secret")) << session.protocol.text().toStdString();
+    EXPECT_TRUE(session.protocol.text().contains("password '***' login"));
+}

@@ -1,0 +1,61 @@
+#include "dbfixture.h"
+
+#include "dblayer/functions.h"
+#include "support/testdb.h"
+
+namespace DblTest {
+
+using namespace TessaryDBL;
+
+Session::Session(const QString& password)
+{
+    const auto& db = TessaryTest::testDatabase();
+    manager.setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
+    manager.setDriver(QStringLiteral("TESSARYODBC"));
+    manager.setDbServer(db.serverNode());
+    manager.setDataBase(db.database);
+    manager.setUid(db.user);
+    manager.setPwd(password);
+    manager.setProtWindow(&protocol);
+}
+
+Session::Session() : Session(TessaryTest::testDatabase().password) {}
+
+Session::~Session()
+{
+    first.reset();
+    manager.disconnect();
+}
+
+bool Session::open()
+{
+    return manager.getConnection(Committed, Internal, AutoCommitOn, first);
+}
+
+std::shared_ptr<Connection> Session::another(int isoLevel, int sqlMode, int autoCommit)
+{
+    std::shared_ptr<Connection> connection;
+    manager.getConnection(isoLevel, sqlMode, autoCommit, connection);
+    return connection;
+}
+
+bool execute(const std::shared_ptr<Connection>& connection, const QString& sql)
+{
+    Functions functions;
+    functions.setConnection(connection);
+    functions.setAsyncExecution(false);
+    return functions.fullExecDirectStmt(sql, Internal);
+}
+
+ScriptedKeyState::ScriptedKeyState(std::function<bool()> escapeAfter)
+    : escapeAfter_(std::move(escapeAfter))
+    , previous_(installKeyState(this))
+{
+}
+
+ScriptedKeyState::~ScriptedKeyState()
+{
+    installKeyState(previous_);
+}
+
+}  // namespace DblTest

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/keystate.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace DblTest {
+
+// One session on the private test database: a connection manager with a
+// protocol window, and its first connection.
+struct Session {
+    TessaryDBL::Connections manager;
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    std::shared_ptr<TessaryDBL::Connection> first;
+
+    // Sets the parameters of the test database (password as given).
+    explicit Session(const QString& password);
+    Session();
+    ~Session();
+
+    // Opens the first connection; false when it fails.
+    bool open();
+    std::shared_ptr<TessaryDBL::Connection> another(int isoLevel, int sqlMode, int autoCommit);
+};
+
+// Runs SQL through a fresh Functions object on `connection`, synchronously.
+bool execute(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& sql);
+
+// A key state whose Escape goes down once `escapeAfter` reports true.
+class ScriptedKeyState : public TessaryDBL::KeyState {
+public:
+    explicit ScriptedKeyState(std::function<bool()> escapeAfter);
+    ~ScriptedKeyState() override;
+    bool escapeDown() override { return escapeAfter_(); }
+    bool isInFront(QWidget*) override { return true; }
+
+private:
+    std::function<bool()> escapeAfter_;
+    TessaryDBL::KeyState* previous_;
+};
+
+}  // namespace DblTest
