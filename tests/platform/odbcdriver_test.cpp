@@ -269,3 +269,22 @@ TEST_F(DriverTest, ExplainRowsAreServedAgainWithoutRunningTheStatementTwice)
     EXPECT_GT(rows, 0);
     EXPECT_EQ(firstValue("select count(*) from once"), "1");
 }
+
+TEST_F(DriverTest, DialectRefusalsAndCatalogLookupsReachTheStatement)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, "create temp table withdefault(x int default 5)"), SQL_SUCCESS);
+    ASSERT_EQ(execDirect(stmt, "insert into withdefault values (5), (6)"), SQL_SUCCESS);
+    ASSERT_EQ(execDirect(stmt, "SELECT count(*) FROM withdefault WHERE x = DEFAULT"), SQL_SUCCESS)
+        << firstError(stmt).message.toStdString();
+    ASSERT_EQ(D::SQLFetch(stmt), SQL_SUCCESS);
+    SQLINTEGER count = 0;
+    D::SQLGetData(stmt, 1, SQL_C_SLONG, &count, 0, nullptr);
+    EXPECT_EQ(count, 1);
+    D::SQLFreeStmt(stmt, SQL_CLOSE);
+
+    ASSERT_EQ(execDirect(stmt, "SELECT 1 WHERE 1 = DEFAULT"), SQL_ERROR);
+    const Diagnostic d = firstError(stmt);
+    EXPECT_EQ(d.state, "42000");
+    EXPECT_TRUE(d.message.contains("DEFAULT")) << d.message.toStdString();
+}
