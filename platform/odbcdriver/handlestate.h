@@ -66,6 +66,9 @@ struct StmtState : HandleState {
     // Statements the dialect layer put before the prepared one; run by each
     // execution of it.
     QStringList preparedPrelude;
+    // Argument modes of the prepared procedure call ('i', 'o', 'b', ...), read
+    // when ParameterDirectionAttr is on; empty when unknown.
+    QString argumentModes;
 
     AsyncCall asyncCall = AsyncCall::None;
     std::atomic<bool> running{false};

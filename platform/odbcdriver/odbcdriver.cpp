@@ -7,6 +7,8 @@
 #include "platform/sqldialect/sqldialect.h"
 
 
+#include <QRegularExpression>
+
 #include <atomic>
 #include <cstring>
 
@@ -67,6 +69,22 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
 }
 
 // --- Statement texts ----------------------------------------------------------
+
+// The argument modes of the procedure a CALL names, one letter per argument
+// ('i' in, 'o' out, 'b' in and out), from the server's catalog.
+QString argumentModes(SQLHDBC connection, const QString& text)
+{
+    static const QRegularExpression call(QStringLiteral("^\\s*\\{?\\s*(?:CALL|EXEC|EXECUTE)\\s+([^(\\s]+)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = call.match(text);
+    if (!match.hasMatch()) return {};
+    QString name = match.captured(1);
+    name.replace(u'\'', QStringLiteral("''"));
+    return lookupInternal(connection,
+                          QStringLiteral("SELECT coalesce(array_to_string(proargmodes, ''), repeat('i', pronargs)) "
+                                         "FROM pg_proc WHERE oid = to_regproc('") + name + QStringLiteral("')"))
+        .value_or(QString());
+}
 
 SqlDialect::CatalogLookup lookupFor(SQLHDBC connection)
 {
@@ -507,6 +525,7 @@ SQLRETURN SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
     const auto steps = plan(*state, fromWide(text, length == SQL_NTS ? -1 : length));
     if (!steps) return SQL_ERROR;
     state->preparedPrelude = steps->prelude;
+    state->argumentModes = state->parameterDirection ? argumentModes(state->conn->handle, steps->last) : QString();
     std::u16string wide = toWide(steps->last);
     return keep(state.get(), SQL_HANDLE_STMT, statement,
                 ::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
@@ -636,11 +655,21 @@ SQLRETURN SQLNumParams(SQLHSTMT statement, SQLSMALLINT* count)
     return onStatement(statement, [&] { return ::SQLNumParams(statement, count); });
 }
 
+// With ParameterDirectionAttr on, the type tells the direction of a procedure
+// argument: an OUT argument's type times 100, an INOUT argument's type moved
+// 10000 away from zero, an IN argument's type as it is.
 SQLRETURN SQLDescribeParam(SQLHSTMT statement, SQLUSMALLINT parameter, SQLSMALLINT* dataType, SQLULEN* size,
                            SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    return onStatement(statement,
-                       [&] { return ::SQLDescribeParam(statement, parameter, dataType, size, decimalDigits, nullable); });
+    const SQLRETURN rc = onStatement(
+        statement, [&] { return ::SQLDescribeParam(statement, parameter, dataType, size, decimalDigits, nullable); });
+    auto state = stmtState(statement);
+    if (!SQL_SUCCEEDED(rc) || !state || !dataType || parameter < 1 || parameter > state->argumentModes.size())
+        return rc;
+    const QChar mode = state->argumentModes[parameter - 1];
+    if (mode == u'o' || mode == u't') *dataType = static_cast<SQLSMALLINT>(*dataType * 100);
+    if (mode == u'b') *dataType = static_cast<SQLSMALLINT>(*dataType >= 0 ? *dataType + 10000 : *dataType - 10000);
+    return rc;
 }
 
 SQLRETURN SQLBindParameter(SQLHSTMT statement, SQLUSMALLINT parameter, SQLSMALLINT ioType, SQLSMALLINT cType,

@@ -288,3 +288,28 @@ TEST_F(DriverTest, DialectRefusalsAndCatalogLookupsReachTheStatement)
     EXPECT_EQ(d.state, "42000");
     EXPECT_TRUE(d.message.contains("DEFAULT")) << d.message.toStdString();
 }
+
+TEST_F(DriverTest, ParameterDirectionIsEncodedInTheDescribedType)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, "create or replace procedure pg_temp.directions(a integer, inout b integer, out c integer) "
+                               "language plpgsql as $$ begin b := b + a; c := a * 2; end $$"),
+              SQL_SUCCESS);
+    D::SQLFreeStmt(stmt, SQL_CLOSE);
+    ASSERT_EQ(D::SQLSetStmtAttrW(stmt, D::ParameterDirectionAttr, reinterpret_cast<SQLPOINTER>(1), 0), SQL_SUCCESS);
+    std::u16string text = D::toWide("CALL pg_temp.directions(?, ?, ?)");
+    ASSERT_EQ(D::SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
+              SQL_SUCCESS)
+        << firstError(stmt).message.toStdString();
+    SQLSMALLINT count = 0;
+    ASSERT_EQ(D::SQLNumParams(stmt, &count), SQL_SUCCESS);
+    ASSERT_EQ(count, 3);
+    QList<SQLSMALLINT> types;
+    for (SQLUSMALLINT i = 1; i <= 3; ++i) {
+        SQLSMALLINT type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        ASSERT_EQ(D::SQLDescribeParam(stmt, i, &type, &size, &digits, &nullable), SQL_SUCCESS);
+        types.append(type);
+    }
+    EXPECT_EQ(types, (QList<SQLSMALLINT>{SQL_INTEGER, SQL_INTEGER + 10000, SQL_INTEGER * 100}));
+}
