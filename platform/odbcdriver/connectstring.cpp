@@ -1,5 +1,7 @@
 #include "platform/odbcdriver/connectstring.h"
 
+#include <QStringList>
+
 namespace OdbcDriver {
 
 QMap<QString, QString> parseConnectString(const QString& text)
@@ -74,6 +76,18 @@ QMap<QString, QString> parseConninfo(const QString& text)
         result.insert(key, value);
     }
     return result;
+}
+
+QString conninfoText(const QMap<QString, QString>& values)
+{
+    QStringList parts;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        QString value = it.value();
+        value.replace(u'\\', QStringLiteral("\\\\"));
+        value.replace(u'\'', QStringLiteral("\\'"));
+        parts.append(it.key() + QStringLiteral("='") + value + u'\'');
+    }
+    return parts.join(u' ');
 }
 
 ConnectFacts connectFacts(const QString& connectString)

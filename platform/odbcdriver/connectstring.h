@@ -13,6 +13,9 @@ QMap<QString, QString> parseConnectString(const QString& connectString);
 // by blanks, a value in single quotes escapes ' and \ with a backslash.
 QMap<QString, QString> parseConninfo(const QString& conninfo);
 
+// A libpq conninfo text of `values` (each value single-quoted).
+QString conninfoText(const QMap<QString, QString>& values);
+
 // Login facts of a connect string, from pqopt first, then from the ODBC
 // keywords.
 struct ConnectFacts {

@@ -3,6 +3,7 @@
 // What the driver layer keeps beside the driver manager's handles.
 
 #include "platform/odbcdriver/diagnostics.h"
+#include "platform/odbcdriver/errorposition.h"
 
 #include <sql.h>
 
@@ -52,6 +53,8 @@ struct ConnState : HandleState {
     QString keyConnectString;
     // A query that serves the rows of the previous SHOW or EXPLAIN statement.
     std::optional<QString> previousResultQuery;
+    // Finds error positions on a side session of the same login.
+    std::unique_ptr<ErrorPositionFinder> positions;
 };
 
 enum class AsyncCall { None, ExecDirect, Execute };

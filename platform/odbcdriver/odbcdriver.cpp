@@ -120,6 +120,21 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     return result;
 }
 
+// Puts the server's error position into the first record of a statement the
+// server refused as written.
+void addErrorPosition(StmtState& state, const QString& text)
+{
+    DiagRecords records = state.records();
+    if (records.isEmpty() || !state.conn->positions) return;
+    const int position = state.conn->positions->position(text, records.first().state);
+    if (position <= 0) return;
+    const QString marker = QStringLiteral(" POS(0) ");
+    const qsizetype at = records.first().message.indexOf(marker);
+    if (at < 0) return;
+    records.first().message.replace(at, marker.size(), QStringLiteral(" POS(%1) ").arg(position));
+    state.setRecords(records);
+}
+
 bool runPrelude(StmtState& state, const QStringList& prelude)
 {
     for (const QString& statement : prelude) {
@@ -154,9 +169,11 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
         }
     }
     std::u16string wide = toWide(last);
-    const SQLRETURN rc = ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
-                                          static_cast<SQLINTEGER>(wide.size()));
-    return keep(&state, SQL_HANDLE_STMT, state.handle, rc);
+    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle,
+                              ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                               static_cast<SQLINTEGER>(wide.size())));
+    if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
+    return rc;
 }
 
 SQLRETURN executeNow(StmtState& state)
@@ -222,6 +239,25 @@ bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
                               QStringLiteral("The server does not run with standard_conforming_strings on; "
                                              "the connection is refused"))};
     return false;
+}
+
+// The login of a connect string as libpq options, for the side session.
+QString sideSessionConninfo(const QString& connectString)
+{
+    const auto keys = parseConnectString(connectString);
+    const ConnectFacts facts = connectFacts(connectString);
+    QMap<QString, QString> values = parseConninfo(keys.value(QStringLiteral("PQOPT")));
+    auto put = [&values](const char* key, const QString& value) {
+        if (!value.isEmpty()) values.insert(QLatin1String(key), value);
+    };
+    put("host", facts.host);
+    put("port", facts.port);
+    put("user", facts.user);
+    put("dbname", facts.database);
+    put("password", keys.value(QStringLiteral("PWD")));
+    values.insert(QStringLiteral("connect_timeout"), QStringLiteral("5"));
+    values.insert(QStringLiteral("application_name"), QStringLiteral("Tessary error positions"));
+    return conninfoText(values);
 }
 
 QString keyConnectString(const ConnectFacts& facts)
@@ -323,6 +359,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     const QString text = fromWide(inConnectionString, inLength == SQL_NTS ? -1 : inLength);
     conn->keyConnectString = keyConnectString(connectFacts(text));
     conn->previousResultQuery.reset();
+    conn->positions.reset();
 
     // The driver's own completed connect string holds the password: never
     // handed back.
@@ -340,6 +377,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
         return SQL_ERROR;
     }
     conn->unicodeDatabase = lookupInternal(connection, QStringLiteral("SHOW server_encoding")) == QStringLiteral("UTF8");
+    conn->positions = std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text));
     return rc;
 }
 
@@ -347,7 +385,10 @@ SQLRETURN SQLDisconnect(SQLHDBC connection)
 {
     auto conn = connState(connection);
     settleConnection(conn);
-    if (conn) conn->previousResultQuery.reset();
+    if (conn) {
+        conn->previousResultQuery.reset();
+        conn->positions.reset();
+    }
     return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLDisconnect(connection));
 }
 
@@ -522,13 +563,17 @@ SQLRETURN SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
     auto state = stmtState(statement);
     if (!state) return ::SQLPrepareW(statement, text, length);
     if (busy(state->conn)) return busyError(state.get());
-    const auto steps = plan(*state, fromWide(text, length == SQL_NTS ? -1 : length));
+    const QString sql = fromWide(text, length == SQL_NTS ? -1 : length);
+    const auto steps = plan(*state, sql);
     if (!steps) return SQL_ERROR;
     state->preparedPrelude = steps->prelude;
     state->argumentModes = state->parameterDirection ? argumentModes(state->conn->handle, steps->last) : QString();
     std::u16string wide = toWide(steps->last);
-    return keep(state.get(), SQL_HANDLE_STMT, statement,
-                ::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
+    const SQLRETURN rc =
+        keep(state.get(), SQL_HANDLE_STMT, statement,
+             ::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
+    if (rc == SQL_ERROR && steps->prelude.isEmpty() && steps->last == sql) addErrorPosition(*state, sql);
+    return rc;
 }
 
 SQLRETURN SQLExecute(SQLHSTMT statement)

@@ -175,6 +175,7 @@ TEST_F(DriverTest, SyntaxErrorComesInTheReadableForm)
     const auto match = form.match(d.message);
     ASSERT_TRUE(match.hasMatch()) << d.message.toStdString();
     EXPECT_EQ(match.captured(1).toInt(), d.native);
+    EXPECT_EQ(match.captured(2).toInt(), 10);
     // ODBC 2: the record is handed out once.
     SQLWCHAR state[6];
     SQLINTEGER native = 0;
