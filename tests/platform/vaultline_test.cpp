@@ -2,6 +2,9 @@
 #include "support/testdb.h"
 
 #include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -356,4 +359,56 @@ TEST(Vaultline, AConnectionKilledDuringAWriteLeavesTheOldContent)
 
     // The next call connects again.
     EXPECT_EQ(vault.read("/saved"), QByteArray("old content"));
+}
+
+TEST(Vaultline, AFailedOpeningSaysWhyWithoutThePassword)
+{
+    const auto& db = TessaryTest::testDatabase();
+    const QByteArray wrong = "wrong-" + db.password.toUtf8() + "}";
+    EXPECT_EQ(vltCreateDbcDBFS(1, "", "TESSARYODBC", db.serverNode().toUtf8().constData(), db.database.toUtf8().constData(),
+                               db.user.toUtf8().constData(), wrong.constData(), "", 7),
+              0);
+    EXPECT_EQ(vltGetErrorId(0), vltErrConnection);
+    EXPECT_NE(errorText(0).find("password authentication failed"), std::string::npos) << errorText(0);
+    EXPECT_EQ(errorText(0).find(wrong.toStdString()), std::string::npos);
+
+    EXPECT_EQ(vltCreateDbcDBFS(1, "", "TESSARYODBC;X=1", db.serverNode().toUtf8().constData(),
+                               db.database.toUtf8().constData(), db.user.toUtf8().constData(), "", "", 7),
+              0);
+    EXPECT_EQ(vltGetErrorId(0), vltErrBadArgument);
+}
+
+TEST(Vaultline, ALockThatOutlastsTheRetriesIsReportedAndLeavesTheOldContent)
+{
+    const QString role = QStringLiteral("VLT_LOCKED");
+    Vault vault(role, loginRole(role));
+    vltDelete(vault.handle, "/locked");
+    ASSERT_TRUE(vault.write("/locked", "old content")) << errorText(vault.handle);
+
+    // The superuser holds the file's content row while the save runs.
+    const auto& db = TessaryTest::testDatabase();
+    QProcess holder;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", db.adminPassword);
+    holder.setProcessEnvironment(env);
+    holder.start("psql", {"-X", "-q", "-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser, "-d", db.database,
+                          "-c", QStringLiteral("BEGIN; SELECT 1 FROM \"SYSDBFILESYSTEM\".\"MY_CONTENT\" c JOIN "
+                                               "\"SYSDBFILESYSTEM\".\"MY_INODE\" i ON i.id = c.inode_id WHERE i.owner = '%1' "
+                                               "FOR UPDATE; SELECT pg_sleep(60); COMMIT")
+                                    .arg(role)});
+    const QString holding = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
+                                           "AND pid <> pg_backend_pid()");
+    for (int i = 0; i < 100 && TessaryTest::adminSql(holding) != "1"; ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(TessaryTest::adminSql(holding), "1");
+
+    EXPECT_FALSE(vault.write("/locked", "new content", false));
+    EXPECT_EQ(vltGetErrorId(vault.handle), vltErrTimeout) << errorText(vault.handle);
+    // Callers repeat at once on a text that speaks of an expired timeout: this one must not.
+    EXPECT_EQ(QString::fromStdString(errorText(vault.handle)).toUpper().indexOf("TIMEOUT"), -1);
+
+    TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                         "WHERE query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()"));
+    holder.waitForFinished(10000);
+    EXPECT_EQ(vault.read("/locked"), QByteArray("old content"));
 }
