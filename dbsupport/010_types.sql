@@ -9,6 +9,7 @@
 --   INTEGER, SMALLINT, BOOLEAN, DATE, TIME, TIMESTAMP as named
 -- Any other type keeps its own name in upper case (the workbench treats it as
 -- a type it does not know). Domains report their base type.
+SET client_min_messages = warning;
 
 CREATE TABLE IF NOT EXISTS domain.datatypes (
   typname  name PRIMARY KEY,  -- pg_type.typname of the base type

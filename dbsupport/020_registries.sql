@@ -1,5 +1,6 @@
 -- Tables that hold what PostgreSQL has no catalog for: synonyms, users that
 -- may hold only one connection, and the auto-completion suggestions.
+SET client_min_messages = warning;
 CREATE SCHEMA IF NOT EXISTS sysodbc;
 GRANT USAGE ON SCHEMA sysodbc TO PUBLIC;
 

@@ -10,6 +10,7 @@
 --   every user, too);
 -- - per-row work is limited to expressions and catalog look-ups by key, so
 --   that a schema of 100,000 tables lists its first names at once.
+SET client_min_messages = warning;
 
 -- Tables, views, materialized views (SNAPSHOT), objects of the system
 -- schemas (SYSTEM, with tabletype TABLE or VIEW) and synonyms (SYNONYM).

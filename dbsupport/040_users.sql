@@ -7,6 +7,7 @@
 -- it (a superuser; a CREATEROLE role for non-superusers before version 16;
 -- a role holding the ADMIN OPTION on it), or the role itself when no other
 -- role may; so a role can appear under several owners.
+SET client_min_messages = warning;
 
 CREATE OR REPLACE VIEW domain.role_owners AS
 WITH roles AS (

@@ -36,6 +36,7 @@ const QString lonerPassword = QUuid::createUuid().toString(QUuid::WithoutBraces)
 // A schema whose name holds a quote and mixes letter case, owned by the test
 // role, with one object of every kind; roles with and without members.
 const char* const fixtureSql = R"SQL(
+DROP VIEW IF EXISTS public."DbsPatrons";
 DROP SCHEMA IF EXISTS "Dbs'Shop" CASCADE;
 DELETE FROM domain.synonym_registry WHERE owner = 'Dbs''Shop';
 DELETE FROM domain.exclusive_users WHERE username = 'DbsLoner';
@@ -90,6 +91,9 @@ CREATE FUNCTION "Dbs'Shop".twice(x numeric) RETURNS numeric LANGUAGE sql AS 'SEL
 CREATE VIEW "Dbs'Shop"."Buyers" AS SELECT * FROM "Dbs'Shop"."Customers";
 INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename, comment)
   VALUES ('Dbs''Shop', 'Buyers', 'Dbs''Shop', 'Customers', 'old name');
+CREATE VIEW public."DbsPatrons" AS SELECT * FROM "Dbs'Shop"."Customers";
+INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename, ispublic)
+  VALUES ('Dbs''Shop', 'DbsPatrons', 'Dbs''Shop', 'Customers', true);
 RESET ROLE;
 )SQL";
 
@@ -102,6 +106,7 @@ protected:
     static void TearDownTestSuite()
     {
         TessaryTest::adminSql(R"SQL(
+DROP VIEW IF EXISTS public."DbsPatrons";
 DROP SCHEMA IF EXISTS "Dbs'Shop" CASCADE;
 DELETE FROM domain.synonym_registry WHERE owner = 'Dbs''Shop';
 DELETE FROM domain.exclusive_users WHERE username = 'DbsLoner';
@@ -146,6 +151,7 @@ const QList<CatalogCase> catalogCases = {
      {{"BigSpenders", "VIEW", "VIEW"},
       {"Buyers", "SYNONYM", "SYNONYM"},
       {"Customers", "TABLE", "TABLE"},
+      {"DbsPatrons", "SYNONYM", "SYNONYM"},
       {"orders", "TABLE", "TABLE"},
       {"totals", "SNAPSHOT", "TABLE"}}},
     {"tables filtered in upper case",
@@ -207,6 +213,11 @@ const QList<CatalogCase> catalogCases = {
      "'Dbs''Shop'", Match::Exact, {{"Customers", "NO", "old name", "Dbs'Shop"}}},
     {"synonym is public", "SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE OWNER = 'DBS''SHOP' AND SYNONYMNAME = 'BUYERS'",
      Match::Exact, {{"NO"}}},
+    {"public synonym", "SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE OWNER = 'Dbs''Shop' AND SYNONYMNAME = 'DBSPATRONS'",
+     Match::Exact, {{"YES"}}},
+    {"no table of a public synonym's name", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE TABLENAME  = 'DbsPatrons' AND "
+     "TYPE <> 'SYNONYM'", Match::Exact, {}},
+    {"public synonym by its name alone", "SELECT \"Id\" FROM \"DbsPatrons\"", Match::Exact, {}},
     {"synonym's table", "SELECT tableowner ,tablename from domain.synonyms WHERE OWNER = 'Dbs''Shop' AND SYNONYMNAME  = 'Buyers'",
      Match::Exact, {{"Dbs'Shop", "Customers"}}},
     {"is synonym", "SELECT sOwner, sName  FROM DOMAIN.SYNONYMS WHERE OWNER  = 'Dbs''Shop' AND SYNONYMNAME = 'Buyers'",
@@ -395,7 +406,12 @@ TEST_F(CatalogViews, NamesTheyReturnWorkInGeneratedStatements)
     ASSERT_TRUE(items.ok) << items.error.toStdString();
     ASSERT_FALSE(items.rows.isEmpty());
     for (const auto& row : items.rows) {
-        const QString statement = "SELECT * FROM " + quoted("Dbs'Shop") + '.' + quoted(row[0].value_or(QString()));
+        // A public synonym is addressed by its name alone, as the workbench does.
+        const QString name = row[0].value_or(QString());
+        const bool isPublic = row[1] == QString("SYNONYM")
+            && owner.run("SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE OWNER = 'Dbs''Shop' AND SYNONYMNAME = '"
+                         + QString(name).replace('\'', "''") + "'").rows.value(0).value(0) == QString("YES");
+        const QString statement = "SELECT * FROM " + (isPublic ? QString() : quoted("Dbs'Shop") + '.') + quoted(name);
         EXPECT_TRUE(owner.run(statement).ok) << statement.toStdString();
     }
     const auto indexes = owner.run("SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schema = 'Dbs''Shop' AND "
