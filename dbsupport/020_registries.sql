@@ -67,7 +67,7 @@ CREATE TABLE IF NOT EXISTS sysdba.sys_myautosuppose (
 );
 CREATE INDEX IF NOT EXISTS sys_myautosuppose_type ON sysdba.sys_myautosuppose (type);
 
--- True when name is the current user or a role the current user is a member
+-- True when owner names the current user or a role the current user is a member
 -- of, without regard to letter case.
 CREATE OR REPLACE FUNCTION domain.is_own_name(owner citext)
 RETURNS boolean LANGUAGE sql STABLE AS $$
