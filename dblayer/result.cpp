@@ -391,10 +391,11 @@ bool Result::getData()
         [&] {
             if (!handlesOk())
                 return false;
+            // The handles were checked once for the whole row.
             bool allRead = true;
-            const short count = colCount_;
+            const short count = qMin<short>(colCount_, short(columns_.size()));
             for (short n = 1; n <= count; ++n)
-                allRead = getColumnData(n) && allRead;
+                allRead = getColData(n, *columns_.at(n - 1)) && allRead;
             return allRead;
         },
         false);

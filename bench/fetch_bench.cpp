@@ -1,0 +1,196 @@
+// How fast a result is fetched and read through Result compared with a bare
+// unixODBC loop on the same driver and options. Run through bench/run-fetch,
+// which starts a private cluster and hands its parameters over in the
+// environment (PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE).
+//
+// Both paths read a 1,000,000-row, 5-column SELECT row by row, every column
+// of every row as text. The last line printed is
+//   fetch ratio: <Result time / bare time> peak MB: <peak resident memory>
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/functions.h"
+#include "dblayer/result.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int rowCount = 1000000;
+const char* const query = "select id, n, name, amount, at from fetch_bench";
+
+std::string env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value)
+        throw std::runtime_error(std::string("missing environment variable ") + name);
+    return value;
+}
+
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The workbench's session on the benchmark database.
+struct Session {
+    TessaryDBL::Connections manager;
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    std::shared_ptr<TessaryDBL::Connection> connection;
+
+    Session()
+    {
+        manager.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
+        manager.setDriver(QStringLiteral("TESSARYODBC"));
+        manager.setDbServer(QString::fromStdString(env("PGHOST") + ":" + env("PGPORT")));
+        manager.setDataBase(QString::fromStdString(env("PGDATABASE")));
+        manager.setUid(QString::fromStdString(env("PGUSER")));
+        manager.setPwd(QString::fromStdString(env("PGPASSWORD")));
+        manager.setProtWindow(&protocol);
+        manager.setStatusVerbose(false);
+        if (!manager.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, connection))
+            throw std::runtime_error("cannot connect to the benchmark cluster");
+    }
+    ~Session()
+    {
+        connection.reset();
+        manager.disconnect();
+    }
+};
+
+Session* current = nullptr;
+
+Session& session()
+{
+    return *current;
+}
+
+void createTable()
+{
+    TessaryDBL::Functions functions;
+    functions.setConnection(session().connection);
+    functions.setAsyncExecution(false);
+    functions.fullExecDirectStmt(
+        "create table if not exists fetch_bench as select g as id, g * 2 as n, 'row ' || g as name, "
+        "(g * 1.25)::numeric(14,2) as amount, timestamp '2024-01-01' + g * interval '1 second' as at "
+        "from generate_series(1, 1000000) g",
+        TessaryDBL::Internal);
+}
+
+double resultSeconds = 0;
+double bareSeconds = 0;
+
+void BM_Result(benchmark::State& state)
+{
+    createTable();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TessaryDBL::Result result;
+        result.setConnection(session().connection);
+        if (!result.openResult(query, TessaryDBL::Internal))
+            throw std::runtime_error("the benchmark query did not open");
+        long rows = 0;
+        while (result.fetch() && !result.noRows()) {
+            result.getData();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(result.column(3)->colValue());
+        result.closeResult();
+        resultSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rows != rowCount)
+            throw std::runtime_error("the Result path read " + std::to_string(rows) + " rows");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rowCount) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_BareOdbc(benchmark::State& state)
+{
+    createTable();
+    SQLHENV henv = SQL_NULL_HENV;
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv);
+    SQLSetEnvAttr(henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, henv, &hdbc);
+    std::string braced;
+    for (char c : env("PGPASSWORD"))
+        braced += (c == '}') ? std::string("}}") : std::string(1, c);
+    // The driver options the pool uses for the workbench's connections.
+    const std::string text = "DRIVER={TESSARYODBC};SERVER=" + env("PGHOST") + ";PORT=" + env("PGPORT") +
+                             ";DATABASE=" + env("PGDATABASE") + ";UID=" + env("PGUSER") + ";PWD={" + braced +
+                             "};UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0;ByteaAsLongVarBinary=1;"
+                             "UseServerSidePrepare=1;TextAsLongVarchar=1";
+    if (!SQL_SUCCEEDED(SQLDriverConnect(hdbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT)))
+        throw std::runtime_error("cannot connect to the benchmark cluster");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt);
+        SQLExecDirect(stmt, (SQLCHAR*)query, SQL_NTS);
+        long rows = 0;
+        char buffer[8192];
+        SQLLEN indicator = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            for (SQLUSMALLINT column = 1; column <= 5; ++column) {
+                SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                benchmark::DoNotOptimize(buffer);
+            }
+            ++rows;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rows != rowCount)
+            throw std::runtime_error("the bare loop read " + std::to_string(rows) + " rows");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(rowCount) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    SQLDisconnect(hdbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, henv);
+}
+
+BENCHMARK(BM_BareOdbc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Result)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        Session workbench;
+        current = &workbench;
+        benchmark::RunSpecifiedBenchmarks();
+        current = nullptr;
+        benchmark::Shutdown();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fetch_bench: %s\n", error.what());
+        return 1;
+    }
+    std::printf("fetch ratio: %.2f peak MB: %.0f\n", bareSeconds > 0 ? resultSeconds / bareSeconds : 0.0,
+                peakMegabytes());
+    return 0;
+}
