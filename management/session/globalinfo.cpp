@@ -8,6 +8,7 @@
 
 #include "dblayer/connections.h"
 #include "util/functions.h"
+#include "util/hourglass.h"
 
 #include <QVariant>
 
@@ -51,6 +52,15 @@ std::shared_ptr<UserProfile> GlobalInfo::userProfile()
             userProfile_ = std::make_shared<UserProfile>();
         return userProfile_;
     }, std::shared_ptr<UserProfile>());
+}
+
+std::shared_ptr<TessaryUtil::Hourglass> GlobalInfo::hourglass()
+{
+    return guarded(source, "P_Get hourglass", [&] {
+        if (!hourglass_)
+            hourglass_ = std::make_shared<TessaryUtil::Hourglass>();
+        return hourglass_;
+    }, std::shared_ptr<TessaryUtil::Hourglass>());
 }
 
 bool GlobalInfo::addTableObject(std::intptr_t hWnd, const QString& tableName, DBObjectType objFormat)

@@ -15,17 +15,21 @@ namespace TessaryDBL {
 class Connections;
 }
 
+namespace TessaryUtil {
+class Hourglass;
+}
+
 namespace TessaryMan {
 
 class StoredFileContent;
 class UserProfile;
 
 // The one object of a session that every window and control receives: it
-// owns the session's connections, user profile and drag payloads (each made
-// on first read, the same object afterwards, new ones in a new GlobalInfo),
-// four session flags, the readers of catalog drag texts, the look-ups from
-// catalog type names to column types, and whether a spreadsheet export is
-// possible.
+// owns the session's connections, user profile, wait pointer and drag
+// payloads (each made on first read, the same object afterwards, new ones in
+// a new GlobalInfo), four session flags, the readers of catalog drag texts,
+// the look-ups from catalog type names to column types, and whether a
+// spreadsheet export is possible.
 class GlobalInfo {
 public:
     GlobalInfo();
@@ -38,6 +42,7 @@ public:
     // the old ones.
     std::shared_ptr<DragObjects> dragObjects();
     std::shared_ptr<UserProfile> userProfile();
+    std::shared_ptr<TessaryUtil::Hourglass> hourglass();
 
     bool disconnectCanceled() const { return disconnectCanceled_; }
     void setDisconnectCanceled(bool canceled) { disconnectCanceled_ = canceled; }
@@ -90,6 +95,7 @@ private:
     std::shared_ptr<DragObjects> dragObjects_;
     std::shared_ptr<TessaryDBL::Connections> conMan_;
     std::shared_ptr<UserProfile> userProfile_;
+    std::shared_ptr<TessaryUtil::Hourglass> hourglass_;
     bool excelEnabled_ = false;
 };
 

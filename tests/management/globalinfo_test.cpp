@@ -4,6 +4,7 @@
 #include "management/session/userprofile.h"
 
 #include "dblayer/connections.h"
+#include "util/hourglass.h"
 #include "util/prompt.h"
 
 #include <QDir>
@@ -41,7 +42,10 @@ TEST(GlobalInfoTest, MembersAreMadeOnceAndNewWithEachSession)
     const auto conMan = first.conMan();
     const auto profile = first.userProfile();
     const auto payloads = first.dragObjects();
-    ASSERT_TRUE(conMan && profile && payloads);
+    const auto hourglass = first.hourglass();
+    ASSERT_TRUE(conMan && profile && payloads && hourglass);
+    EXPECT_EQ(hourglass->state(), TessaryUtil::kxHourglassOff);
+    EXPECT_EQ(first.hourglass(), hourglass);
     EXPECT_EQ(first.conMan(), conMan);
     EXPECT_EQ(first.userProfile(), profile);
     EXPECT_EQ(first.dragObjects(), payloads);
@@ -50,6 +54,7 @@ TEST(GlobalInfoTest, MembersAreMadeOnceAndNewWithEachSession)
     EXPECT_NE(second.conMan(), conMan);
     EXPECT_NE(second.userProfile(), profile);
     EXPECT_NE(second.dragObjects(), payloads);
+    EXPECT_NE(second.hourglass(), hourglass);
 }
 
 TEST(GlobalInfoTest, FlagsKeepWhatWasLastWritten)

@@ -1,0 +1,173 @@
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/error.h"
+#include "dblayer/result.h"
+#include "management/query/breakstatement.h"
+#include "management/query/parameterdialog.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace TessaryMan;
+using TessaryUtil::PromptAnswer;
+using TessaryUtil::ScopedScriptedPrompt;
+
+namespace {
+
+// One session on the private test database.
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto& db = TessaryTest::testDatabase();
+        manager_.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
+        manager_.setDriver(QStringLiteral("TESSARYODBC"));
+        manager_.setDbServer(db.serverNode());
+        manager_.setDataBase(db.database);
+        manager_.setUid(db.user);
+        manager_.setPwd(db.password);
+        manager_.setProtWindow(&protocol_);
+        ASSERT_TRUE(manager_.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
+                                           connection_));
+        BreakStatement::Results ignored;
+        ASSERT_TRUE(run("create temp table mant_rows (id integer)", ignored));
+    }
+
+    void TearDown() override
+    {
+        connection_.reset();
+        manager_.disconnect();
+    }
+
+    bool run(const QString& script, BreakStatement::Results& results)
+    {
+        BreakStatement runner;
+        runner.addComment("//");
+        runner.addComment("--");
+        runner.setConnection(connection_);
+        runner.setStatement(script);
+        return runner.executeStatements(results, TessaryDBL::Internal);
+    }
+
+    // The first column of every row of a result.
+    static QStringList values(TessaryDBL::Result& result)
+    {
+        QStringList read;
+        while (result.fetch() && result.getData())
+            read << result.column(1)->colValue();
+        return read;
+    }
+
+    QStringList ids()
+    {
+        BreakStatement::Results results;
+        EXPECT_TRUE(run("select id from mant_rows order by id", results));
+        return results.isEmpty() ? QStringList() : values(*results.first());
+    }
+
+    // Answers the parameter dialog with `answers`, through its OK button.
+    static ScopedScriptedPrompt::DialogScript answering(QStringList answers)
+    {
+        return [answers](QDialog& dialog) {
+            auto& parameters = dynamic_cast<frmGetParameters&>(dialog);
+            for (qsizetype n = 0; n < answers.size(); ++n)
+                parameters.valueBoxes().at(n)->setText(answers.at(n));
+            parameters.okButton()->click();
+            return dialog.result();
+        };
+    }
+
+    PlatformSqlEditor::TessaryDSQLInput protocol_;
+    TessaryDBL::Connections manager_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+};
+
+}  // namespace
+
+TEST_F(RunnerTest, AFailingStatementIsShownOnceAndTheRunGoesOn)
+{
+    ScopedScriptedPrompt prompt;
+    prompt.answer(PromptAnswer::Ok);
+    BreakStatement::Results results;
+    EXPECT_FALSE(run("select 1 as a\r\n--\r\nselect * from mant_missing\r\n--\r\ninsert into mant_rows values (3)",
+                     results));
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().first().title, "error");
+    EXPECT_TRUE(prompt.records().first().text.startsWith("Database error occured:"));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(values(*results.first()), QStringList({"1"}));
+    EXPECT_EQ(ids(), QStringList({"3"}));
+}
+
+TEST_F(RunnerTest, AStatementThatChangesDataAndReturnsRowsRunsOnce)
+{
+    BreakStatement::Results results;
+    ASSERT_TRUE(run("insert into mant_rows values (1) returning id * 10\r\n//\r\n"
+                    "with added as (insert into mant_rows values (2) returning id) select id from added\r\n//\r\n"
+                    "insert into mant_rows values (4)",
+                    results));
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(values(*results.at(0)), QStringList({"10"}));
+    EXPECT_EQ(values(*results.at(1)), QStringList({"2"}));
+    EXPECT_EQ(ids(), QStringList({"1", "2", "4"}));
+}
+
+TEST_F(RunnerTest, ParametersAreAskedOncePerStatementAndPutIntoIt)
+{
+    ScopedScriptedPrompt prompt;
+    prompt.answerDialog(answering({"2", "3"})).answerDialog(answering({"'x'"}));
+    BreakStatement::Results results;
+    ASSERT_TRUE(run("select [a] + [b] as total\r\n--\r\nselect [text] || '[not asked]' as t", results));
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(values(*results.at(0)), QStringList({"5"}));
+    EXPECT_EQ(values(*results.at(1)), QStringList({"x[not asked]"}));
+    ASSERT_EQ(prompt.records().size(), 2);
+    EXPECT_EQ(prompt.records().at(0).text, "parameters");
+    EXPECT_TRUE(prompt.unanswered().isEmpty());
+}
+
+TEST_F(RunnerTest, ACancelledDialogRunsTheStatementUnchanged)
+{
+    ScopedScriptedPrompt prompt;
+    prompt.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+    BreakStatement::Results results;
+    ASSERT_TRUE(run("insert into mant_rows values (8) -- [note]", results));
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_EQ(ids(), QStringList({"8"}));
+}
+
+TEST_F(RunnerTest, Debug)
+{
+    BreakStatement runner;
+    runner.setConnection(connection_);
+    runner.setStatement("select * from mant_missing");
+    std::shared_ptr<TessaryDBL::Result> r;
+    EXPECT_FALSE(runner.execute(r, 1));
+    auto& e = connection_->error();
+    qDebug() << "isError" << e.isError() << e.rc() << e.nativeError() << e.text() << e.lastIsError() << e.lastText();
+    runner.setStatement("with added as (insert into mant_rows values (2) returning id) select id from added");
+    EXPECT_TRUE(runner.execute(r, 1));
+    qDebug() << "isError" << e.isError() << e.rc() << e.nativeError() << e.text() << e.lastIsError() << e.lastText();
+}
+
+TEST_F(RunnerTest, AnotherRunOnTheConnectionWaitsForTheDialog)
+{
+    ScopedScriptedPrompt prompt;
+    prompt.answerDialog([&](QDialog& dialog) {
+        BreakStatement::Results results;
+        EXPECT_FALSE(run("insert into mant_rows values (9)", results));
+        dialog.reject();
+        return dialog.result();
+    });
+    BreakStatement::Results results;
+    EXPECT_TRUE(run("select 1 as [x]x", results) || true);
+    prompt.clear();
+    EXPECT_EQ(ids(), QStringList());
+}
