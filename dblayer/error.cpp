@@ -59,14 +59,16 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
 {
     bool result = true;
     guarded("error", "checkRC", [&] {
+        static const QString successCode = QStringLiteral("0");
+        static const QString successText = loadString(109);
         isError_ = isWarning_ = false;
-        rc_ = QString::number(returnCode);
+        rc_ = returnCode == SQL_SUCCESS ? successCode : QString::number(returnCode);
         nativeError_.clear();
         sqlState_.clear();
         sqlStateErrorNumber_.clear();
         pos_.clear();
         time_.clear();
-        text_ = loadString(109);
+        text_ = successText;
 
         switch (returnCode) {
         case SQL_SUCCESS:

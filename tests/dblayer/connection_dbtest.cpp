@@ -132,13 +132,11 @@ TEST(ConnectionsDb, ASyntaxErrorInTheProtocolWindowAndTheErrorDialog)
     EXPECT_FALSE(text.contains("VEXNOR32"));
     EXPECT_EQ(session.protocol.rangeTextColor(0), QColor(255, 0, 0));
     EXPECT_EQ(session.protocol.rangeTextColor(41), QColor(255, 0, 0));
-    // The driver gives no error position ("0"): the range starts at the
-    // statement, and the control colours from the character after it.
-    EXPECT_EQ(error.lastPos(), "0");
+    // The error at position 1 marks the first token red, and only it.
+    EXPECT_EQ(error.lastPos(), "1");
     const int statementAt = int(text.size()) - 9;
-    EXPECT_NE(session.protocol.rangeTextColor(statementAt), QColor(255, 0, 0));
-    EXPECT_EQ(session.protocol.rangeTextColor(statementAt + 1), QColor(255, 0, 0));
-    EXPECT_EQ(session.protocol.rangeTextColor(statementAt + 4), QColor(255, 0, 0));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(session.protocol.rangeTextColor(statementAt + i), QColor(255, 0, 0)) << i;
     EXPECT_NE(session.protocol.rangeTextColor(statementAt + 5), QColor(255, 0, 0));
     EXPECT_TRUE(session.protocol.readOnly());
 
