@@ -139,9 +139,7 @@ bool Result::openResult(const QString& sCmdStr, int emSQLMode)
                 return false;
             if (!SetCursorAttributes(emSQLMode)) {
                 commonFreeStmt(hResult_);
-                // A refused cursor attribute is an error, whatever the verbosity.
-                connection_->error().setStatement(sCmdStr);
-                writeEntry(SQL_ERROR);
+                refusedCursor();
                 return false;
             }
             if (!functions().execDirectStmt(hResult_, sCmdStr)) {
@@ -157,15 +155,26 @@ bool Result::openResult(const QString& sCmdStr, int emSQLMode)
         false);
 }
 
+void Result::refusedCursor()
+{
+    // A refused cursor attribute is an error entry, whatever the verbosity.
+    if (attributeRefused_)
+        writeEntry(SQL_ERROR);
+}
+
 bool Result::SetCursorAttributes(int emSQLMode)
 {
     if (hResult_ == SQL_NULL_HSTMT)
         return false;
     Error& error = connection_->error();
+    error.setStatement(statementString_);
+    attributeRefused_ = false;
     auto set = [&](SQLINTEGER attribute, SQLLEN value) {
         const SQLRETURN rc =
             OdbcDriver::SQLSetStmtAttr(hResult_, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
-        return rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+        const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+        attributeRefused_ = !accepted;
+        return accepted;
     };
     if (!set(OdbcDriver::SqlModeAttr, emSQLMode) || !set(SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN))
         return false;
@@ -627,8 +636,7 @@ bool Result::openParamResult(const QString& sCmdStr, int emSQLMode)
                 return false;
             if (!SetCursorAttributes(emSQLMode)) {
                 commonFreeStmt(hResult_);
-                connection_->error().setStatement(sCmdStr);
-                writeEntry(SQL_ERROR);
+                refusedCursor();
                 return false;
             }
             connection_->error().setStatement(statementString_);

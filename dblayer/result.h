@@ -87,6 +87,7 @@ private:
     Functions& functions();
     bool handlesOk() const;
     bool SetCursorAttributes(int emSQLMode);
+    void refusedCursor();
     int resultRows(SQLHSTMT hStmt);
     bool getColDescriptions();
     bool getColData(short n, Column& column);
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<Functions> functions_;
     bool getCharByteAsHex_ = true;
     int sqlMode_ = Internal;
+    bool attributeRefused_ = false;
 };
 
 }  // namespace TessaryDBL

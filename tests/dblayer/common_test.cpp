@@ -6,6 +6,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/error.h"
 #include "dblayer/result.h"
+#include "util/prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,20 @@ TEST(ErrorCheck, CodesThatReadNoDiagnostics)
     EXPECT_FALSE(error.lastIsError());
     EXPECT_EQ(error.statement(), "select 1");
     EXPECT_EQ(error.text(), "Statement successfully executed.");
+}
+
+TEST(ErrorCheck, ShowErrorWithoutAProtocolWindow)
+{
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answer(TessaryUtil::PromptAnswer::Ok);
+    Error error;
+    error.showError();  // no error: nothing shown
+    error.checkRC(SQL_INVALID_HANDLE, SQL_NULL_HSTMT);
+    error.showError();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).title, "error");
+    EXPECT_EQ(prompt.records().at(0).icon, TessaryUtil::PromptIcon::Exclamation);
+    EXPECT_EQ(prompt.records().at(0).text, "error occured:\r\n\r\nText:\tInvalid ODBC handle.\r\n");
 }
 
 TEST(ErrorCheck, ReplaceNonChars)

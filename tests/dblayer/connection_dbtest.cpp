@@ -195,3 +195,23 @@ TEST(ConnectionsDb, PasswordsNeverReachTheProtocolWindow)
     EXPECT_FALSE(session.protocol.text().contains("Secret")) << session.protocol.text().toStdString();
     EXPECT_TRUE(session.protocol.text().contains("password '***' login"));
 }
+
+TEST(ConnectionsDb, TheProtocolWindowIsTrimmedAndQuietWhenNotVerbose)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    session.manager.setStatusVerbose(false);
+    EXPECT_FALSE(session.first->statusVerbose());
+    session.protocol.setText(QString());
+    ASSERT_TRUE(DblTest::execute(session.first, "select 1"));
+    EXPECT_EQ(session.protocol.text(), "");
+
+    session.manager.setStatusVerbose(true);
+    session.protocol.setTextLimit(3000);
+    session.protocol.setText(QString(2500, 'x'));
+    ASSERT_TRUE(DblTest::execute(session.first, "select 2"));
+    const QString text = session.protocol.text();
+    EXPECT_TRUE(text.startsWith(QString(1000, 'x') + "++++ Execute")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\nselect 2\r\n"));
+}

@@ -230,6 +230,10 @@ TEST_F(ExecutionDb, AForwardResultFindsItsEndByFetching)
     EXPECT_TRUE(result.fetch());
     EXPECT_TRUE(result.noRows());
 
+    result.setResultMode(7);
+    EXPECT_FALSE(result.openResult("select 1", Internal));
+    EXPECT_EQ(result.hResult(), nullptr);
+    result.setResultMode(brivaneSimpleMode);
     ASSERT_TRUE(result.openResult("select 1 where false", Internal));
     EXPECT_TRUE(result.fetch());
     EXPECT_TRUE(result.noRows());
@@ -307,6 +311,8 @@ TEST_F(ExecutionDb, AParameterValueLongerThanItsBufferIsRefused)
     EXPECT_EQ(parameter.value(), QString(32000, 'a'));
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(prompt.records().at(0).title, "Unexpected Error:");
+    EXPECT_TRUE(prompt.records().at(0).text.contains("Module:\tParameter\r\n"));
+    EXPECT_TRUE(prompt.records().at(0).text.contains("\r\nerror No:\t9\r\nerror:\t"));
 }
 
 TEST_F(ExecutionDb, TenMillionRowsOpenAtOnceAndReadInBlocks)
