@@ -215,3 +215,26 @@ TEST(ConnectionsDb, TheProtocolWindowIsTrimmedAndQuietWhenNotVerbose)
     EXPECT_TRUE(text.startsWith(QString(1000, 'x') + "++++ Execute")) << text.toStdString();
     EXPECT_TRUE(text.contains("\r\nselect 2\r\n"));
 }
+
+TEST(ConnectionsDb, ReconnectOpensEveryListedConnectionAgain)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    auto second = session.another(Repeatable, Internal, AutoCommitOn);
+    ASSERT_NE(second->hDbc(), nullptr);
+    second->disconnect();
+    EXPECT_EQ(second->hDbc(), nullptr);
+
+    EXPECT_TRUE(session.manager.reconnect());
+    ASSERT_NE(second->hDbc(), nullptr);
+    EXPECT_EQ(firstValue(second, "show transaction_isolation"), "repeatable read");
+    EXPECT_EQ(firstValue(session.first, "select 7"), "7");
+
+    // Without a password no further connection is tried.
+    session.manager.setPwd(QString());
+    std::shared_ptr<Connection> third;
+    EXPECT_FALSE(session.manager.getConnection(Committed, Internal, AutoCommitOn, third));
+    EXPECT_EQ(third->hDbc(), nullptr);
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
