@@ -63,8 +63,8 @@ QList<ButtonSpec> buttonSet(PromptButtons buttons)
 PromptAnswer escapeAnswer(PromptButtons buttons)
 {
     const auto set = buttonSet(buttons);
-    for (const auto& spec : set)
-        if (spec.answer == PromptAnswer::Cancel)
+    for (const auto& entry : set)
+        if (entry.answer == PromptAnswer::Cancel)
             return PromptAnswer::Cancel;
     return set.size() > 1 ? set.last().answer : PromptAnswer::Ok;
 }
@@ -94,15 +94,15 @@ PromptAnswer QtPrompt::message(const MessageQuestion& question)
                     QMessageBox::NoButton, QApplication::activeWindow());
     const auto set = buttonSet(question.buttons);
     QMessageBox::StandardButtons standard;
-    for (const auto& spec : set)
-        standard |= spec.button;
+    for (const auto& entry : set)
+        standard |= entry.button;
     box.setStandardButtons(standard);
     const int defaultIndex = std::clamp(question.defaultButton, 0, int(set.size()) - 1);
     box.setDefaultButton(set[defaultIndex].button);
     const auto clicked = QMessageBox::StandardButton(box.exec());
-    for (const auto& spec : set)
-        if (spec.button == clicked)
-            return spec.answer;
+    for (const auto& entry : set)
+        if (entry.button == clicked)
+            return entry.answer;
     return escapeAnswer(question.buttons);
 }
 
