@@ -1,6 +1,7 @@
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
+#include "dblayer/keystate.h"
 #include "dblayer/result.h"
 #include "management/query/breakstatement.h"
 #include "management/query/parameterdialog.h"
@@ -9,6 +10,7 @@
 #include "util/prompt.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,6 +20,20 @@ using namespace TessaryMan;
 using TessaryUtil::ScopedScriptedPrompt;
 
 namespace {
+
+// Escape goes down once the clock passes `after` milliseconds.
+class EscapeLater : public TessaryDBL::KeyState {
+public:
+    explicit EscapeLater(qint64 after) : after_(after), previous_(TessaryDBL::installKeyState(this)) { clock_.start(); }
+    ~EscapeLater() override { TessaryDBL::installKeyState(previous_); }
+    bool escapeDown() override { return clock_.elapsed() > after_; }
+    bool isInFront(QWidget*) override { return true; }
+
+private:
+    QElapsedTimer clock_;
+    qint64 after_;
+    TessaryDBL::KeyState* previous_;
+};
 
 // One session on the private test database.
 class RunnerTest : public ::testing::Test {
@@ -156,5 +172,17 @@ TEST_F(RunnerTest, AnotherRunOnTheConnectionWaitsForTheDialog)
     BreakStatement::Results results;
     run("select 1 as [x]x", results);
     EXPECT_TRUE(prompt.unanswered().isEmpty());
+    EXPECT_EQ(ids(), QStringList());
+}
+
+TEST_F(RunnerTest, ACancelledStatementEndsTheRun)
+{
+    BreakStatement::Results results{nullptr};
+    {
+        EscapeLater escape(1000);
+        EXPECT_FALSE(run("select 1 as a\r\n--\r\nselect pg_sleep(10)\r\n--\r\ninsert into mant_rows values (1)", results));
+    }
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.first(), nullptr);
     EXPECT_EQ(ids(), QStringList());
 }
