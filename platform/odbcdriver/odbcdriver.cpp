@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/sqldialect/sqldialect.h"
+#include "platform/sqldialect/sqltokens.h"
 
 
 #include <QRegularExpression>
@@ -86,6 +87,22 @@ QString argumentModes(SQLHDBC connection, const QString& text)
         .value_or(QString());
 }
 
+// A WITH statement whose parts change data (WITH a AS (INSERT ... RETURNING
+// ...) SELECT ...). The server refuses such a statement inside a cursor, and
+// the driver's declare/fetch mode would open one for any statement that starts
+// with WITH.
+bool isDataChangingWith(const QString& text)
+{
+    const auto tokens = SqlDialect::TokenList::lex(text);
+    if (!tokens || tokens->size() == 0 || !tokens->isWord(0, u"WITH"))
+        return false;
+    for (qsizetype i = 1; i < tokens->size(); ++i)
+        for (const auto keyword : {u"INSERT", u"UPDATE", u"DELETE", u"MERGE"})
+            if (tokens->isWord(i, keyword))
+                return true;
+    return false;
+}
+
 SqlDialect::CatalogLookup lookupFor(SQLHDBC connection)
 {
     return [connection](const QString& query) { return lookupInternal(connection, query); };
@@ -117,6 +134,10 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
     result.last = translation.statements.last();
     result.keepRows = translation.remembersResult;
+    // The driver opens a cursor only for statements that begin with SELECT or
+    // WITH; a leading comment makes it run this one plainly, rows and all.
+    if (isDataChangingWith(result.last))
+        result.last.prepend(QStringLiteral("/* without cursor */ "));
     return result;
 }
 

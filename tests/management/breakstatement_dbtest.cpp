@@ -128,12 +128,14 @@ TEST_F(RunnerTest, AStatementThatChangesDataAndReturnsRowsRunsOnce)
     ASSERT_TRUE(run("insert into mant_rows values (1) returning id * 10\r\n//\r\n"
                     "update mant_rows set id = id + 1 returning id\r\n//\r\n"
                     "delete from mant_rows where id = 5 returning id\r\n//\r\n"
-                    "insert into mant_rows values (4)",
+                    "insert into mant_rows values (4)\r\n//\r\n"
+                    "with moved as (update mant_rows set id = id + 10 where id = 4 returning id) select id from moved",
                     results));
-    ASSERT_EQ(results.size(), 2);
+    ASSERT_EQ(results.size(), 3);
     EXPECT_EQ(values(*results.at(0)), QStringList({"10"}));
     EXPECT_EQ(values(*results.at(1)), QStringList({"2"}));
-    EXPECT_EQ(ids(), QStringList({"2", "4"}));
+    EXPECT_EQ(values(*results.at(2)), QStringList({"14"}));
+    EXPECT_EQ(ids(), QStringList({"2", "14"}));
 }
 
 TEST_F(RunnerTest, ParametersAreAskedOncePerStatementAndPutIntoIt)

@@ -271,6 +271,20 @@ TEST_F(DriverTest, ExplainRowsAreServedAgainWithoutRunningTheStatementTwice)
     EXPECT_EQ(firstValue("select count(*) from once"), "1");
 }
 
+TEST_F(DriverTest, DataChangingWithRunsOnceAndReturnsItsRows)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, "create temp table changed(x int)"), SQL_SUCCESS);
+    ASSERT_EQ(execDirect(stmt, "WITH added AS (INSERT INTO changed VALUES (7), (8) RETURNING x) SELECT x FROM added ORDER BY x"),
+              SQL_SUCCESS)
+        << firstError(stmt).message.toStdString();
+    int rows = 0;
+    while (D::SQLFetch(stmt) == SQL_SUCCESS) ++rows;
+    EXPECT_EQ(rows, 2);
+    D::SQLFreeStmt(stmt, SQL_CLOSE);
+    EXPECT_EQ(firstValue("select count(*) from changed"), "2");
+}
+
 TEST_F(DriverTest, DialectRefusalsAndCatalogLookupsReachTheStatement)
 {
     connectAndAllocate();
