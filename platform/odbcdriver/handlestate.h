@@ -7,6 +7,7 @@
 
 #include <sql.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,15 @@ struct StmtState : HandleState {
     // Argument modes of the prepared procedure call ('i', 'o', 'b', ...), read
     // when ParameterDirectionAttr is on; empty when unknown.
     QString argumentModes;
+
+    // A character value read as bytes in pieces: read whole on the first
+    // piece and handed out from here (see SQLGetData).
+    struct PieceRead {
+        SQLUSMALLINT column = 0;  // 0: no value held
+        QByteArray bytes;
+        qsizetype offset = 0;
+        bool done = false;
+    } pieces;
 
     AsyncCall asyncCall = AsyncCall::None;
     std::atomic<bool> running{false};

@@ -69,6 +69,78 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
     return keep(state.get(), SQL_HANDLE_DBC, handle, call());
 }
 
+// --- Character values read as bytes -------------------------------------------
+
+// The PostgreSQL driver puts a NUL over the last byte of the last piece when a
+// character value is read as bytes in more than one piece. A single read of
+// the whole value is right, so the value is read whole once and its pieces
+// are handed out here, as the driver would hand them out.
+
+void forgetPieces(SQLHSTMT statement)
+{
+    if (auto state = stmtState(statement)) state->pieces = {};
+}
+
+bool isCharacterColumn(SQLHSTMT statement, SQLUSMALLINT column)
+{
+    SQLLEN type = 0;
+    if (!SQL_SUCCEEDED(::SQLColAttribute(statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type)))
+        return false;
+    switch (type) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SQLRETURN getCharacterBytes(StmtState& state, SQLUSMALLINT column, SQLPOINTER value, SQLLEN bufferLength,
+                            SQLLEN* indicator)
+{
+    auto& pieces = state.pieces;
+    if (pieces.column != column) {
+        pieces = {};
+        char probe = 0;
+        SQLLEN total = 0;
+        SQLRETURN rc = ::SQLGetData(state.handle, column, SQL_C_BINARY, &probe, 0, &total);
+        if (!SQL_SUCCEEDED(rc) || total == SQL_NULL_DATA || total == SQL_NO_TOTAL) {
+            if (rc == SQL_SUCCESS_WITH_INFO && total == SQL_NULL_DATA) rc = SQL_SUCCESS;
+            if (SQL_SUCCEEDED(rc) && total == SQL_NO_TOTAL)
+                return keep(&state, SQL_HANDLE_STMT, state.handle,
+                            ::SQLGetData(state.handle, column, SQL_C_BINARY, value, bufferLength, indicator));
+            if (indicator && SQL_SUCCEEDED(rc)) *indicator = total;
+            return keep(&state, SQL_HANDLE_STMT, state.handle, rc);
+        }
+        pieces.bytes.resize(total);
+        if (total > 0) {
+            SQLLEN read = 0;
+            rc = ::SQLGetData(state.handle, column, SQL_C_BINARY, pieces.bytes.data(), total, &read);
+            if (!SQL_SUCCEEDED(rc)) {
+                pieces = {};
+                return keep(&state, SQL_HANDLE_STMT, state.handle, rc);
+            }
+        }
+        pieces.column = column;
+    }
+    if (pieces.done) {
+        state.clearRecords();
+        return SQL_NO_DATA;
+    }
+    const qsizetype remaining = pieces.bytes.size() - pieces.offset;
+    const qsizetype count = std::min<qsizetype>(remaining, bufferLength);
+    std::memcpy(value, pieces.bytes.constData() + pieces.offset, size_t(count));
+    if (indicator) *indicator = SQLLEN(remaining);
+    pieces.offset += count;
+    if (count < remaining) {
+        state.setRecord(makeRecord(QStringLiteral("01004"), QStringLiteral("String data, right truncated")));
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    pieces.done = true;
+    state.clearRecords();
+    return SQL_SUCCESS;
+}
+
 // --- Statement texts ----------------------------------------------------------
 
 // The argument modes of the procedure a CALL names, one letter per argument
@@ -632,16 +704,19 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
     auto state = stmtState(statement);
     if (option == SQL_DROP) return SQLFreeHandle(SQL_HANDLE_STMT, statement);
     if (state && state->asyncCall != AsyncCall::None) settle(state);
+    if (state) state->pieces = {};
     return onStatement(statement, [&] { return ::SQLFreeStmt(statement, option); });
 }
 
 SQLRETURN SQLCloseCursor(SQLHSTMT statement)
 {
+    forgetPieces(statement);
     return onStatement(statement, [&] { return ::SQLCloseCursor(statement); });
 }
 
 SQLRETURN SQLMoreResults(SQLHSTMT statement)
 {
+    forgetPieces(statement);
     return onStatement(statement, [&] { return ::SQLMoreResults(statement); });
 }
 
@@ -680,17 +755,20 @@ SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
 
 SQLRETURN SQLFetch(SQLHSTMT statement)
 {
+    forgetPieces(statement);
     return onStatement(statement, [&] { return ::SQLFetch(statement); });
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT statement, SQLSMALLINT orientation, SQLLEN offset)
 {
+    forgetPieces(statement);
     return onStatement(statement, [&] { return ::SQLFetchScroll(statement, orientation, offset); });
 }
 
 SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                            SQLUSMALLINT* rowStatus)
 {
+    forgetPieces(statement);
     return onStatement(statement,
                        [&] { return ::SQLExtendedFetch(statement, orientation, offset, rowCount, rowStatus); });
 }
@@ -698,11 +776,17 @@ SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN 
 SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
                      SQLLEN* indicator)
 {
-    return onStatement(statement, [&] { return ::SQLGetData(statement, column, cType, value, bufferLength, indicator); });
+    auto state = stmtState(statement);
+    if (state && busy(state->conn)) return busyError(state.get());
+    if (state && cType == SQL_C_BINARY && bufferLength > 0 && isCharacterColumn(statement, column))
+        return getCharacterBytes(*state, column, value, bufferLength, indicator);
+    return keep(state.get(), SQL_HANDLE_STMT, statement,
+                ::SQLGetData(statement, column, cType, value, bufferLength, indicator));
 }
 
 SQLRETURN SQLSetPos(SQLHSTMT statement, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
 {
+    forgetPieces(statement);
     return onStatement(statement, [&] { return ::SQLSetPos(statement, row, operation, lockType); });
 }
 

@@ -149,7 +149,7 @@ TEST_F(ExecutionDb, ALongValueInPieces)
 {
     Result result;
     result.setConnection(session.first);
-    ASSERT_TRUE(result.openResult("select repeat('x', 70000)::bytea, null::bytea", Internal));
+    ASSERT_TRUE(result.openResult("select repeat('x', 70000)::bytea, null::bytea, repeat('y', 70000)", Internal));
     ASSERT_TRUE(result.fetch());
     QString piece;
     EXPECT_FALSE(result.getLongData(piece, -1, 1, false));
@@ -171,6 +171,9 @@ TEST_F(ExecutionDb, ALongValueInPieces)
     QString whole;
     EXPECT_TRUE(result.getLongData(whole, -1, 1, true));
     EXPECT_EQ(whole, QString(70000, 'x'));
+    QString text;
+    EXPECT_TRUE(result.getLongData(text, -1, 3, true));
+    EXPECT_EQ(text, QString(70000, 'y'));
 }
 
 TEST_F(ExecutionDb, AFailedReadStoresNoErrorTextAsData)

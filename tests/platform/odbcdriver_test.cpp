@@ -285,6 +285,38 @@ TEST_F(DriverTest, DataChangingWithRunsOnceAndReturnsItsRows)
     EXPECT_EQ(firstValue("select count(*) from changed"), "2");
 }
 
+TEST_F(DriverTest, CharacterValuesReadAsBytesInPiecesComeBackWhole)
+{
+    connectAndAllocate();
+    ASSERT_EQ(execDirect(stmt, QString::fromUtf8("select repeat('abcdéfghi', 3), ''::text, null::text, 'short'::text")),
+              SQL_SUCCESS);
+    ASSERT_EQ(D::SQLFetch(stmt), SQL_SUCCESS);
+
+    QByteArray whole;
+    char piece[10];
+    SQLLEN indicator = 0;
+    QList<SQLLEN> indicators;
+    SQLRETURN rc;
+    while ((rc = D::SQLGetData(stmt, 1, SQL_C_BINARY, piece, sizeof piece, &indicator)) == SQL_SUCCESS_WITH_INFO) {
+        EXPECT_EQ(firstError(stmt).state, "01004");
+        whole.append(piece, sizeof piece);
+        indicators << indicator;
+    }
+    ASSERT_EQ(rc, SQL_SUCCESS);
+    whole.append(piece, indicator);
+    indicators << indicator;
+    EXPECT_EQ(QString::fromUtf8(whole), QString::fromUtf8("abcdéfghiabcdéfghiabcdéfghi"));
+    EXPECT_EQ(indicators, QList<SQLLEN>({30, 20, 10}));
+    EXPECT_EQ(D::SQLGetData(stmt, 1, SQL_C_BINARY, piece, sizeof piece, &indicator), SQL_NO_DATA);
+
+    EXPECT_EQ(D::SQLGetData(stmt, 2, SQL_C_BINARY, piece, sizeof piece, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(indicator, 0);
+    EXPECT_EQ(D::SQLGetData(stmt, 3, SQL_C_BINARY, piece, sizeof piece, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(indicator, SQL_NULL_DATA);
+    EXPECT_EQ(D::SQLGetData(stmt, 4, SQL_C_BINARY, piece, sizeof piece, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(QByteArray(piece, indicator), "short");
+}
+
 TEST_F(DriverTest, DialectRefusalsAndCatalogLookupsReachTheStatement)
 {
     connectAndAllocate();
