@@ -238,29 +238,28 @@ int Functions::getAffectedRows(SQLHSTMT hStmt)
         -1);
 }
 
+bool Functions::onNewStatement(const QString& statement, int emSQLMode, const std::function<bool(SQLHSTMT)>& body)
+{
+    if (!handlesOk())
+        return false;
+    SQLHSTMT hStmt = SQL_NULL_HSTMT;
+    if (!allocStmt(hStmt))
+        return false;
+    bool done = false;
+    if (setSqlMode(hStmt, emSQLMode)) {
+        connection_->error().setStatement(statement);
+        done = body(hStmt);
+    }
+    commonFreeStmt(hStmt);
+    return done;
+}
+
 bool Functions::fullExecDirectStmt(const QString& statement, int emSQLMode)
 {
     affectedRows_ = -1;
     return guarded(
         "Functions", "fullExecDirectStmt",
-        [&] {
-            if (!handlesOk())
-                return false;
-            SQLHSTMT hStmt = SQL_NULL_HSTMT;
-            if (!allocStmt(hStmt))
-                return false;
-            const SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hStmt, OdbcDriver::SqlModeAttr,
-                                                            reinterpret_cast<SQLPOINTER>(SQLLEN(emSQLMode)), 0);
-            if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hStmt)) {
-                commonFreeStmt(hStmt);
-                writeError(rc);
-                return false;
-            }
-            connection_->error().setStatement(statement);
-            const bool done = execDirectStmt(hStmt, statement);
-            commonFreeStmt(hStmt);
-            return done;
-        },
+        [&] { return onNewStatement(statement, emSQLMode, [&](SQLHSTMT hStmt) { return execDirectStmt(hStmt, statement); }); },
         false);
 }
 
@@ -269,26 +268,12 @@ bool Functions::fullExecStmtCheckResult(const QString& statement, int emSQLMode,
     return guarded(
         "Functions", "fullExecStmtCheckResult",
         [&] {
-            if (!handlesOk())
-                return false;
-            SQLHSTMT hStmt = SQL_NULL_HSTMT;
-            if (!allocStmt(hStmt))
-                return false;
-            const SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hStmt, OdbcDriver::SqlModeAttr,
-                                                            reinterpret_cast<SQLPOINTER>(SQLLEN(emSQLMode)), 0);
-            if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hStmt)) {
-                commonFreeStmt(hStmt);
-                writeError(rc);
-                return false;
-            }
-            connection_->error().setStatement(statement);
-            if (!execDirectStmt(hStmt, statement)) {
-                commonFreeStmt(hStmt);
-                return false;
-            }
-            hasResult = numberOfCols(hStmt) > 0;
-            commonFreeStmt(hStmt);
-            return true;
+            return onNewStatement(statement, emSQLMode, [&](SQLHSTMT hStmt) {
+                if (!execDirectStmt(hStmt, statement))
+                    return false;
+                hasResult = numberOfCols(hStmt) > 0;
+                return true;
+            });
         },
         false);
 }
@@ -586,22 +571,9 @@ bool Functions::fullParameterExecute(const QString& statement, int emSQLMode)
     return guarded(
         "Functions", "fullParameterExecute",
         [&] {
-            if (!handlesOk())
-                return false;
-            SQLHSTMT hStmt = SQL_NULL_HSTMT;
-            if (!allocStmt(hStmt))
-                return false;
-            const SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hStmt, OdbcDriver::SqlModeAttr,
-                                                            reinterpret_cast<SQLPOINTER>(SQLLEN(emSQLMode)), 0);
-            if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hStmt)) {
-                writeError(rc);
-                commonFreeStmt(hStmt);
-                return false;
-            }
-            connection_->error().setStatement(statement);
-            const bool done = prepareForParamaters(hStmt, statement, true) && executeStmt(hStmt);
-            commonFreeStmt(hStmt);
-            return done;
+            return onNewStatement(statement, emSQLMode, [&](SQLHSTMT hStmt) {
+                return prepareForParamaters(hStmt, statement, true) && executeStmt(hStmt);
+            });
         },
         false);
 }

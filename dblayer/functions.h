@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,8 @@ private:
     void addAffectedRows(SQLHSTMT hStmt);
     int getAffectedRows(SQLHSTMT hStmt);
     bool setSqlMode(SQLHSTMT hStmt, int emSQLMode);
+    // Allocates a statement in `emSQLMode`, runs `body` on it and frees it.
+    bool onNewStatement(const QString& statement, int emSQLMode, const std::function<bool(SQLHSTMT)>& body);
     bool prepareForParamaters(SQLHSTMT hStmt, const QString& statement, bool bindAll);
     bool getParameterDescription(SQLHSTMT hStmt, bool bindAll);
     bool bindParameters();
