@@ -69,7 +69,7 @@ void WindowsFont::setWindowsLogFont(const LOGFONT& logFont)
 {
     guarded(source, "Let windowsLogFont", [&] {
         logFont_ = logFont;
-        font_ = std::make_shared<SharedFont>(makeFont(logFont_));
+        font_ = makeFont(logFont_);
     });
 }
 
@@ -97,7 +97,7 @@ bool WindowsFont::changeAllFonts()
                 return false;
             }
             for (QWidget* child : window_->findChildren<QWidget*>())
-                child->setFont(font_->font());
+                child->setFont(*font_);
             return true;
         },
         false);
@@ -108,7 +108,7 @@ bool WindowsFont::chooseFont(QWidget* owner)
     return guarded(
         source, "chooseFont",
         [&] {
-            const QFont initial = font_ ? font_->font() : makeFont(logFont_);
+            const QFont initial = font_ ? *font_ : makeFont(logFont_);
             if (const auto chosen = prompt().chooseFont(initial, QString()))
                 describe(*chosen, logFont_);
             setWindowsHandle(owner);
@@ -142,7 +142,7 @@ std::int32_t WindowsFont::changeFont(QWidget* window)
 {
     return guarded(source, "changeFont", [&] {
         if (window)
-            window->setFont(font_ ? font_->font() : QFont());
+            window->setFont(font_.value_or(QFont()));
         return std::int32_t(0);
     });
 }

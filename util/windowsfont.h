@@ -1,13 +1,12 @@
 #pragma once
 
-#include "util/sharedfont.h"
-
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 namespace TessaryUtil {
 
@@ -42,8 +41,9 @@ public:
     QWidget* windowsHandle() const;
     void setWindowsHandle(QWidget* window);
 
-    // The font made from the description; nullptr before the first.
-    std::shared_ptr<SharedFont> font() const { return font_; }
+    // The font made from the description; none before the first. A made font
+    // never changes: storing a description makes the next one.
+    const std::optional<QFont>& font() const { return font_; }
 
     // Sets the font on every window inside windowsHandle() (not on it).
     bool changeAllFonts();
@@ -65,7 +65,7 @@ private:
 
     LOGFONT logFont_;
     QPointer<QWidget> window_;
-    std::shared_ptr<SharedFont> font_;
+    std::optional<QFont> font_;
 };
 
 }  // namespace TessaryUtil

@@ -7,9 +7,9 @@
 #include "management/query/parameterdialog.h"
 #include "management/query/statementparameters.h"
 #include "management/session/reporter.h"
-#include "management/session/stdfont.h"
 #include "util/functions.h"
 #include "util/prompt.h"
+#include "util/stdfont.h"
 
 #include <QCloseEvent>
 
@@ -118,7 +118,7 @@ void BreakStatement::setStatement(const QString& statement)
     });
 }
 
-bool BreakStatement::setFont(std::shared_ptr<StdFont> newFont)
+bool BreakStatement::setFont(std::shared_ptr<TessaryUtil::StdFont> newFont)
 {
     font_ = std::move(newFont);
     return true;

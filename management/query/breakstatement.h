@@ -14,9 +14,11 @@ class Connection;
 class Result;
 }  // namespace TessaryDBL
 
-namespace TessaryMan {
-
+namespace TessaryUtil {
 class StdFont;
+}
+
+namespace TessaryMan {
 
 // What kind of statement the current statement is, by its leading characters.
 enum StatementShowType : std::int32_t {
@@ -81,7 +83,7 @@ public:
     std::int32_t asyncExecuteWaitTime() const { return asyncExecuteWaitTime_; }
     void setAsyncExecuteWaitTime(std::int32_t milliseconds) { asyncExecuteWaitTime_ = milliseconds; }
     // The font of the parameter dialog's boxes; held, not copied.
-    bool setFont(std::shared_ptr<StdFont> newFont);
+    bool setFont(std::shared_ptr<TessaryUtil::StdFont> newFont);
 
     // Whether a parameter dialog is open for a run on this connection, or for
     // a run started by this window.
@@ -108,7 +110,7 @@ private:
     QStringList comments_;
     bool asyncExecute_ = true;
     std::int32_t asyncExecuteWaitTime_ = 1;
-    std::shared_ptr<StdFont> font_;
+    std::shared_ptr<TessaryUtil::StdFont> font_;
 };
 
 }  // namespace TessaryMan

@@ -15,6 +15,9 @@ namespace {
 
 constexpr const char* source = "UserProfile";
 
+using TessaryUtil::StdFont;
+using TessaryUtil::StdFontPtr;
+
 StdFontPtr profileDefaultFont()
 {
     auto font = std::make_shared<StdFont>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "management/session/stdfont.h"
+#include "util/stdfont.h"
 
 #include <QColor>
 #include <QString>
@@ -45,17 +45,17 @@ public:
                      bool& fontStrikethrough, bool& fontUnderline) const;
     bool setUserFont(const QString& name, bool fontBold, bool fontItalic, std::int32_t fontSize,
                      bool fontStrikethrough, bool fontUnderline);
-    StdFontPtr getUserStdFont() const;
+    TessaryUtil::StdFontPtr getUserStdFont() const;
     bool getReportFont(QString& name, bool& fontBold, bool& fontItalic, std::int32_t& fontSize,
                        bool& fontStrikethrough, bool& fontUnderline) const;
     bool setReportFont(const QString& name, bool fontBold, bool fontItalic, std::int32_t fontSize,
                        bool fontStrikethrough, bool fontUnderline);
-    StdFontPtr getReportStdFont() const;
+    TessaryUtil::StdFontPtr getReportStdFont() const;
     bool getSQLDialogFont(QString& name, bool& fontBold, bool& fontItalic, std::int32_t& fontSize,
                           bool& fontStrikethrough, bool& fontUnderline) const;
     bool setSQLDialogFont(const QString& name, bool fontBold, bool fontItalic, std::int32_t fontSize,
                           bool fontStrikethrough, bool fontUnderline);
-    StdFontPtr getSQLDialogStdFont() const;
+    TessaryUtil::StdFontPtr getSQLDialogStdFont() const;
     // The status window font has two names for each.
     bool getStatusFont(QString& name, bool& fontBold, bool& fontItalic, std::int32_t& fontSize,
                        bool& fontStrikethrough, bool& fontUnderline) const;
@@ -65,7 +65,7 @@ public:
                              bool& fontStrikethrough, bool& fontUnderline) const;
     bool setStatusWindowFont(const QString& name, bool fontBold, bool fontItalic, std::int32_t fontSize,
                              bool fontStrikethrough, bool fontUnderline);
-    StdFontPtr getStatusStdFont() const;
+    TessaryUtil::StdFontPtr getStatusStdFont() const;
 
     // --- member objects: made on first read; a set keeps the caller's
     // object, a set to nothing makes the next read make a fresh one ---
@@ -191,14 +191,14 @@ private:
     void deleteRegValue(const QString& keyPath, const QString& valueName);
     void deleteRegEntry(const QString& keyPath);
     void GetFont(FontSlot slot, const QString& description);
-    QString fontDescription(const StdFont& font) const;
+    QString fontDescription(const TessaryUtil::StdFont& font) const;
     QString tableFilterText() const;
     static QString expandEnvironmentVarInPath(const QString& path);
 
     std::shared_ptr<TableTypes> tableTypes_;
     std::unique_ptr<PasswordOptions> passwordOptions_;
     std::shared_ptr<AppManagement> appManagement_;
-    StdFontPtr fonts_[FontCount];
+    TessaryUtil::StdFontPtr fonts_[FontCount];
     bool replaceNonCharsInLongColumns_ = false;
     bool confirmation_ = true;
     bool restoreCatalogState_ = true;

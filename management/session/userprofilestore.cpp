@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 using TessaryUtil::Functions;
+using TessaryUtil::StdFont;
 
 namespace TessaryMan {
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace TessaryMan;
+using TessaryUtil::StdFontPtr;
 using TessaryUtil::PromptIcon;
 using TessaryUtil::ScopedScriptedPrompt;
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace TessaryMan;
+using TessaryUtil::StdFontPtr;
 using TessaryUtil::Functions;
 using TessaryUtil::ScopedScriptedPrompt;
 

@@ -24,9 +24,9 @@ TEST(WindowsFont, SetWindowsFontDescribesTheSizeInPixelsAtTheScreensDpi)
     EXPECT_EQ(described.lfStrikeOut, 0);
     EXPECT_EQ(described.lfCharSet, 1);
     EXPECT_EQ(WindowsFont::faceName(described), "DejaVu Sans");
-    ASSERT_NE(font.font(), nullptr);
-    EXPECT_EQ(font.font()->font().pixelSize(), 16);
-    EXPECT_TRUE(font.font()->font().italic());
+    ASSERT_TRUE(font.font());
+    EXPECT_EQ(font.font()->pixelSize(), 16);
+    EXPECT_TRUE(font.font()->italic());
 
     // Flags asked off are off, also after a font that had them.
     font.setWindowsFont("DejaVu Sans", true, false, 9, false, false);
@@ -34,7 +34,7 @@ TEST(WindowsFont, SetWindowsFontDescribesTheSizeInPixelsAtTheScreensDpi)
     EXPECT_EQ(font.windowsLogFont().lfItalic, 0);
     EXPECT_EQ(font.windowsLogFont().lfUnderline, 0);
     EXPECT_EQ(font.windowsLogFont().lfHeight, -12);
-    EXPECT_FALSE(font.font()->font().italic());
+    EXPECT_FALSE(font.font()->italic());
 }
 
 TEST(WindowsFont, FaceNamesKeepThirtyOneBytesCutBetweenCharacters)
@@ -99,15 +99,15 @@ TEST(WindowsFont, ACancelledChoiceKeepsTheDescriptionAndSetsTheWindow)
     QWidget window;
     WindowsFont font;
     font.setWindowsFont("DejaVu Sans", false, false, 10, false, false);
-    const auto before = font.font();
+    const QFont before = *font.font();
     ScopedScriptedPrompt scripted;
     scripted.answerFont(std::nullopt);
     EXPECT_TRUE(font.chooseFont(&window));
     EXPECT_EQ(font.windowsHandle(), &window);
     EXPECT_EQ(WindowsFont::faceName(font.windowsLogFont()), "DejaVu Sans");
     EXPECT_EQ(font.windowsLogFont().lfHeight, -13);
-    EXPECT_NE(font.font(), before);  // a new font is made all the same
-    EXPECT_EQ(font.font()->font(), before->font());
+    ASSERT_TRUE(font.font());
+    EXPECT_EQ(*font.font(), before);  // made again from the same description
     ASSERT_EQ(scripted.records().size(), 1);
     EXPECT_EQ(scripted.records()[0].kind, PromptKind::Font);
 }

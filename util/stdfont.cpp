@@ -1,15 +1,19 @@
-#include "management/session/stdfont.h"
+#include "util/stdfont.h"
 
 #include "util/errorreporter.h"
 
-#include <cmath>
+namespace TessaryUtil {
 
-namespace TessaryMan {
+namespace {
+
+constexpr std::int32_t invalidPropertyValue = 380;
+
+}  // namespace
 
 void StdFont::setSize(double points)
 {
     if (!(points > 0.0 && points <= maximumSize))
-        throw TessaryUtil::RuntimeError(380, QStringLiteral("Invalid property value"));
+        throw RuntimeError(invalidPropertyValue, QStringLiteral("Invalid property value"));
     size_ = points;
 }
 
@@ -24,4 +28,4 @@ QFont StdFont::toQFont() const
     return font;
 }
 
-}  // namespace TessaryMan
+}  // namespace TessaryUtil

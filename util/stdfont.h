@@ -5,12 +5,13 @@
 
 #include <memory>
 
-namespace TessaryMan {
+namespace TessaryUtil {
 
-// A font as a shared, changeable object: whoever holds one sees the changes
-// made through any other holder, and a profile that replaces its font leaves
-// the holders of the old object with the old values. QFont values are made
-// from it at the widget edge only.
+// A font as a shared, changeable object (held by StdFontPtr): whoever holds
+// one sees the changes made through any other holder, and an owner that
+// replaces its font leaves the holders of the old object with the old values.
+// Holders read it when they use it; QFont values are made from it at the
+// widget edge only.
 class StdFont {
 public:
     // The values of a font object made without a description.
@@ -21,7 +22,7 @@ public:
     const QString& name() const { return name_; }
     void setName(const QString& name) { name_ = name; }
     // Points, fractions kept. Throws TessaryUtil::RuntimeError for a size
-    // that is not above 0 and at most maximumSize.
+    // that is not above 0 and at most maximumSize; the size then stays.
     double size() const { return size_; }
     void setSize(double points);
     bool bold() const { return bold_; }
@@ -46,4 +47,4 @@ private:
 
 using StdFontPtr = std::shared_ptr<StdFont>;
 
-}  // namespace TessaryMan
+}  // namespace TessaryUtil
