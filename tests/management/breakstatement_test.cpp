@@ -4,6 +4,7 @@
 #include "management/query/parameterdialog.h"
 #include "management/query/statementparameters.h"
 #include "util/prompt.h"
+#include "util/stdfont.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -176,6 +177,33 @@ TEST(BreakStatement, WhileAskingNoOtherRunUsesTheConnectionAndTheWindowStaysOpen
     EXPECT_FALSE(BreakStatement::isAskingParameters(connection.get()));
     EXPECT_FALSE(BreakStatement::isAskingParameters(&outer));
     EXPECT_TRUE(outer.close());
+}
+
+TEST(BreakStatement, TheParameterBoxesTakeTheHeldFontAsItIsWhenAsked)
+{
+    auto font = std::make_shared<TessaryUtil::StdFont>();
+    BreakStatement runner;
+    runner.setConnection(std::make_shared<TessaryDBL::Connection>());
+    runner.setFont(font);
+    runner.setStatement("select [x]");
+    // Changed through another holder after it was handed over.
+    font->setName("DejaVu Serif");
+    font->setSize(14);
+    font->setItalic(true);
+
+    ScopedScriptedPrompt prompt;
+    QList<QFont> boxFonts;
+    prompt.answerDialog([&](QDialog& dialog) {
+        for (const QLineEdit* box : dialog.findChildren<QLineEdit*>())
+            boxFonts << box->font();
+        return int(QDialog::Rejected);
+    });
+    std::shared_ptr<TessaryDBL::Result> result;
+    runner.execute(result, 1);
+    ASSERT_EQ(boxFonts.size(), 1);
+    EXPECT_EQ(boxFonts.first().family(), "DejaVu Serif");
+    EXPECT_EQ(boxFonts.first().pointSizeF(), 14.0);
+    EXPECT_TRUE(boxFonts.first().italic());
 }
 
 TEST(BreakStatement, RunningWithoutConnectionSaysSo)
