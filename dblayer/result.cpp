@@ -52,6 +52,28 @@ Group groupOf(int odbcType)
     }
 }
 
+// The length of the part of UTF-8 `bytes` that does not end inside a character.
+qsizetype wholeCharactersLength(const QByteArray& bytes)
+{
+    qsizetype lead = bytes.size();
+    int continuations = 0;
+    while (lead > 0 && continuations < 3 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+        ++continuations;
+    }
+    if (lead == 0)
+        return bytes.size();
+    const uchar first = uchar(bytes[lead - 1]);
+    const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return continuations + 1 < length ? lead - 1 : bytes.size();
+}
+
+// The length of UTF-16 `units` without a lone first half of a pair at its end.
+qsizetype wholeCharactersLength(const char16_t* units, qsizetype count)
+{
+    return count > 0 && QChar::isHighSurrogate(units[count - 1]) ? count - 1 : count;
+}
+
 }  // namespace
 
 Result::Result()
@@ -153,6 +175,12 @@ bool Result::openResult(const QString& sCmdStr, int emSQLMode)
             return true;
         },
         false);
+}
+
+void Result::forgetPieceTail()
+{
+    pieceTail_.clear();
+    pieceColumn_ = 0;
 }
 
 void Result::refusedCursor()
@@ -267,6 +295,7 @@ bool Result::fetch()
             if (!handlesOk())
                 return false;
             Error& error = connection_->error();
+            forgetPieceTail();
             const SQLRETURN rc = OdbcDriver::SQLFetch(hResult_);
             if (!error.checkRC(rc, hResult_)) {
                 writeEntry(-1);
@@ -296,6 +325,7 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
             }
             if (rowStatus.empty())
                 rowStatus.resize(1);
+            forgetPieceTail();
             SQLULEN fetched = 0;
             const SQLRETURN rc = OdbcDriver::SQLExtendedFetch(hResult_, SQLUSMALLINT(fetchType), irow, &fetched,
                                                               rowStatus.data());
@@ -378,6 +408,7 @@ QString Result::cursorName()
 void Result::closeResult()
 {
     guarded(source, "closeResult", [&] {
+        forgetPieceTail();
         if (hResult_ != SQL_NULL_HSTMT)
             commonFreeStmt(hResult_);
     });
@@ -530,11 +561,17 @@ bool Result::getColData(short n, Column& column)
     if (!accepted)
         return failed();
 
-    auto decode = [&](qsizetype bytes) {
-        if (group == Group::Wide)
-            return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer->constData()), bytes / 2);
+    // A value cut at the buffer may end inside a character: that character is
+    // left out rather than mangled.
+    auto decode = [&](qsizetype bytes, bool cut) {
+        if (group == Group::Wide) {
+            const auto* units = reinterpret_cast<const char16_t*>(buffer->constData());
+            return QString::fromUtf16(units, cut ? wholeCharactersLength(units, bytes / 2) : bytes / 2);
+        }
         if (group == Group::Binary)
             return QString::fromLatin1(buffer->constData(), bytes);
+        if (cut)
+            bytes = wholeCharactersLength(QByteArray::fromRawData(buffer->constData(), bytes));
         return QString::fromUtf8(buffer->constData(), bytes);
     };
     if (ind == SQL_NULL_DATA)
@@ -544,9 +581,9 @@ bool Result::getColData(short n, Column& column)
     if (ind == SQL_NO_TOTAL || ind > length || (terminated && ind >= length)) {
         // Cut at the buffer: the terminating NUL is left out.
         const qsizetype terminator = !terminated ? 0 : group == Group::Wide ? 2 : 1;
-        return setValue(decode(length - terminator));
+        return setValue(decode(length - terminator, true));
     }
-    return setValue(decode(ind));
+    return setValue(decode(ind, false));
 }
 
 bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk)
@@ -554,12 +591,29 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
     return guarded(
         source, "getLongData",
         [&] {
-            if (!column(columnNo))
+            const Column* target = column(columnNo);
+            if (!target)
                 throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
                                                 QStringLiteral("Column %1 is not in the result.").arg(columnNo));
             Error& error = connection_->error();
+            const bool binary = groupOf(target->odbcColType()) == Group::Binary;
+            if (pieceColumn_ != columnNo) {
+                forgetPieceTail();
+                pieceColumn_ = columnNo;
+            }
             const int size = amount == -1 ? defaultBinaryAmount : amount;
             QByteArray piece(qMax(size, 1), ' ');
+            // A binary piece is one character per byte; any other piece is
+            // UTF-8 text whose last character may continue in the next piece.
+            auto text = [&](qsizetype bytes, bool last) {
+                if (binary)
+                    return QString::fromLatin1(piece.constData(), bytes);
+                pieceTail_.append(piece.constData(), bytes);
+                const qsizetype whole = last ? pieceTail_.size() : wholeCharactersLength(pieceTail_);
+                const QString decoded = QString::fromUtf8(pieceTail_.constData(), whole);
+                pieceTail_.remove(0, whole);
+                return decoded;
+            };
             for (;;) {
                 SQLLEN ind = 0;
                 const SQLRETURN rc =
@@ -567,12 +621,13 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
                 error.checkRC(rc, hResult_);
                 const bool more = error.sqlStateErrorNumber() == QLatin1String("01004");
                 if (ind < 0 && !more) {
+                    forgetPieceTail();
                     TessaryUtil::messageBox(loadString(113), TessaryUtil::PromptButtons::Ok,
                                             TessaryUtil::PromptIcon::Information);
                     return false;
                 }
                 if (more) {
-                    const QString whole = QString::fromLatin1(piece.constData(), size);
+                    const QString whole = text(size, false);
                     if (!oneChunk) {
                         value = whole;
                         return false;
@@ -580,7 +635,8 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
                     value += whole;
                     continue;
                 }
-                const QString last = QString::fromLatin1(piece.constData(), qBound(SQLLEN(0), ind, SQLLEN(size)));
+                const QString last = text(qBound(SQLLEN(0), ind, SQLLEN(size)), true);
+                forgetPieceTail();
                 if (oneChunk)
                     value += last;
                 else

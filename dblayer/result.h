@@ -63,7 +63,9 @@ public:
     // read (that column is marked by colReadFailed and holds no value).
     bool getData();
     bool getColumnData(short nCol);
-    // Reads a long value in pieces of bytes (one character per byte).
+    // Reads a long value in pieces of `amount` bytes: a binary value one
+    // character per byte, any other value as its text (a character that
+    // starts in one piece comes whole with the next).
     bool getLongData(QString& value, int amount, int column, bool oneChunk);
     bool openParamResult(const QString& sCmdStr, int emSQLMode);
     QString NumberRowsInResult() const;
@@ -92,6 +94,7 @@ private:
     bool getColDescriptions();
     bool getColData(short n, Column& column);
     void writeEntry(int rc);
+    void forgetPieceTail();
 
     short colCount_ = 0;
     bool noRows_ = true;
@@ -110,6 +113,10 @@ private:
     QByteArray wideBuf_;
     QByteArray numBuf_;
     QByteArray binBuf_;
+    // The start of a character that the last piece of getLongData cut, and
+    // the column it belongs to (0: none).
+    QByteArray pieceTail_;
+    int pieceColumn_ = 0;
     QList<std::shared_ptr<Column>> columns_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<Functions> functions_;

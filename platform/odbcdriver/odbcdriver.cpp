@@ -4,6 +4,7 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
 #include "platform/sqldialect/sqltokens.h"
 
@@ -56,6 +57,7 @@ bool busy(const std::shared_ptr<ConnState>& conn)
 template <typename Call>
 SQLRETURN onStatement(SQLHSTMT handle, Call&& call)
 {
+    const Utf8Locale utf8;
     auto state = stmtState(handle);
     if (state && busy(state->conn)) return busyError(state.get());
     return keep(state.get(), SQL_HANDLE_STMT, handle, call());
@@ -64,6 +66,7 @@ SQLRETURN onStatement(SQLHSTMT handle, Call&& call)
 template <typename Call>
 SQLRETURN onConnection(SQLHDBC handle, Call&& call)
 {
+    const Utf8Locale utf8;
     auto state = connState(handle);
     if (busy(state)) return busyError(state.get());
     return keep(state.get(), SQL_HANDLE_DBC, handle, call());
@@ -242,6 +245,7 @@ bool runPrelude(StmtState& state, const QStringList& prelude)
 
 SQLRETURN execDirectNow(StmtState& state, const QString& text)
 {
+    const Utf8Locale utf8;
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
     if (steps->keepRows) state.conn->previousResultQuery.reset();
@@ -271,6 +275,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
 
 SQLRETURN executeNow(StmtState& state)
 {
+    const Utf8Locale utf8;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
     return keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
 }
@@ -776,6 +781,7 @@ SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN 
 SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
                      SQLLEN* indicator)
 {
+    const Utf8Locale utf8;
     auto state = stmtState(statement);
     if (state && busy(state->conn)) return busyError(state.get());
     if (state && cType == SQL_C_BINARY && bufferLength > 0 && isCharacterColumn(statement, column))

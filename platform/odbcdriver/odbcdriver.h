@@ -23,6 +23,8 @@
 //    it runs, every other call on the same connection answers SQL_ERROR with
 //    state HY010;
 //  - every statement text passes the SQL dialect layer (platform/sqldialect).
+//  - narrow character data (SQL_C_CHAR values and parameters, character
+//    values read as bytes) is UTF-8, whatever locale the process runs in.
 //
 // Handles are the driver manager's own handles; the layer keeps its state
 // beside them. Diagnostics are always read through this layer
