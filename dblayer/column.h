@@ -34,7 +34,7 @@ public:
     short colNullable() const { return colNullable_ ? -1 : 0; }
     void setColNullable(short nullable) { colNullable_ = nullable != 0; }
     QString colValue() const { return colValue_; }
-    void setColValue(const QString& value) { colValue_ = value; }
+    void setColValue(QString value) { colValue_ = std::move(value); }
     bool colIsNull() const { return colIsNull_; }
     // The last read of this column failed: colValue holds nothing of it.
     bool colReadFailed() const { return colReadFailed_; }

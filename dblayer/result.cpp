@@ -476,8 +476,8 @@ bool Result::getColData(short n, Column& column)
         column.setColIsNull(true);
         return true;
     };
-    auto setValue = [&](const QString& value) {
-        column.setColValue(value);
+    auto setValue = [&](QString value) {
+        column.setColValue(std::move(value));
         column.setColIsNull(false);
         return true;
     };
@@ -486,7 +486,7 @@ bool Result::getColData(short n, Column& column)
         // Read whole: a long number continues in further pieces.
         QByteArray& buffer = group == Group::Number ? numBuf_ : charBuf_;
         const SQLLEN length = group == Group::Number ? numberBufferSize : 512;
-        QByteArray value;
+        QByteArray value;  // the pieces before the last, when the value fills the buffer
         for (;;) {
             const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_CHAR, buffer.data(), length, &ind);
             if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
@@ -499,7 +499,10 @@ bool Result::getColData(short n, Column& column)
                 value.append(buffer.constData(), length - 1);
                 continue;
             }
-            value.append(buffer.constData(), qBound<SQLLEN>(0, ind, length - 1));
+            const qsizetype got = qBound<SQLLEN>(0, ind, length - 1);
+            if (value.isEmpty())
+                return setValue(QString::fromUtf8(buffer.constData(), got));
+            value.append(buffer.constData(), got);
             break;
         }
         return setValue(QString::fromUtf8(value));

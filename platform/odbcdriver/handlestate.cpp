@@ -1,5 +1,6 @@
 #include "platform/odbcdriver/handlestate.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace OdbcDriver {
@@ -9,6 +10,7 @@ void HandleState::setRecords(DiagRecords records)
     std::lock_guard lock(mutex_);
     records_ = std::move(records);
     nextError_ = 0;
+    hasRecords_.store(!records_.isEmpty(), std::memory_order_release);
 }
 
 DiagRecords HandleState::records() const
@@ -33,6 +35,8 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
+    // Changes whenever a handle is registered or forgotten.
+    std::atomic<std::uint64_t> generation{0};
     std::unordered_map<SQLHANDLE, std::shared_ptr<EnvState>> envs;
     std::unordered_map<SQLHANDLE, std::shared_ptr<ConnState>> conns;
     std::unordered_map<SQLHANDLE, std::shared_ptr<StmtState>> stmts;
@@ -59,12 +63,30 @@ std::shared_ptr<EnvState> envState(SQLHANDLE handle) { return find(registry().en
 std::shared_ptr<ConnState> connState(SQLHANDLE handle) { return find(registry().conns, handle); }
 std::shared_ptr<StmtState> stmtState(SQLHANDLE handle) { return find(registry().stmts, handle); }
 
+StmtState* stmtStateInCall(SQLHANDLE handle)
+{
+    thread_local struct {
+        SQLHANDLE handle = nullptr;
+        std::uint64_t generation = 0;
+        StmtState* state = nullptr;
+    } last;
+    const std::uint64_t generation = registry().generation.load(std::memory_order_acquire);
+    if (handle && last.handle == handle && last.generation == generation) return last.state;
+    std::lock_guard lock(registry().mutex);
+    const auto it = registry().stmts.find(handle);
+    last.handle = handle;
+    last.generation = registry().generation.load(std::memory_order_relaxed);
+    last.state = it == registry().stmts.end() ? nullptr : it->second.get();
+    return last.state;
+}
+
 void registerEnv(SQLHENV handle)
 {
     auto state = std::make_shared<EnvState>();
     state->handle = handle;
     std::lock_guard lock(registry().mutex);
     registry().envs[handle] = state;
+    registry().generation.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<ConnState> registerConn(SQLHDBC handle, SQLHENV env)
@@ -74,6 +96,7 @@ std::shared_ptr<ConnState> registerConn(SQLHDBC handle, SQLHENV env)
     state->env = env;
     std::lock_guard lock(registry().mutex);
     registry().conns[handle] = state;
+    registry().generation.fetch_add(1, std::memory_order_release);
     return state;
 }
 
@@ -85,6 +108,7 @@ std::shared_ptr<StmtState> registerStmt(SQLHSTMT handle, const std::shared_ptr<C
     state->sqlMode = static_cast<SQLULEN>(conn->sqlMode);
     std::lock_guard lock(registry().mutex);
     registry().stmts[handle] = state;
+    registry().generation.fetch_add(1, std::memory_order_release);
     return state;
 }
 
@@ -94,6 +118,7 @@ void forget(SQLHANDLE handle)
     registry().envs.erase(handle);
     registry().conns.erase(handle);
     registry().stmts.erase(handle);
+    registry().generation.fetch_add(1, std::memory_order_release);
 }
 
 HandleState* anyState(SQLSMALLINT handleType, SQLHANDLE handle, std::shared_ptr<void>& keepAlive)

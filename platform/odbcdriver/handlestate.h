@@ -25,13 +25,18 @@ class HandleState {
 public:
     void setRecords(DiagRecords records);
     void setRecord(DiagRecord record) { setRecords({std::move(record)}); }
-    void clearRecords() { setRecords({}); }
+    // Most calls succeed on a handle without records: nothing to lock then.
+    void clearRecords()
+    {
+        if (hasRecords_.load(std::memory_order_acquire)) setRecords({});
+    }
     DiagRecords records() const;
     // The next record not yet read by SQLErrorW, as ODBC 2 hands them out.
     std::optional<DiagRecord> takeNextError();
 
 private:
     mutable std::mutex mutex_;
+    std::atomic<bool> hasRecords_{false};
     DiagRecords records_;
     qsizetype nextError_ = 0;
 };
@@ -95,6 +100,11 @@ struct StmtState : HandleState {
 std::shared_ptr<EnvState> envState(SQLHANDLE handle);
 std::shared_ptr<ConnState> connState(SQLHANDLE handle);
 std::shared_ptr<StmtState> stmtState(SQLHANDLE handle);
+// The state of a statement handle for a call that runs to its end on this
+// thread: no reference is taken, and the thread's last answer is reused
+// while no handle was registered or forgotten since. The state lives as long
+// as its handle, which ODBC forbids freeing during a call on it.
+StmtState* stmtStateInCall(SQLHANDLE handle);
 void registerEnv(SQLHENV handle);
 std::shared_ptr<ConnState> registerConn(SQLHDBC handle, SQLHENV env);
 std::shared_ptr<StmtState> registerStmt(SQLHSTMT handle, const std::shared_ptr<ConnState>& conn);

@@ -53,14 +53,16 @@ bool busy(const std::shared_ptr<ConnState>& conn)
     return conn && conn->busy.load() != SQL_NULL_HSTMT;
 }
 
-// Runs a forwarded statement call unless the connection is busy.
+// Runs a forwarded statement call unless the connection is busy. A call that
+// moves the cursor (`newPosition`) ends the piecewise read of a value.
 template <typename Call>
-SQLRETURN onStatement(SQLHSTMT handle, Call&& call)
+SQLRETURN onStatement(SQLHSTMT handle, Call&& call, bool newPosition = false)
 {
     const Utf8Locale utf8;
-    auto state = stmtState(handle);
-    if (state && busy(state->conn)) return busyError(state.get());
-    return keep(state.get(), SQL_HANDLE_STMT, handle, call());
+    StmtState* state = stmtStateInCall(handle);
+    if (state && newPosition && state->pieces.column != 0) state->pieces = {};
+    if (state && busy(state->conn)) return busyError(state);
+    return keep(state, SQL_HANDLE_STMT, handle, call());
 }
 
 template <typename Call>
@@ -78,11 +80,6 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
 // character value is read as bytes in more than one piece. A single read of
 // the whole value is right, so the value is read whole once and its pieces
 // are handed out here, as the driver would hand them out.
-
-void forgetPieces(SQLHSTMT statement)
-{
-    if (auto state = stmtState(statement)) state->pieces = {};
-}
 
 bool isCharacterColumn(SQLHSTMT statement, SQLUSMALLINT column)
 {
@@ -715,14 +712,12 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 
 SQLRETURN SQLCloseCursor(SQLHSTMT statement)
 {
-    forgetPieces(statement);
-    return onStatement(statement, [&] { return ::SQLCloseCursor(statement); });
+    return onStatement(statement, [&] { return ::SQLCloseCursor(statement); }, true);
 }
 
 SQLRETURN SQLMoreResults(SQLHSTMT statement)
 {
-    forgetPieces(statement);
-    return onStatement(statement, [&] { return ::SQLMoreResults(statement); });
+    return onStatement(statement, [&] { return ::SQLMoreResults(statement); }, true);
 }
 
 SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* count)
@@ -760,40 +755,36 @@ SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
 
 SQLRETURN SQLFetch(SQLHSTMT statement)
 {
-    forgetPieces(statement);
-    return onStatement(statement, [&] { return ::SQLFetch(statement); });
+    return onStatement(statement, [&] { return ::SQLFetch(statement); }, true);
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT statement, SQLSMALLINT orientation, SQLLEN offset)
 {
-    forgetPieces(statement);
-    return onStatement(statement, [&] { return ::SQLFetchScroll(statement, orientation, offset); });
+    return onStatement(statement, [&] { return ::SQLFetchScroll(statement, orientation, offset); }, true);
 }
 
 SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                            SQLUSMALLINT* rowStatus)
 {
-    forgetPieces(statement);
-    return onStatement(statement,
-                       [&] { return ::SQLExtendedFetch(statement, orientation, offset, rowCount, rowStatus); });
+    return onStatement(
+        statement, [&] { return ::SQLExtendedFetch(statement, orientation, offset, rowCount, rowStatus); }, true);
 }
 
 SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
                      SQLLEN* indicator)
 {
     const Utf8Locale utf8;
-    auto state = stmtState(statement);
-    if (state && busy(state->conn)) return busyError(state.get());
+    StmtState* state = stmtStateInCall(statement);
+    if (state && busy(state->conn)) return busyError(state);
     if (state && cType == SQL_C_BINARY && bufferLength > 0 && isCharacterColumn(statement, column))
         return getCharacterBytes(*state, column, value, bufferLength, indicator);
-    return keep(state.get(), SQL_HANDLE_STMT, statement,
+    return keep(state, SQL_HANDLE_STMT, statement,
                 ::SQLGetData(statement, column, cType, value, bufferLength, indicator));
 }
 
 SQLRETURN SQLSetPos(SQLHSTMT statement, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
 {
-    forgetPieces(statement);
-    return onStatement(statement, [&] { return ::SQLSetPos(statement, row, operation, lockType); });
+    return onStatement(statement, [&] { return ::SQLSetPos(statement, row, operation, lockType); }, true);
 }
 
 SQLRETURN SQLGetCursorNameW(SQLHSTMT statement, SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* length)
