@@ -22,8 +22,10 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -97,8 +99,10 @@ void createTable()
         TessaryDBL::Internal);
 }
 
-double resultSeconds = 0;
-double bareSeconds = 0;
+// The fastest of the iterations of each path: the least disturbed by
+// whatever else the machine does.
+double resultSeconds = std::numeric_limits<double>::infinity();
+double bareSeconds = std::numeric_limits<double>::infinity();
 
 void BM_Result(benchmark::State& state)
 {
@@ -116,7 +120,8 @@ void BM_Result(benchmark::State& state)
         }
         benchmark::DoNotOptimize(result.column(3)->colValue());
         result.closeResult();
-        resultSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        resultSeconds = std::min(resultSeconds,
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (rows != rowCount)
             throw std::runtime_error("the Result path read " + std::to_string(rows) + " rows");
     }
@@ -159,7 +164,8 @@ void BM_BareOdbc(benchmark::State& state)
             ++rows;
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bareSeconds = std::min(bareSeconds,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (rows != rowCount)
             throw std::runtime_error("the bare loop read " + std::to_string(rows) + " rows");
     }
@@ -170,8 +176,8 @@ void BM_BareOdbc(benchmark::State& state)
     SQLFreeHandle(SQL_HANDLE_ENV, henv);
 }
 
-BENCHMARK(BM_BareOdbc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Result)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareOdbc)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Result)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
@@ -190,7 +196,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fetch_bench: %s\n", error.what());
         return 1;
     }
-    std::printf("fetch ratio: %.2f peak MB: %.0f\n", bareSeconds > 0 ? resultSeconds / bareSeconds : 0.0,
+    std::printf("fetch ratio: %.2f peak MB: %.0f\n", std::isfinite(bareSeconds) ? resultSeconds / bareSeconds : 0.0,
                 peakMegabytes());
     return 0;
 }
