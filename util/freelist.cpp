@@ -81,11 +81,15 @@ bool FreeList::createList(std::int32_t rangeFrom, std::int32_t rangeTo)
     return guarded(
         source, "createList",
         [&] {
-            if (qint64(rangeTo) - rangeFrom < 1 || qint64(rangeTo) + 1 > std::numeric_limits<std::int32_t>::max())
+            // The count of free indexes must fit the 32-bit count, and the
+            // list holds a flag per index.
+            const qint64 width = qint64(rangeTo) - rangeFrom + 1;
+            if (width < 2 || width > std::numeric_limits<std::int32_t>::max()
+                || qint64(rangeTo) + 1 > std::numeric_limits<std::int32_t>::max())
                 return false;
             rangeFrom_ = rangeFrom;
             rangeTo_ = rangeTo;
-            freeCount_ = rangeTo - rangeFrom + 1;
+            freeCount_ = std::int32_t(width);
             used_ = QList<bool>(qsizetype(rangeTo) - rangeFrom + 2, false);
             created_ = true;
             return true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace TessaryUtil;
 
 namespace {
@@ -91,6 +93,7 @@ TEST(FreeList, HandsOutTheLowestFreeIndex)
 {
     EXPECT_FALSE(Functions::createFreeList(1, 1));
     EXPECT_FALSE(Functions::createFreeList(5, 1));
+    EXPECT_FALSE(Functions::createFreeList(std::numeric_limits<std::int32_t>::min() + 5, 10));
     auto list = Functions::createFreeList(1, 16);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->freeCount(), 16);
