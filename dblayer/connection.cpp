@@ -119,12 +119,11 @@ void Connection::disconnect()
             return;
         if (autoCommit_ == AutoCommitOff)
             rollBack();
-        const bool disconnected = Gantrix::brivanewa_DBCDisconnect(waDBCPool_, waDBC_) != 0;
-        const bool hasError = Gantrix::brivanewa_GetErrId(Gantrix::brivanewa_DBCGetErr(waDBC_)) != 0;
-        if (hasError)
-            showPoolError();
-        if (!disconnected || !hasError)
-            Gantrix::brivanewa_DestroyDBC(waDBC_);
+        Gantrix::brivanewa_DBCDisconnect(waDBCPool_, waDBC_);
+        showPoolError();
+        // The connection forgets the DBC whatever the pool reported, so it
+        // ends here.
+        Gantrix::brivanewa_DestroyDBC(waDBC_);
         waDBC_ = 0;
     });
 }

@@ -58,6 +58,12 @@ void PollScope::processEvents()
 
 bool PollScope::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window closed now would free statements the poll still runs on: the
+    // close is refused, the user may close it once the statement ended.
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        return true;
+    }
     if (!isUserInput(event->type()))
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {

@@ -6,8 +6,9 @@ namespace TessaryDBL {
 
 // Lets the application paint and run its timers while a statement executes:
 // it swallows user input except Escape, whose state it records in the
-// keyboard's key state. Scopes nest; only the outermost processes events, so
-// nothing started from a timer polls inside a poll.
+// keyboard's key state, and refuses to close windows. Scopes nest; only the
+// outermost processes events, so nothing started from a timer polls inside a
+// poll.
 class PollScope : public QObject {
 public:
     PollScope();

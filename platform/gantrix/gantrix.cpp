@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace Gantrix {
 
@@ -142,17 +143,21 @@ void releaseConnection(DbcState& dbc)
     dbc.env = SQL_NULL_HENV;
 }
 
-// Asks through the prompt seam; false when the user cancels or no dialog can
-// be shown.
-bool askLogin(DbcState& dbc, const QString& database, const QString& serverNode, intptr_t ownerWindow)
+struct Login {
+    QString user, password;
+};
+
+// Asks through the prompt seam; nothing when the user cancels or no dialog
+// can be shown. Works on copies: the pool lock is not held while it asks.
+std::optional<Login> askLogin(const QString& user, const QString& database, const QString& serverNode,
+                              intptr_t ownerWindow)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
     QPointer<QWidget> owner = ownerWindow ? QWidget::find(static_cast<WId>(ownerWindow)) : nullptr;
-    LoginDialog dialog(serverNode, database, dbc.user, owner);
-    if (TessaryUtil::prompt().exec(dialog, QString::fromLatin1(LoginDialogName)) != QDialog::Accepted) return false;
-    dbc.user = dialog.user();
-    dbc.password = dialog.password();
-    return true;
+    LoginDialog dialog(serverNode, database, user, owner);
+    if (TessaryUtil::prompt().exec(dialog, QString::fromLatin1(LoginDialogName)) != QDialog::Accepted)
+        return std::nullopt;
+    return Login{dialog.user(), dialog.password()};
 }
 
 // A driver-manager trace starts only after the login, into a file only the
@@ -259,7 +264,7 @@ uint8_t brivanewa_DBCConnect(int32_t pool, int32_t dbc, const char* connectStrin
                              const char* serverNode, const char* serverDb, const char* user, const char* password,
                              const char* traceFile, int32_t prompt, intptr_t ownerWindow, int32_t poolingMode)
 {
-    std::lock_guard lock(state().mutex);
+    std::unique_lock lock(state().mutex);
     DbcState* d = findDbc(dbc);
     if (!d) return 0;
     auto poolIt = state().pools.find(pool);
@@ -278,10 +283,26 @@ uint8_t brivanewa_DBCConnect(int32_t pool, int32_t dbc, const char* connectStrin
     d->serverDb = fromUtf8(serverDb);
     d->serverNode = fromUtf8(serverNode);
 
-    if (prompt == 1 && (d->user.isEmpty() || d->password.isEmpty()) &&
-        !askLogin(*d, d->serverDb, d->serverNode, ownerWindow)) {
-        setError(*d, ErrCancelled, QStringLiteral("Login cancelled."));
-        return 0;
+    if (prompt == 1 && (d->user.isEmpty() || d->password.isEmpty())) {
+        // Events run while the dialog is open and may end the DBC or the
+        // pool: ask without the lock, then look both up again.
+        const QString askedUser = d->user, database = d->serverDb, serverNode = d->serverNode;
+        lock.unlock();
+        const std::optional<Login> login = askLogin(askedUser, database, serverNode, ownerWindow);
+        lock.lock();
+        d = findDbc(dbc);
+        if (!d) return 0;
+        poolIt = state().pools.find(pool);
+        if (poolIt == state().pools.end() || d->pool != pool) {
+            setError(*d, ErrInvalidHandle, QStringLiteral("The connection pool was closed during the login."));
+            return 0;
+        }
+        if (!login) {
+            setError(*d, ErrCancelled, QStringLiteral("Login cancelled."));
+            return 0;
+        }
+        d->user = login->user;
+        d->password = login->password;
     }
 
     LoginValues values;

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,26 @@ TEST_F(ExecutionDb, EscapeCancelsALongStatementWithinASecond)
     EXPECT_EQ(frmSQLCancel::instance().windowTitle(), "SQL Cancel");
     EXPECT_FALSE(frmSQLCancel::existing() && frmSQLCancel::existing()->isVisible());
     EXPECT_TRUE(session.protocol.text().contains("---- Error"));
+}
+
+TEST_F(ExecutionDb, TheCallingWindowCannotBeClosedWhileItsStatementRuns)
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QPointer<QWidget> alive(window);
+    bool closedDuringPoll = true;
+    QTimer::singleShot(200, window, [&] { closedDuringPoll = window->close(); });
+
+    Functions functions;
+    functions.setConnection(session.first);
+    functions.setCallingWindow(window);
+    EXPECT_TRUE(functions.fullExecDirectStmt("select pg_sleep(0.6)", Internal));
+    EXPECT_FALSE(closedDuringPoll);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(session.first->error().wasCancelled());
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(ExecutionDb, AnUpdateWritesItsAffectedRowsAndExecutionTime)

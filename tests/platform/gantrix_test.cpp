@@ -205,6 +205,30 @@ TEST_F(PoolTest, MissingPasswordIsAskedForAndACancelCarriesNoNativeError)
     EXPECT_EQ(QString::fromUtf8(buffer), TessaryTest::testDatabase().password);
 }
 
+TEST_F(PoolTest, PoolOrConnectionEndedDuringTheLoginFailsTheConnectCleanly)
+{
+    {
+        TessaryUtil::ScopedScriptedPrompt prompt;
+        prompt.answerDialog([this](QDialog& dialog) {
+            brivanewa_DestroyDBCPool(pool);
+            dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
+        EXPECT_EQ(brivanewa_GetErrId(brivanewa_DBCGetErr(dbc)), ErrInvalidHandle);
+        EXPECT_EQ(brivanewa_DBCHandle(dbc), nullptr);
+    }
+    pool = brivanewa_CreateDBCPool(-1);
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([this](QDialog& dialog) {
+        brivanewa_DestroyDBC(dbc);
+        dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
+    EXPECT_EQ(brivanewa_DBCHandle(dbc), nullptr);
+}
+
 TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
 {
     ASSERT_EQ(connect(), 1);
