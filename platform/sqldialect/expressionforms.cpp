@@ -250,6 +250,43 @@ void rewriteDefaultComparisons(PassContext& c)
     }
 }
 
+namespace {
+
+// The first top-level token from `from` on that ends a WHERE clause (or the
+// token count).
+qsizetype whereClauseEnd(const TokenList& t, const std::vector<int>& depth, qsizetype from)
+{
+    for (qsizetype i = from; i < t.size(); ++i) {
+        if (depth[size_t(i)] != 0)
+            continue;
+        for (const auto word : {u"GROUP", u"HAVING", u"WINDOW", u"ORDER", u"OFFSET", u"FOR"})
+            if (t.isWord(i, word))
+                return i;
+        if (t.isPunct(i, u';'))
+            return i;
+    }
+    return t.size();
+}
+
+// The top-level WHERE before `at`, or -1.
+qsizetype whereBefore(const TokenList& t, const std::vector<int>& depth, qsizetype at)
+{
+    qsizetype where = at;
+    while (where >= 0 && !(depth[size_t(where)] == 0 && t.isWord(where, u"WHERE")))
+        --where;
+    return where;
+}
+
+bool hasTopLevelOr(const TokenList& t, const std::vector<int>& depth, qsizetype where, qsizetype clauseEnd)
+{
+    for (qsizetype i = where + 1; i < clauseEnd; ++i)
+        if (depth[size_t(i)] == 0 && t.isWord(i, u"OR"))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 // ROWNO <= n / ROWNO < n as a condition of the main query: a row limit.
 void rewriteRowNo(PassContext& c)
 {
@@ -282,6 +319,19 @@ void rewriteRowNo(PassContext& c)
         return;
     const qlonglong limit = below ? std::max<qlonglong>(n - 1, 0) : n;
 
+    // Only a conjunct of the WHERE clause limits the rows: joined with OR (or
+    // part of a larger operand) it would change what the query means.
+    const qsizetype where = whereBefore(t, depth, rowno);
+    if (where < 0)
+        return;
+    const qsizetype clauseEnd = whereClauseEnd(t, depth, bound + 1);
+    const bool endsConjunct = bound + 1 == clauseEnd || t.isWord(bound + 1, u"AND");
+    if (!endsConjunct || !(t.isWord(rowno - 1, u"AND") || t.isWord(rowno - 1, u"WHERE"))
+        || hasTopLevelOr(t, depth, where, clauseEnd)) {
+        c.refusal = QStringLiteral("ROWNO can only limit the rows as a condition of the WHERE clause joined to the "
+                                   "others with AND; with OR outside brackets it cannot be translated.");
+        return;
+    }
     if (t.isWord(rowno - 1, u"AND")) {
         c.edits.replace(t[rowno - 2].end(), t[bound].end(), QString());
     } else if (t.isWord(rowno - 1, u"WHERE")) {

@@ -73,6 +73,8 @@ TEST(SqlDialect, RewritesFormsInsideQueries)
         {R"(SELECT * FROM "O"."T" WHERE ROWNO < 10)", R"(SELECT * FROM "O"."T" LIMIT 9)"},
         {R"(SELECT * FROM "O"."T" WHERE ROWNO <= 5 AND ("A" = 1);)", R"(SELECT * FROM "O"."T" WHERE ("A" = 1) LIMIT 5;)"},
         {R"(SELECT * FROM "O"."T" WHERE ROWNO < 0)", R"(SELECT * FROM "O"."T" LIMIT 0)"},
+        {R"(SELECT * FROM "T" WHERE ("A" = 1 OR "B" = 2) AND ROWNO <= 3 AND "C" = 4)",
+         R"(SELECT * FROM "T" WHERE ("A" = 1 OR "B" = 2) AND "C" = 4 LIMIT 3)"},
         // Patterns that sound alike.
         {R"(SELECT * FROM "T" WHERE  "NAME" SOUNDS LIKE 'Meier')",
          R"(SELECT * FROM "T" WHERE  soundex("NAME") = soundex('Meier'))"},
@@ -130,6 +132,19 @@ TEST(SqlDialect, RefusesOuterJoinMarkersItCannotPlace)
         const auto t = translate(QString::fromUtf8(sql));
         EXPECT_TRUE(t.statements.isEmpty()) << sql;
         EXPECT_TRUE(t.refusal.contains(QStringLiteral("(+)"))) << sql;
+    }
+}
+
+TEST(SqlDialect, RefusesRowNoOutsideAConjunction)
+{
+    for (const char* sql : {R"(SELECT * FROM "T" WHERE ROWNO <= 5 OR "X" = 1)",
+                            R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 AND ROWNO <= 5)",
+                            R"(SELECT * FROM "T" WHERE "A" = 1 AND ROWNO <= 5 OR "B" = 2 ORDER BY "A")",
+                            R"(SELECT * FROM "T" WHERE NOT ROWNO <= 5)",
+                            R"(SELECT * FROM "T" WHERE ROWNO <= 5 + "A")"}) {
+        const auto t = translate(QString::fromUtf8(sql));
+        EXPECT_TRUE(t.statements.isEmpty()) << sql;
+        EXPECT_TRUE(t.refusal.startsWith(QStringLiteral("ROWNO can only limit the rows"))) << sql;
     }
 }
 
