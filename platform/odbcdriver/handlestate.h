@@ -4,6 +4,7 @@
 
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/errorposition.h"
+#include "platform/odbcdriver/internalquery.h"
 
 #include <sql.h>
 
@@ -87,6 +88,10 @@ struct StmtState : HandleState {
         qsizetype offset = 0;
         bool done = false;
     } pieces;
+
+    // The handle of the prelude statement, catalog lookup or SHOW/EXPLAIN
+    // read the execution currently runs, which a cancel must reach as well.
+    InternalHandleSlot internal;
 
     AsyncCall asyncCall = AsyncCall::None;
     std::atomic<bool> running{false};

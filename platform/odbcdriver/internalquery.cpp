@@ -9,12 +9,14 @@ namespace {
 
 class InternalStatement {
 public:
-    explicit InternalStatement(SQLHDBC connection)
+    InternalStatement(SQLHDBC connection, InternalHandleSlot* slot) : slot_(slot)
     {
         if (!SQL_SUCCEEDED(::SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_))) handle_ = SQL_NULL_HSTMT;
+        if (handle_ && slot_) slot_->set(handle_);
     }
     ~InternalStatement()
     {
+        if (handle_ && slot_) slot_->clear();
         if (handle_) ::SQLFreeHandle(SQL_HANDLE_STMT, handle_);
     }
     InternalStatement(const InternalStatement&) = delete;
@@ -57,9 +59,22 @@ public:
 
 private:
     SQLHSTMT handle_ = SQL_NULL_HSTMT;
+    InternalHandleSlot* slot_;
 };
 
 }  // namespace
+
+void InternalHandleSlot::set(SQLHSTMT handle)
+{
+    std::lock_guard lock(mutex_);
+    handle_ = handle;
+}
+
+void InternalHandleSlot::cancel()
+{
+    std::lock_guard lock(mutex_);
+    if (handle_) ::SQLCancel(handle_);
+}
 
 QString fromWide(const SQLWCHAR* text, qsizetype length)
 {
@@ -77,15 +92,16 @@ std::u16string toWide(const QString& text)
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
-bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors)
+bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors, InternalHandleSlot* slot)
 {
-    InternalStatement statement(connection);
+    InternalStatement statement(connection, slot);
     return statement.execute(text, errors);
 }
 
-std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors)
+std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors,
+                                       InternalHandleSlot* slot)
 {
-    InternalStatement statement(connection);
+    InternalStatement statement(connection, slot);
     if (!statement.execute(text, errors)) return std::nullopt;
     QueryRows result;
     SQLSMALLINT columns = 0;
@@ -112,9 +128,9 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
     return result;
 }
 
-std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text)
+std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot)
 {
-    InternalStatement statement(connection);
+    InternalStatement statement(connection, slot);
     if (!statement.execute(text, nullptr)) return std::nullopt;
     if (!SQL_SUCCEEDED(::SQLFetch(statement.handle()))) return std::nullopt;
     return statement.text(1);

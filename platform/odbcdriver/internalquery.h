@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
 
 namespace OdbcDriver {
@@ -21,12 +22,31 @@ struct QueryRows {
     QList<QList<std::optional<QString>>> rows;  // nullopt = NULL
 };
 
+// The internal statement handle a caller's work currently runs on, so that a
+// cancel of the caller's statement reaches it too. The lock keeps a cancel
+// from hitting a handle that is being freed.
+class InternalHandleSlot {
+public:
+    void set(SQLHSTMT handle);
+    void clear() { set(SQL_NULL_HSTMT); }
+    // Cancels the handle held, if any.
+    void cancel();
+
+private:
+    std::mutex mutex_;
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+};
+
+// Each of these runs on a statement handle of its own, published in `slot`
+// (when given) while it lives.
 // Runs `text`; on failure returns false with the statement's records.
-bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr);
+bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
+                 InternalHandleSlot* slot = nullptr);
 // Runs `text` and reads every row as text.
-std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr);
+std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
+                                       InternalHandleSlot* slot = nullptr);
 // The first column of the first row; nullopt for no row, NULL or an error.
-std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text);
+std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot = nullptr);
 
 // A SELECT that yields `rows` again, each column cast back to the type it
 // came with (text where the ODBC type names none).

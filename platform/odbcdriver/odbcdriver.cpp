@@ -175,9 +175,9 @@ bool isDataChangingWith(const QString& text)
     return false;
 }
 
-SqlDialect::CatalogLookup lookupFor(SQLHDBC connection)
+SqlDialect::CatalogLookup lookupFor(StmtState& state)
 {
-    return [connection](const QString& query) { return lookupInternal(connection, query); };
+    return [&state](const QString& query) { return lookupInternal(state.conn->handle, query, &state.internal); };
 }
 
 // The statements to run for `text`, or an error recorded on `state`.
@@ -189,7 +189,7 @@ struct Plan {
 
 std::optional<Plan> plan(StmtState& state, const QString& text)
 {
-    const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state.conn->handle));
+    const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state));
     if (!translation.refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), translation.refusal);
         return std::nullopt;
@@ -232,7 +232,7 @@ bool runPrelude(StmtState& state, const QStringList& prelude)
 {
     for (const QString& statement : prelude) {
         DiagRecords errors;
-        if (!runInternal(state.conn->handle, statement, &errors)) {
+        if (!runInternal(state.conn->handle, statement, &errors, &state.internal)) {
             state.setRecords(errors);
             return false;
         }
@@ -252,7 +252,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
         // Read the rows once and serve them from the server from now on, so
         // the statement never runs twice.
         DiagRecords errors;
-        const auto rows = queryInternal(state.conn->handle, last, &errors);
+        const auto rows = queryInternal(state.conn->handle, last, &errors, &state.internal);
         if (!rows) {
             state.setRecords(errors);
             return SQL_ERROR;
@@ -307,7 +307,10 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
 void settle(const std::shared_ptr<StmtState>& state)
 {
     if (!state || state->asyncCall == AsyncCall::None) return;
-    if (state->running.load()) ::SQLCancel(state->handle);
+    if (state->running.load()) {
+        state->internal.cancel();
+        ::SQLCancel(state->handle);
+    }
     state->worker.join();
     state->asyncCall = AsyncCall::None;
     state->conn->busy.store(SQL_NULL_HSTMT);
@@ -694,6 +697,7 @@ SQLRETURN SQLCancel(SQLHSTMT statement)
 {
     auto state = stmtState(statement);
     if (!state) return ::SQLCancel(statement);
+    state->internal.cancel();
     const SQLRETURN rc = ::SQLCancel(statement);
     // An asynchronous execution's records belong to it, also when the cancel
     // returns after the execution ended.

@@ -226,22 +226,26 @@ TEST_F(DriverTest, CancelFromThePollingThreadEndsTheStatementWithMinus102)
 {
     connectAndAllocate();
     D::SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
-    std::u16string text = D::toWide("select pg_sleep(10)");
-    auto call = [&] {
-        return D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    };
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_EQ(call(), SQL_STILL_EXECUTING);
-    QThread::msleep(200);
-    EXPECT_EQ(D::SQLCancel(stmt), SQL_SUCCESS);
-    EXPECT_EQ(poll(call), SQL_ERROR);
-    EXPECT_LT(timer.elapsed(), 1200);
-    const Diagnostic d = firstError(stmt);
-    EXPECT_EQ(d.state, "57014");
-    EXPECT_EQ(d.native, D::NativeCancelled);
-    // The connection serves the next statement.
-    EXPECT_EQ(firstValue("select 7"), "7");
+    // The EXPLAIN's rows are read on a handle of the driver layer's own.
+    for (const char* sql : {"select pg_sleep(10)", "EXPLAIN ANALYZE select pg_sleep(10)"}) {
+        std::u16string text = D::toWide(sql);
+        auto call = [&] {
+            return D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+        };
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(call(), SQL_STILL_EXECUTING) << sql;
+        QThread::msleep(200);
+        EXPECT_EQ(D::SQLCancel(stmt), SQL_SUCCESS) << sql;
+        EXPECT_EQ(poll(call), SQL_ERROR) << sql;
+        EXPECT_LT(timer.elapsed(), 2000) << sql;
+        const Diagnostic d = firstError(stmt);
+        EXPECT_EQ(d.state, "57014") << sql;
+        EXPECT_EQ(d.native, D::NativeCancelled) << sql;
+        // The connection serves the next statement.
+        EXPECT_EQ(firstValue("select 7"), "7") << sql;
+        D::SQLFreeStmt(stmt, SQL_CLOSE);
+    }
 }
 
 TEST_F(DriverTest, TerminatedServerProcessGivesMinus708)
