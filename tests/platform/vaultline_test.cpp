@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <thread>
 
 using namespace PlatformVaultline;
 
@@ -110,6 +112,62 @@ QString loginRole(const QString& role)
                               .arg(role, password));
     return password;
 }
+
+// Each statement run as `role` in one session: its row count, or the SQLSTATE it failed with.
+QStringList outcomesAs(const QString& role, const QStringList& statements)
+{
+    QStringList quoted;
+    for (const QString& sql : statements)
+        quoted.append("$q$" + sql + "$q$");
+    const QString script = QStringLiteral(
+        "CREATE FUNCTION pg_temp.attempt(q text) RETURNS text LANGUAGE plpgsql AS $f$ "
+        "DECLARE n bigint; BEGIN EXECUTE q; GET DIAGNOSTICS n = ROW_COUNT; RETURN n::text; "
+        "EXCEPTION WHEN others THEN RETURN SQLSTATE; END $f$; "
+        "SET ROLE \"%1\"; "
+        "SELECT string_agg(pg_temp.attempt(q), ',' ORDER BY i) FROM unnest(ARRAY[%2]) WITH ORDINALITY c(q, i)")
+                               .arg(role, quoted.join(','));
+    return TessaryTest::adminSql(script).split(',');
+}
+
+// A superuser session that does `work` in a transaction and keeps it open
+// for `seconds` before it commits; ended early, it rolls back.
+class HeldTransaction {
+public:
+    HeldTransaction(const QString& work, int seconds)
+    {
+        const auto& db = TessaryTest::testDatabase();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGPASSWORD", db.adminPassword);
+        session_.setProcessEnvironment(env);
+        session_.start("psql", {"-X", "-q", "-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser, "-d",
+                                db.database, "-c",
+                                QStringLiteral("BEGIN; %1; SELECT pg_sleep(%2); COMMIT").arg(work).arg(seconds)});
+        for (int i = 0; i < 100 && TessaryTest::adminSql(sleeping) != "1"; ++i)
+            QThread::msleep(50);
+        EXPECT_EQ(TessaryTest::adminSql(sleeping), "1");
+    }
+    ~HeldTransaction()
+    {
+        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"));
+        session_.waitForFinished(10000);
+    }
+    void waitForCommit() { EXPECT_TRUE(session_.waitForFinished(30000)); }
+
+private:
+    const QString sleeping = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'");
+    QProcess session_;
+};
+
+// Holds the content rows of `role`'s files.
+class ContentLock : public HeldTransaction {
+public:
+    explicit ContentLock(const QString& role)
+        : HeldTransaction(QStringLiteral("SELECT 1 FROM \"SYSDBFILESYSTEM\".\"MY_CONTENT\" WHERE owner = '%1' FOR UPDATE")
+                              .arg(role),
+                          60)
+    {
+    }
+};
 
 }  // namespace
 
@@ -247,6 +305,23 @@ TEST_F(VaultlineTest, CopiesAndMovesUnderTheOwnNameButNeverIntoItself)
     EXPECT_EQ(vault.list(folder.c_str()), QStringList({"dst", "f"}));
 }
 
+TEST_F(VaultlineTest, ConcurrentMovesCannotPutTwoFoldersIntoEachOther)
+{
+    ASSERT_TRUE(vltMkDir(vault.handle, at("a").c_str()));
+    ASSERT_TRUE(vltMkDir(vault.handle, at("b").c_str()));
+    // Another session of the same user moves a into b and commits a moment later;
+    // the move of b into a waits for it and then finds a gone from its path.
+    HeldTransaction first(QStringLiteral("SET ROLE \"%1\"; SELECT \"SYSDBFILESYSTEM\".vlt_move('%2', '%3')")
+                              .arg(TessaryTest::testDatabase().user, QString::fromStdString(at("a")),
+                                   QString::fromStdString(at("b"))),
+                          2);
+    EXPECT_FALSE(vltMv(vault.handle, at("b").c_str(), at("a").c_str()));
+    EXPECT_EQ(vltGetErrorId(vault.handle), vltErrNotFound) << errorText(vault.handle);
+    first.waitForCommit();
+    EXPECT_EQ(vault.list(folder.c_str()), QStringList({"b"}));
+    EXPECT_EQ(vault.list(at("b").c_str()), QStringList({"a"}));
+}
+
 TEST_F(VaultlineTest, LinksPointAtAPathAndAreDeletedAlone)
 {
     ASSERT_TRUE(vault.write(at("f").c_str(), "linked content"));
@@ -317,6 +392,7 @@ TEST(Vaultline, UsersSeeAndChangeOnlyTheirOwnTree)
     Vault theirs(other, password);
     vltDelete(mine.handle, "/private");
     vltDelete(theirs.handle, "/private");
+    vltDelete(mine.handle, "/plans.txt");
     ASSERT_TRUE(mine.write("/private", "mine")) << errorText(mine.handle);
     // The same path is free in the other tree, and holds the other's own content.
     ASSERT_TRUE(theirs.write("/private", "theirs")) << errorText(theirs.handle);
@@ -324,24 +400,70 @@ TEST(Vaultline, UsersSeeAndChangeOnlyTheirOwnTree)
     EXPECT_EQ(theirs.read("/private"), QByteArray("theirs"));
     EXPECT_FALSE(theirs.list("/").contains("StoresAMebibyteOfTextAndAShorterSaveLeavesNoTail"));
 
-    // The rule holds in the database for plain SQL too: another user sees no
-    // row of the tree and can put none into it, as themselves or in its owner's name.
-    const QString root = TessaryTest::adminSql(
-        QStringLiteral("SELECT root_id FROM \"SYSDBFILESYSTEM\".\"MY_CONTAINER\" WHERE owner = '%1'").arg(db.user));
-    ASSERT_FALSE(root.isEmpty());
-    const QString attempt = QStringLiteral(
-        "DO $$ BEGIN INSERT INTO \"SYSDBFILESYSTEM\".\"MY_INODE\" (parent_id, name, kind%1) VALUES (%2, 'intruder', 1%3); "
-        "INSERT INTO outcome VALUES ('inserted'); EXCEPTION WHEN others THEN INSERT INTO outcome VALUES ('refused'); END $$; ");
-    const QString probe = QStringLiteral("SET ROLE \"%1\"; CREATE TEMP TABLE outcome (t text); ").arg(other)
-                          + attempt.arg(QString(), root, QString())
-                          + attempt.arg(QStringLiteral(", owner"), root, QStringLiteral(", '%1'").arg(db.user))
-                          + QStringLiteral("INSERT INTO outcome SELECT count(*)::text FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" "
-                                           "WHERE owner <> current_user; SELECT string_agg(t, ',') FROM outcome");
-    EXPECT_EQ(TessaryTest::adminSql(probe), QStringLiteral("refused,refused,0"));
+    // The rule holds in the database for plain SQL too. As the other user,
+    // nothing of the first tree is seen or changed, no key answers whether a
+    // name or a file id exists there, and ids and owners are never chosen.
+    ASSERT_TRUE(mine.write("/plans.txt", "secret")) << errorText(mine.handle);
+    const QString ids = TessaryTest::adminSql(
+        QStringLiteral("SELECT c.root_id || ',' || i.id || ',' || (SELECT max(id) + 1 FROM \"SYSDBFILESYSTEM\".\"MY_INODE\") "
+                       "FROM \"SYSDBFILESYSTEM\".\"MY_CONTAINER\" c JOIN \"SYSDBFILESYSTEM\".\"MY_INODE\" i "
+                       "ON i.parent_id = c.root_id AND i.name = 'plans.txt' WHERE c.owner = '%1'")
+            .arg(db.user));
+    ASSERT_EQ(ids.split(',').size(), 3) << ids.toStdString();
+    const QString root = ids.section(',', 0, 0), file = ids.section(',', 1, 1), nextId = ids.section(',', 2, 2);
+    const QString inode = QStringLiteral("\"SYSDBFILESYSTEM\".\"MY_INODE\""),
+                  content = QStringLiteral("\"SYSDBFILESYSTEM\".\"MY_CONTENT\""),
+                  container = QStringLiteral("\"SYSDBFILESYSTEM\".\"MY_CONTAINER\"");
+    const QString ownFile = QStringLiteral("(SELECT id FROM %1 WHERE parent_id IS NOT NULL AND name = 'private')").arg(inode);
+    const QString noPrivilege = "42501", noParent = "23503";
+    const struct {
+        QString sql;
+        QString outcome;
+    } cases[] = {
+        {"SELECT * FROM " + inode + " WHERE owner <> current_user", "0"},
+        {"SELECT * FROM " + content + " WHERE owner <> current_user", "0"},
+        {"SELECT * FROM " + container + " WHERE owner <> current_user", "0"},
+        {"UPDATE " + inode + " SET name = 'taken' WHERE id = " + file, "0"},
+        {"UPDATE " + content + " SET data = 'taken' WHERE inode_id = " + file, "0"},
+        {"DELETE FROM " + inode + " WHERE id IN (" + root + ", " + file + ")", "0"},
+        {"DELETE FROM " + content + " WHERE inode_id = " + file, "0"},
+        {"DELETE FROM " + container + " WHERE root_id = " + root, "0"},
+        // A name in a foreign folder fails on the missing parent whether it is taken there or not.
+        {"INSERT INTO " + inode + " (parent_id, name, kind) VALUES (" + root + ", 'plans.txt', 2)", noParent},
+        {"INSERT INTO " + inode + " (parent_id, name, kind) VALUES (" + root + ", 'absent.txt', 2)", noParent},
+        {"UPDATE " + inode + " SET parent_id = " + root + ", name = 'plans.txt' WHERE id = " + ownFile, noParent},
+        {"UPDATE " + inode + " SET parent_id = " + root + ", name = 'absent.txt' WHERE id = " + ownFile, noParent},
+        // So does content for a foreign file id, existing or not.
+        {"INSERT INTO " + content + " (inode_id, data) VALUES (" + file + ", 'x')", noParent},
+        {"INSERT INTO " + content + " (inode_id, data) VALUES (" + nextId + ", 'x')", noParent},
+        // Ids and owners are not the client's to write.
+        {"INSERT INTO " + inode + " (id, parent_id, name, kind) VALUES (" + nextId + ", NULL, '', 1)", "428C9"},
+        {"INSERT INTO " + inode + " (id, parent_id, name, kind) OVERRIDING SYSTEM VALUE VALUES (" + nextId + ", NULL, '', 1)",
+         noPrivilege},
+        {"UPDATE " + inode + " SET id = " + nextId + " WHERE id = " + ownFile, "428C9"},
+        {"INSERT INTO " + inode + " (parent_id, name, kind, owner) VALUES (" + root + ", 'intruder', 1, '" + db.user + "')",
+         noPrivilege},
+        {"UPDATE " + inode + " SET owner = '" + db.user + "' WHERE id = " + ownFile, noPrivilege},
+        {"UPDATE " + content + " SET owner = '" + db.user + "', inode_id = " + file, noPrivilege},
+        {"INSERT INTO " + container + " (owner, root_id) VALUES ('" + db.user + "', " + root + ")", noPrivilege},
+        {"UPDATE " + container + " SET root_id = " + root, noPrivilege},
+        {"SELECT nextval(pg_get_serial_sequence('" + inode + "', 'id'))", noPrivilege},
+    };
+    QStringList statements;
+    for (const auto& c : cases)
+        statements.append(c.sql);
+    const QStringList outcomes = outcomesAs(other, statements);
+    ASSERT_EQ(outcomes.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(outcomes[qsizetype(i)].toStdString(), cases[i].outcome.toStdString()) << cases[i].sql.toStdString();
+    EXPECT_EQ(mine.read("/plans.txt"), QByteArray("secret"));
+    EXPECT_EQ(theirs.read("/private"), QByteArray("theirs"));
     EXPECT_EQ(mine.list("/").count("intruder"), 0);
+    EXPECT_TRUE(vltMkDir(mine.handle, "/made-after-the-probe")) << errorText(mine.handle);
+    EXPECT_TRUE(vltRmDir(mine.handle, "/made-after-the-probe", 0)) << errorText(mine.handle);
 }
 
-TEST(Vaultline, AConnectionKilledDuringAWriteLeavesTheOldContent)
+TEST(Vaultline, AConnectionKilledWhileTheSaveRunsLeavesTheOldContent)
 {
     const QString role = QStringLiteral("VLT_KILLED");
     Vault vault(role, loginRole(role));
@@ -350,11 +472,22 @@ TEST(Vaultline, AConnectionKilledDuringAWriteLeavesTheOldContent)
 
     const std::int32_t file = vltOpen(vault.handle, "/saved", vltModeWrite);
     ASSERT_NE(file, -1) << errorText(vault.handle);
-    ASSERT_EQ(vltWrite(vault.handle, file, "new", 3), 3);
-    TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(role));
-    for (int i = 0; i < 50 && TessaryTest::adminSql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'").arg(role)) != "0"; ++i)
-        ;
-    EXPECT_FALSE(vltClose(vault.handle, file));
+    ASSERT_EQ(vltWrite(vault.handle, file, "new content", 11), 11);
+    std::uint8_t closed = 1;
+    {
+        // The save waits for the held row; its connection ends while it waits.
+        ContentLock lock(role);
+        std::thread save([&] { closed = vltClose(vault.handle, file); });
+        const QString waiting = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = '%1' "
+                                               "AND wait_event_type = 'Lock'").arg(role);
+        QString pid;
+        for (int i = 0; i < 100 && (pid = TessaryTest::adminSql(waiting)).isEmpty(); ++i)
+            QThread::msleep(20);
+        EXPECT_FALSE(pid.isEmpty());
+        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.isEmpty() ? "NULL" : pid));
+        save.join();
+    }
+    EXPECT_FALSE(closed);
     EXPECT_EQ(vltGetErrorId(vault.handle), vltErrConnection) << errorText(vault.handle);
 
     // The next call connects again.
@@ -386,29 +519,12 @@ TEST(Vaultline, ALockThatOutlastsTheRetriesIsReportedAndLeavesTheOldContent)
     ASSERT_TRUE(vault.write("/locked", "old content")) << errorText(vault.handle);
 
     // The superuser holds the file's content row while the save runs.
-    const auto& db = TessaryTest::testDatabase();
-    QProcess holder;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", db.adminPassword);
-    holder.setProcessEnvironment(env);
-    holder.start("psql", {"-X", "-q", "-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser, "-d", db.database,
-                          "-c", QStringLiteral("BEGIN; SELECT 1 FROM \"SYSDBFILESYSTEM\".\"MY_CONTENT\" c JOIN "
-                                               "\"SYSDBFILESYSTEM\".\"MY_INODE\" i ON i.id = c.inode_id WHERE i.owner = '%1' "
-                                               "FOR UPDATE; SELECT pg_sleep(60); COMMIT")
-                                    .arg(role)});
-    const QString holding = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
-                                           "AND pid <> pg_backend_pid()");
-    for (int i = 0; i < 100 && TessaryTest::adminSql(holding) != "1"; ++i)
-        QThread::msleep(50);
-    ASSERT_EQ(TessaryTest::adminSql(holding), "1");
-
+    std::optional<ContentLock> lock(std::in_place, role);
     EXPECT_FALSE(vault.write("/locked", "new content", false));
     EXPECT_EQ(vltGetErrorId(vault.handle), vltErrTimeout) << errorText(vault.handle);
     // Callers repeat at once on a text that speaks of an expired timeout: this one must not.
     EXPECT_EQ(QString::fromStdString(errorText(vault.handle)).toUpper().indexOf("TIMEOUT"), -1);
 
-    TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                         "WHERE query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()"));
-    holder.waitForFinished(10000);
+    lock.reset();
     EXPECT_EQ(vault.read("/locked"), QByteArray("old content"));
 }
