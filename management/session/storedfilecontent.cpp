@@ -11,7 +11,12 @@ namespace TessaryMan {
 namespace {
 
 constexpr QChar recordSeparator(30);
-constexpr QChar escapeCharacter(31);
+// DLE: no separator level of the format uses it and nobody types it, so old
+// texts practically never hold it. Code 31 would not do: it is the inner
+// separator that the controls' own data keeps in the parts.
+constexpr QChar escapeCharacter(16);
+constexpr QLatin1Char escapedSeparator('R');
+constexpr QLatin1Char escapedEscape('D');
 
 QString escaped(const QString& data)
 {
@@ -20,17 +25,20 @@ QString escaped(const QString& data)
     QString text;
     text.reserve(data.size() + 8);
     for (const QChar c : data) {
-        if (c == recordSeparator)
-            text += escapeCharacter + QLatin1Char('0');
-        else if (c == escapeCharacter)
-            text += escapeCharacter + QLatin1Char('1');
-        else
+        if (c == recordSeparator) {
+            text += escapeCharacter;
+            text += escapedSeparator;
+        } else if (c == escapeCharacter) {
+            text += escapeCharacter;
+            text += escapedEscape;
+        } else {
             text += c;
+        }
     }
     return text;
 }
 
-// Inverse of escaped(); a code 31 not followed by "0" or "1" is kept.
+// Inverse of escaped(); a DLE not followed by "R" or "D" is kept as it is.
 QString unescaped(const QString& text)
 {
     if (!text.contains(escapeCharacter))
@@ -39,12 +47,12 @@ QString unescaped(const QString& text)
     data.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == escapeCharacter && i + 1 < text.size()) {
-            if (text[i + 1] == QLatin1Char('0')) {
+            if (text[i + 1] == escapedSeparator) {
                 data += recordSeparator;
                 ++i;
                 continue;
             }
-            if (text[i + 1] == QLatin1Char('1')) {
+            if (text[i + 1] == escapedEscape) {
                 data += escapeCharacter;
                 ++i;
                 continue;

@@ -16,9 +16,9 @@ namespace TessaryMan {
 //   storedIcon, fileType, sqlData, tableData, joinData, viewData, linkData,
 //   autoCommit, sqlMode, isoLevel, version
 // Numbers are written in decimal. A record separator inside a data part is
-// written as code 31 followed by "0" (and code 31 itself as code 31 "1"), so
-// no data part can shift the fields after it; texts without code 31 read as
-// they always did.
+// written as DLE (code 16) followed by "R", and DLE itself as DLE "D", so no
+// data part can shift the fields after it; texts without DLE read as they
+// always did.
 class StoredFileContent : public DragPayload {
 public:
     static constexpr std::int32_t currentVersion = 72200;

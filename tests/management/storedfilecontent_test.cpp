@@ -28,8 +28,13 @@ StoredFileContent filled()
     content.setFileType(fileTypeVisualQuery);
     content.setSqlData(QStringLiteral("SELECT *\r\nFROM \"T\"\r\n-- 'x'\n"));
     content.setTableData(QString::fromLatin1("a\x01" "b\x02" "c\x03" "d\x04" "e\x05" "f\x06"));
-    content.setJoinData(QStringLiteral("record") + QChar(30) + QStringLiteral("separator"));
-    content.setViewData(QStringLiteral("unit") + QChar(31) + QStringLiteral("0 and ") + QChar(31));
+    // Every separator level, CR LF, the escape character alone and before the
+    // letters that follow it when escaped.
+    const QString dle(QChar(16));
+    content.setJoinData(QString(QChar(30)) + QStringLiteral("R") + QChar(31) + QStringLiteral("0") + dle +
+                        QStringLiteral("D\r\n") + dle + QStringLiteral("R") + dle + dle + QChar(30) + QChar(30) +
+                        QString::fromLatin1("\0\x01\x02\x03\x04\x05\x06\t", 8) + QChar(31));
+    content.setViewData(QStringLiteral("1") + QChar(31) + QStringLiteral("0") + QChar(31) + QChar(16));
     content.setLinkData(QStringLiteral("\t tabs and blanks \t"));
     content.setAutoCommit(0);
     content.setSqlMode(4);
@@ -77,14 +82,24 @@ TEST(StoredFileContentTest, EveryFieldComesBackUnchangedWhateverItsPartsHold)
 
 TEST(StoredFileContentTest, TextsOfEarlierVersionsReadAsTheyAlwaysDid)
 {
-    // Code 31 not followed by 0 or 1 is plain data.
-    const QString part = QStringLiteral("a") + QChar(31) + QStringLiteral("x") + QChar(31);
-    QString text = fields({"13", "1", part, "", "", "", "", "0", "1", "2", "72200"});
-    StoredFileContent content;
-    ASSERT_TRUE(content.setObjectFromBuffer(text));
-    EXPECT_EQ(content.sqlData(), part);
-    EXPECT_EQ(content.storedIcon(), cmStoredDSQL);
-    EXPECT_EQ(content.autoCommit(), 0);
+    // Code 31 separates the controls' own tokens, Booleans among them.
+    const QChar us(31);
+    const QChar dle(16);
+    const QString parts[] = {
+        QStringLiteral("1") + us + QStringLiteral("0") + us,
+        us + QStringLiteral("1") + us + QStringLiteral("0"),
+        QStringLiteral("a") + us + QStringLiteral("x") + us,
+        dle + QStringLiteral("x") + dle,
+    };
+    for (const QString& part : parts) {
+        QString text = fields({"13", "1", part, "", "", part, "", "0", "1", "2", "72200"});
+        StoredFileContent content;
+        ASSERT_TRUE(content.setObjectFromBuffer(text));
+        EXPECT_EQ(content.sqlData(), part);
+        EXPECT_EQ(content.viewData(), part);
+        EXPECT_EQ(content.storedIcon(), cmStoredDSQL);
+        EXPECT_EQ(content.autoCommit(), 0);
+    }
 }
 
 TEST(StoredFileContentTest, ANewerVersionIsRefusedWithAMessage)
