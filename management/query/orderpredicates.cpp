@@ -148,14 +148,15 @@ PredicateRowNo::PredicateRowNo() : Predicate(PredicateTyp::PredicateRowNo, "Pred
 QString PredicateRowNo::getPredicateAsStatement(bool) const
 {
     return guarded(source(), "GetPredicateAsStatement", [&] {
-        const QString bound = isUnsignedNumber(rowno_) ? rowno_ : QString();
+        if (!isUnsignedNumber(rowno_))
+            return QString();
         switch (rownoComparison_) {
         case PredicateRowNoCompareSmaller:
-            return QStringLiteral("ROWNO < ") + bound;
+            return QStringLiteral("ROWNO < ") + rowno_;
         case PredicateRowNoCompareEqualSmaller:
-            return QStringLiteral("ROWNO <= ") + bound;
+            return QStringLiteral("ROWNO <= ") + rowno_;
         default:
-            return bound;
+            return rowno_;
         }
     });
 }

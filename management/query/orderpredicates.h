@@ -72,7 +72,8 @@ private:
 // The row limit of a form-dialog query: "ROWNO <= n" or "ROWNO < n".
 //
 // The bound may come from a stored object, so only an unsigned whole number
-// reaches the SQL; any other bound is left out as an empty one is.
+// reaches the SQL; with an empty or any other bound there is no condition and
+// the text is empty.
 class PredicateRowNo : public Predicate {
 public:
     PredicateRowNo();

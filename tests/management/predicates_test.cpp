@@ -228,11 +228,12 @@ TEST(Predicates, RenderTheirSqlTexts)
         {column(make<PredicateQuantified>()), ""},
         {rowno([](auto& p) { p.setRowno("100"); }), "ROWNO <= 100"},
         {rowno([](auto& p) { p.setRownoComparison(PredicateRowNoCompareSmaller); p.setRowno("100"); }), "ROWNO < 100"},
-        {rowno([](auto&) {}), "ROWNO <= "},
         {rowno([](auto& p) { p.setRownoComparison(PredicateRowNoCompare(2)); p.setRowno("7"); }), "7"},
-        // A bound that is no unsigned number never reaches the SQL.
-        {rowno([](auto& p) { p.setRowno("1 OR 1=1"); }), "ROWNO <= "},
-        {rowno([](auto& p) { p.setRowno("-5"); }), "ROWNO <= "},
+        // Without an unsigned whole number as bound there is no condition at all.
+        {rowno([](auto&) {}), ""},
+        {rowno([](auto& p) { p.setRowno("1 OR 1=1"); }), ""},
+        {rowno([](auto& p) { p.setRownoComparison(PredicateRowNoCompareSmaller); p.setRowno("-5"); }), ""},
+        {rowno([](auto& p) { p.setRownoComparison(PredicateRowNoCompare(2)); p.setRowno("1.5"); }), ""},
         {order(orderList({}, {})), ""},
         {order(orderList({{"NAME", 0}, {"CITY", 1}}, {})), " ORDER BY \"NAME\" ASC, \"CITY\" DESC"},
         {order(orderList({{"a\"b", 5}}, {})), " ORDER BY \"a\"\"b\" DESC"},
