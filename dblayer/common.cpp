@@ -5,8 +5,12 @@
 #include "dblayer/reporter.h"
 #include "dblayer/strings.h"
 #include "platform/odbcdriver/odbcdriver.h"
+#include "platform/sqldialect/passwordmask.h"
+#include "platform/sqldialect/sqltokens.h"
 
 #include <QColor>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace TessaryDBL {
 
@@ -58,68 +62,43 @@ QString errorTextWithoutPrefix(const QString& text)
     return rest;
 }
 
-QString maskPasswords(const QString& statement)
+namespace {
+
+// The source text of each value the statement's masking hides: the token
+// after PASSWORD, or, in a statement that does not lex, all that follows the
+// first PASSWORD.
+QStringList passwordValues(const QString& statement)
 {
-    QString out;
-    out.reserve(statement.size());
-    const qsizetype n = statement.size();
-    bool maskNext = false;
-    qsizetype i = 0;
-    auto quoted = [&](QChar quote) {
-        qsizetype j = i + 1;
-        while (j < n) {
-            if (statement.at(j) == quote) {
-                if (j + 1 < n && statement.at(j + 1) == quote) {
-                    j += 2;
-                    continue;
-                }
-                ++j;
-                break;
-            }
-            ++j;
-        }
-        return j;
-    };
-    while (i < n) {
-        const QChar c = statement.at(i);
-        if (c.isSpace()) {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && statement.at(i + 1) == u'-') {
-            const qsizetype end = statement.indexOf(QLatin1Char('\n'), i);
-            const qsizetype stop = end < 0 ? n : end;
-            out += statement.mid(i, stop - i);
-            i = stop;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = quoted(c);
-            out += maskNext ? QString(c) + QStringLiteral("***") + c : statement.mid(i, end - i);
-            maskNext = false;
-            i = end;
-            continue;
-        }
-        qsizetype end = i;
-        if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
-            while (end < n && (statement.at(end).isLetterOrNumber() || statement.at(end) == u'_'
-                               || statement.at(end) == u'$'))
-                ++end;
-        } else {
-            end = i + 1;
-        }
-        const QString token = statement.mid(i, end - i);
-        if (maskNext) {
-            out += QStringLiteral("***");
-            maskNext = false;
-        } else {
-            out += token;
-            maskNext = token.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
-        }
-        i = end;
+    static const QString keyword = QStringLiteral("PASSWORD");
+    const auto tokens = SqlDialect::TokenList::lex(statement);
+    if (!tokens) {
+        static const QRegularExpression word(QStringLiteral("\\bpassword\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const auto match = word.match(statement);
+        const QString rest = match.hasMatch() ? statement.mid(match.capturedEnd()).trimmed() : QString();
+        return rest.isEmpty() ? QStringList() : QStringList{rest};
     }
-    return out;
+    QStringList values;
+    for (qsizetype i = 0; i + 1 < tokens->size(); ++i) {
+        if (!tokens->isWord(i, keyword))
+            continue;
+        const QString value = tokens->source(i + 1).toString();
+        // The masker judges a value by its token alone: ask it about the pair.
+        const QString pair = keyword + QLatin1Char(' ') + value;
+        if (SqlDialect::maskPasswords(pair) != pair)
+            values.append(value);
+    }
+    return values;
+}
+
+}  // namespace
+
+QString maskPasswordValues(const QString& message, const QString& statement)
+{
+    QString masked = message;
+    for (const QString& value : passwordValues(statement))
+        masked.replace(value, QStringLiteral("*****"));
+    return masked;
 }
 
 int errorTokenEnd(bool lastIsError, const QString& lastPos, const QString& statement)
@@ -147,7 +126,7 @@ void displaySQLOrError(Connection& connection, int returnCode, QWidget* /*callin
         if (!connection.statusVerbose() && returnCode == 0)
             return;
         Error& error = connection.error();
-        const QString statement = maskPasswords(error.statement());
+        const QString statement = SqlDialect::maskPasswords(error.statement());
         if (statement.isEmpty())
             return;
         const QString entryText = errorTextWithoutPrefix(error.text());
@@ -189,7 +168,7 @@ void displaySQLOrError(Connection& connection, int returnCode, QWidget* /*callin
                 window->appendText(executionTime + crlf);
         } else {
             window->appendText(entryText + crlf);
-            const QString lastStatement = maskPasswords(error.lastStatement());
+            const QString lastStatement = SqlDialect::maskPasswords(error.lastStatement());
             const int statementStart = window->textLength();
             appendStatement(*window, lastStatement);
             const int end = errorTokenEnd(error.lastIsError(), error.lastPos(), lastStatement);

@@ -27,9 +27,10 @@ std::vector<SQLWCHAR> toWide(const QString& text);
 // the first "]" that follows it.
 QString errorTextWithoutPrefix(const QString& text);
 
-// The statement as it may be shown: the literal after each PASSWORD keyword
-// is masked, so no password reaches the protocol window or a dialog.
-QString maskPasswords(const QString& statement);
+// A server message as it may be shown: every password value written in
+// `statement` (the text after PASSWORD that the statement's own masking
+// hides) is replaced by "*****" wherever the message quotes it.
+QString maskPasswordValues(const QString& message, const QString& statement);
 
 // Where the error token of a statement ends: the position (from 1) of the
 // first blank or carriage return at or after the error position `lastPos`

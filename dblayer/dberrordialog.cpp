@@ -4,6 +4,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/error.h"
 #include "dblayer/reporter.h"
+#include "platform/sqldialect/passwordmask.h"
 #include "util/twips.h"
 
 #include <QKeyEvent>
@@ -88,7 +89,7 @@ void DBError::refreshContext()
             return;
         Error& error = connection_->error();
         txtStatement_->setReadOnly(false);
-        txtStatement_->setText(maskPasswords(error.lastStatement()));
+        txtStatement_->setText(SqlDialect::maskPasswords(error.lastStatement()));
         const QStringList values = {error.lastNativeError(), errorTextWithoutPrefix(error.lastText()),
                                     error.lastPos(),         error.lastTime(),
                                     error.lastRC(),          error.lastSQLState()};

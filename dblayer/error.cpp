@@ -1,5 +1,6 @@
 #include "dblayer/error.h"
 
+#include "dblayer/common.h"
 #include "dblayer/reporter.h"
 #include "dblayer/strings.h"
 #include "platform/odbcdriver/odbcdriver.h"
@@ -114,7 +115,7 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
 
         if (returnCode == SQL_SUCCESS_WITH_INFO) {
             sqlState_ = stateText.trimmed();
-            text_ = messageText;
+            text_ = maskPasswordValues(messageText, statement_);
             rc_ = QStringLiteral("0");
             if (native == -22005) {
                 // Information that counts as an error is recorded like any error.
@@ -128,8 +129,11 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
         }
 
         if (messageLength != 0) {
-            text_ = messageText;
             scanErrorText(messageText, stateText, QString::number(native));
+            // Masked once read: the native number and position come from the
+            // message as the server wrote it.
+            text_ = maskPasswordValues(messageText, statement_);
+            sqlState_ = maskPasswordValues(sqlState_, statement_);
             isError_ = true;
             setLastError();
         } else {

@@ -75,12 +75,26 @@ TEST(ProtocolHelpers, ErrorTokenEnd)
     EXPECT_EQ(errorTokenEnd(false, "3", "SELECT"), 0);
 }
 
-TEST(ProtocolHelpers, PasswordsAreMasked)
+TEST(ProtocolHelpers, PasswordValuesAreMaskedInServerMessages)
 {
-    EXPECT_EQ(maskPasswords("CREATE USER u PASSWORD 'se''cret' DBA"), "CREATE USER u PASSWORD '***' DBA");
-    EXPECT_EQ(maskPasswords("alter role \"x\" with password \"p\""), "alter role \"x\" with password \"***\"");
-    EXPECT_EQ(maskPasswords("ALTER PASSWORD old TO new"), "ALTER PASSWORD *** TO new");
-    EXPECT_EQ(maskPasswords("select 'PASSWORD' from t"), "select 'PASSWORD' from t");
+    struct Case {
+        const char* message;
+        const char* statement;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(syntax error at or near "secret")", "ALTER ROLE u PASSWORD secret", R"(syntax error at or near "*****")"},
+        {R"(syntax error at or near "E'se\'cret'")", R"(ALTER ROLE u PASSWORD E'se\'cret' x)",
+         R"(syntax error at or near "*****")"},
+        {R"(at or near "'x'")", "CREATE ROLE u PASSWORD /*c*/ 'x' y", R"(at or near "*****")"},
+        {R"(unterminated quoted string at or near "'secret")", "ALTER ROLE u PASSWORD 'secret",
+         R"(unterminated quoted string at or near "*****")"},
+        {R"(at or near "from")", "select password from t x", R"(at or near "from")"},
+        {R"(role "u" is NULL)", "ALTER ROLE u PASSWORD NULL", R"(role "u" is NULL)"},
+        {"no value quoted", "ALTER ROLE u PASSWORD 'secret' x", "no value quoted"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maskPasswordValues(c.message, c.statement), c.expected) << c.statement;
 }
 
 TEST(ConnectStringReaders, ReplaceOnlyWhenKeyAndEndAreFound)

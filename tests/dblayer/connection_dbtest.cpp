@@ -58,6 +58,23 @@ TEST(ConnectionsDb, FirstConnectionLearnsTheDatabaseAndTheUser)
     EXPECT_EQ(session.first->userGroup(), session.manager.userGroup());
 }
 
+TEST(ConnectionsDb, AUserNameWithASemicolonConnectsAsExactlyThatUser)
+{
+    const QString user = "Dbl;UID=postgres;x";
+    TessaryTest::adminSql("DROP ROLE IF EXISTS \"Dbl;UID=postgres;x\"");
+    TessaryTest::adminSql("CREATE ROLE \"Dbl;UID=postgres;x\" LOGIN PASSWORD 'p;w}d''1'");
+    {
+        ScopedScriptedPrompt prompt;
+        Session session("p;w}d'1");
+        session.manager.setUid(user);
+        ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+        EXPECT_EQ(firstValue(session.first, "select current_user"), user);
+        EXPECT_EQ(session.manager.uid(), user);
+        EXPECT_TRUE(prompt.records().isEmpty());
+    }
+    TessaryTest::adminSql("DROP ROLE \"Dbl;UID=postgres;x\"");
+}
+
 TEST(ConnectionsDb, ASecondConnectionRunsSerializable)
 {
     ScopedScriptedPrompt prompt;
@@ -193,7 +210,34 @@ TEST(ConnectionsDb, PasswordsNeverReachTheProtocolWindow)
     DblTest::execute(session.first, "create role probe_user password 'Secret-2' login");
     DblTest::execute(session.first, "drop role probe_user");
     EXPECT_FALSE(session.protocol.text().contains("Secret")) << session.protocol.text().toStdString();
-    EXPECT_TRUE(session.protocol.text().contains("password '***' login"));
+    EXPECT_TRUE(session.protocol.text().contains("password '*****' login"));
+}
+
+TEST(ConnectionsDb, AnUnquotedPasswordIsMaskedInTheErrorTextToo)
+{
+    ScopedScriptedPrompt prompt;
+    Session session;
+    ASSERT_TRUE(session.open());
+    session.protocol.setText(QString());
+    Functions functions;
+    functions.setConnection(session.first);
+    EXPECT_FALSE(functions.fullExecDirectStmt("ALTER ROLE current_user PASSWORD secret", Internal));
+    const QString text = session.protocol.text();
+    EXPECT_TRUE(text.contains("syntax error")) << text.toStdString();
+    EXPECT_FALSE(text.contains("secret")) << text.toStdString();
+
+    QStringList shown;
+    prompt.answerDialog([&](QDialog& dialog) {
+        dialog.show();
+        shown.append(dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>("txtStatement")->text());
+        for (auto* field : dialog.findChildren<QPlainTextEdit*>())
+            shown.append(field->toPlainText());
+        return int(QDialog::Rejected);
+    });
+    session.first->showLastDBError();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.join('\n').contains("secret")) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.join('\n').contains("PASSWORD '*****'")) << shown.join('\n').toStdString();
 }
 
 TEST(ConnectionsDb, TheProtocolWindowIsTrimmedAndQuietWhenNotVerbose)

@@ -98,7 +98,10 @@ TEST_F(ExecutionDb, TheCallingWindowCannotBeClosedWhileItsStatementRuns)
     window->show();
     QPointer<QWidget> alive(window);
     bool closedDuringPoll = true;
-    QTimer::singleShot(200, window, [&] { closedDuringPoll = window->close(); });
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] { closedDuringPoll = window->close(); });
+    closer.start(200);
 
     Functions functions;
     functions.setConnection(session.first);
