@@ -2,6 +2,7 @@
 #include "support/testdb.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -134,10 +135,14 @@ QStringList outcomesAs(const QString& role, const QStringList& statements)
 class HeldTransaction {
 public:
     HeldTransaction(const QString& work, int seconds)
+        : sleeping(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep' "
+                                  "AND application_name = '%1'").arg(name))
     {
         const auto& db = TessaryTest::testDatabase();
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("PGPASSWORD", db.adminPassword);
+        // Other tests sleep on the same server: this session is found by its name.
+        env.insert("PGAPPNAME", name);
         session_.setProcessEnvironment(env);
         session_.start("psql", {"-X", "-q", "-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser, "-d",
                                 db.database, "-c",
@@ -148,13 +153,15 @@ public:
     }
     ~HeldTransaction()
     {
-        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'PgSleep'"));
+        TessaryTest::adminSql(
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'").arg(name));
         session_.waitForFinished(10000);
     }
     void waitForCommit() { EXPECT_TRUE(session_.waitForFinished(30000)); }
 
 private:
-    const QString sleeping = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'");
+    const QString name = QStringLiteral("tessary-held-%1").arg(QCoreApplication::applicationPid());
+    const QString sleeping;
     QProcess session_;
 };
 
