@@ -7,7 +7,6 @@
 #include "util/prompt.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -160,18 +159,12 @@ std::optional<Login> askLogin(const QString& user, const QString& database, cons
     return Login{dialog.user(), dialog.password()};
 }
 
-// A driver-manager trace starts only after the login, into a file only the
-// user can read.
-void startTrace(DbcState& dbc, const QString& traceFile)
+// The driver layer's statement trace, started only after the login: it holds
+// statement texts with their passwords masked, never the login. (The driver
+// manager's own trace would write every statement in the clear.)
+void startTrace(DbcState&, const QString& traceFile)
 {
-    QFile file(traceFile);
-    if (!file.open(QIODevice::Append)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.close();
-    std::u16string path = OdbcDriver::toWide(traceFile);
-    path.push_back(u'\0');
-    OdbcDriver::SQLSetConnectAttrW(dbc.hdbc, SQL_ATTR_TRACEFILE, path.data(), SQL_NTS);
-    OdbcDriver::SQLSetConnectAttrW(dbc.hdbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0);
+    OdbcDriver::startTrace(traceFile);
 }
 
 }  // namespace
@@ -200,6 +193,7 @@ void brivanewa_DestroyDBCPool(int32_t pool)
     }
     OdbcDriver::SQLFreeHandle(SQL_HANDLE_ENV, it->second.env);
     state().pools.erase(it);
+    if (state().pools.empty()) OdbcDriver::stopTrace();
 }
 
 int32_t brivanewa_CreateDBC()

@@ -73,6 +73,8 @@ struct StmtState : HandleState {
     SQLULEN sqlMode = 1;
     SQLULEN parameterDirection = 0;
     SQLULEN keyset = 0;
+    // The prepared statement as the caller wrote it (for the trace).
+    QString preparedText;
     // Statements the dialect layer put before the prepared one; run by each
     // execution of it.
     QStringList preparedPrelude;

@@ -4,6 +4,7 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
 #include "platform/sqldialect/sqltokens.h"
@@ -267,6 +268,20 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
+    return rc;
+}
+
+SQLRETURN prepareNow(StmtState& state, const QString& text)
+{
+    const auto steps = plan(state, text);
+    if (!steps) return SQL_ERROR;
+    state.preparedPrelude = steps->prelude;
+    state.argumentModes = state.parameterDirection ? argumentModes(state.conn->handle, steps->last) : QString();
+    std::u16string wide = toWide(steps->last);
+    const SQLRETURN rc =
+        keep(&state, SQL_HANDLE_STMT, state.handle,
+             ::SQLPrepareW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
+    if (rc == SQL_ERROR && steps->prelude.isEmpty() && steps->last == text) addErrorPosition(state, text);
     return rc;
 }
 
@@ -653,7 +668,11 @@ SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
     if (!state) return ::SQLExecDirectW(statement, text, length);
     QString sql;
     if (state->asyncCall == AsyncCall::None) sql = fromWide(text, length == SQL_NTS ? -1 : length);
-    return execution(state, AsyncCall::ExecDirect, [state, sql] { return execDirectNow(*state, sql); });
+    return execution(state, AsyncCall::ExecDirect, [state, sql] {
+        const SQLRETURN rc = execDirectNow(*state, sql);
+        traceStatement(state->conn->handle, u"execute direct", sql, rc);
+        return rc;
+    });
 }
 
 SQLRETURN SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
@@ -662,15 +681,9 @@ SQLRETURN SQLPrepareW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
     if (!state) return ::SQLPrepareW(statement, text, length);
     if (busy(state->conn)) return busyError(state.get());
     const QString sql = fromWide(text, length == SQL_NTS ? -1 : length);
-    const auto steps = plan(*state, sql);
-    if (!steps) return SQL_ERROR;
-    state->preparedPrelude = steps->prelude;
-    state->argumentModes = state->parameterDirection ? argumentModes(state->conn->handle, steps->last) : QString();
-    std::u16string wide = toWide(steps->last);
-    const SQLRETURN rc =
-        keep(state.get(), SQL_HANDLE_STMT, statement,
-             ::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
-    if (rc == SQL_ERROR && steps->prelude.isEmpty() && steps->last == sql) addErrorPosition(*state, sql);
+    state->preparedText = sql;
+    const SQLRETURN rc = prepareNow(*state, sql);
+    traceStatement(state->conn->handle, u"prepare", sql, rc);
     return rc;
 }
 
@@ -678,7 +691,11 @@ SQLRETURN SQLExecute(SQLHSTMT statement)
 {
     auto state = stmtState(statement);
     if (!state) return ::SQLExecute(statement);
-    return execution(state, AsyncCall::Execute, [state] { return executeNow(*state); });
+    return execution(state, AsyncCall::Execute, [state] {
+        const SQLRETURN rc = executeNow(*state);
+        traceStatement(state->conn->handle, u"execute", state->preparedText, rc);
+        return rc;
+    });
 }
 
 // Data at execution is sent in short steps between which the caller does not

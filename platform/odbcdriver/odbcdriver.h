@@ -62,6 +62,14 @@ constexpr SQLINTEGER NativeConnectionLost = -708;
 // number derived from the state (see the implementation for the table).
 SQLINTEGER nativeErrorForState(const QString& sqlState);
 
+// A trace of the statements executed or prepared on every connection, one
+// line each (time, connection, call, return code, text with passwords masked
+// by SqlDialect::maskPasswords), appended to `path`; the file is made
+// readable by the user only. False when it cannot be opened. A new trace
+// replaces the one running.
+bool startTrace(const QString& path);
+void stopTrace();
+
 // What diagnostic field 1002 answers for new connections ("N" unless a test
 // switches it on).
 void setReportNIConnection(bool on);

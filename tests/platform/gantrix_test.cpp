@@ -7,10 +7,12 @@
 #include "support/testdb.h"
 #include "util/prompt.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,50 @@ TEST_F(PoolTest, PoolOrConnectionEndedDuringTheLoginFailsTheConnectCleanly)
     });
     EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
     EXPECT_EQ(brivanewa_DBCHandle(dbc), nullptr);
+}
+
+TEST_F(PoolTest, TraceHoldsStatementsWithTheirPasswordsMasked)
+{
+    QTemporaryDir dir;
+    const QString tracePath = dir.filePath("trace.log");
+    const auto& db = TessaryTest::testDatabase();
+    ASSERT_EQ(brivanewa_DBCConnect(pool, dbc, "", "TESSARYODBC", utf8(db.serverNode()).constData(),
+                                   utf8(db.database).constData(), utf8(db.user).constData(),
+                                   utf8(db.password).constData(), utf8(tracePath).constData(), 0, 0, WA_DBC_EXCL),
+              1)
+        << errorMessage(dbc).toStdString();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(D::SQLAllocStmt(brivanewa_DBCHandle(dbc), &stmt), SQL_SUCCESS);
+    auto wide = [](const char* sql) { return D::toWide(QString::fromUtf8(sql)); };
+    for (const char* sql : {R"(DROP ROLE IF EXISTS "TraceRole")", R"(CREATE ROLE "TraceRole" NOLOGIN)",
+                            R"(ALTER ROLE "TraceRole" PASSWORD 'secret')"}) {
+        std::u16string text = wide(sql);
+        EXPECT_TRUE(SQL_SUCCEEDED(D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS))) << sql;
+    }
+    std::u16string prepared = wide(R"(ALTER ROLE "TraceRole" PASSWORD $$secret$$ VALID UNTIL 'infinity')");
+    ASSERT_EQ(D::SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(prepared.data()), SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(D::SQLExecute(stmt), SQL_SUCCESS);
+    std::u16string drop = wide(R"(DROP ROLE "TraceRole")");
+    EXPECT_EQ(D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(drop.data()), SQL_NTS), SQL_SUCCESS);
+    D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+
+    QFile file(tracePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QString trace = QString::fromUtf8(file.readAll());
+    const QStringList lines = trace.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << trace.toStdString();
+    EXPECT_TRUE(lines[2].endsWith(R"(execute direct rc=0 ALTER ROLE "TraceRole" PASSWORD '*****')")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(R"(prepare rc=0 ALTER ROLE "TraceRole" PASSWORD '*****' VALID UNTIL 'infinity')"));
+    EXPECT_TRUE(lines[4].endsWith(R"(execute rc=0 ALTER ROLE "TraceRole" PASSWORD '*****' VALID UNTIL 'infinity')"));
+    const QString connection = QStringLiteral(" dbc=0x%1 ").arg(quintptr(brivanewa_DBCHandle(dbc)), 0, 16);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(QDateTime::fromString(line.section(u' ', 0, 0), Qt::ISODateWithMs).isValid()) << line.toStdString();
+        EXPECT_TRUE(line.contains(connection)) << line.toStdString();
+    }
+    EXPECT_FALSE(trace.contains("secret"));
+    EXPECT_FALSE(trace.contains(db.password));
 }
 
 TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
