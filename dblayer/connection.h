@@ -62,6 +62,11 @@ public:
     // The protocol window lent by the application, or null.
     ProtocolWindow* protWindow() const { return protWindow_; }
 
+    // While held (a dialog asks the parameters of its next statement), the
+    // connection runs no statement. Holds nest.
+    void holdStatements(bool hold) { heldStatements_ += hold ? 1 : -1; }
+    bool statementsHeld() const { return heldStatements_ > 0; }
+
 private:
     friend class Connections;
 
@@ -85,6 +90,7 @@ private:
     QString userGroup_;
     std::unique_ptr<Error> error_;
     bool isNIConnection_ = false;
+    int heldStatements_ = 0;
     bool unicodeDatabase_ = false;
     bool dataBaseHasSchemaCatalog_ = false;
     std::int32_t waDBC_ = 0;

@@ -112,6 +112,12 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
     error.reset();
     if (directText)
         error.setStatement(*directText);
+    if (connection_->statementsHeld()) {
+        error.setIsError(true);
+        error.setText(loadString(140));
+        writeError(SQL_ERROR);
+        return false;
+    }
     if (callingWindow_)
         callingWindow_->update();
     const QString start = Util::getTime();

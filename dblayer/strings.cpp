@@ -27,6 +27,7 @@ QString loadString(int id)
         {120, QStringLiteral("Error")},
         {125, QStringLiteral("Affected Rows")},
         {131, QStringLiteral("No Result")},
+        {140, QStringLiteral("The connection is waiting for the parameters of a statement.")},
         {301, QStringLiteral("Not Committed")},
         {302, QStringLiteral("Committed")},
         {303, QStringLiteral("Repeatable")},

@@ -57,31 +57,27 @@ protected:
     }
 };
 
-// Held while a parameter dialog is open: marks the connection as busy and
-// keeps the calling window and the windows around it from closing.
+// Held while a parameter dialog is open: holds the connection's statements
+// and keeps the calling window and the windows around it from closing.
 class ParameterDialogLock {
 public:
-    ParameterDialogLock(const TessaryDBL::Connection* connection, QWidget* window)
-        : connection_(connection), window_(window)
+    ParameterDialogLock(TessaryDBL::Connection* connection, QWidget* window) : connection_(connection), window_(window)
     {
-        busyConnections().append(connection_);
+        if (connection_)
+            connection_->holdStatements(true);
         askingWindows().append(window_);
         for (QWidget* w = window; w; w = w->parentWidget())
             w->installEventFilter(&refuser_);
     }
     ~ParameterDialogLock()
     {
-        busyConnections().removeOne(connection_);
+        if (connection_)
+            connection_->holdStatements(false);
         askingWindows().removeOne(window_);
     }
     ParameterDialogLock(const ParameterDialogLock&) = delete;
     ParameterDialogLock& operator=(const ParameterDialogLock&) = delete;
 
-    static QList<const TessaryDBL::Connection*>& busyConnections()
-    {
-        static QList<const TessaryDBL::Connection*> connections;
-        return connections;
-    }
     static QList<QPointer<QWidget>>& askingWindows()
     {
         static QList<QPointer<QWidget>> windows;
@@ -89,7 +85,7 @@ public:
     }
 
 private:
-    const TessaryDBL::Connection* connection_;
+    TessaryDBL::Connection* connection_;
     QPointer<QWidget> window_;
     CloseRefuser refuser_;
 };
@@ -126,7 +122,7 @@ bool BreakStatement::setFont(std::shared_ptr<TessaryUtil::StdFont> newFont)
 
 bool BreakStatement::isAskingParameters(const TessaryDBL::Connection* connection)
 {
-    return connection && ParameterDialogLock::busyConnections().contains(connection);
+    return connection && connection->statementsHeld();
 }
 
 bool BreakStatement::isAskingParameters(const QWidget* window)

@@ -1,6 +1,7 @@
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
+#include "dblayer/functions.h"
 #include "dblayer/keystate.h"
 #include "dblayer/result.h"
 #include "management/query/breakstatement.h"
@@ -168,6 +169,11 @@ TEST_F(RunnerTest, AnotherRunOnTheConnectionWaitsForTheDialog)
     prompt.answerDialog([&](QDialog& dialog) {
         BreakStatement::Results results;
         EXPECT_FALSE(run("insert into mant_rows values (9)", results));
+        // Code that runs statements past the script runner is held too.
+        TessaryDBL::Functions direct;
+        direct.setConnection(connection_);
+        EXPECT_FALSE(direct.fullExecDirectStmt("insert into mant_rows values (10)", TessaryDBL::Internal));
+        EXPECT_TRUE(protocol_.text().contains("The connection is waiting for the parameters of a statement."));
         dialog.reject();
         return dialog.result();
     });
