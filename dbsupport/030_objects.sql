@@ -31,8 +31,11 @@ LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
 WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm')
   AND NOT domain.is_hidden_schema(n.nspname)
-  AND NOT EXISTS (SELECT 1 FROM domain.synonym_registry s
-                  WHERE s.viewschema = n.nspname::text AND s.synonymname = c.relname::text)
+  -- A synonym's view is listed as the synonym. Only views are looked up: an
+  -- anti-join over every table of a large schema costs more than the listing.
+  AND (c.relkind <> 'v'
+       OR NOT EXISTS (SELECT 1 FROM domain.synonym_registry s
+                      WHERE s.viewschema = n.nspname::text AND s.synonymname = c.relname::text))
 UNION ALL
 SELECT s.owner::citext, s.owner::citext, s.synonymname::citext, 'SYNONYM', 'SYNONYM', s.comment
 FROM domain.synonym_registry s;
