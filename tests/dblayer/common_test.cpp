@@ -112,6 +112,7 @@ TEST(ProtocolHelpers, PasswordValuesAreMaskedInServerMessages)
         {R"(at or near "from")", "select password from t x", R"(at or near "from")"},
         {R"(role "u" is NULL)", "ALTER ROLE u PASSWORD NULL", R"(role "u" is NULL)"},
         {"no value quoted", "ALTER ROLE u PASSWORD 'secret' x", "no value quoted"},
+        {R"(at or near "'s3cr'")", "ALTER ROLE u PASSWORD 'ab'\n's3cr' x", R"(at or near "*****")"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(maskPasswordValues(c.message, c.statement), c.expected) << c.statement;
