@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -30,16 +29,6 @@ QString errorMessage(int32_t dbc)
     char buffer[2049] = {};
     brivanewa_CopyErrMsg(brivanewa_DBCGetErr(dbc), buffer, 2048);
     return QString::fromUtf8(buffer);
-}
-
-// Kilobytes of a /proc/self/status line ("VmRSS", "VmHWM").
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 class PoolTest : public ::testing::Test {
@@ -275,18 +264,17 @@ TEST_F(PoolTest, TraceHoldsStatementsWithTheirPasswordsMasked)
     EXPECT_FALSE(trace.contains(db.password));
 }
 
-TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
+// The pool's connections read results block by block: a result of ten
+// million rows opens without being read whole, so its row count is unknown.
+// Memory and time are measured by bench/fetch_bench.
+TEST_F(PoolTest, TenMillionRowsOpenWithoutBeingReadWhole)
 {
     ASSERT_EQ(connect(), 1);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     ASSERT_EQ(D::SQLAllocStmt(brivanewa_DBCHandle(dbc), &stmt), SQL_SUCCESS);
-    const long before = statusKb("VmRSS");
-    QElapsedTimer timer;
-    timer.start();
     std::u16string text = D::toWide("select g, 'row ' || g, g * 2.5 from generate_series(1, 10000000) g");
     ASSERT_EQ(D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
               SQL_SUCCESS);
-    EXPECT_LT(timer.elapsed(), 5000);
     SQLLEN rows = 0;
     D::SQLRowCount(stmt, &rows);
     EXPECT_EQ(rows, -1);
@@ -296,13 +284,5 @@ TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
         D::SQLGetData(stmt, 1, SQL_C_SLONG, &g, 0, nullptr);
         ASSERT_EQ(g, i);
     }
-    const long peak = statusKb("VmHWM");
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's shadow memory is a large fixed overhead: what counts is
-    // that the result was not read into memory (it would take gigabytes).
-    EXPECT_LT(peak - before, 100 * 1024) << "before " << before << " kB, peak " << peak << " kB";
-#else
-    EXPECT_LT(peak, 100 * 1024) << "peak " << peak << " kB";
-#endif
     D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
