@@ -9,9 +9,13 @@
 #include "dblayer/result.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
+#include "util/windowid.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -123,6 +127,32 @@ TEST_F(ConnectionsDb, AWrongPasswordIsToldOnceAndTheLoginAskedOnce)
     EXPECT_FALSE(told.text.contains("not-the-password"));
     EXPECT_EQ(prompt.records().at(1).kind, TessaryUtil::PromptKind::Dialog);
     EXPECT_TRUE(prompt.unanswered().isEmpty());
+}
+
+TEST_F(ConnectionsDb, AMissingPasswordIsAskedInTheLoginDialogOfTheOwnerWindow)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto* document = new QWidget;
+    area->addSubWindow(document);
+    main.show();
+
+    ScopedScriptedPrompt prompt;
+    QWidget* owner = nullptr;
+    prompt.answerDialog([&](QDialog& dialog) {
+        owner = dialog.parentWidget();
+        dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
+        return int(QDialog::Accepted);
+    });
+    Session session{QString()};
+    session.manager.setHwnd(TessaryUtil::topLevelWindowId(document));
+    ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).text, "login");
+    EXPECT_EQ(owner, &main);
+    EXPECT_FALSE(document->internalWinId());
+    EXPECT_EQ(session.manager.pwd(), TessaryTest::testDatabase().password);
 }
 
 TEST_F(ConnectionsDb, DisconnectWithoutAutoCommitRollsBack)
