@@ -59,6 +59,8 @@ public:
     void setAutoCommit(std::int32_t value) { autoCommit_ = value; }
 
     // --- drag payloads, appended in order ---
+    // hWnd: the dragging widget's window, as TessaryUtil::topLevelWindowId
+    // gives it (never the widget's own winId()).
     bool addTableObject(std::intptr_t hWnd, const QString& tableName, DBObjectType objFormat);
     // The payload reads its description from the columnTagProperty of `column`.
     bool addColumnObject(std::intptr_t hWnd, QObject* table, QObject* column);
