@@ -3,6 +3,7 @@
 
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
+#include "controls/common/navigation.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -36,6 +37,15 @@ const SceneRegistration horizontal("navigatebar-horizontal", [](SceneContext& co
     bar.setAlignment(TessaryCCon::Horizontal);
     bar.setGeometryTwips(QRectF(0, 0, 4500, 310));
     return context.shoot(bar);
+});
+
+// The Form Dialog's record navigator on row 12 of the 240 order lines.
+const SceneRegistration rows("navigation-rows", [](SceneContext& context) {
+    TessaryCCon::Navigation navigation;
+    navigation.setGeometryTwips(QRectF(0, 0, 3750, 300));
+    navigation.setCurrentRow(12);
+    navigation.setTotalRows(240);
+    return context.shoot(navigation);
 });
 
 }  // namespace
