@@ -150,6 +150,30 @@ TEST(GenericMsgBox, TheTextIsAWholeNumberOfLinesAboveTheButtons)
     box.show();
 }
 
+TEST(GenericMsgBox, BelongsToItsOwnersWindowAndAnswersZeroWhenThatWindowGoes)
+{
+    ScopedScriptedPrompt prompt;
+    auto* owner = new QWidget;
+    auto* child = new QWidget(owner);
+    GenericMsgBox box;
+    box.setButton(0, "OK");
+    box.setButton(1, "Cancel");
+    prompt.answerDialog(showing([&](GenMsgBox& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), owner);
+        QTest::mouseClick(dialog.buttonWidget(1), Qt::LeftButton);
+    }));
+    EXPECT_EQ(box.show(child), 1);
+
+    box.setEscapeButton(3);
+    prompt.answerDialog([&](QDialog&) {
+        delete owner;  // the owner's window closes, the box with it
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(box.show(child), 0);
+    EXPECT_EQ(box.text(), QString());
+    EXPECT_EQ(prompt.records().last().title, "Unexpected Error:");  // the text of a box that is gone
+}
+
 TEST(GenericMsgBox, AnIndexBeyondThreeIsReported)
 {
     ScopedScriptedPrompt prompt;
