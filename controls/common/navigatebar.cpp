@@ -176,19 +176,21 @@ void NavigateBar::writeProperties(PropertyBag& bag) const
             [&] { bag.writeProperty(alignmentName, alignment_, std::int32_t(Horizontal)); });
 }
 
+// The inspection members answer nothing for a code that names no button.
 QRectF NavigateBar::placeOf(Button button) const
 {
-    return places_[specOf(button).index()];
+    return button > NoButton && button <= NextItemButton ? places_[button - 1] : QRectF();
 }
 
 QString NavigateBar::pictureKey(Button button) const
 {
-    return buttons_[specOf(button).index()]->pictureKey();
+    const ImageControl* widget = buttonWidget(button);
+    return widget ? widget->pictureKey() : QString();
 }
 
 ImageControl* NavigateBar::buttonWidget(Button button) const
 {
-    return buttons_[specOf(button).index()];
+    return button > NoButton && button <= NextItemButton ? buttons_[button - 1] : nullptr;
 }
 
 void NavigateBar::resizeEvent(QResizeEvent*)

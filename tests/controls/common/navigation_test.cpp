@@ -117,6 +117,14 @@ TEST_F(Stepping, AnErrorIsRaisedAsTheErrorEventAndNothingIsShown)
     EXPECT_FALSE(timers.isActive("timStart"));  // the press routine ended at the error
 }
 
+TEST(Navigation, EveryButtonHasItsUpAndDownPicture)
+{
+    Navigation navigation;
+    for (const QString& key : navigation.imageStore().keys())
+        EXPECT_EQ(navigation.imageStore().picture(key).size(), QSize(16, 16)) << key.toStdString();
+    EXPECT_EQ(navigation.imageStore().keys().size(), 8);
+}
+
 TEST(Navigation, LayoutInTwips)
 {
     using P = Navigation::Part;
