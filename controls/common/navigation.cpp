@@ -24,7 +24,7 @@ const QRectF designLabel(1140, 60, 1200, 195);
 
 }  // namespace
 
-struct Navigation::Spec {
+struct Navigation::ButtonRole {
     Part part;
     int number;  // pressedButton while it is held
     const char* name;
@@ -36,9 +36,9 @@ struct Navigation::Spec {
     int index() const { return number - 1; }
 };
 
-const std::array<Navigation::Spec, 4>& Navigation::specs()
+const std::array<Navigation::ButtonRole, 4>& Navigation::roles()
 {
-    static const std::array<Spec, 4> table = {{
+    static const std::array<ButtonRole, 4> table = {{
         {FirstButton, 1, "cmdFirst", "FirstUp", "FirstDown", QRectF(30, 30, 240, 240)},
         {PreviousButton, 2, "cmdPrevious", "PreviousUp", "PreviousDown", QRectF(270, 30, 240, 240)},
         {NextButton, 3, "cmdNext", "NextUp", "NextDown", QRectF(3015, 30, 240, 240)},
@@ -75,18 +75,18 @@ Navigation::Navigation(QWidget* parent)
     connect(timStart_, &QTimer::timeout, this, &Navigation::onStartTimer);
     connect(timClick_, &QTimer::timeout, this, &Navigation::onClickTimer);
 
-    for (const Spec& spec : specs()) {
+    for (const ButtonRole& role : roles()) {
         auto* button = new ImageControl(this);
-        button->setObjectName(spec.name);
-        buttons_[spec.index()] = button;
-        place(spec.part, spec.design);
-        connect(button, &ImageControl::mouseDown, this, [this, &spec] { onMouseDown(spec); });
-        connect(button, &ImageControl::mouseUp, this, [this, &spec] { onMouseUp(spec); });
+        button->setObjectName(role.name);
+        buttons_[role.index()] = button;
+        place(role.part, role.design);
+        connect(button, &ImageControl::mouseDown, this, [this, &role] { onMouseDown(role); });
+        connect(button, &ImageControl::mouseUp, this, [this, &role] { onMouseUp(role); });
         connect(button, &ImageControl::mouseMove, this,
-                [this, &spec](const MouseArgs& args) { onMouseMove(spec, args); });
-        connect(button, &ImageControl::click, this, [this, &spec] { onClick(spec); });
-        connect(button, &ImageControl::doubleClick, this, [this, &spec] { onDoubleClick(spec); });
-        trapped("UserControl_Initialize", [&] { showPicture(spec, false); });
+                [this, &role](const MouseArgs& args) { onMouseMove(role, args); });
+        connect(button, &ImageControl::click, this, [this, &role] { onClick(role); });
+        connect(button, &ImageControl::doubleClick, this, [this, &role] { onDoubleClick(role); });
+        trapped("UserControl_Initialize", [&] { showPicture(role, false); });
     }
     resize(pixelsOf(QRectF(0, 0, 3750, 1455)).size());
 }
@@ -151,9 +151,9 @@ QString Navigation::pictureKey(Part button) const
 
 ImageControl* Navigation::buttonWidget(Part button) const
 {
-    for (const Spec& spec : specs()) {
-        if (spec.part == button)
-            return buttons_[spec.index()];
+    for (const ButtonRole& role : roles()) {
+        if (role.part == button)
+            return buttons_[role.index()];
     }
     return nullptr;
 }
@@ -221,10 +221,10 @@ void Navigation::resizeControls()
             panel.setHeight(inner.height());
             place(Panel, panel);
             const double buttonHeight = panel.height() - 4 * ty;
-            for (const Spec& spec : specs()) {
-                QRectF button = places_[spec.part];
+            for (const ButtonRole& role : roles()) {
+                QRectF button = places_[role.part];
                 button.setHeight(buttonHeight);
-                place(spec.part, button);
+                place(role.part, button);
             }
             QRectF label = places_[RowInfo];
             if (panel.height() >= 21 * ty) {
@@ -239,15 +239,15 @@ void Navigation::resizeControls()
     });
 }
 
-void Navigation::showPicture(const Spec& spec, bool pressed)
+void Navigation::showPicture(const ButtonRole& role, bool pressed)
 {
-    const char* key = pressed ? spec.down : spec.up;
-    buttons_[spec.index()]->setPicture(key, images_.picture(key));
+    const char* key = pressed ? role.down : role.up;
+    buttons_[role.index()]->setPicture(key, images_.picture(key));
 }
 
-void Navigation::raiseStep(const Spec& spec)
+void Navigation::raiseStep(const ButtonRole& role)
 {
-    switch (spec.number) {
+    switch (role.number) {
     case 1: emit FirstRow(); break;
     case 2: emit PreviousRow(currentRow_); break;
     case 3: emit NextRow(currentRow_); break;
@@ -255,26 +255,26 @@ void Navigation::raiseStep(const Spec& spec)
     }
 }
 
-void Navigation::pressRoutine(const Spec& spec)
+void Navigation::pressRoutine(const ButtonRole& role)
 {
-    trapped(spec.procedure("_MouseDown_aux"), [&] {
-        showPicture(spec, true);
+    trapped(role.procedure("_MouseDown_aux"), [&] {
+        showPicture(role, true);
         timStart_->stop();
-        pressedButton_ = spec.number;
+        pressedButton_ = role.number;
         timStart_->start();
         QCoreApplication::processEvents();
     });
 }
 
-void Navigation::onMouseDown(const Spec& spec)
+void Navigation::onMouseDown(const ButtonRole& role)
 {
-    trapped(spec.procedure("_MouseDown"), [&] { pressRoutine(spec); });
+    trapped(role.procedure("_MouseDown"), [&] { pressRoutine(role); });
 }
 
-void Navigation::onMouseUp(const Spec& spec)
+void Navigation::onMouseUp(const ButtonRole& role)
 {
-    trapped(spec.procedure("_MouseUp"), [&] {
-        showPicture(spec, false);
+    trapped(role.procedure("_MouseUp"), [&] {
+        showPicture(role, false);
         timStart_->stop();
         timClick_->stop();
         pressedButton_ = 0;
@@ -282,30 +282,30 @@ void Navigation::onMouseUp(const Spec& spec)
     });
 }
 
-void Navigation::onMouseMove(const Spec& spec, const MouseArgs& args)
+void Navigation::onMouseMove(const ButtonRole& role, const MouseArgs& args)
 {
-    trapped(spec.procedure("_MouseMove"), [&] {
+    trapped(role.procedure("_MouseMove"), [&] {
         const QPointF at = twipsOf(args.position);
-        const QRectF button = places_[spec.part];
+        const QRectF button = places_[role.part];
         if (at.x() < 0 || at.x() > button.width() || at.y() < 0 || at.y() > button.height()) {
-            showPicture(spec, false);
+            showPicture(role, false);
             QCoreApplication::processEvents();
         }
     });
 }
 
-void Navigation::onClick(const Spec& spec)
+void Navigation::onClick(const ButtonRole& role)
 {
-    trapped(spec.procedure("_Click"), [&] { raiseStep(spec); });
+    trapped(role.procedure("_Click"), [&] { raiseStep(role); });
 }
 
-void Navigation::onDoubleClick(const Spec& spec)
+void Navigation::onDoubleClick(const ButtonRole& role)
 {
-    trapped(spec.procedure("_DblClick"), [&] {
+    trapped(role.procedure("_DblClick"), [&] {
         QPointer<Navigation> self(this);
-        pressRoutine(spec);
+        pressRoutine(role);
         if (self)
-            raiseStep(spec);
+            raiseStep(role);
     });
 }
 

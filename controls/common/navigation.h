@@ -61,8 +61,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Spec;
-    static const std::array<Spec, 4>& specs();
+    struct ButtonRole;
+    static const std::array<ButtonRole, 4>& roles();
 
     template <typename Body>
     void trapped(const QString& procedure, Body&& body);
@@ -73,14 +73,14 @@ private:
     double twipsX();
     double twipsY();
     void place(Part part, const QRectF& twips);
-    void showPicture(const Spec& spec, bool pressed);
-    void raiseStep(const Spec& spec);
-    void pressRoutine(const Spec& spec);
-    void onMouseDown(const Spec& spec);
-    void onMouseUp(const Spec& spec);
-    void onMouseMove(const Spec& spec, const MouseArgs& args);
-    void onClick(const Spec& spec);
-    void onDoubleClick(const Spec& spec);
+    void showPicture(const ButtonRole& role, bool pressed);
+    void raiseStep(const ButtonRole& role);
+    void pressRoutine(const ButtonRole& role);
+    void onMouseDown(const ButtonRole& role);
+    void onMouseUp(const ButtonRole& role);
+    void onMouseMove(const ButtonRole& role, const MouseArgs& args);
+    void onClick(const ButtonRole& role);
+    void onDoubleClick(const ButtonRole& role);
     void onStartTimer();
     void onClickTimer();
 
