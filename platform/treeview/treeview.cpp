@@ -82,6 +82,11 @@ Node* Node::child() const
     return childCount() ? asNode(QTreeWidgetItem::child(0)) : nullptr;
 }
 
+Node* Node::lastChild() const
+{
+    return childCount() ? asNode(QTreeWidgetItem::child(childCount() - 1)) : nullptr;
+}
+
 Node* Node::next() const
 {
     QTreeWidgetItem* owner = QTreeWidgetItem::parent();

@@ -64,6 +64,7 @@ public:
     void setSorted(bool sorted);
     int children() const { return childCount(); }
     Node* child() const;
+    Node* lastChild() const;
     Node* next() const;
     Node* previous() const;
     Node* parentNode() const;
