@@ -453,8 +453,9 @@ TEST_F(CatalogViewDb, ATimedOutQueryIsRepeatedThreeTimesThenShown)
 
 TEST_F(CatalogViewDb, SynonymLookUps)
 {
-    ASSERT_TRUE(run(session.connection, "CREATE PUBLIC SYNONYM \"CvPub\" FOR \"CvMix\".\"T1\""));
-    ASSERT_TRUE(run(session.connection, "CREATE SYNONYM \"CvPriv\" FOR \"CvMix\".\"T1\""));
+    // The workbench's own synonym statements, which the driver translates.
+    ASSERT_TRUE(run(session.connection, R"(CREATE PUBLIC SYNONYM "CvPub" FOR "CvMix"."T1")"));
+    ASSERT_TRUE(run(session.connection, R"(CREATE SYNONYM "CvPriv" FOR "CvMix"."T1")"));
     const auto ownerOf = [&](const QString& name) {
         TessaryDBL::Result result;
         result.setConnection(session.connection);
@@ -485,8 +486,8 @@ TEST_F(CatalogViewDb, SynonymLookUps)
     EXPECT_TRUE(isSynonym);
     EXPECT_EQ(orgOwner, "CvMix");
     EXPECT_EQ(orgName, "T1");
-    EXPECT_TRUE(run(session.connection, "DROP PUBLIC SYNONYM \"CvPub\""));
-    EXPECT_TRUE(run(session.connection, "DROP SYNONYM \"CvPriv\""));
+    EXPECT_TRUE(run(session.connection, R"(DROP PUBLIC SYNONYM "CvPub")"));
+    EXPECT_TRUE(run(session.connection, R"(DROP SYNONYM "CvPriv")"));
 }
 
 TEST_F(CatalogViewDb, ExpandedNodesAndTheFilterHistoryRoundTripThroughTheSettingsFile)
