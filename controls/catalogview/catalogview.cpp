@@ -250,8 +250,7 @@ void CatalogView::clear()
         stopLoading_ = true;
         loading_ = false;
         for (std::size_t i = 0; i < slots_.size(); ++i)
-            if (!slots_[i].done)
-                releaseSlot(i);
+            releaseSlot(i);
         pendingContinueKey_.clear();
         tvwCM_->clearNodes();
     });

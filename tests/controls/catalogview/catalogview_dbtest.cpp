@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace CvTest;
 using namespace TessaryCV;
 using PlatformTreeView::Node;
@@ -70,6 +72,7 @@ TEST_F(CatalogViewDb, LoadCatalogBuildsTheRootTheStoredObjectsAndOneFolderPerKin
     Node* root = tree.item(QStringLiteral("Brivane"));
     EXPECT_EQ(root->nodeText(), TessaryTest::testDatabase().database);
     EXPECT_EQ(root->image(), "World");
+    EXPECT_FALSE(root->icon(0).isNull());
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(childTexts(root), (QStringList{"Tessary Objects", "Tables (AB)", "Indexes (AB)", "Sequences (AB)",
                                              "Owned Users", "Procedures (AB)", "Triggers (AB)"}));
@@ -307,20 +310,36 @@ TEST_F(CatalogViewDb, ExactlyOneBatchLeavesAContinueNodeThatReadsNothing)
     EXPECT_EQ(session.tree().selectedItem()->nodeText(), "E32");
 }
 
-TEST_F(CatalogViewDb, PauseStopsTheBatchAfterTheCurrentRow)
+TEST_F(CatalogViewDb, PauseOrACollapseStopsTheBatchAfterTheCurrentRow)
 {
-    ASSERT_TRUE(session.load("", itemAll));
-    ASSERT_TRUE(session.expand(tablesKey()));
-    bool paused = false;
-    QObject::connect(session.tree().model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent) {
-        if (paused || !parent.isValid() || parent.data().toString() != "CvBatch")
-            return;
-        paused = true;
-        QCoreApplication::postEvent(&session.tree(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier));
-    });
-    ASSERT_TRUE(session.expand(ownerKey("Tables", "CvBatch")));
-    Node* owner = session.node(ownerKey("Tables", "CvBatch"));
-    EXPECT_EQ(childTexts(owner), (QStringList{"B01", "Continue"}));
+    struct Case {
+        const char* what;
+        std::function<void()> interrupt;
+    };
+    const QString owner = ownerKey("Tables", "CvBatch");
+    const Case cases[] = {
+        {"Pause",
+         [&] {
+             QCoreApplication::postEvent(&session.tree(),
+                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier));
+         }},
+        {"collapse of the owner", [&] { QTimer::singleShot(0, [&] { session.node(owner)->setExpanded(false); }); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(session.load("", itemAll));
+        ASSERT_TRUE(session.expand(tablesKey()));
+        bool interrupted = false;
+        const auto connection = QObject::connect(
+            session.tree().model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent) {
+                if (interrupted || !parent.isValid() || parent.data().toString() != "CvBatch")
+                    return;
+                interrupted = true;
+                c.interrupt();
+            });
+        ASSERT_TRUE(session.expand(owner));
+        QObject::disconnect(connection);
+        EXPECT_EQ(childTexts(session.node(owner)), (QStringList{"B01", "Continue"})) << c.what;
+    }
 }
 
 TEST_F(CatalogViewDb, TwoPendingOwnersSurviveASuccessfulAndAFailingDrop)
