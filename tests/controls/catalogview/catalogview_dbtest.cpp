@@ -461,8 +461,11 @@ TEST_F(CatalogViewDb, ATimedOutQueryIsRepeatedThreeTimesThenShown)
                                         "$$BEGIN PERFORM nextval('cv_tries'); RAISE 'Timeout expired'; END$$"));
     TessaryDBL::Result result;
     result.setConnection(session.connection);
+    session.protocol.setText(QString());
     EXPECT_FALSE(commonResultOperation(*session.info, result, "select pg_temp.cv_timeout()"));
     EXPECT_TRUE(prompt.unanswered().isEmpty());
+    // With a protocol window the error is written there, once per run.
+    EXPECT_EQ(session.protocol.text().count("Timeout expired;"), 4) << session.protocol.text().toStdString();
     TessaryDBL::Result tries;
     tries.setConnection(session.connection);
     ASSERT_TRUE(tries.openResult("select currval('cv_tries')", TessaryDBL::Internal));
