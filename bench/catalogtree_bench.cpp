@@ -87,10 +87,12 @@ private:
     TessaryCV::CatalogView view_;
 };
 
+// Made in main(), inside the QApplication's lifetime.
+Tree* theTree = nullptr;
+
 Tree& tree()
 {
-    static Tree instance;
-    return instance;
+    return *theTree;
 }
 
 void openOwner(benchmark::State& state, const char* schemaVariable)
@@ -129,6 +131,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Any question would stop an unattended run: it is answered with Cancel.
     TessaryUtil::ScopedScriptedPrompt prompt;
+    Tree session;
+    theTree = &session;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double big = fastest("TESSARY_BENCH_SCHEMA");
@@ -140,6 +144,7 @@ int main(int argc, char** argv)
                      qPrintable(prompt.records().first().text));
     std::printf("catalog first batch: scale ratio %.1f ms %.1f peak MB %ld\n", big / small, big,
                 usage.ru_maxrss / 1024);
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

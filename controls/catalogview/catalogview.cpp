@@ -129,7 +129,8 @@ CatalogView::CatalogView(QWidget* parent) : QWidget(parent)
 CatalogView::~CatalogView()
 {
     // The focus moves while the widget goes: it must not reach this half-destroyed object.
-    disconnect(qApp, &QApplication::focusChanged, this, &CatalogView::focusChanged);
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, &CatalogView::focusChanged);
     stopLoading_ = true;
     guarded(controlSource, "UserControl_Terminate", [&] {
         closeDBFilesSystem(fileSystemHandle_);

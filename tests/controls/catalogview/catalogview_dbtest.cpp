@@ -170,7 +170,7 @@ TEST_F(CatalogViewDb, EveryNodeKindCarriesItsKeyTagTextAndImage)
         {"Sequences", itemSequence, "SEQ1", "Sequences", 17, "SEQ1", "Sequences", "Sequence"},
         {"Procedures", itemDBProc, "F_INT", "DBPROCINT", 24, "F_INT", "DBPROCINT", "dbproc"},
         {"Procedures", itemDBProc, "F_EXT", "DBPROCEXT", 25, "F_EXT", "DBPROCEXT", "dbproc"},
-        {"Triggers", itemTriggers, "TRG", "T1", 27, "TRG for T1", "TRIGGERS", "Trigger"},
+        {"Triggers", itemTriggers, "CV_TRG", "T1", 27, "CV_TRG for T1", "TRIGGERS", "Trigger"},
     };
     for (const auto& row : rows) {
         const QString folderKey = NodeKeys::categoryFolderKey(row.folderCaption, row.kind);
