@@ -884,9 +884,9 @@ bool CatalogView::loadOwnedUsers(const QString& folderKey)
             const QString word = isGroup ? QStringLiteral("USERGROUP") : QStringLiteral("USER");
             const QString name = isGroup ? group : user;
             // A member read before its group's row goes directly below the folder.
-            Node* parent = folder;
-            if (!group.isEmpty() && !isGroup && !groupKey.isEmpty())
-                parent = tvwCM_->find(groupKey) ? tvwCM_->find(groupKey) : folder;
+            Node* parent = !group.isEmpty() && !isGroup ? tvwCM_->find(groupKey) : nullptr;
+            if (!parent)
+                parent = folder;
             const QString type = QString::number(isGroup ? TessaryMan::cmUserGroup : TessaryMan::cmUser);
             Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild,
                                      owner + sep + name + sep + word + sep + type + sep + word + sep + QString::number(rows),
