@@ -49,3 +49,12 @@ CREATE TABLE "Sales"."Regions" ("Region" varchar(20) PRIMARY KEY, "Manager" varc
 INSERT INTO "Sales"."Regions" VALUES ('North', 'Ann O''Neil'), ('South', 'Ben "Bo" Tran'), ('West', NULL);
 CREATE TABLE "Sales"."Mixed""Case" (id integer PRIMARY KEY, "Region" varchar(20) REFERENCES "Sales"."Regions");
 INSERT INTO "Sales"."Mixed""Case" VALUES (1, 'North'), (2, 'West');
+
+-- An owner with more tables than one batch of the catalog tree.
+CREATE SCHEMA "Archive";
+DO $$
+BEGIN
+  FOR i IN 1..40 LOOP
+    EXECUTE format('CREATE TABLE "Archive".%I (id integer PRIMARY KEY, logged timestamp)', 'Log ' || lpad(i::text, 3, '0'));
+  END LOOP;
+END $$;

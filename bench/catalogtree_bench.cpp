@@ -1,0 +1,150 @@
+// How long the catalog tree takes to open an owner: from expanding the owner
+// node until the loader returns with its first batch of 32 items and a
+// Continue node, on an owner of 100,000 tables and on one of 100. Run through
+// bench/run-catalogtree, which starts a private cluster, creates both schemas
+// and hands their names over in TESSARY_BENCH_SCHEMA and
+// TESSARY_BENCH_SMALL_SCHEMA (the cluster's parameters in PGHOST, PGPORT,
+// PGUSER, PGPASSWORD, PGDATABASE).
+//
+// The last line compares the fastest of five openings of each owner:
+//   catalog first batch: scale ratio <big/small> ms <big> peak MB <peak resident size>
+#include "controls/catalogview/catalogview.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "management/session/globalinfo.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+#include "platform/treeview/treeview.h"
+#include "util/prompt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QString env(const char* name)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        throw std::runtime_error(std::string("missing environment variable ") + name);
+    return value;
+}
+
+// A session on the benchmark cluster with a catalog view on its connection.
+class Tree {
+public:
+    Tree() : info_(std::make_shared<TessaryMan::GlobalInfo>())
+    {
+        auto manager = info_->conMan();
+        manager->setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
+        manager->setDriver(QStringLiteral("TESSARYODBC"));
+        manager->setDbServer(env("PGHOST") + ":" + env("PGPORT"));
+        manager->setDataBase(env("PGDATABASE"));
+        manager->setUid(env("PGUSER"));
+        manager->setPwd(env("PGPASSWORD"));
+        manager->setProtWindow(&protocol_);
+        if (!manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
+                                    connection_))
+            throw std::runtime_error("cannot connect to the benchmark cluster");
+        view_.resize(400, 600);
+        view_.setTinyMode(true);
+        view_.setGlobalInfo(info_);
+        view_.setConnection(connection_);
+    }
+    ~Tree() { info_->conMan()->disconnect(); }
+
+    // Milliseconds from expanding the owner until its first batch is in.
+    double openOwner(const QString& schema)
+    {
+        view_.loadCatalog(info_->conMan()->uid(), QString(), TessaryCV::itemTables);
+        auto& tree = view_.tree();
+        const QString folderKey = TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables);
+        tree.item(folderKey)->setExpanded(true);
+        const QChar sep(3);
+        PlatformTreeView::Node* owner = tree.item(QStringList{"Tables", schema, "0", "9", "2"}.join(sep));
+        QElapsedTimer clock;
+        clock.start();
+        owner->setExpanded(true);
+        const double ms = clock.nsecsElapsed() / 1e6;
+        owner = tree.item(QStringList{"Tables", schema, "0", "9", "2"}.join(sep));
+        if (owner->children() != 33 || !owner->lastChild()->key().contains("_CONTINUE"))
+            throw std::runtime_error("the owner did not open with 32 items and a Continue node");
+        view_.clearResults();
+        return ms;
+    }
+
+private:
+    PlatformSqlEditor::TessaryDSQLInput protocol_;
+    std::shared_ptr<TessaryMan::GlobalInfo> info_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    TessaryCV::CatalogView view_;
+};
+
+// Made in main(), inside the QApplication's lifetime.
+Tree* theTree = nullptr;
+
+Tree& tree()
+{
+    return *theTree;
+}
+
+void openOwner(benchmark::State& state, const char* schemaVariable)
+{
+    const QString schema = env(schemaVariable);
+    for (auto _ : state)
+        state.SetIterationTime(tree().openOwner(schema) / 1000.0);
+}
+
+void OwnerOf100000Tables(benchmark::State& state)
+{
+    openOwner(state, "TESSARY_BENCH_SCHEMA");
+}
+
+void OwnerOf100Tables(benchmark::State& state)
+{
+    openOwner(state, "TESSARY_BENCH_SMALL_SCHEMA");
+}
+
+double fastest(const char* schemaVariable)
+{
+    double best = 1e300;
+    for (int i = 0; i < 5; ++i)
+        best = std::min(best, tree().openOwner(env(schemaVariable)));
+    return best;
+}
+
+}  // namespace
+
+BENCHMARK(OwnerOf100000Tables)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OwnerOf100Tables)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Any question would stop an unattended run: it is answered with Cancel.
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    Tree session;
+    theTree = &session;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double big = fastest("TESSARY_BENCH_SCHEMA");
+    const double small = fastest("TESSARY_BENCH_SMALL_SCHEMA");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (!prompt.records().isEmpty())
+        std::fprintf(stderr, "catalogtree_bench: unexpected question: %s\n",
+                     qPrintable(prompt.records().first().text));
+    std::printf("catalog first batch: scale ratio %.1f ms %.1f peak MB %ld\n", big / small, big,
+                usage.ru_maxrss / 1024);
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}

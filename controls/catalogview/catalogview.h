@@ -1,0 +1,246 @@
+#pragma once
+
+#include "controls/catalogview/catalogqueries.h"
+#include "controls/catalogview/nodekeys.h"
+#include "management/query/breakstatement.h"
+#include "management/session/enums.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QToolButton;
+class QTimer;
+
+namespace TessaryDBL {
+class Connection;
+class Result;
+}
+
+namespace TessaryMan {
+class GlobalInfo;
+class StoredFileContent;
+class TableObject;
+}
+
+namespace PlatformTreeView {
+class Node;
+class TreeView;
+}
+
+namespace TessaryCV {
+
+// The catalog tree ("Zidurar Uredava"): the database root with a folder per
+// kind of database object, owners below each folder and objects below each
+// owner, read lazily from the catalog on the control's connection, and the
+// roots of the stored objects.
+//
+// Loading runs on the user-interface thread and lets events run after every
+// row: while isLoading() is true, loadCatalog, the loaders, and every command
+// of a host that runs SQL or changes the tree refuse. Items come in batches
+// of max(visible rows, 32) from a cursor that stays open behind a Continue
+// node; a click on it reads the next batch. Delete the control only with
+// deleteLater.
+//
+// Child widgets by object name: "frmTableList" (the filter bar),
+// "lstTableFilter", "cmdRefresh", "tvwCM" (the tree), "tmrDelete" (the timer
+// that removes an exhausted Continue node).
+class CatalogView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CatalogView(QWidget* parent = nullptr);
+    ~CatalogView() override;
+
+    // --- members of the control's interface ---
+    void setAppVersion(std::int32_t version);
+    std::int32_t appVersion() const { return appVersion_; }
+    void setTinyMode(bool tiny);
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    void setStopLoading(bool stop);
+    void clear();
+    bool loadCatalog(const QString& sUser, const QString& sFilter, CmItemsToLoad itemToLoad);
+    bool refreshCatalog(const QString& sUser, const QString& sFilter);
+    QString getNodeInfo();
+    bool setNodeInfo(const QString& sNodeInfo, bool bRestore);
+    void clearResults();
+    bool isSynonym(const std::shared_ptr<TessaryDBL::Connection>& oConnection, const QString& sOwner,
+                   const QString& sName, bool& bIsSynonym, QString& sOrgOwner, QString& sOrgname);
+    void showLastDBError();
+    // Obsolete: says so and changes nothing.
+    void setUseLocalFolderInd(bool use);
+    // The tree's classic style (1: pictures and text without lines and buttons).
+    void setStyle(int style);
+    QString tableFilter();
+    void loadTableFilterList();
+    void saveTableFilterList();
+    // True while the focus is anywhere inside the control.
+    bool isActive() const { return hasFocus_; }
+    bool setFont(const QFont& newFont);
+
+    // --- state that hosts and the other catalog parts read ---
+    bool isLoading() const { return loading_; }
+    CmItemsToLoad itemsToLoad() const { return itemsToLoad_; }
+    bool useFileSystem() const { return useFileSystem_; }
+    std::int32_t fileSystemHandle() const { return fileSystemHandle_; }
+    const QString& localRoot() const { return localRoot_; }
+    PlatformTreeView::TreeView& tree() const { return *tvwCM_; }
+
+    // The SELECT that lists one owner's objects of a kind under the current filter.
+    QString generateSQLStatement(CmItemsToLoad itemToLoad, const QString& owner) const;
+    // Whether the catalog marks the synonym as public (PUBLIC exactly "YES").
+    static bool isSynonymPublic(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
+                                const QString& name);
+    // The item type of the selected node; 0 when none or its key does not split.
+    TessaryMan::CvItemType getSelectedTybleType();
+    // The selected object's name for statements: the text of a short-keyed
+    // node, else "owner"."name" with every double quote doubled.
+    QString getSelectedItemName();
+    // Gives a node its cut or normal image; a key the tree no longer holds is passed over.
+    void checkImage(const QString& key, TessaryMan::CvItemType itemType, bool cut);
+    void checkLastCutImage(PlatformTreeView::Node* node, TessaryMan::CvItemType itemType);
+    // The Refresh command on the selected node.
+    void mnuCMRefresh_Click();
+
+signals:
+    void Activate();
+    void MouseMove(int button, int shift, double x, double y);
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void NodeDBlClick(QString& sItemOwner, QString& sItemName, QString& sProperty, TessaryMan::CvItemType& enumItemType);
+    void NewView();
+    void NewSequence();
+    void NewTable();
+    void NewTableDef(QString& sItemOwner, QString& sItemName);
+    void NewViewDef(QString& sItemOwner, QString& sItemName);
+    void NewSequenceDef(QString& sItemOwner, QString& sItemName);
+    void NewIndex(QString& sItemOwner, QString& sItemName, QString& sProperty, TessaryMan::CvItemType& enumItemType);
+    void NewSynonym(QString& sItemOwner, QString& sItemName, QString& sProperty, TessaryMan::CvItemType& enumItemType);
+    void AlterTable(QString& sItemOwner, QString& sItemName);
+    void ShowTable(QString& sItemOwner, QString& sItemName);
+    void ShowSystem(QString& sItemOwner, QString& sItemName, TessaryMan::CvItemType& itemType);
+    void ShowView(QString& sItemOwner, QString& sItemName);
+    void ShowSequence(QString& sItemOwner, QString& sItemName);
+    void ShowTrigger(QString& sItemOwner, QString& sItemName, QString& sTable);
+    void ShowSchema(QString& sItemOwner, QString& sItemName, QString& sProperty);
+    void ShowDBProc(QString& sItemOwner, QString& sItemName, TessaryMan::CvItemType& dbproctype);
+    void ShowIndex(QString& sItemOwner, QString& sItemName, QString& sTable);
+    void ShowSynonym(QString& sItemOwner, QString& sItemName);
+    void HereIsAStoredFile(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void ShowOldStoredObjects();
+    void ShowContentOfDBObject(QString& sItemOwner, QString& sItemName, QString& sProperty,
+                               TessaryMan::CvItemType& enumItemType);
+    void SOFileClick(QString& sFilePath, QString& sFileName, TessaryMan::CvItemType& cmType);
+    void SendToSqlDialog(QString& sText);
+    void SendToVisualQuery(std::shared_ptr<TessaryMan::TableObject>& aTableObject);
+    void SendToFormDialog(std::shared_ptr<TessaryMan::TableObject>& aTableObject);
+    void SendStoredObjectToVisualQuery(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void SendStoredObjectToFormDialog(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void SendToViewDefinition(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void SendToTableDefinition(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void ShowResults(TessaryMan::BreakStatement::Results& Results, QString& Caption, std::int32_t& enumResultMode);
+    void SetState(QString State, bool WithTimer);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One kept catalog result: open while its Continue node offers the rest.
+    struct Slot {
+        std::shared_ptr<TessaryDBL::Result> result;
+        bool done = false;
+    };
+    // What one row of an item query puts into the tree.
+    struct ItemRow {
+        QString name;
+        QString text;
+        QString property;
+        QString image;
+        TessaryMan::CvItemType itemType = TessaryMan::cmUnknown;
+    };
+    enum class BatchEnd { Stopped, Exhausted, Failed, Gone };
+
+    void buildChildren();
+    void resizeControls();
+    PlatformTreeView::Node* addCategoryFolder(int captionId, CmItemsToLoad kind, bool top);
+    void addTablesFolder(bool top);
+    bool checkForDbFileSystem();
+    bool checkForTableTypeColumn();
+    bool checkForSystemTable(const QString& owner, const QString& table);
+    bool checkForSystemTable2(const QString& owner, const QString& table);
+    bool openDBFilesSystem(std::int32_t& handle);
+    bool closeDBFilesSystem(std::int32_t& handle);
+    bool checkReconnect();
+    CatalogQueries queries() const;
+    std::shared_ptr<TessaryDBL::Result> newResult() const;
+
+    // Runs a loader's body unless a loader runs; ends every way out through initExit.
+    template <typename Body>
+    bool runLoader(const char* procedure, Body&& body);
+    bool loadItemOwners(const QString& folderKey, CmItemsToLoad kind);
+    bool loadOwnedUsers(const QString& folderKey);
+    bool loadItems(const QString& ownerKey, CmItemsToLoad kind);
+    bool continueLoadItems(const QString& continueKey, int slotNumber, CmItemsToLoad kind);
+    BatchEnd readBatch(TessaryDBL::Result& result, const QString& ownerKey, const QString& continueNodeKey,
+                       CmItemsToLoad kind);
+    ItemRow readItemRow(TessaryDBL::Result& result, CmItemsToLoad kind) const;
+    void removeChildren(PlatformTreeView::Node* node);
+    void releaseContinueSlots(PlatformTreeView::Node* node);
+    void releaseSlot(std::size_t index);
+    void initExit();
+    void tmrDelete_Timer();
+    void setHourglass(int state);
+
+    void tvwCM_Expand(PlatformTreeView::Node* node);
+    void tvwCM_Collapse(PlatformTreeView::Node* node);
+    void tvwCM_Click();
+    void tvwCM_KeyDown(int keyCode, int shift);
+    void cmdRefresh_Click();
+    void lstTableFilter_Change(const QString& text);
+    void lstTableFilter_KeyUp();
+    void focusChanged(QWidget* old, QWidget* now);
+
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    QString ownerWord_ = QStringLiteral("owner");
+    QString ownerImage_ = QStringLiteral("USER");
+    std::int32_t appVersion_ = 72200;
+    bool tinyMode_ = false;
+    bool stopLoading_ = false;
+    bool loading_ = false;
+    QString user_;
+    QString filter_;
+    CmItemsToLoad itemsToLoad_ = itemAll;
+    bool useFileSystem_ = false;
+    std::int32_t fileSystemHandle_ = 0;
+    QString localRoot_;
+    std::vector<Slot> slots_;
+    QString pendingContinueKey_;
+    bool hasFocus_ = false;
+    QString markedKey_;
+    TessaryMan::CvItemType markedType_ = TessaryMan::cmUnknown;
+    QString ownedUsersFolderKey_;
+    bool filterChanging_ = false;
+
+    QFrame* frmTableList_ = nullptr;
+    QComboBox* lstTableFilter_ = nullptr;
+    QToolButton* cmdRefresh_ = nullptr;
+    PlatformTreeView::TreeView* tvwCM_ = nullptr;
+    QTimer* tmrDelete_ = nullptr;
+};
+
+}  // namespace TessaryCV

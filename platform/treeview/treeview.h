@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QString>
+#include <QTreeWidget>
+
+#include <stdexcept>
+#include <vector>
+
+// The keyed tree the catalog view and the structured result are built on: a
+// QTreeWidget whose nodes carry a unique key, a tag and an image key, are
+// found by key in constant time and counted in order of addition, and whose
+// events carry the key and button codes of the classic tree control.
+//
+// - Keys are case-sensitive and unique; an empty key is refused.
+// - Errors are thrown as TreeViewError with the classic numbers.
+// - Setting a node's expanded state runs the Expand handler (the Expand
+//   signal), also on a node whose only child is a placeholder.
+// - A node removed from the tree is deleted: callers that let events run keep
+//   keys, never nodes, across them.
+namespace PlatformTreeView {
+
+enum TreeErrorNumber : int {
+    ttvElementNotFound = 35601,  // no node with that key, or no relative
+    ttvKeyNotUnique = 35602,
+    ttvInvalidKey = 35603,
+};
+
+class TreeViewError : public std::runtime_error {
+public:
+    TreeViewError(int number, const QString& description);
+    int number() const { return number_; }
+    const QString& description() const { return description_; }
+
+private:
+    int number_;
+    QString description_;
+};
+
+// Where a new node goes, relative to an existing one.
+enum Relationship : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPrevious = 3, tvwChild = 4 };
+
+// Mouse buttons and shift states as the classic events number them.
+enum MouseButtonCode : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
+enum ShiftCode : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+
+class TreeView;
+
+class Node : public QTreeWidgetItem {
+public:
+    const QString& key() const { return key_; }
+    // Gives the node a new key; throws 35602 when it is taken, 35603 when empty.
+    void setKey(const QString& key);
+    QString nodeText() const { return text(0); }
+    void setNodeText(const QString& text) { setText(0, text); }
+    const QString& tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
+    const QString& image() const { return image_; }
+    void setImage(const QString& imageKey);
+    bool sorted() const { return sorted_; }
+    // Turning it on sorts the present children by text; later children are
+    // inserted in order.
+    void setSorted(bool sorted);
+    int children() const { return childCount(); }
+    Node* child() const;
+    Node* lastChild() const;
+    Node* next() const;
+    Node* previous() const;
+    Node* parentNode() const;
+    bool selected() const { return isSelected(); }
+    void setSelected(bool selected);
+    void ensureVisible();
+
+private:
+    friend class TreeView;
+    Node(TreeView* tree, const QString& key);
+
+    TreeView* tree_;
+    QString key_;
+    QString tag_;
+    QString image_;
+    bool sorted_ = false;
+    std::size_t order_ = 0;
+};
+
+class TreeView : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
+
+    // Adds a node; without a relative it goes last among the top-level nodes.
+    Node* add(Node* relative, Relationship relationship, const QString& key, const QString& text,
+              const QString& image = {});
+    Node* add(const QString& relativeKey, Relationship relationship, const QString& key, const QString& text,
+              const QString& image = {});
+    // The node with this key; throws 35601 when there is none.
+    Node* item(const QString& key) const;
+    // The node at this position, counted from 1 in order of addition; throws 35601 outside.
+    Node* item(int index) const;
+    // The node with this key, or null.
+    Node* find(const QString& key) const;
+    bool contains(const QString& key) const { return keys_.contains(key); }
+    // Removes the node with this key and everything below it; throws 35601.
+    void remove(const QString& key);
+    int count() const { return int(keys_.size()); }
+    void clearNodes();
+
+    Node* selectedItem() const;
+    void setSelectedItem(Node* node);
+    // The number of rows the tree shows whole.
+    int getVisibleCount() const;
+    // The node at a point of the viewport, or null.
+    Node* hitTest(const QPoint& point) const;
+    // Asks BeforeLabelEdit and, unless cancelled, edits the selected node's text.
+    void startLabelEdit();
+
+    int treeStyle() const { return style_; }
+    // The classic styles 0 to 7: pictures for 1, 3, 5, 7, plus and minus buttons for 2, 3, 6, 7.
+    void setTreeStyle(int style);
+
+    // The image list: icons by key, looked up without regard to case.
+    void setImageList(const QHash<QString, QIcon>& images);
+    bool hasImage(const QString& key) const;
+
+signals:
+    void Expand(PlatformTreeView::Node* node);
+    void Collapse(PlatformTreeView::Node* node);
+    void NodeClick(PlatformTreeView::Node* node);
+    void Click();
+    void DblClick();
+    void KeyDown(int keyCode, int shift);
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseMove(int button, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void BeforeLabelEdit(bool& cancel);
+    void AfterLabelEdit(bool& cancel, const QString& newString);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend class Node;
+    friend class LabelDelegate;
+
+    Node* required(Node* relative) const;
+    void place(Node* node, Node* relative, Relationship relationship);
+    void insertSorted(QTreeWidgetItem* parent, Node* node);
+    void forget(Node* node);
+    void rekey(Node* node, const QString& key);
+    QIcon icon(const QString& key) const;
+    void compactOrder() const;
+    void commitLabel(Node* node, const QString& newText);
+    static void checkKey(const QString& key);
+
+    QHash<QString, Node*> keys_;
+    mutable std::vector<Node*> order_;
+    mutable std::size_t holes_ = 0;
+    QHash<QString, QIcon> images_;
+    int style_ = 7;
+};
+
+// The classic key code of a key event (19 Pause, 27 Escape, 46 Delete, 113 F2, ...), 0 for none.
+int keyCode(int qtKey);
+// The classic shift state of keyboard modifiers.
+int shiftState(Qt::KeyboardModifiers modifiers);
+int buttonCode(Qt::MouseButtons buttons);
+
+}  // namespace PlatformTreeView

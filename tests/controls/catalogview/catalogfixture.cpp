@@ -1,0 +1,147 @@
+#include "catalogfixture.h"
+
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/functions.h"
+#include "management/session/globalinfo.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+namespace CvTest {
+
+using namespace TessaryDBL;
+
+CatalogSession::CatalogSession() : CatalogSession(TessaryTest::testDatabase().user, TessaryTest::testDatabase().password)
+{
+}
+
+CatalogSession::CatalogSession(const QString& user, const QString& password)
+    : info(std::make_shared<TessaryMan::GlobalInfo>())
+    , view(std::make_unique<TessaryCV::CatalogView>())
+{
+    const auto& db = TessaryTest::testDatabase();
+    auto manager = info->conMan();
+    manager->setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
+    manager->setDriver(QStringLiteral("TESSARYODBC"));
+    manager->setDbServer(db.serverNode());
+    manager->setDataBase(db.database);
+    manager->setUid(user);
+    manager->setPwd(password);
+    manager->setProtWindow(&protocol);
+    view->resize(400, 400);
+}
+
+CatalogSession::~CatalogSession()
+{
+    view.reset();
+    connection.reset();
+    info->conMan()->disconnect();
+}
+
+bool CatalogSession::open()
+{
+    if (!info->conMan()->getConnection(Committed, Internal, AutoCommitOn, connection))
+        return false;
+    view->setGlobalInfo(info);
+    view->setConnection(connection);
+    return true;
+}
+
+QString CatalogSession::user() const
+{
+    return info->conMan()->uid();
+}
+
+bool CatalogSession::load(const QString& filter, TessaryCV::CmItemsToLoad kind)
+{
+    return view->loadCatalog(user(), filter, kind);
+}
+
+bool CatalogSession::expand(const QString& key)
+{
+    PlatformTreeView::Node* found = node(key);
+    if (!found)
+        return false;
+    found->setExpanded(true);
+    return true;
+}
+
+void createCatalog()
+{
+    const QString user = TessaryTest::testDatabase().user;
+    QString owner = user;
+    owner.replace('"', "\"\"");
+    QString sql = R"(
+DROP SCHEMA IF EXISTS "CvMix", "O'X", cvlower, "CvBatch", "CvExact", "CvTwoA", "CvTwoB", "CvDrop" CASCADE;
+CREATE SCHEMA "CvMix" AUTHORIZATION "@";
+CREATE TABLE "CvMix"."T1" (id integer);
+CREATE TABLE "CvMix"."Tab""Q" (id integer);
+CREATE TABLE "CvMix"."O'X1" (id integer);
+CREATE TABLE "CvMix"."O'X2" (id integer);
+CREATE TABLE "CvMix".lower_t (id integer);
+CREATE VIEW "CvMix"."V1" AS SELECT 1 AS one;
+CREATE INDEX "IDX1" ON "CvMix"."T1" (id);
+CREATE SEQUENCE "CvMix"."SEQ1";
+CREATE FUNCTION "CvMix"."F_INT"() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';
+CREATE FUNCTION "CvMix"."F_EXT"(text) RETURNS integer LANGUAGE internal IMMUTABLE STRICT AS 'textlen';
+CREATE TRIGGER "CV_TRG" BEFORE INSERT ON "CvMix"."T1" FOR EACH ROW EXECUTE FUNCTION "CvMix"."F_INT"();
+ALTER TABLE "CvMix"."T1" OWNER TO "@";
+CREATE SCHEMA "O'X" AUTHORIZATION "@";
+CREATE TABLE "O'X"."O'X_T" (id integer);
+CREATE SCHEMA cvlower AUTHORIZATION "@";
+CREATE TABLE cvlower.t1 (id integer);
+CREATE SCHEMA "CvBatch" AUTHORIZATION "@";
+CREATE SCHEMA "CvExact" AUTHORIZATION "@";
+CREATE SCHEMA "CvTwoA" AUTHORIZATION "@";
+CREATE SCHEMA "CvTwoB" AUTHORIZATION "@";
+CREATE SCHEMA "CvDrop" AUTHORIZATION "@";
+DO $$
+BEGIN
+  FOR i IN 1..33 LOOP EXECUTE format('CREATE TABLE "CvBatch".%I (id integer)', 'B' || lpad(i::text, 2, '0')); END LOOP;
+  FOR i IN 1..32 LOOP EXECUTE format('CREATE TABLE "CvExact".%I (id integer)', 'E' || lpad(i::text, 2, '0')); END LOOP;
+  FOR i IN 1..40 LOOP
+    EXECUTE format('CREATE TABLE "CvTwoA".%I (id integer)', 'A' || lpad(i::text, 2, '0'));
+    EXECUTE format('CREATE TABLE "CvTwoB".%I (id integer)', 'B' || lpad(i::text, 2, '0'));
+  END LOOP;
+END $$;
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'CvGrp') THEN CREATE ROLE "CvGrp"; END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'CvMem') THEN CREATE ROLE "CvMem" LOGIN IN ROLE "CvGrp"; END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'CvExcl') THEN
+    CREATE ROLE "CvExcl" LOGIN PASSWORD 'Excl-pw-1';
+  END IF;
+END $$;
+GRANT CONNECT ON DATABASE current_database_placeholder TO "CvExcl";
+INSERT INTO domain.exclusive_users VALUES ('CvExcl') ON CONFLICT DO NOTHING;
+)";
+    sql.replace("\"@\"", "\"" + owner + "\"");
+    QString database = TessaryTest::testDatabase().database;
+    database.replace('"', "\"\"");
+    sql.replace("current_database_placeholder", "\"" + database + "\"");
+    TessaryTest::adminSql(sql);
+    ASSERT_EQ(TessaryTest::adminSql("select count(*) from \"CvMix\".\"T1\""), "0");
+}
+
+bool run(const std::shared_ptr<Connection>& connection, const QString& sql)
+{
+    Functions functions;
+    functions.setConnection(connection);
+    functions.setAsyncExecution(false);
+    return functions.fullExecDirectStmt(sql, Internal);
+}
+
+QStringList childTexts(PlatformTreeView::Node* node)
+{
+    QStringList texts;
+    for (auto* child = node ? node->child() : nullptr; child; child = child->next())
+        texts << child->nodeText();
+    return texts;
+}
+
+QString key(std::initializer_list<QString> fields)
+{
+    return QStringList(fields).join(QChar(3));
+}
+
+}  // namespace CvTest

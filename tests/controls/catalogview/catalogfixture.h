@@ -1,0 +1,56 @@
+#pragma once
+
+#include "controls/catalogview/catalogview.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+#include "platform/treeview/treeview.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace TessaryDBL {
+class Connection;
+}
+namespace TessaryMan {
+class GlobalInfo;
+}
+
+namespace CvTest {
+
+// One session on the private test database (its session connection with auto
+// commit on) and a catalog view on that connection.
+struct CatalogSession {
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    std::shared_ptr<TessaryMan::GlobalInfo> info;
+    std::shared_ptr<TessaryDBL::Connection> connection;
+    std::unique_ptr<TessaryCV::CatalogView> view;
+
+    // As the test user, or as another login.
+    CatalogSession();
+    CatalogSession(const QString& user, const QString& password);
+    ~CatalogSession();
+
+    bool open();
+    QString user() const;
+    // Loads the catalog as the session's user.
+    bool load(const QString& filter, TessaryCV::CmItemsToLoad kind);
+    PlatformTreeView::TreeView& tree() const { return view->tree(); }
+    PlatformTreeView::Node* node(const QString& key) const { return tree().find(key); }
+    // Expands a node by key, as the user does; false when it is not there.
+    bool expand(const QString& key);
+};
+
+// Creates the catalog the tests read, once per test program (as the cluster's superuser).
+void createCatalog();
+
+// Runs one statement on a connection; false when it fails.
+bool run(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& sql);
+
+// The texts of a node's children, in the order shown.
+QStringList childTexts(PlatformTreeView::Node* node);
+
+// Keys of the tree built from the parts joined by Chr(3).
+QString key(std::initializer_list<QString> fields);
+
+}  // namespace CvTest
