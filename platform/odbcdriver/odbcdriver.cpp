@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/statementtrace.h"
+#include "platform/odbcdriver/transactionblock.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
 #include "platform/sqldialect/sqltokens.h"
@@ -181,6 +182,28 @@ SqlDialect::CatalogLookup lookupFor(StmtState& state)
     return [&state](const QString& query) { return lookupInternal(state.conn->handle, query, &state.internal); };
 }
 
+// Whether the statement runs inside a transaction block: with auto commit off
+// the driver opens one before it; with auto commit on, a BEGIN of the
+// caller's that the server still has open (a script may have ended it).
+SqlDialect::TransactionBlockQuery transactionBlockFor(StmtState& state)
+{
+    return [&state]() -> std::optional<bool> {
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (SQL_SUCCEEDED(::SQLGetConnectAttr(state.conn->handle, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr))
+            && autocommit == SQL_AUTOCOMMIT_OFF)
+            return true;
+        if (!state.conn->callerTransaction)
+            return false;
+        // The transaction began before this question's own statement.
+        const auto open = lookupInternal(state.conn->handle,
+                                         QStringLiteral("/* transaction check */ SELECT now() <> statement_timestamp()"),
+                                         &state.internal);
+        if (!open)
+            return std::nullopt;
+        return *open == u"1" || *open == u"t";
+    };
+}
+
 // The statements to run for `text`, or an error recorded on `state`.
 struct Plan {
     QStringList prelude;
@@ -190,7 +213,8 @@ struct Plan {
 
 std::optional<Plan> plan(StmtState& state, const QString& text)
 {
-    const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state));
+    const SqlDialect::Translation translation =
+        SqlDialect::translate(text, lookupFor(state), transactionBlockFor(state));
     if (!translation.refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), translation.refusal);
         return std::nullopt;
@@ -241,6 +265,12 @@ bool runPrelude(StmtState& state, const QStringList& prelude)
     return true;
 }
 
+void noteTransactionBlock(StmtState& state, const QString& text, SQLRETURN rc)
+{
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+        state.conn->callerTransaction = transactionBlockAfter(state.conn->callerTransaction, text);
+}
+
 SQLRETURN execDirectNow(StmtState& state, const QString& text)
 {
     const Utf8Locale utf8;
@@ -268,6 +298,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
+    noteTransactionBlock(state, text, rc);
     return rc;
 }
 
@@ -289,7 +320,9 @@ SQLRETURN executeNow(StmtState& state)
 {
     const Utf8Locale utf8;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
-    return keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    noteTransactionBlock(state, state.preparedText, rc);
+    return rc;
 }
 
 // Runs an execution, on a worker thread when the statement is asynchronous.
@@ -472,6 +505,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     const QString text = fromWide(inConnectionString, inLength == SQL_NTS ? -1 : inLength);
     conn->keyConnectString = keyConnectString(connectFacts(text));
     conn->previousResultQuery.reset();
+    conn->callerTransaction = false;
     conn->positions.reset();
 
     // The driver's own completed connect string holds the password: never
@@ -500,6 +534,7 @@ SQLRETURN SQLDisconnect(SQLHDBC connection)
     settleConnection(conn);
     if (conn) {
         conn->previousResultQuery.reset();
+        conn->callerTransaction = false;
         conn->positions.reset();
     }
     return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLDisconnect(connection));
@@ -583,7 +618,11 @@ SQLRETURN SQLGetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER
 SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
     if (handleType == SQL_HANDLE_DBC)
-        return onConnection(handle, [&] { return ::SQLEndTran(handleType, handle, completionType); });
+        return onConnection(handle, [&] {
+            const SQLRETURN rc = ::SQLEndTran(handleType, handle, completionType);
+            if (auto conn = connState(handle); conn && SQL_SUCCEEDED(rc)) conn->callerTransaction = false;
+            return rc;
+        });
     return keep(envState(handle).get(), SQL_HANDLE_ENV, handle, ::SQLEndTran(handleType, handle, completionType));
 }
 
