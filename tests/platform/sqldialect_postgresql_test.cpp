@@ -256,6 +256,40 @@ TEST_F(SqlDialectPostgreSql, TheWorkbenchsCursorOutsideATransactionBlockReadsIts
     EXPECT_EQ(layer.run(declare), rows);
 }
 
+// The server's parse check of X'..' fails on a bytea column; the rewritten
+// statement then runs, and neither the caller's transaction nor an open
+// result of the connection notices the failed check.
+TEST_F(SqlDialectPostgreSql, AFailedParseCheckKeepsTheTransactionAndOpenResults)
+{
+    ASSERT_TRUE(layer.connected());
+    ASSERT_EQ(layer.run(QStringLiteral("CREATE TABLE bytes (y bytea)")), Outcome{});
+    ASSERT_EQ(layer.run(QStringLiteral("INSERT INTO bytes VALUES ('\\x41')")), Outcome{});
+    const QString byteQuery = QStringLiteral("SELECT count(*) FROM bytes WHERE y = X'41'");
+    for (const bool callersBlock : {false, true}) {
+        if (callersBlock) {
+            ASSERT_EQ(layer.run(QStringLiteral("BEGIN")), Outcome{});
+        }
+        ASSERT_EQ(layer.run(QStringLiteral("INSERT INTO bytes VALUES (NULL)")), Outcome{});
+        SQLHSTMT open = SQL_NULL_HSTMT;
+        D::SQLAllocHandle(SQL_HANDLE_STMT, layer.handle(), &open);
+        std::u16string big = D::toWide(QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
+        ASSERT_EQ(D::SQLExecDirectW(open, reinterpret_cast<SQLWCHAR*>(big.data()), SQLINTEGER(big.size())), SQL_SUCCESS);
+        ASSERT_EQ(D::SQLFetch(open), SQL_SUCCESS);
+
+        EXPECT_EQ(layer.run(byteQuery), (Outcome{{}, {{"1"}}})) << callersBlock;
+        int rest = 0;
+        while (D::SQLFetch(open) == SQL_SUCCESS)
+            ++rest;
+        EXPECT_EQ(rest, 4999) << callersBlock;
+        D::SQLFreeHandle(SQL_HANDLE_STMT, open);
+        if (callersBlock) {
+            EXPECT_EQ(layer.run(QStringLiteral("COMMIT")), Outcome{});
+        }
+    }
+    // Both inserts of NULL were kept.
+    EXPECT_EQ(layer.run(QStringLiteral("SELECT count(*) FROM bytes")), (Outcome{{}, {{"3"}}}));
+}
+
 TEST(TransactionBlock, FollowsTheCallersStatements)
 {
     const struct {
