@@ -112,6 +112,37 @@ private:
     bool connected_ = false;
 };
 
+// A 5,000-row result on the driver layer's session, read to its first row
+// and left open.
+class OpenResult {
+public:
+    explicit OpenResult(SQLHDBC connection)
+    {
+        D::SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_);
+        std::u16string text = D::toWide(QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
+        started_ = D::SQLExecDirectW(handle_, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()))
+                == SQL_SUCCESS
+            && D::SQLFetch(handle_) == SQL_SUCCESS;
+    }
+    ~OpenResult() { D::SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+    OpenResult(const OpenResult&) = delete;
+    OpenResult& operator=(const OpenResult&) = delete;
+
+    bool started() const { return started_; }
+    // The number of rows still to come.
+    int rest()
+    {
+        int rows = 0;
+        while (D::SQLFetch(handle_) == SQL_SUCCESS)
+            ++rows;
+        return rows;
+    }
+
+private:
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+    bool started_ = false;
+};
+
 const char* const setUp[] = {
     "CREATE TABLE people (country text, name text)",
     "INSERT INTO people VALUES ('AT', 'Anna'), ('AT', 'Bert'), ('DE', 'Carl'), ('DE', 'Dora'), ('DE', 'Emil')",
@@ -240,13 +271,11 @@ TEST_F(SqlDialectPostgreSql, TheWorkbenchsCursorOutsideATransactionBlockReadsIts
     const Outcome rows{{}, {{"1"}, {"2"}, {"3"}}};
     EXPECT_EQ(layer.run(declare), rows);
 
-    SQLHSTMT open = SQL_NULL_HSTMT;
-    D::SQLAllocHandle(SQL_HANDLE_STMT, layer.handle(), &open);
-    std::u16string big = D::toWide(QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
-    ASSERT_EQ(D::SQLExecDirectW(open, reinterpret_cast<SQLWCHAR*>(big.data()), SQLINTEGER(big.size())), SQL_SUCCESS);
-    ASSERT_EQ(D::SQLFetch(open), SQL_SUCCESS);
-    EXPECT_EQ(layer.run(declare), rows);
-    D::SQLFreeHandle(SQL_HANDLE_STMT, open);
+    {
+        OpenResult open(layer.handle());
+        ASSERT_TRUE(open.started());
+        EXPECT_EQ(layer.run(declare), rows);
+    }
 
     // After the caller's block ends, the form is the workbench's again.
     EXPECT_EQ(layer.run(QStringLiteral("BEGIN")), Outcome{});
@@ -270,24 +299,37 @@ TEST_F(SqlDialectPostgreSql, AFailedParseCheckKeepsTheTransactionAndOpenResults)
             ASSERT_EQ(layer.run(QStringLiteral("BEGIN")), Outcome{});
         }
         ASSERT_EQ(layer.run(QStringLiteral("INSERT INTO bytes VALUES (NULL)")), Outcome{});
-        SQLHSTMT open = SQL_NULL_HSTMT;
-        D::SQLAllocHandle(SQL_HANDLE_STMT, layer.handle(), &open);
-        std::u16string big = D::toWide(QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
-        ASSERT_EQ(D::SQLExecDirectW(open, reinterpret_cast<SQLWCHAR*>(big.data()), SQLINTEGER(big.size())), SQL_SUCCESS);
-        ASSERT_EQ(D::SQLFetch(open), SQL_SUCCESS);
-
-        EXPECT_EQ(layer.run(byteQuery), (Outcome{{}, {{"1"}}})) << callersBlock;
-        int rest = 0;
-        while (D::SQLFetch(open) == SQL_SUCCESS)
-            ++rest;
-        EXPECT_EQ(rest, 4999) << callersBlock;
-        D::SQLFreeHandle(SQL_HANDLE_STMT, open);
+        {
+            OpenResult open(layer.handle());
+            ASSERT_TRUE(open.started());
+            EXPECT_EQ(layer.run(byteQuery), (Outcome{{}, {{"1"}}})) << callersBlock;
+            EXPECT_EQ(open.rest(), 4999) << callersBlock;
+        }
         if (callersBlock) {
             EXPECT_EQ(layer.run(QStringLiteral("COMMIT")), Outcome{});
         }
     }
     // Both inserts of NULL were kept.
     EXPECT_EQ(layer.run(QStringLiteral("SELECT count(*) FROM bytes")), (Outcome{{}, {{"3"}}}));
+}
+
+// Inside the caller's own transaction block, with another result open, a
+// cursor is PostgreSQL's own and nothing is committed behind the caller's
+// back: ROLLBACK undoes the block.
+TEST_F(SqlDialectPostgreSql, TheCallersTransactionBlockHoldsItsCursorsWhileAResultIsOpen)
+{
+    ASSERT_EQ(layer.run(QStringLiteral("CREATE TABLE kept (x int)")), Outcome{});
+    ASSERT_EQ(layer.run(QStringLiteral("BEGIN")), Outcome{});
+    {
+        OpenResult open(layer.handle());
+        ASSERT_TRUE(open.started());
+        EXPECT_EQ(layer.run(QStringLiteral("INSERT INTO kept VALUES (1)")), Outcome{});
+        EXPECT_EQ(layer.run(QStringLiteral("DECLARE c CURSOR FOR SELECT x FROM kept")), Outcome{});
+        EXPECT_EQ(layer.run(QStringLiteral("FETCH 1 FROM c")), (Outcome{{}, {{"1"}}}));
+        EXPECT_EQ(open.rest(), 4999);
+    }
+    EXPECT_EQ(layer.run(QStringLiteral("ROLLBACK")), Outcome{});
+    EXPECT_EQ(layer.run(QStringLiteral("SELECT count(*) FROM kept")), (Outcome{{}, {{"0"}}}));
 }
 
 TEST(TransactionBlock, FollowsTheCallersStatements)
