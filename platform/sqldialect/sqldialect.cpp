@@ -246,12 +246,12 @@ InsideForms rewriteInside(const QString& statement, const CatalogLookup& lookup)
 Translation translate(const QString& statement, const CatalogLookup& lookup,
                       const TransactionBlockQuery& inTransactionBlock)
 {
-    const auto original = TokenList::lex(statement);
-    if (!original)
-        return unchanged(statement);
     InsideForms inside = rewriteInside(statement, lookup);
-    if (inside.askServer && serverAccepts(*original, lookup) == true)
-        inside = {statement, {}, false};
+    if (inside.askServer) {
+        const auto original = TokenList::lex(statement);
+        if (original && serverAccepts(*original, lookup) == true)
+            inside = {statement, {}, false};
+    }
     if (!inside.refusal.isEmpty())
         return {{}, inside.refusal, false, false};
     if (const auto tokens = TokenList::lex(inside.text))
