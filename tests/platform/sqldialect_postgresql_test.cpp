@@ -172,6 +172,7 @@ const char* const statements[] = {
     "INSERT INTO tmp_bits VALUES (X'A5')",
     "SELECT b FROM tmp_bits WHERE b <> X'00'",
     "UPDATE bits SET v = X'FFFF' WHERE b = X'00'",
+    "SELECT b FROM bits WHERE b = X'A5' AND 'what?' <> E'it\\'s?' AND $$?$$ = '?'",
     "SELECT b, v FROM f, bits WHERE f.b <> bits.b ORDER BY 2",
     // Cursors inside a transaction block.
     "BEGIN",
@@ -263,7 +264,7 @@ TEST_F(SqlDialectPostgreSql, StatementsRunAsWritten)
 
 // The workbench's own cursor form still reads its rows outside a transaction
 // block, also while another result of the connection holds the driver's own
-// transaction open.
+// transaction open; inside one the cursor is PostgreSQL's.
 TEST_F(SqlDialectPostgreSql, TheWorkbenchsCursorOutsideATransactionBlockReadsItsRows)
 {
     ASSERT_TRUE(layer.connected());
@@ -282,6 +283,14 @@ TEST_F(SqlDialectPostgreSql, TheWorkbenchsCursorOutsideATransactionBlockReadsIts
     EXPECT_EQ(layer.run(declare), Outcome{});
     EXPECT_EQ(layer.run(QStringLiteral("FETCH 2 FROM C1")), (Outcome{{}, {{"1"}, {"2"}}}));
     EXPECT_EQ(layer.run(QStringLiteral("ROLLBACK")), Outcome{});
+    EXPECT_EQ(layer.run(declare), rows);
+
+    // With auto commit off every statement is inside a transaction block.
+    D::SQLSetConnectAttr(layer.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    EXPECT_EQ(layer.run(declare), Outcome{});
+    EXPECT_EQ(layer.run(QStringLiteral("FETCH 3 FROM C1")), rows);
+    D::SQLEndTran(SQL_HANDLE_DBC, layer.handle(), SQL_ROLLBACK);
+    D::SQLSetConnectAttr(layer.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     EXPECT_EQ(layer.run(declare), rows);
 }
 
