@@ -254,7 +254,8 @@ bool endsCondition(const TokenList& t, qsizetype i)
 void rewriteDefaultComparisons(PassContext& c)
 {
     const auto& t = c.tokens;
-    const qsizetype verb = mainVerb(t, 0);
+    const qsizetype query = queryStart(t);
+    const qsizetype verb = query < 0 ? -1 : mainVerb(t, query);
     if (!t.isWord(verb, u"SELECT") && !t.isWord(verb, u"UPDATE") && !t.isWord(verb, u"DELETE"))
         return;
     const auto depth = t.depths();

@@ -67,7 +67,8 @@ std::optional<bool> serverAccepts(const TokenList& t, const CatalogLookup& looku
 
 // Where the query of a statement begins: 0 for SELECT, INSERT, UPDATE,
 // DELETE, MERGE, VALUES and TABLE (also after WITH or an opening bracket),
-// the token after FOR for DECLARE ... CURSOR ... FOR; -1 for any other.
+// the token after FOR for DECLARE ... CURSOR ... FOR, after the options for
+// EXPLAIN; -1 for any other.
 qsizetype queryStart(const TokenList& t);
 // The top-level SELECT, INSERT, UPDATE, DELETE, MERGE, VALUES or TABLE of the
 // query that begins at `from`, past a WITH list and opening brackets; -1

@@ -139,6 +139,14 @@ qsizetype mainVerb(const TokenList& t, qsizetype from)
 
 qsizetype queryStart(const TokenList& t)
 {
+    if (t.isWord(0, u"EXPLAIN")) {
+        qsizetype k = 1;
+        if (t.isPunct(k, u'('))
+            k = t.closingBracket(k) + 1;
+        while (t.isWord(k, u"ANALYZE") || t.isWord(k, u"ANALYSE") || t.isWord(k, u"VERBOSE"))
+            ++k;
+        return k > 0 && mainVerb(t, k) >= 0 ? k : -1;
+    }
     if (t.isWord(0, u"DECLARE")) {
         for (qsizetype k = 1; k + 1 < t.size(); ++k)
             if (t.isWord(k, u"CURSOR"))

@@ -165,6 +165,9 @@ TEST(SqlDialect, ComparesWithAConstantColumnDefault)
     EXPECT_TRUE(queries.front().contains(QStringLiteral("attname = 'NAME'")));
     expectRewrite({R"(DELETE FROM "T" WHERE "N" <> DEFAULT)", R"(DELETE FROM "T" WHERE "N" <> ((-1)))"},
                   lookupGiving(QStringLiteral("(-1)")));
+    expectRewrite({R"(EXPLAIN ANALYZE SELECT * FROM "T" WHERE "N" = DEFAULT)",
+                   R"(EXPLAIN ANALYZE SELECT * FROM "T" WHERE "N" = ((-1)))"},
+                  lookupGiving(QStringLiteral("(-1)")));
 
     const auto volatileDefault = translate(QStringLiteral(R"(SELECT * FROM "T" WHERE "ID" = DEFAULT)"),
                                            lookupGiving(QStringLiteral("nextval('\"T_ID_seq\"'::regclass)")));
@@ -200,6 +203,9 @@ TEST(SqlDialect, AsksTheServerAboutFormsPostgreSqlMayAccept)
          "SELECT k FROM t LIMIT 2"},
         {"DECLARE c CURSOR FOR SELECT b FROM t WHERE b = X'41'", "SELECT b FROM t WHERE b = X'41'",
          "SELECT b FROM t WHERE b = X'41'", "SELECT b FROM t WHERE b = decode('41', 'hex')"},
+        {"EXPLAIN (ANALYZE, VERBOSE) SELECT * FROM t WHERE b = X'41'", "SELECT * FROM t WHERE b = X'41'",
+         "EXPLAIN (ANALYZE, VERBOSE) SELECT * FROM t WHERE b = X'41'",
+         "EXPLAIN (ANALYZE, VERBOSE) SELECT * FROM t WHERE b = decode('41', 'hex')"},
         {"SELECT 'it''s $q$' FROM t WHERE b = X'41'", "SELECT 'it''s $q$' FROM t WHERE b = X'41'",
          "SELECT 'it''s $q$' FROM t WHERE b = X'41'", "SELECT 'it''s $q$' FROM t WHERE b = decode('41', 'hex')"},
     };
