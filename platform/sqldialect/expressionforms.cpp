@@ -254,6 +254,11 @@ bool endsCondition(const TokenList& t, qsizetype i)
 void rewriteDefaultComparisons(PassContext& c)
 {
     const auto& t = c.tokens;
+    bool compared = false;
+    for (qsizetype i = 1; i < t.size() && !compared; ++i)
+        compared = t.isWord(i, u"DEFAULT") && t.isComparison(i - 1);
+    if (!compared)
+        return;
     const qsizetype query = queryStart(t);
     const qsizetype verb = query < 0 ? -1 : mainVerb(t, query);
     if (!t.isWord(verb, u"SELECT") && !t.isWord(verb, u"UPDATE") && !t.isWord(verb, u"DELETE"))
@@ -352,7 +357,7 @@ void rewriteRowNo(PassContext& c)
         return;
     qsizetype names = 0;
     for (qsizetype i = 0; i < t.size(); ++i)
-        if (t.isName(i) && t.nameValue(i) == u"rowno")
+        if (t.isName(i) && t.source(i).contains(u"rowno", Qt::CaseInsensitive) && t.nameValue(i) == u"rowno")
             ++names;
     if (names != 1)
         return;

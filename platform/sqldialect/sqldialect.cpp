@@ -122,18 +122,19 @@ qsizetype mainVerb(const TokenList& t, qsizetype from)
     qsizetype k = from;
     while (t.isPunct(k, u'('))
         ++k;
-    const bool withList = t.isWord(k, u"WITH");
-    const auto depth = t.depths();
-    const int top = k < t.size() ? depth[size_t(k)] : 0;
-    for (; k < t.size(); ++k) {
-        if (depth[size_t(k)] != top)
-            continue;
+    const auto isVerb = [&t](qsizetype i) {
         for (auto verb : verbs)
-            if (t.isWord(k, verb))
-                return k;
-        if (!withList)
-            return -1;
-    }
+            if (t.isWord(i, verb))
+                return true;
+        return false;
+    };
+    if (!t.isWord(k, u"WITH"))
+        return isVerb(k) ? k : -1;
+    const auto depth = t.depths();
+    const int top = depth[size_t(k)];
+    for (; k < t.size(); ++k)
+        if (depth[size_t(k)] == top && isVerb(k))
+            return k;
     return -1;
 }
 
