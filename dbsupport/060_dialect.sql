@@ -143,5 +143,26 @@ BEGIN
 END
 $$;
 
+-- Whether the server accepts a statement as written: it is parsed and
+-- analysed as PREPARE does (SELECT, INSERT, UPDATE, DELETE, MERGE, VALUES),
+-- never run. The dialect layer asks this before it rewrites a form that is
+-- also valid PostgreSQL, with one statement only. The inner block always
+-- ends in an error, so the locks the analysis took are released and nothing
+-- reaches the caller's transaction or its open cursors; the caller's search
+-- path applies, and its temporary tables are seen.
+CREATE OR REPLACE FUNCTION tessary.statement_parses(p_statement text) RETURNS boolean
+LANGUAGE plpgsql AS $$
+BEGIN
+  BEGIN
+    EXECUTE 'PREPARE tessary_statement_check AS ' || p_statement;
+    DEALLOCATE tessary_statement_check;
+    RAISE SQLSTATE 'TSP01';
+  EXCEPTION
+    WHEN SQLSTATE 'TSP01' THEN RETURN true;
+    WHEN OTHERS THEN RETURN false;
+  END;
+END
+$$;
+
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA tessary TO PUBLIC;
 GRANT EXECUTE ON ALL PROCEDURES IN SCHEMA tessary TO PUBLIC;

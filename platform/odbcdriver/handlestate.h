@@ -59,6 +59,8 @@ struct ConnState : HandleState {
     bool unicodeDatabase = false;
     // ";UID=..;PWD=..;SERVERDB=..;SERVERNODE=..;" of the latest connect.
     QString keyConnectString;
+    // The caller opened a transaction block with BEGIN (see transactionblock.h).
+    bool callerTransaction = false;
     // A query that serves the rows of the previous SHOW or EXPLAIN statement.
     std::optional<QString> previousResultQuery;
     // Results open on the connection's statements.

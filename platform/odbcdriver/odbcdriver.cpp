@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/statementtrace.h"
+#include "platform/odbcdriver/transactionblock.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
 #include "platform/sqldialect/sqltokens.h"
@@ -200,9 +201,45 @@ bool isDataChangingWith(const QString& text)
     return false;
 }
 
+// Commits the driver's implicit transaction before a statement it runs
+// without a cursor (see openresults.h); never a transaction block the caller
+// opened, which holds the open results itself.
+bool protectOpenResults(StmtState& state, DiagRecords* errors)
+{
+    return state.conn->callerTransaction || state.conn->openResults.protect(state.conn->handle, errors);
+}
+
+// The dialect layer's questions run without a cursor, protected like any
+// such statement.
+std::optional<QString> ask(StmtState& state, const QString& query)
+{
+    if (!protectOpenResults(state, nullptr)) return std::nullopt;
+    return lookupInternal(state.conn->handle, query, &state.internal);
+}
+
 SqlDialect::CatalogLookup lookupFor(StmtState& state)
 {
-    return [&state](const QString& query) { return lookupInternal(state.conn->handle, query, &state.internal); };
+    return [&state](const QString& query) { return ask(state, query); };
+}
+
+// Whether the statement runs inside a transaction block: with auto commit off
+// the driver opens one before it; with auto commit on, a BEGIN of the
+// caller's that the server still has open (a script may have ended it).
+SqlDialect::TransactionBlockQuery transactionBlockFor(StmtState& state)
+{
+    return [&state]() -> std::optional<bool> {
+        SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+        if (SQL_SUCCEEDED(::SQLGetConnectAttr(state.conn->handle, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr))
+            && autocommit == SQL_AUTOCOMMIT_OFF)
+            return true;
+        if (!state.conn->callerTransaction)
+            return false;
+        // The transaction began before this question's own statement.
+        const auto open = ask(state, QStringLiteral("/* transaction check */ SELECT now() <> statement_timestamp()"));
+        if (!open)
+            return std::nullopt;
+        return *open == u"1" || *open == u"t";
+    };
 }
 
 // The statements to run for `text`, or an error recorded on `state`.
@@ -214,7 +251,8 @@ struct Plan {
 
 std::optional<Plan> plan(StmtState& state, const QString& text)
 {
-    const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state));
+    const SqlDialect::Translation translation =
+        SqlDialect::translate(text, lookupFor(state), transactionBlockFor(state));
     if (!translation.refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), translation.refusal);
         return std::nullopt;
@@ -265,6 +303,12 @@ bool runPrelude(StmtState& state, const QStringList& prelude)
     return true;
 }
 
+void noteTransactionBlock(StmtState& state, const QString& text, SQLRETURN rc)
+{
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
+        state.conn->callerTransaction = transactionBlockAfter(state.conn->callerTransaction, text);
+}
+
 // Ends the statement's previous result and keeps the connection's open
 // results alive across what is about to run (see openresults.h).
 bool startExecution(StmtState& state, const QStringList& prelude, const QString& last, bool readsRowsFirst)
@@ -275,7 +319,7 @@ bool startExecution(StmtState& state, const QStringList& prelude, const QString&
     if (prelude.isEmpty() && OpenResults::endsTransaction(last)) return true;
     if (prelude.isEmpty() && !readsRowsFirst && OpenResults::readsThroughCursor(last)) return true;
     DiagRecords errors;
-    if (results.protect(state.conn->handle, &errors)) return true;
+    if (protectOpenResults(state, &errors)) return true;
     state.setRecords(errors);
     return false;
 }
@@ -326,6 +370,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
+    noteTransactionBlock(state, text, rc);
     return finishExecution(state, last, rc);
 }
 
@@ -350,8 +395,9 @@ SQLRETURN executeNow(StmtState& state)
     const Utf8Locale utf8;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
-    return finishExecution(state, state.preparedLast,
-                           keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle)));
+    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    noteTransactionBlock(state, state.preparedText, rc);
+    return finishExecution(state, state.preparedLast, rc);
 }
 
 // Runs an execution, on a worker thread when the statement is asynchronous.
@@ -547,6 +593,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     const QString text = fromWide(inConnectionString, inLength == SQL_NTS ? -1 : inLength);
     conn->keyConnectString = keyConnectString(connectFacts(text));
     conn->previousResultQuery.reset();
+    conn->callerTransaction = false;
     conn->positions.reset();
     conn->openResults.clear();
     conn->openResults.setBlockRows(declareFetchBlockRows(text));
@@ -577,6 +624,7 @@ SQLRETURN SQLDisconnect(SQLHDBC connection)
     settleConnection(conn);
     if (conn) {
         conn->previousResultQuery.reset();
+        conn->callerTransaction = false;
         conn->positions.reset();
         conn->openResults.clear();
     }
@@ -667,7 +715,11 @@ SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT compl
 {
     if (handleType == SQL_HANDLE_DBC) {
         if (auto conn = connState(handle)) conn->openResults.risked();
-        return onConnection(handle, [&] { return ::SQLEndTran(handleType, handle, completionType); });
+        return onConnection(handle, [&] {
+            const SQLRETURN rc = ::SQLEndTran(handleType, handle, completionType);
+            if (auto conn = connState(handle); conn && SQL_SUCCEEDED(rc)) conn->callerTransaction = false;
+            return rc;
+        });
     }
     return keep(envState(handle).get(), SQL_HANDLE_ENV, handle, ::SQLEndTran(handleType, handle, completionType));
 }

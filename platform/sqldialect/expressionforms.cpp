@@ -45,20 +45,43 @@ std::vector<std::pair<qsizetype, qsizetype>> listItems(const TokenList& t, qsize
 
 }  // namespace
 
-// X'4142' is a bit string on PostgreSQL; the workbench means bytes.
+namespace {
+
+// Whether the token at i stands next to an operand as a byte value of the
+// workbench's statements does: a list item, a comparison operand, an
+// assigned value, a LIKE pattern or a CASE result. A cast, a continued
+// literal or any other operator beside it means a bit string.
+bool isByteValuePlace(const TokenList& t, qsizetype i)
+{
+    const bool before = t.isPunct(i - 1, u'(') || t.isPunct(i - 1, u',') || t.isComparison(i - 1)
+        || t.isWord(i - 1, u"LIKE") || t.isWord(i - 1, u"THEN") || t.isWord(i - 1, u"ELSE");
+    const bool after = i + 1 == t.size() || t.isPunct(i + 1, u')') || t.isPunct(i + 1, u',')
+        || t.isPunct(i + 1, u';') || t.isComparison(i + 1) || t[i + 1].kind == Token::Word;
+    return before && after;
+}
+
+}  // namespace
+
+// X'4142' is a bit string on PostgreSQL; the workbench means bytes, in the
+// values and conditions of its queries and data changes. Whether a bit
+// string was meant after all is the server's to say.
 void rewriteByteLiterals(PassContext& c)
 {
     const auto& t = c.tokens;
-    for (qsizetype i = 0; i < t.size(); ++i) {
+    const qsizetype query = queryStart(t);
+    if (query < 0)
+        return;
+    for (qsizetype i = query; i < t.size(); ++i) {
         if (t[i].kind != Token::String)
             continue;
         const QStringView src = t.source(i);
         if (src.size() < 3 || (src[0] != u'X' && src[0] != u'x') || src[1] != u'\'')
             continue;
         const QStringView hex = src.mid(2, src.size() - 3);
-        if (hex.size() % 2 != 0 || !isHex(hex))
+        if (hex.size() % 2 != 0 || !isHex(hex) || !isByteValuePlace(t, i))
             continue;  // not bytes: the server judges it
         c.edits.replace(t[i].start, t[i].end(), QStringLiteral("decode('%1', 'hex')").arg(hex));
+        c.askServer = true;
     }
 }
 
@@ -166,19 +189,20 @@ bool isConstantExpression(const QString& expression)
     return literals == 1;
 }
 
-// The one table a DELETE, UPDATE or SELECT works on: the dotted name of its
-// target or of a FROM list with a single entry; {-1,-1} otherwise.
-std::pair<qsizetype, qsizetype> singleTable(const TokenList& t)
+// The one table a DELETE, UPDATE or SELECT (its key word at `verb`) works
+// on: the dotted name of its target or of a FROM list with a single entry;
+// {-1,-1} otherwise.
+std::pair<qsizetype, qsizetype> singleTable(const TokenList& t, qsizetype verb)
 {
     const auto depth = t.depths();
     qsizetype first = -1;
-    if (t.isWord(0, u"UPDATE"))
-        first = 1;
-    else if (t.isWord(0, u"DELETE"))
-        first = t.isWord(1, u"FROM") ? 2 : 1;
+    if (t.isWord(verb, u"UPDATE"))
+        first = verb + 1;
+    else if (t.isWord(verb, u"DELETE"))
+        first = t.isWord(verb + 1, u"FROM") ? verb + 2 : verb + 1;
     else
-        for (qsizetype k = 0; k < t.size() && first < 0; ++k)
-            if (depth[size_t(k)] == 0 && t.isWord(k, u"FROM"))
+        for (qsizetype k = verb; k < t.size() && first < 0; ++k)
+            if (depth[size_t(k)] == depth[size_t(verb)] && t.isWord(k, u"FROM"))
                 first = k + 1;
     if (first < 0 || !t.isName(first))
         return {-1, -1};
@@ -203,20 +227,55 @@ std::pair<qsizetype, qsizetype> singleTable(const TokenList& t)
     return {first, last};
 }
 
+// Whether token i lies in a subquery that begins after token `from`.
+bool inSubquery(const TokenList& t, qsizetype from, qsizetype i)
+{
+    for (qsizetype k = from + 1; k < i; ++k)
+        if (t.isPunct(k, u'(') && startsQuery(t, k + 1) && t.closingBracket(k) > i)
+            return true;
+    return false;
+}
+
+// Top-level words that end a WHERE or HAVING clause.
+bool endsCondition(const TokenList& t, qsizetype i)
+{
+    static const QStringView words[] = {u"GROUP", u"ORDER", u"LIMIT", u"OFFSET", u"FETCH", u"FOR", u"WINDOW", u"RETURNING"};
+    for (auto w : words)
+        if (t.isWord(i, w))
+            return true;
+    return t.isPunct(i, u';');
+}
+
 }  // namespace
 
-// a op DEFAULT in a condition: compare with the column's default when that is
-// a constant; there is no such comparison on PostgreSQL otherwise.
+// a op DEFAULT in the statement's own WHERE or HAVING: compare with the
+// column's default when that is a constant; there is no such comparison on
+// PostgreSQL otherwise. DEFAULT as an assigned value is PostgreSQL's own.
 void rewriteDefaultComparisons(PassContext& c)
 {
     const auto& t = c.tokens;
-    if (t.isWord(0, u"INSERT") || t.isWord(0, u"CREATE") || t.isWord(0, u"ALTER"))
+    bool compared = false;
+    for (qsizetype i = 1; i < t.size() && !compared; ++i)
+        compared = t.isWord(i, u"DEFAULT") && t.isComparison(i - 1);
+    if (!compared)
         return;
+    const qsizetype query = queryStart(t);
+    const qsizetype verb = query < 0 ? -1 : mainVerb(t, query);
+    if (!t.isWord(verb, u"SELECT") && !t.isWord(verb, u"UPDATE") && !t.isWord(verb, u"DELETE"))
+        return;
+    const auto depth = t.depths();
+    const int top = depth[size_t(verb)];
     qsizetype where = -1;
-    for (qsizetype i = 1; i + 1 < t.size(); ++i) {
-        if (t.isWord(i, u"WHERE") || t.isWord(i, u"HAVING"))
+    for (qsizetype i = verb + 1; i + 1 < t.size(); ++i) {
+        // The default is looked up in the first query's table only.
+        if (depth[size_t(i)] == top && (t.isWord(i, u"UNION") || t.isWord(i, u"INTERSECT") || t.isWord(i, u"EXCEPT")))
+            return;
+        if (depth[size_t(i)] == top && (t.isWord(i, u"WHERE") || t.isWord(i, u"HAVING")))
             where = i;
-        if (where < 0 || !t.isComparison(i) || !t.isWord(i + 1, u"DEFAULT") || t.isPunct(i + 2, u'('))
+        else if (depth[size_t(i)] == top && endsCondition(t, i))
+            where = -1;
+        if (where < 0 || !t.isComparison(i) || !t.isWord(i + 1, u"DEFAULT") || t.isPunct(i + 2, u'(')
+            || inSubquery(t, where, i))
             continue;
         const qsizetype columnStart = operandStart(t, i - 1);
         if (columnStart < 0 || !isNameChain(t, columnStart, i - 1)) {
@@ -224,7 +283,7 @@ void rewriteDefaultComparisons(PassContext& c)
             return;
         }
         const QString column = t.nameValue(i - 1);
-        const auto [tableFirst, tableLast] = singleTable(t);
+        const auto [tableFirst, tableLast] = singleTable(t, verb);
         if (tableFirst < 0) {
             c.refusal = QStringLiteral("A comparison with DEFAULT can only be made in a statement on one table.");
             return;
@@ -287,11 +346,20 @@ bool hasTopLevelOr(const TokenList& t, const std::vector<int>& depth, qsizetype 
 
 }  // namespace
 
-// ROWNO <= n / ROWNO < n as a condition of the main query: a row limit.
+// ROWNO <= n / ROWNO < n as a condition of the main query: a row limit. A
+// statement that names rowno more than once (an alias, a second condition)
+// means a column of that name; whether a table has one is the server's to
+// say.
 void rewriteRowNo(PassContext& c)
 {
     const auto& t = c.tokens;
     if (!t.isWord(0, u"SELECT"))
+        return;
+    qsizetype names = 0;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.isName(i) && t.source(i).contains(u"rowno", Qt::CaseInsensitive) && t.nameValue(i) == u"rowno")
+            ++names;
+    if (names != 1)
         return;
     const auto depth = t.depths();
     qsizetype rowno = -1;
@@ -330,6 +398,7 @@ void rewriteRowNo(PassContext& c)
         || hasTopLevelOr(t, depth, where, clauseEnd)) {
         c.refusal = QStringLiteral("ROWNO can only limit the rows as a condition of the WHERE clause joined to the "
                                    "others with AND; with OR outside brackets it cannot be translated.");
+        c.askServer = true;
         return;
     }
     if (t.isWord(rowno - 1, u"AND")) {
@@ -342,6 +411,7 @@ void rewriteRowNo(PassContext& c)
     } else {
         return;
     }
+    c.askServer = true;
     if (forClause >= 0) {
         c.edits.insert(t[forClause].start, QStringLiteral("LIMIT %1 ").arg(limit));
     } else {

@@ -14,9 +14,10 @@ const QString cannotTranslate = QStringLiteral(
     "The outer join marker (+) can only be used here in conditions of the form "
     "table.column (+) = table.column, joined by AND to the other conditions of the main query.");
 
+// (+) after a column; OPERATOR(+) names PostgreSQL's addition.
 bool isMarker(const TokenList& t, qsizetype i)
 {
-    return t.isPunct(i, u'(') && t.isOperator(i + 1, u"+") && t.isPunct(i + 2, u')');
+    return t.isPunct(i, u'(') && t.isOperator(i + 1, u"+") && t.isPunct(i + 2, u')') && !t.isWord(i - 1, u"OPERATOR");
 }
 
 struct FromItem {

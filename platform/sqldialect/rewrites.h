@@ -29,12 +29,16 @@ private:
 };
 
 // A pass over a statement that rewrites forms inside it. It adds edits, or
-// sets a refusal when the statement holds a form that cannot run here.
+// sets a refusal when the statement holds a form that cannot run here. A
+// pass whose form may also be valid PostgreSQL (a bit string, a column named
+// rowno) sets askServer with its edit or refusal: the layer then keeps the
+// statement as written when the server accepts it.
 struct PassContext {
     const TokenList& tokens;
     const CatalogLookup& lookup;
     TextEdits& edits;
     QString& refusal;
+    bool& askServer;
 };
 using Pass = void (*)(PassContext&);
 
@@ -48,8 +52,28 @@ void rewriteOuterJoins(PassContext& c);          // "A"."T"."X" (+) = "B"."U"."Y
 
 // Whole statements the server has no syntax for (DELETE without FROM, RENAME,
 // DROP of the database's own kinds, synonyms, sequence options, DECLARE
-// CURSOR, SHOW/EXPLAIN and their result table); nullopt for any other.
-std::optional<Translation> translateStatement(const TokenList& tokens, const CatalogLookup& lookup);
+// CURSOR outside a transaction block, SHOW/EXPLAIN and their result table);
+// nullopt for any other.
+std::optional<Translation> translateStatement(const TokenList& tokens, const CatalogLookup& lookup,
+                                              const TransactionBlockQuery& inTransactionBlock);
+
+// Whether PostgreSQL accepts the query part of a statement as written (see
+// queryStart), asked of the server through `lookup`: the text is parsed and
+// analysed like a prepared statement, never run, and a failure neither ends
+// the caller's transaction nor its open cursors. One round trip; nullopt when
+// it cannot be told (no query part, more than one statement, no lookup, or
+// the question failed).
+std::optional<bool> serverAccepts(const TokenList& t, const CatalogLookup& lookup);
+
+// Where the query of a statement begins: 0 for SELECT, INSERT, UPDATE,
+// DELETE, MERGE, VALUES and TABLE (also after WITH or an opening bracket),
+// the token after FOR for DECLARE ... CURSOR ... FOR, after the options for
+// EXPLAIN; -1 for any other.
+qsizetype queryStart(const TokenList& t);
+// The top-level SELECT, INSERT, UPDATE, DELETE, MERGE, VALUES or TABLE of the
+// query that begins at `from`, past a WITH list and opening brackets; -1
+// when there is none.
+qsizetype mainVerb(const TokenList& t, qsizetype from);
 
 // Shared by the passes: the first token of the operand that ends at i (a
 // literal, a dotted name, a function call or a bracketed expression), or -1.

@@ -116,6 +116,102 @@ QString compactSource(const TokenList& t, qsizetype first, qsizetype last)
     return result;
 }
 
+qsizetype mainVerb(const TokenList& t, qsizetype from)
+{
+    static const QStringView verbs[] = {u"SELECT", u"INSERT", u"UPDATE", u"DELETE", u"MERGE", u"VALUES", u"TABLE"};
+    qsizetype k = from;
+    while (t.isPunct(k, u'('))
+        ++k;
+    const auto isVerb = [&t](qsizetype i) {
+        for (auto verb : verbs)
+            if (t.isWord(i, verb))
+                return true;
+        return false;
+    };
+    if (!t.isWord(k, u"WITH"))
+        return isVerb(k) ? k : -1;
+    const auto depth = t.depths();
+    const int top = depth[size_t(k)];
+    for (; k < t.size(); ++k)
+        if (depth[size_t(k)] == top && isVerb(k))
+            return k;
+    return -1;
+}
+
+qsizetype queryStart(const TokenList& t)
+{
+    if (t.isWord(0, u"EXPLAIN")) {
+        qsizetype k = 1;
+        if (t.isPunct(k, u'('))
+            k = t.closingBracket(k) + 1;
+        while (t.isWord(k, u"ANALYZE") || t.isWord(k, u"ANALYSE") || t.isWord(k, u"VERBOSE"))
+            ++k;
+        return k > 0 && mainVerb(t, k) >= 0 ? k : -1;
+    }
+    if (t.isWord(0, u"DECLARE")) {
+        for (qsizetype k = 1; k + 1 < t.size(); ++k)
+            if (t.isWord(k, u"CURSOR"))
+                for (qsizetype f = k + 1; f + 1 < t.size(); ++f)
+                    if (t.isWord(f, u"FOR"))
+                        return mainVerb(t, f + 1) >= 0 ? f + 1 : -1;
+        return -1;
+    }
+    return mainVerb(t, 0) >= 0 ? 0 : -1;
+}
+
+namespace {
+
+// The text in dollar quotes whose tag it does not hold.
+QString dollarQuoted(const QString& text)
+{
+    QString tag = QStringLiteral("$q$");
+    for (int n = 1; text.contains(tag); ++n)
+        tag = QStringLiteral("$q%1$").arg(n);
+    return tag + text + tag;
+}
+
+// The query part from token `first` on as the server would prepare it: ODBC
+// parameter markers become numbered parameters, one closing semicolon goes.
+// Empty when the text holds more than one statement.
+QString preparableText(const TokenList& t, qsizetype first)
+{
+    qsizetype last = t.size() - 1;
+    if (t.isPunct(last, u';'))
+        --last;
+    QString text;
+    qsizetype pos = t[first].start;
+    int marker = 0;
+    for (qsizetype k = first; k <= last; ++k) {
+        if (t.isPunct(k, u';'))
+            return {};
+        if (t.isOperator(k, u"?")) {
+            text += QStringView(t.text()).mid(pos, t[k].start - pos);
+            text += QStringLiteral("$%1").arg(++marker);
+            pos = t[k].end();
+        }
+    }
+    text += QStringView(t.text()).mid(pos, t[last].end() - pos);
+    return text;
+}
+
+}  // namespace
+
+std::optional<bool> serverAccepts(const TokenList& t, const CatalogLookup& lookup)
+{
+    const qsizetype first = queryStart(t);
+    if (first < 0 || !lookup)
+        return std::nullopt;
+    const QString query = preparableText(t, first);
+    if (query.isEmpty())
+        return std::nullopt;
+    // The leading comment keeps the driver from opening a cursor for it.
+    const auto answer =
+        lookup(QStringLiteral("/* parse check */ SELECT tessary.statement_parses(%1)").arg(dollarQuoted(query)));
+    if (!answer)
+        return std::nullopt;
+    return *answer == u"1" || *answer == u"t";
+}
+
 namespace {
 
 // Forms inside a statement, in this order; each pass sees the text the one
@@ -125,27 +221,52 @@ constexpr Pass passes[] = {
     rewriteDefaultComparisons, rewriteRowNo,        rewriteOuterJoins,
 };
 
+Translation unchanged(const QString& statement)
+{
+    return {{statement}, {}, false, false};
+}
+
+// The statement with the forms inside it rewritten, or a refusal.
+struct InsideForms {
+    QString text;
+    QString refusal;
+    bool askServer = false;
+};
+
+InsideForms rewriteInside(const QString& statement, const CatalogLookup& lookup)
+{
+    InsideForms result{statement, {}, false};
+    for (Pass pass : passes) {
+        const auto tokens = TokenList::lex(result.text);
+        if (!tokens)
+            return {statement, {}, false};
+        TextEdits edits;
+        PassContext context{*tokens, lookup, edits, result.refusal, result.askServer};
+        pass(context);
+        if (!result.refusal.isEmpty())
+            return result;
+        result.text = edits.applyTo(result.text);
+    }
+    return result;
+}
+
 }  // namespace
 
-Translation translate(const QString& statement, const CatalogLookup& lookup)
+Translation translate(const QString& statement, const CatalogLookup& lookup,
+                      const TransactionBlockQuery& inTransactionBlock)
 {
-    QString current = statement;
-    for (Pass pass : passes) {
-        const auto tokens = TokenList::lex(current);
-        if (!tokens)
-            return {{statement}, {}, false, false};
-        TextEdits edits;
-        QString refusal;
-        PassContext context{*tokens, lookup, edits, refusal};
-        pass(context);
-        if (!refusal.isEmpty())
-            return {{}, refusal, false, false};
-        current = edits.applyTo(current);
+    InsideForms inside = rewriteInside(statement, lookup);
+    if (inside.askServer) {
+        const auto original = TokenList::lex(statement);
+        if (original && serverAccepts(*original, lookup) == true)
+            inside = {statement, {}, false};
     }
-    if (const auto tokens = TokenList::lex(current))
-        if (auto whole = translateStatement(*tokens, lookup))
+    if (!inside.refusal.isEmpty())
+        return {{}, inside.refusal, false, false};
+    if (const auto tokens = TokenList::lex(inside.text))
+        if (auto whole = translateStatement(*tokens, lookup, inTransactionBlock))
             return *whole;
-    return {{current}, {}, false, false};
+    return unchanged(inside.text);
 }
 
 }  // namespace SqlDialect

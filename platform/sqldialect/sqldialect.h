@@ -8,6 +8,15 @@
 
 namespace SqlDialect {
 
+// The layer changes only a statement that PostgreSQL rejects as written.
+// Most forms it rewrites are no PostgreSQL at all (RENAME, DELETE without
+// FROM, SOUNDS LIKE, = DEFAULT in a condition, (+) markers): the tokens
+// settle them. A few are valid PostgreSQL with another meaning: X'..' is a
+// bit string, rowno may be a column, SHOW may be a table, DECLARE ... CURSOR
+// runs inside a transaction block. For those the layer asks the connection
+// (see CatalogLookup and TransactionBlockQuery), and only when the statement
+// holds such a form: a statement the server accepts passes unchanged.
+//
 // What the driver runs in place of one statement the workbench sent.
 //
 // The driver's part, for every statement:
@@ -45,8 +54,18 @@ struct Translation {
 // its first row (nullopt for no row, a NULL or an error). Used for the few
 // forms that need the catalog, such as a comparison with a column's default
 // or the schema of the table an index or trigger belongs to.
+// The same lookup asks the server whether it accepts a statement as written
+// (tessary.statement_parses of the database set-up). Without an answer (no
+// lookup, an older database set-up, a failed transaction) the layer rewrites
+// the forms it recognises, as it would for the workbench's own statements.
 using CatalogLookup = std::function<std::optional<QString>(const QString& query)>;
 
-Translation translate(const QString& statement, const CatalogLookup& lookup = {});
+// Whether the statement's connection is inside a transaction block (a BEGIN
+// of the caller's, or auto commit off), where PostgreSQL runs DECLARE ...
+// CURSOR as written; nullopt when it cannot be told. Asked only for DECLARE.
+using TransactionBlockQuery = std::function<std::optional<bool>()>;
+
+Translation translate(const QString& statement, const CatalogLookup& lookup = {},
+                      const TransactionBlockQuery& inTransactionBlock = {});
 
 }  // namespace SqlDialect

@@ -192,9 +192,18 @@ std::optional<Translation> createStatement(const TokenList& t)
     if (isPublic || !t.isWord(1, u"SEQUENCE"))
         return std::nullopt;
 
+    // The option words follow the sequence's name; a name that looks like one
+    // (a sequence or owning column named nocache) stays a name.
+    const qsizetype name = t.isWord(2, u"IF") && t.isWord(3, u"NOT") && t.isWord(4, u"EXISTS") ? 5 : 2;
+    const qsizetype nameLast = nameChainEnd(t, name);
+    if (nameLast < 0)
+        return std::nullopt;
     TextEdits edits;
-    for (qsizetype i = 2; i < t.size(); ++i) {
+    for (qsizetype i = nameLast + 1; i < t.size(); ++i) {
         const Token& token = t[i];
+        if (t.isPunct(i - 1, u'.') || t.isPunct(i + 1, u'.') || t.isWord(i - 1, u"AS")
+            || (t.isWord(i - 1, u"BY") && t.isWord(i - 2, u"OWNED")))
+            continue;
         if (t.isWord(i, u"NOMINVALUE"))
             edits.replace(token.start, token.end(), QStringLiteral("NO MINVALUE"));
         else if (t.isWord(i, u"NOMAXVALUE"))
@@ -259,27 +268,52 @@ std::optional<Translation> commentStatement(const TokenList& t, const CatalogLoo
                    .arg(literalOf(t, name), isPublic ? u"true" : u"false", t.source(name + 2)));
 }
 
+// Whether a cursor's query stores or changes rows: SELECT ... INTO, or a
+// data-changing statement in brackets (a WITH part). PostgreSQL refuses such
+// a cursor, and run as a query it would change data.
+bool changesData(const TokenList& t, qsizetype from)
+{
+    for (qsizetype i = from; i < t.size(); ++i) {
+        if (t.isWord(i, u"INTO"))
+            return true;
+        if (t.isPunct(i, u'(')
+            && (t.isWord(i + 1, u"INSERT") || t.isWord(i + 1, u"UPDATE") || t.isWord(i + 1, u"DELETE")
+                || t.isWord(i + 1, u"MERGE")))
+            return true;
+    }
+    return false;
+}
+
 // DECLARE c CURSOR FOR <query>: a named result table whose rows the caller
-// reads at once. PostgreSQL's cursors live only inside a transaction and
-// return no rows when declared, so the query itself runs.
-std::optional<Translation> declareCursor(const TokenList& t)
+// reads at once. PostgreSQL's cursors live only inside a transaction block
+// and return no rows when declared, so outside one the query itself runs;
+// inside one the cursor is PostgreSQL's own.
+std::optional<Translation> declareCursor(const TokenList& t, const TransactionBlockQuery& inTransactionBlock)
 {
     if (!t.isName(1) || !t.isWord(2, u"CURSOR") || !t.isWord(3, u"FOR") || t.size() < 5)
+        return std::nullopt;
+    const qsizetype verb = mainVerb(t, 4);
+    if (!t.isWord(verb, u"SELECT") && !t.isWord(verb, u"VALUES") && !t.isWord(verb, u"TABLE"))
+        return std::nullopt;
+    if (changesData(t, 4) || (inTransactionBlock && inTransactionBlock() == true))
         return std::nullopt;
     return run(rest(t, 4));
 }
 
 }  // namespace
 
-std::optional<Translation> translateStatement(const TokenList& t, const CatalogLookup& lookup)
+std::optional<Translation> translateStatement(const TokenList& t, const CatalogLookup& lookup,
+                                              const TransactionBlockQuery& inTransactionBlock)
 {
     if (t.size() == 0)
         return std::nullopt;
     if (t.isWord(0, u"SHOW") || t.isWord(0, u"EXPLAIN"))
         return Translation{{t.text()}, {}, false, true};
+    // The rows of the previous SHOW, unless a table named show is in reach.
     if (t.isWord(0, u"SELECT") && t.isOperator(1, u"*") && t.isWord(2, u"FROM") && t.isWord(3, u"SHOW")
         && lastToken(t) == 3)
-        return Translation{{t.text()}, {}, true, false};
+        return serverAccepts(t, lookup) == true ? std::nullopt
+                                                : std::optional(Translation{{t.text()}, {}, true, false});
     if (t.isWord(0, u"DELETE"))
         return deleteWithoutFrom(t);
     if (t.isWord(0, u"RENAME"))
@@ -291,7 +325,7 @@ std::optional<Translation> translateStatement(const TokenList& t, const CatalogL
     if (t.isWord(0, u"COMMENT"))
         return commentStatement(t, lookup);
     if (t.isWord(0, u"DECLARE"))
-        return declareCursor(t);
+        return declareCursor(t, inTransactionBlock);
     return std::nullopt;
 }
 

@@ -165,6 +165,9 @@ TEST(SqlDialect, ComparesWithAConstantColumnDefault)
     EXPECT_TRUE(queries.front().contains(QStringLiteral("attname = 'NAME'")));
     expectRewrite({R"(DELETE FROM "T" WHERE "N" <> DEFAULT)", R"(DELETE FROM "T" WHERE "N" <> ((-1)))"},
                   lookupGiving(QStringLiteral("(-1)")));
+    expectRewrite({R"(EXPLAIN ANALYZE SELECT * FROM "T" WHERE "N" = DEFAULT)",
+                   R"(EXPLAIN ANALYZE SELECT * FROM "T" WHERE "N" = ((-1)))"},
+                  lookupGiving(QStringLiteral("(-1)")));
 
     const auto volatileDefault = translate(QStringLiteral(R"(SELECT * FROM "T" WHERE "ID" = DEFAULT)"),
                                            lookupGiving(QStringLiteral("nextval('\"T_ID_seq\"'::regclass)")));
@@ -179,6 +182,87 @@ TEST(SqlDialect, ComparesWithAConstantColumnDefault)
     EXPECT_EQ(noDefault.refusal.toStdString(), R"(Column "ID" has no default value to compare with.)");
     const auto twoTables = translate(QStringLiteral(R"(SELECT * FROM "T", "U" WHERE "ID" = DEFAULT)"), lookupGiving({}));
     EXPECT_FALSE(twoTables.refusal.isEmpty());
+}
+
+// X'..', rowno and SHOW may be PostgreSQL's own: the server is asked once
+// whether it accepts the statement (or a cursor's query) as written, and the
+// rewrite is made only when it does not or cannot say.
+TEST(SqlDialect, AsksTheServerAboutFormsPostgreSqlMayAccept)
+{
+    const struct {
+        const char* sql;
+        const char* checked;   // the text the server parses
+        const char* accepted;  // the outcome when it accepts it
+        const char* rejected;  // the outcome otherwise
+    } cases[] = {
+        {"SELECT * FROM t WHERE b = X'41'", "SELECT * FROM t WHERE b = X'41'", "SELECT * FROM t WHERE b = X'41'",
+         "SELECT * FROM t WHERE b = decode('41', 'hex')"},
+        {"INSERT INTO t VALUES (?, X'00FF');", "INSERT INTO t VALUES ($1, X'00FF')", "INSERT INTO t VALUES (?, X'00FF');",
+         "INSERT INTO t VALUES (?, decode('00FF', 'hex'));"},
+        {"SELECT k FROM t WHERE rowno <= 2", "SELECT k FROM t WHERE rowno <= 2", "SELECT k FROM t WHERE rowno <= 2",
+         "SELECT k FROM t LIMIT 2"},
+        {"DECLARE c CURSOR FOR SELECT b FROM t WHERE b = X'41'", "SELECT b FROM t WHERE b = X'41'",
+         "SELECT b FROM t WHERE b = X'41'", "SELECT b FROM t WHERE b = decode('41', 'hex')"},
+        {"EXPLAIN (ANALYZE, VERBOSE) SELECT * FROM t WHERE b = X'41'", "SELECT * FROM t WHERE b = X'41'",
+         "EXPLAIN (ANALYZE, VERBOSE) SELECT * FROM t WHERE b = X'41'",
+         "EXPLAIN (ANALYZE, VERBOSE) SELECT * FROM t WHERE b = decode('41', 'hex')"},
+        {"SELECT 'it''s $q$' FROM t WHERE b = X'41'", "SELECT 'it''s $q$' FROM t WHERE b = X'41'",
+         "SELECT 'it''s $q$' FROM t WHERE b = X'41'", "SELECT 'it''s $q$' FROM t WHERE b = decode('41', 'hex')"},
+    };
+    for (const auto& c : cases) {
+        for (const std::optional<QString>& answer : {std::optional<QString>(QStringLiteral("1")),
+                                                    std::optional<QString>(QStringLiteral("0")), std::optional<QString>()}) {
+            QStringList asked;
+            const auto t = translate(QString::fromUtf8(c.sql), [&](const QString& query) {
+                asked << query;
+                return answer;
+            });
+            ASSERT_EQ(asked.size(), 1) << c.sql;
+            const QString checked = QString::fromUtf8(c.checked);
+            const QString quoted = checked.contains(QStringLiteral("$q$")) ? QStringLiteral("$q1$") : QStringLiteral("$q$");
+            EXPECT_EQ(asked.front(), QStringLiteral("/* parse check */ SELECT tessary.statement_parses(%1%2%1)")
+                                         .arg(quoted, checked));
+            const bool accepts = answer == QStringLiteral("1");
+            EXPECT_EQ(t.statements, QStringList{QString::fromUtf8(accepts ? c.accepted : c.rejected)}) << c.sql;
+        }
+    }
+
+    QStringList asked;
+    const auto recording = [&asked](const QString& query) -> std::optional<QString> {
+        asked << query;
+        return QStringLiteral("1");
+    };
+    EXPECT_FALSE(translate(QStringLiteral("SELECT * FROM SHOW"), recording).servesPreviousResult);
+    EXPECT_EQ(asked.size(), 1);
+    asked.clear();
+    // Forms that are no PostgreSQL, and statements without any form, ask nothing.
+    for (const char* sql : {"SELECT * FROM t WHERE a = 1", R"(DELETE "O"."T")", "SELECT x'FF'::int",
+                            R"(SELECT * FROM "T" WHERE "N" SOUNDS LIKE 'x')"})
+        translate(QString::fromUtf8(sql), recording);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    // A second statement in the text would run on the server: not asked.
+    EXPECT_EQ(translate(QStringLiteral("SELECT * FROM t WHERE b = X'41'; SELECT 1"), recording).statements,
+              QStringList{QStringLiteral("SELECT * FROM t WHERE b = decode('41', 'hex'); SELECT 1")});
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST(SqlDialect, DeclaresPostgreSqlsOwnCursorInsideATransactionBlock)
+{
+    const QString declare = QStringLiteral("DECLARE c CURSOR FOR SELECT k FROM t");
+    int asked = 0;
+    auto inBlock = [&asked](std::optional<bool> answer) {
+        return [&asked, answer] {
+            ++asked;
+            return answer;
+        };
+    };
+    EXPECT_EQ(translate(declare, {}, inBlock(true)).statements, QStringList{declare});
+    EXPECT_EQ(translate(declare, {}, inBlock(false)).statements, QStringList{QStringLiteral("SELECT k FROM t")});
+    EXPECT_EQ(translate(declare, {}, inBlock(std::nullopt)).statements, QStringList{QStringLiteral("SELECT k FROM t")});
+    EXPECT_EQ(asked, 3);
+    const QString into = QStringLiteral("DECLARE c CURSOR FOR SELECT 1 INTO t");
+    EXPECT_EQ(translate(into, {}, inBlock(false)).statements, QStringList{into});
+    EXPECT_EQ(asked, 3);
 }
 
 TEST(SqlDialect, QualifiesDroppedIndexesAndTriggersWithTheSchemaFound)
@@ -249,6 +333,32 @@ TEST(SqlDialect, LeavesStatementsPostgreSqlAcceptsUnchanged)
         R"(SELECT 1 /* nested /* DROP Index "I" ON "T" */ still */)",
         // Does not lex: handed on for the server to judge.
         "SELECT 'unterminated ROWNO <= 5",
+        // Bit strings: cast, operated on, continued, or in a table definition.
+        "SELECT x'00000001'::integer",
+        "SELECT x'0F' & x'F0', X'1F'::bit(8)",
+        "SELECT x'12'\n'ab'",
+        "CREATE TABLE f (b bit(8) DEFAULT X'FF')",
+        "CALL p(X'41')",
+        // DEFAULT assigned, also after a condition of a subquery or a WITH part.
+        "UPDATE t SET a = (SELECT max(x) FROM u WHERE u.k = t.k), b = DEFAULT",
+        "WITH m AS (SELECT max(x) AS x FROM u WHERE k > 0) UPDATE t SET b = DEFAULT FROM m WHERE t.a < m.x",
+        "MERGE INTO t USING u ON t.k = u.k WHEN MATCHED AND u.x > 0 THEN UPDATE SET b = DEFAULT",
+        "INSERT INTO t (k) VALUES (1) ON CONFLICT (k) DO UPDATE SET b = DEFAULT WHERE t.a > 0",
+        "WITH v AS (SELECT 1 WHERE true) INSERT INTO t (k, b) SELECT 1, 2 FROM v ON CONFLICT (k) DO UPDATE SET b = DEFAULT",
+        // PostgreSQL's named operators.
+        "SELECT 1 OPERATOR(+) 2",
+        "SELECT * FROM t WHERE a OPERATOR(+) 1 > 3",
+        // rowno named more than once: a column.
+        "SELECT * FROM (SELECT country, name, row_number() OVER (PARTITION BY country ORDER BY name) AS RowNo "
+        "FROM people) p WHERE RowNo <= 1",
+        "SELECT * FROM t WHERE rowno <= 4 AND rowno > 2",
+        // A cursor that would store or change rows is refused by the server.
+        "DECLARE c CURSOR FOR SELECT 1 INTO t",
+        "DECLARE c CURSOR FOR WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d",
+        "DECLARE c CURSOR FOR INSERT INTO t VALUES (1)",
+        // Sequences and columns whose names look like the option words.
+        "CREATE SEQUENCE nocache",
+        "CREATE SEQUENCE IF NOT EXISTS s.nocycle OWNED BY t.noorder",
     };
     for (const char* sql : statements) {
         const QString text = QString::fromUtf8(sql);
