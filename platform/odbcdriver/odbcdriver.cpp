@@ -4,6 +4,7 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/loginrefusal.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
@@ -453,6 +454,22 @@ qint64 declareFetchBlockRows(const QString& connectString)
     return keys.value(QStringLiteral("FETCH"), QStringLiteral("100")).toLongLong();
 }
 
+// Gives a failed connect's first record the state the server refused the
+// login with, when it did (see loginrefusal.h).
+void markLoginRefusal(ConnState& conn, const QString& connectString)
+{
+    DiagRecords records = conn.records();
+    if (records.isEmpty() || !records.first().state.startsWith(QStringLiteral("08"))) return;
+    const QString state = loginRefusalState(sideSessionConninfo(connectString, QStringLiteral("Tessary login check")));
+    if (state.isEmpty()) return;
+    DiagRecord& first = records.first();
+    const SQLINTEGER native = nativeErrorForState(state);
+    first.message.replace(QStringLiteral(";%1 POS(").arg(first.native), QStringLiteral(";%1 POS(").arg(native));
+    first.state = state;
+    first.native = native;
+    conn.setRecords(records);
+}
+
 QString keyConnectString(const ConnectFacts& facts)
 {
     return QStringLiteral(";UID=") + facts.user + QStringLiteral(";PWD=") + PasswordMask +
@@ -568,6 +585,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     if (outLength) *outLength = 0;
     if (outConnectionString && outBufferLength > 0) outConnectionString[0] = 0;
     keep(conn.get(), SQL_HANDLE_DBC, connection, rc);
+    if (rc == SQL_ERROR) markLoginRefusal(*conn, text);
     if (!SQL_SUCCEEDED(rc)) return rc;
 
     DiagRecords errors;
