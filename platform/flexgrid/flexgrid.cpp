@@ -388,7 +388,7 @@ int FlexGrid::ColPos(int col) const
     int pixels = 0;
     if (col < fixedCols_) {
         for (int c = 0; c < col; ++c)
-            pixels += main_->isColumnHidden(c) && colWidths_[size_t(c)] == 0 ? 0 : colWidthPixels(c);
+            pixels += colWidthPixels(c);
     } else {
         pixels = fixedWidthPixels() + main_->columnViewportPosition(col);
     }

@@ -134,6 +134,32 @@ TEST_F(ResultGridDb, ASmallResultIsReadWholeAndAResizeFetchesNothingMore)
     }
 }
 
+TEST_F(ResultGridDb, AggregateRowsStandBetweenTitlesAndData)
+{
+    const struct {
+        const char* name;
+        int aggregateRows;
+    } cases[] = {{"MINMAX", 2}, {"SUM", 1}, {nullptr, 0}};
+    for (const auto& c : cases) {
+        std::shared_ptr<TessaryDBL::Result> aggregate;
+        if (c.name) {
+            aggregate = std::make_shared<TessaryDBL::Result>();
+            aggregate->setResultName(QString::fromLatin1(c.name));
+        }
+        grid->setAggregatResult(aggregate);
+        EXPECT_EQ(grid->aggregateRowCount(), c.aggregateRows);
+        show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
+        PlatformFlexGrid::FlexGrid& cells = grid->grid();
+        EXPECT_EQ(cells.FixedRows(), c.aggregateRows + 1);
+        EXPECT_EQ(cells.TextMatrix(c.aggregateRows + 1, 0), QStringLiteral("1"));
+        EXPECT_EQ(cells.TextMatrix(c.aggregateRows + 1, 1), QStringLiteral("1"));
+        EXPECT_EQ(cells.Rows(), c.aggregateRows + 21);
+        EXPECT_EQ(cells.TopRow(), c.aggregateRows + 1);
+        // Without aggregate rows the row numbers are fitted too.
+        EXPECT_EQ(cells.ColWidth(0) > 0, c.aggregateRows == 0) << c.aggregateRows;
+    }
+}
+
 TEST_F(ResultGridDb, EachRowCountsTwiceAgainstTheLimitOfAFurtherBlock)
 {
     show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
