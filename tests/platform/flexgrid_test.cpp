@@ -131,4 +131,30 @@ TEST(FlexGrid, KeysArriveWithClassicCodesAndCanBeConsumed)
     EXPECT_EQ(seen, expected);
 }
 
+TEST(FlexGrid, TheUserMovingTheCellLeavesItAndMouseEventsComeInTwips)
+{
+    ShownGrid shown(10);
+    FlexGrid& grid = shown.grid;
+    grid.setRow(1);
+    grid.setCol(1);
+    int leaves = 0;
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] { ++leaves; });
+    grid.setRow(2);
+    EXPECT_EQ(leaves, 0);
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(grid.Row(), 3);
+
+    QList<std::tuple<int, int, double, double>> downs;
+    QObject::connect(&grid, &FlexGrid::MouseDown,
+                     [&](int button, int shift, double x, double y) { downs.append({button, shift, x, y}); });
+    QWidget* viewport = grid.view()->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 20));
+    ASSERT_EQ(downs.size(), 1);
+    const QPoint at = viewport->mapTo(&grid, QPoint(10, 20));
+    EXPECT_EQ(downs[0], std::make_tuple(int(FlexGrid::RightButton), int(FlexGrid::ShiftKey), at.x() * 15.0,
+                                        at.y() * 15.0));
+}
+
 }  // namespace
