@@ -260,11 +260,14 @@ void FlexGrid::applySelection()
         return;
     syncModel();
     applyingSelection_ = true;
+    // Setting the current cell by code does not scroll it into view.
+    main_->setAutoScroll(false);
     QItemSelectionModel* selection = main_->selectionModel();
     selection->setCurrentIndex(model_->index(row_, col_), QItemSelectionModel::NoUpdate);
     const QItemSelection range(model_->index(qMin(row_, rowSel_), qMin(col_, colSel_)),
                                model_->index(qMax(row_, rowSel_), qMax(col_, colSel_)));
     selection->select(range, QItemSelectionModel::ClearAndSelect);
+    main_->setAutoScroll(true);
     applyingSelection_ = false;
 }
 

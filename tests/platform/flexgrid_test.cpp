@@ -52,6 +52,10 @@ TEST(FlexGrid, TopRowClampsToTheLastFullPageAndNeverAboveTheFixedRows)
     EXPECT_TRUE(grid.RowIsVisible(0));
     EXPECT_FALSE(grid.RowIsVisible(10));
     EXPECT_TRUE(grid.RowIsVisible(99) == (grid.TopRow() == highest));
+    // The current cell set by code stays where it is on the screen.
+    grid.setTopRow(1);
+    grid.setRow(99);
+    EXPECT_EQ(grid.TopRow(), 1);
 }
 
 TEST(FlexGrid, ColumnWidthsInTwipsAndZeroHides)

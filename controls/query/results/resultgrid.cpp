@@ -582,7 +582,8 @@ void ResultGrid::fetchOnResize()
         if (!self)
             return;
         navigating_ = false;
-        if (result_ != result || cancelFetchRequested_) {
+        // A Cancel clicked meanwhile stops the next resize or scroll, not this one.
+        if (result_ != result) {
             cmdCancelFetch_->hide();
             return;
         }

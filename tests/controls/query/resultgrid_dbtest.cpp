@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -311,6 +312,32 @@ TEST_F(ResultGridDb, WhatHappensWhileTheResizeFetchWaitsStartsNoSecondFetch)
     EXPECT_GT(grid->rowsShown(), 20);
     expectRowsInOrder();
     EXPECT_FALSE(grid->navigating());
+}
+
+TEST_F(ResultGridDb, CancelClickedWhileTheResizeFetchWaitsStopsTheNextOne)
+{
+    show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : grid->findChildren<QPushButton*>())
+        cancel = button->text() == QStringLiteral("&Cancel") ? button : cancel;
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->isVisible());
+    bool shownThen = false;
+    grid->resize(600, 30 * grid->grid().RowHeight(0) / 15 + 18);
+    QTimer::singleShot(0, grid, [&] {
+        shownThen = cancel->isVisible();
+        cancel->click();
+    });
+    settle();
+    EXPECT_TRUE(shownThen);
+    const int rows = grid->rowsShown();
+    EXPECT_GT(rows, 20);
+    EXPECT_TRUE(grid->cancelFetchRequested());
+
+    showRows(60);
+    EXPECT_EQ(grid->rowsShown(), rows);
+    EXPECT_FALSE(grid->cancelFetchRequested());
+    EXPECT_FALSE(cancel->isVisible());
 }
 
 TEST_F(ResultGridDb, ANewResultOrADeletedGridWhileTheResizeFetchWaitsEndsIt)
