@@ -6,6 +6,7 @@
 #include "platform/odbcdriver/errorposition.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/openresults.h"
+#include "platform/odbcdriver/servercancel.h"
 
 #include <sql.h>
 
@@ -61,8 +62,13 @@ struct ConnState : HandleState {
     QString keyConnectString;
     // A query that serves the rows of the previous SHOW or EXPLAIN statement.
     std::optional<QString> previousResultQuery;
+    // The caller's statements ran since standard_conforming_strings was last
+    // read (see standardstrings.h).
+    std::atomic<bool> stringsUnchecked{false};
     // Results open on the connection's statements.
     OpenResults openResults;
+    // Cancels an asynchronous execution on the server.
+    std::unique_ptr<ServerCancel> canceller;
     // Finds error positions on a side session of the same login.
     std::unique_ptr<ErrorPositionFinder> positions;
 };
@@ -105,6 +111,10 @@ struct StmtState : HandleState {
 
     AsyncCall asyncCall = AsyncCall::None;
     std::atomic<bool> running{false};
+    // True while the worker runs the execution; a cancel sent while it holds
+    // the gate reaches the execution or nothing.
+    std::mutex cancelGate;
+    bool working = false;
     std::atomic<SQLRETURN> asyncResult{SQL_SUCCESS};
     std::thread worker;
 

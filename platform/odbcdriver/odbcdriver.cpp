@@ -4,6 +4,8 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/loginrefusal.h"
+#include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
@@ -200,9 +202,27 @@ bool isDataChangingWith(const QString& text)
     return false;
 }
 
+// Before the layer runs a statement it built or rewrote after the caller's
+// own statements: standard_conforming_strings must still be on. False with
+// the refusal recorded on `state`.
+bool standardStringsChecked(StmtState& state)
+{
+    if (!state.conn->stringsUnchecked.load()) return true;
+    DiagRecords errors;
+    if (!ensureStandardStrings(state.conn->handle, &errors, &state.internal)) {
+        state.setRecords(errors);
+        return false;
+    }
+    state.conn->stringsUnchecked.store(false);
+    return true;
+}
+
 SqlDialect::CatalogLookup lookupFor(StmtState& state)
 {
-    return [&state](const QString& query) { return lookupInternal(state.conn->handle, query, &state.internal); };
+    return [&state](const QString& query) -> std::optional<QString> {
+        if (!standardStringsChecked(state)) return std::nullopt;
+        return lookupInternal(state.conn->handle, query, &state.internal);
+    };
 }
 
 // The statements to run for `text`, or an error recorded on `state`.
@@ -210,10 +230,15 @@ struct Plan {
     QStringList prelude;
     QString last;
     bool keepRows = false;  // a SHOW or EXPLAIN whose rows are served again later
+    bool built = false;     // the layer built or rewrote what runs
 };
 
 std::optional<Plan> plan(StmtState& state, const QString& text)
 {
+    if (const QString refusal = standardStringsRefusal(text); !refusal.isEmpty()) {
+        fail(&state, QStringLiteral("42000"), refusal);
+        return std::nullopt;
+    }
     const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state));
     if (!translation.refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), translation.refusal);
@@ -222,6 +247,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     Plan result;
     if (translation.servesPreviousResult && state.conn->previousResultQuery) {
         result.last = *state.conn->previousResultQuery;
+        result.built = true;
         return result;
     }
     if (translation.statements.isEmpty()) {
@@ -231,6 +257,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
     result.last = translation.statements.last();
     result.keepRows = translation.remembersResult;
+    result.built = !result.prelude.isEmpty() || result.last != text || result.keepRows;
     // The driver opens a cursor only for statements that begin with SELECT or
     // WITH; a leading comment makes it run this one plainly, rows and all.
     if (isDataChangingWith(result.last))
@@ -282,6 +309,7 @@ bool startExecution(StmtState& state, const QStringList& prelude, const QString&
 
 SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
 {
+    state.conn->stringsUnchecked.store(true);
     OpenResults& results = state.conn->openResults;
     if (!SQL_SUCCEEDED(rc)) {
         results.risked();
@@ -303,6 +331,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
     const Utf8Locale utf8;
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if (steps->built && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, steps->prelude, steps->last, steps->keepRows)) return SQL_ERROR;
     if (steps->keepRows) state.conn->previousResultQuery.reset();
     if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
@@ -333,6 +362,7 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
 {
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if ((steps->built || state.parameterDirection) && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, steps->prelude, steps->last, false)) return SQL_ERROR;
     state.preparedPrelude = steps->prelude;
     state.preparedLast = steps->last;
@@ -348,6 +378,7 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
 SQLRETURN executeNow(StmtState& state)
 {
     const Utf8Locale utf8;
+    if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
     return finishExecution(state, state.preparedLast,
@@ -373,8 +404,17 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
     state->conn->busy.store(state->handle);
     state->asyncCall = call;
     state->running.store(true);
+    {
+        std::lock_guard gate(state->cancelGate);
+        state->working = true;
+    }
     state->worker = std::thread([state, work]() mutable {
-        state->asyncResult.store(work());
+        const SQLRETURN rc = work();
+        {
+            std::lock_guard gate(state->cancelGate);
+            state->working = false;
+        }
+        state->asyncResult.store(rc);
         state->running.store(false);
     });
     return SQL_STILL_EXECUTING;
@@ -402,22 +442,21 @@ void settleConnection(const std::shared_ptr<ConnState>& conn)
 
 // --- Connecting ---------------------------------------------------------------
 
-// Every connection runs with standard_conforming_strings on: doubling the
-// quote is the only escaping of the workbench's literals.
+// A connection runs with standard_conforming_strings on (see
+// standardstrings.h), or not at all.
 bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
 {
-    if (lookupInternal(conn.handle, QStringLiteral("SHOW standard_conforming_strings")) == QStringLiteral("on")) return true;
-    runInternal(conn.handle, QStringLiteral("SET standard_conforming_strings = on"), errors);
-    if (lookupInternal(conn.handle, QStringLiteral("SHOW standard_conforming_strings")) == QStringLiteral("on")) return true;
+    conn.stringsUnchecked.store(false);
+    if (ensureStandardStrings(conn.handle, nullptr)) return true;
     if (errors)
         *errors = {makeRecord(QStringLiteral("08004"),
-                              QStringLiteral("The server does not run with standard_conforming_strings on; "
+                              QStringLiteral("The server does not run with standard_conforming_strings on, "
                                              "the connection is refused"))};
     return false;
 }
 
-// The login of a connect string as libpq options, for the side session.
-QString sideSessionConninfo(const QString& connectString)
+// The login of a connect string as libpq options, for a side session.
+QString sideSessionConninfo(const QString& connectString, const QString& applicationName)
 {
     const auto keys = parseConnectString(connectString);
     const ConnectFacts facts = connectFacts(connectString);
@@ -431,7 +470,7 @@ QString sideSessionConninfo(const QString& connectString)
     put("dbname", facts.database);
     put("password", keys.value(QStringLiteral("PWD")));
     values.insert(QStringLiteral("connect_timeout"), QStringLiteral("5"));
-    values.insert(QStringLiteral("application_name"), QStringLiteral("Tessary error positions"));
+    values.insert(QStringLiteral("application_name"), applicationName);
     return conninfoText(values);
 }
 
@@ -442,6 +481,22 @@ qint64 declareFetchBlockRows(const QString& connectString)
     const auto keys = parseConnectString(connectString);
     if (keys.value(QStringLiteral("USEDECLAREFETCH")) != QStringLiteral("1")) return 0;
     return keys.value(QStringLiteral("FETCH"), QStringLiteral("100")).toLongLong();
+}
+
+// Gives a failed connect's first record the state the server refused the
+// login with, when it did (see loginrefusal.h).
+void markLoginRefusal(ConnState& conn, const QString& connectString)
+{
+    DiagRecords records = conn.records();
+    if (records.isEmpty() || !records.first().state.startsWith(QStringLiteral("08"))) return;
+    const QString state = loginRefusalState(sideSessionConninfo(connectString, QStringLiteral("Tessary login check")));
+    if (state.isEmpty()) return;
+    DiagRecord& first = records.first();
+    const SQLINTEGER native = nativeErrorForState(state);
+    first.message.replace(QStringLiteral(";%1 POS(").arg(first.native), QStringLiteral(";%1 POS(").arg(native));
+    first.state = state;
+    first.native = native;
+    conn.setRecords(records);
 }
 
 QString keyConnectString(const ConnectFacts& facts)
@@ -548,6 +603,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     conn->keyConnectString = keyConnectString(connectFacts(text));
     conn->previousResultQuery.reset();
     conn->positions.reset();
+    conn->canceller.reset();
     conn->openResults.clear();
     conn->openResults.setBlockRows(declareFetchBlockRows(text));
 
@@ -558,6 +614,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     if (outLength) *outLength = 0;
     if (outConnectionString && outBufferLength > 0) outConnectionString[0] = 0;
     keep(conn.get(), SQL_HANDLE_DBC, connection, rc);
+    if (rc == SQL_ERROR) markLoginRefusal(*conn, text);
     if (!SQL_SUCCEEDED(rc)) return rc;
 
     DiagRecords errors;
@@ -566,8 +623,14 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
         conn->setRecords(errors);
         return SQL_ERROR;
     }
-    conn->unicodeDatabase = lookupInternal(connection, QStringLiteral("SHOW server_encoding")) == QStringLiteral("UTF8");
-    conn->positions = std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text));
+    const auto facts = queryInternal(connection, QStringLiteral("SELECT current_setting('server_encoding'), pg_backend_pid()"));
+    const auto row = facts && !facts->rows.isEmpty() ? facts->rows.first() : QList<std::optional<QString>>();
+    conn->unicodeDatabase = row.value(0) == QStringLiteral("UTF8");
+    if (const auto pid = row.value(1))
+        conn->canceller = std::make_unique<ServerCancel>(sideSessionConninfo(text, QStringLiteral("Tessary cancel")),
+                                                         pid->toLongLong());
+    conn->positions =
+        std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text, QStringLiteral("Tessary error positions")));
     return rc;
 }
 
@@ -578,6 +641,7 @@ SQLRETURN SQLDisconnect(SQLHDBC connection)
     if (conn) {
         conn->previousResultQuery.reset();
         conn->positions.reset();
+        conn->canceller.reset();
         conn->openResults.clear();
     }
     return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLDisconnect(connection));
@@ -795,16 +859,23 @@ SQLRETURN SQLPutData(SQLHSTMT statement, SQLPOINTER data, SQLLEN length)
     return onStatement(statement, [&] { return ::SQLPutData(statement, data, length); });
 }
 
+// An asynchronous execution is cancelled on the server while the worker still
+// runs it; a cancel that comes after it ended changes nothing, and the
+// execution's own result is collected as usual.
 SQLRETURN SQLCancel(SQLHSTMT statement)
 {
     auto state = stmtState(statement);
     if (!state) return ::SQLCancel(statement);
+    if (state->asyncCall != AsyncCall::None) {
+        std::lock_guard gate(state->cancelGate);
+        if (!state->working || !state->conn->canceller) return SQL_SUCCESS;
+        DiagRecords errors;
+        if (state->conn->canceller->cancel(&errors)) return SQL_SUCCESS;
+        state->setRecords(errors);
+        return SQL_ERROR;
+    }
     state->internal.cancel();
-    const SQLRETURN rc = ::SQLCancel(statement);
-    // An asynchronous execution's records belong to it, also when the cancel
-    // returns after the execution ended.
-    if (state->asyncCall == AsyncCall::None) keep(state.get(), SQL_HANDLE_STMT, statement, rc);
-    return rc;
+    return keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLCancel(statement));
 }
 
 SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)

@@ -19,20 +19,8 @@
 
 using namespace TessaryDBL;
 using DblTest::Session;
+using DblTest::firstValue;
 using TessaryUtil::ScopedScriptedPrompt;
-
-namespace {
-
-QString firstValue(const std::shared_ptr<Connection>& connection, const QString& query)
-{
-    Result result;
-    result.setConnection(connection);
-    if (!result.openResult(query, Internal) || !result.fetch() || result.noRows() || !result.getData())
-        return QStringLiteral("<no value>");
-    return result.column(1)->colValue();
-}
-
-}  // namespace
 
 TEST(ConnectionsDb, FirstConnectionLearnsTheDatabaseAndTheUser)
 {
