@@ -697,7 +697,6 @@ void FlexGrid::setClip(const QString& text)
 void FlexGrid::Clear()
 {
     model_->clearCells();
-    applyHidden();
 }
 
 void FlexGrid::setRedraw(bool on)

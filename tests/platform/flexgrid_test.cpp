@@ -76,6 +76,12 @@ TEST(FlexGrid, ColumnWidthsInTwipsAndZeroHides)
     EXPECT_EQ(grid.RowHeight(2), 600);
     grid.setRowHeight(2, -1);
     EXPECT_EQ(grid.RowHeight(2), grid.RowHeight(1));
+    // Clear empties the cells and keeps the layout.
+    grid.Clear();
+    EXPECT_EQ(grid.TextMatrix(1, 2), QString());
+    EXPECT_EQ(grid.Rows(), 5);
+    EXPECT_EQ(grid.ColPos(2), 300);
+    EXPECT_FALSE(grid.ColIsVisible(1));
 }
 
 TEST(FlexGrid, RedrawOffHoldsNewRowsBackFromTheViewsUntilSwitchedOn)
