@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/errorposition.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/openresults.h"
 
 #include <sql.h>
 
@@ -60,6 +61,8 @@ struct ConnState : HandleState {
     QString keyConnectString;
     // A query that serves the rows of the previous SHOW or EXPLAIN statement.
     std::optional<QString> previousResultQuery;
+    // Results open on the connection's statements.
+    OpenResults openResults;
     // Finds error positions on a side session of the same login.
     std::unique_ptr<ErrorPositionFinder> positions;
 };
@@ -78,9 +81,14 @@ struct StmtState : HandleState {
     // Statements the dialect layer put before the prepared one; run by each
     // execution of it.
     QStringList preparedPrelude;
+    // The prepared statement as sent to the driver.
+    QString preparedLast;
     // Argument modes of the prepared procedure call ('i', 'o', 'b', ...), read
     // when ParameterDirectionAttr is on; empty when unknown.
     QString argumentModes;
+
+    // How far the caller has read the open result.
+    ResultReading reading;
 
     // A character value read as bytes in pieces: read whole on the first
     // piece and handed out from here (see SQLGetData).
