@@ -33,8 +33,25 @@ public:
         setHorizontalScrollMode(ScrollPerItem);
     }
 
-    using QTableView::setViewportMargins;
+    // The table view sets the margins for its own headers whenever it lays
+    // itself out; the frozen parts need theirs kept.
+    void setFrozenMargins(int left, int top)
+    {
+        frozen_ = QMargins(left, top, 0, 0);
+        setViewportMargins(frozen_);
+    }
     void layoutNow() { updateGeometries(); }
+
+protected:
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        if (viewportMargins() != frozen_)
+            setViewportMargins(frozen_);
+    }
+
+private:
+    QMargins frozen_;
 };
 
 namespace {
@@ -66,6 +83,7 @@ FlexGrid::FlexGrid(QWidget* parent)
       corner_(new GridView(main_))
 {
     model_->setFont(font());
+    model_->setFixed(fixedRows_, fixedCols_);
     for (GridView* view : {main_, top_, left_, corner_}) {
         view->setModel(model_);
         view->verticalHeader()->setDefaultSectionSize(defaultRowHeightPixels());
@@ -491,7 +509,14 @@ void FlexGrid::layoutOverlays()
 {
     const int fixedWidth = fixedWidthPixels();
     const int fixedHeight = fixedHeightPixels();
-    main_->setViewportMargins(fixedWidth, fixedHeight, 0, 0);
+    main_->setFrozenMargins(fixedWidth, fixedHeight);
+    placeOverlays();
+}
+
+void FlexGrid::placeOverlays()
+{
+    const int fixedWidth = fixedWidthPixels();
+    const int fixedHeight = fixedHeightPixels();
     const QRect viewport = main_->viewport()->geometry();
     corner_->setGeometry(viewport.left() - fixedWidth, viewport.top() - fixedHeight, fixedWidth, fixedHeight);
     top_->setGeometry(viewport.left(), viewport.top() - fixedHeight, viewport.width(), fixedHeight);
@@ -745,7 +770,7 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == main_->viewport() && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &FlexGrid::layoutOverlays, Qt::QueuedConnection);
+        placeOverlays();
     return mouseEvent(watched, event);
 }
 

@@ -157,7 +157,9 @@ private:
     void applyHidden();
     void applyRowHeights();
     void applyColWidth(int col);
+    // Sets the margins the frozen parts take, then places them.
     void layoutOverlays();
+    void placeOverlays();
     void applySelection();
     void takeUserCurrent();
     void takeUserSelection();

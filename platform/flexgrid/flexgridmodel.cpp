@@ -53,7 +53,7 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
         if (color.isValid())
             return color;
         if (row < fixedRows_ || col < fixedCols_)
-            return QApplication::palette().color(QPalette::Button);
+            return QApplication::palette().color(QPalette::Button).darker(108);
         return {};
     }
     default:

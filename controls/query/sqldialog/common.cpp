@@ -1,5 +1,6 @@
 #include "controls/query/sqldialog/common.h"
 
+#include "controls/query/reportfont.h"
 #include "controls/query/reporter.h"
 #include "controls/query/strings.h"
 #include "dblayer/column.h"
@@ -171,25 +172,13 @@ void bestOneColumnWidth(FlexGrid& grid, int& firstRow, int lastRow, int column, 
 void setSpreadFont(TessaryMan::GlobalInfo& globalInfo, FlexGrid& grid)
 {
     guarded(source, "setSpreadFont", [&] {
-        QString name;
-        bool bold = false;
-        bool italic = false;
-        std::int32_t size = 0;
-        bool strikethrough = false;
-        bool underline = false;
-        globalInfo.userProfile()->getReportFont(name, bold, italic, size, strikethrough, underline);
         const int row = grid.Row();
         const int rowSel = grid.RowSel();
         const int col = grid.Col();
         const int colSel = grid.ColSel();
         // The stand-in holds one font for all cells, so the whole grid takes it.
         QFont font = grid.cellFont();
-        font.setFamily(name);
-        font.setBold(bold);
-        font.setPointSizeF(size > 0 ? size : font.pointSizeF());
-        font.setItalic(italic);
-        font.setStrikeOut(strikethrough);
-        font.setUnderline(underline);
+        readReportFont(*globalInfo.userProfile(), font);
         grid.setCellFont(font);
         grid.setRow(row);
         grid.setCol(col);
