@@ -172,6 +172,7 @@ TEST_F(SqlDialog, AScriptOfThreeQueriesGivesThreeGridsAndTheChooserNamesThem)
     EXPECT_EQ(chooserLines(), QStringList({"SELECT 1 AS a", "SELECT 2 AS b", "SELECT 3    AS c"}));
     EXPECT_EQ(part<QComboBox>("lstResults")->currentIndex(), 0);
     EXPECT_EQ(shownGrids(), QList<int>({0}));
+    EXPECT_EQ(control->ctlResult()[2]->rowsShown(), 1);
     EXPECT_TRUE(part("cmdClose")->isVisible());
 
     part<QComboBox>("lstResults")->setCurrentIndex(2);
