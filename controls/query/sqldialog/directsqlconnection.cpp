@@ -67,7 +67,7 @@ void DirectSQL::listClicked(QComboBox* list)
                             : list == lstSQLMode_  ? "lstSQLMode_Click"
                                                    : "lstIsoLevel_Click";
     guarded(source, procedure, [&] {
-        if (ignoreComboClicks_ || !connection_)
+        if (ignoreComboClicks_ || !connection_ || !globalInfo_)
             return;
         const QPointer<DirectSQL> self(this);
         // A run or another change holds the connection: the list goes back,

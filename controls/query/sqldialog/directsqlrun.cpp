@@ -55,7 +55,7 @@ bool DirectSQL::refuseWhileRunning() const
 void DirectSQL::execute()
 {
     guarded(source, "execute", [&] {
-        if (refuseWhileRunning() || !connection_)
+        if (refuseWhileRunning() || !connection_ || !globalInfo_)
             return;
         const QString selected = rtfSQL_->selectedText();
         const QString statement =
