@@ -399,9 +399,11 @@ void DirectSQL::setText(const QString& text)
 
 // --- lifecycle and the mouse ---
 
+// Only the control's own hiding drops the results; a window that hides it
+// with itself (a minimized document window) finds them again.
 void DirectSQL::hideEvent(QHideEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous() && isHidden())
         guarded(source, "UserControl_Hide", [&] { unloadResults(); });
     QWidget::hideEvent(event);
 }

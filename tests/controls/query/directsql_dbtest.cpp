@@ -10,6 +10,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "support/testdb.h"
 #include "util/functions.h"
@@ -185,6 +186,10 @@ TEST_F(SqlDialog, AScriptOfThreeQueriesGivesThreeGridsAndTheChooserNamesThem)
     ASSERT_EQ(control->ctlResult().size(), 1);
     EXPECT_EQ(shownGrids(), QList<int>());
     EXPECT_EQ(control->ctlResult()[0]->result(), nullptr);
+    // Only the emptied title row is left.
+    EXPECT_EQ(control->ctlResult()[0]->grid().Rows(), 1);
+    EXPECT_EQ(control->ctlResult()[0]->grid().Cols(), 2);
+    EXPECT_EQ(control->ctlResult()[0]->grid().TextMatrix(0, 1), QString());
     EXPECT_FALSE(control->resultsShown());
     EXPECT_FALSE(part("lstResults")->isVisible());
     EXPECT_FALSE(part("cmdClose")->isVisible());
@@ -385,6 +390,22 @@ TEST_F(SqlDialog, WhileTheParameterDialogIsOpenTheControlRefusesEverything)
     EXPECT_EQ(control->connection(), connection);
     EXPECT_EQ(part<QComboBox>("lstAutoCommit")->currentText(), "Auto Commit: On");
     EXPECT_EQ(history->count(), 1);
+}
+
+TEST_F(SqlDialog, HidingTheControlDropsItsResultsHidingItsWindowDoesNot)
+{
+    QWidget window;
+    open();
+    control->setParent(&window);
+    window.show();
+    control->show();
+    run("SELECT 1");
+    window.hide();
+    window.show();
+    EXPECT_TRUE(control->resultsShown());
+    control->hide();
+    EXPECT_FALSE(control->resultsShown());
+    control->setParent(nullptr);
 }
 
 // --- layout, in twips at 96 dpi (15 twips a pixel) ---
