@@ -184,9 +184,9 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
             if (connected != 1) {
                 const std::int32_t poolError = brivanewa_DBCGetErr(dbc);
                 if (brivanewa_GetErrId(poolError) != 0) {
-                    if (brivanewa_GetNativeOdbcErr(poolError) != 0) {
+                    if (const std::int32_t native = brivanewa_GetNativeOdbcErr(poolError); native != 0) {
                         showWAError(dbc);
-                        handleConnectError(brivanewa_DBCHandle(dbc));
+                        handleConnectError(brivanewa_DBCHandle(dbc), native);
                         brivanewa_DestroyDBC(dbc);
                         return firstConnection ? 0 : -1;
                     }
@@ -258,13 +258,16 @@ void Connections::showWAError(std::int32_t dbc)
     });
 }
 
-void Connections::handleConnectError(void* hDbc)
+void Connections::handleConnectError(void* hDbc, std::int32_t nativeError)
 {
     guarded(source, "handleConnectError", [&] {
         readNIConnection(hDbc);
         if (isNIConnection_)
             return;
-        pwd_.clear();
+        // Only a password the server refused is forgotten: a server that
+        // could not be reached takes the same login once it is back.
+        if (nativeError == OdbcDriver::NativeLoginRefused)
+            pwd_.clear();
         if (const auto connectString = diagnosticText(static_cast<SQLHDBC>(hDbc), OdbcDriver::ConnectStringField)) {
             getUID(*connectString, uid_);
             getServerDB(*connectString, dataBase_);

@@ -69,7 +69,7 @@ public:
 private:
     int getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
                           const std::shared_ptr<Connection>& connection);
-    void handleConnectError(void* hDbc);
+    void handleConnectError(void* hDbc, std::int32_t nativeError);
     void showWAError(std::int32_t dbc);
     void getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>& connection);
     void getKernelVersions(const std::shared_ptr<Connection>& connection);

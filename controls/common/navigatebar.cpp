@@ -28,7 +28,7 @@ const QStringList imageKeys = {
 
 }  // namespace
 
-struct NavigateBar::Spec {
+struct NavigateBar::ButtonRole {
     Button code;
     const char* name;
     void (NavigateBar::*event)();
@@ -66,9 +66,9 @@ private:
 };
 
 // In the order the orientation setter gives the pictures.
-const std::array<NavigateBar::Spec, 6>& NavigateBar::specs()
+const std::array<NavigateBar::ButtonRole, 6>& NavigateBar::roles()
 {
-    static const std::array<Spec, 6> table = {{
+    static const std::array<ButtonRole, 6> table = {{
         {PreviousItemButton, "cmdPreviousItem", &NavigateBar::PreviousItem, "PrevRowUp", "PrevRowDown", "ItemLeftUp",
          "ItemLeftDown"},
         {NextItemButton, "cmdNextItem", &NavigateBar::NextItem, "NextRowUp", "NextRowDown", "ItemRightUp",
@@ -85,11 +85,11 @@ const std::array<NavigateBar::Spec, 6>& NavigateBar::specs()
     return table;
 }
 
-const NavigateBar::Spec& NavigateBar::specOf(Button button)
+const NavigateBar::ButtonRole& NavigateBar::roleOf(Button button)
 {
-    for (const Spec& spec : specs()) {
-        if (spec.code == button)
-            return spec;
+    for (const ButtonRole& role : roles()) {
+        if (role.code == button)
+            return role;
     }
     throw TessaryUtil::RuntimeError(ControlArrayElementMissing, QStringLiteral("No such button"));
 }
@@ -115,19 +115,19 @@ NavigateBar::NavigateBar(QWidget* parent)
     connect(timStart_, &QTimer::timeout, this, &NavigateBar::onStartTimer);
     connect(timClick_, &QTimer::timeout, this, &NavigateBar::onClickTimer);
 
-    for (const Spec& spec : specs()) {
+    for (const ButtonRole& role : roles()) {
         auto* button = new ImageControl(picSpred_);
-        button->setObjectName(spec.name);
-        buttons_[spec.index()] = button;
-        connect(button, &ImageControl::mouseDown, this, [this, &spec] { onMouseDown(spec); });
-        connect(button, &ImageControl::mouseUp, this, [this, &spec] { onMouseUp(spec); });
-        connect(button, &ImageControl::click, this, [this, &spec] { onClick(spec); });
-        connect(button, &ImageControl::doubleClick, this, [this, &spec] { onDoubleClick(spec); });
+        button->setObjectName(role.name);
+        buttons_[role.index()] = button;
+        connect(button, &ImageControl::mouseDown, this, [this, &role] { onMouseDown(role); });
+        connect(button, &ImageControl::mouseUp, this, [this, &role] { onMouseUp(role); });
+        connect(button, &ImageControl::click, this, [this, &role] { onClick(role); });
+        connect(button, &ImageControl::doubleClick, this, [this, &role] { onDoubleClick(role); });
         connect(button, &ImageControl::mouseMove, this,
-                [this, &spec](const MouseArgs& args) { onMouseMove(spec, args); });
+                [this, &role](const MouseArgs& args) { onMouseMove(role, args); });
         // Whatever the orientation, a new bar shows the vertical pictures.
         guarded(source, "UserControl_Initialize", [&] {
-            button->setPicture(spec.verticalUp, images_.picture(spec.verticalUp));
+            button->setPicture(role.verticalUp, images_.picture(role.verticalUp));
         });
     }
 }
@@ -145,9 +145,9 @@ void NavigateBar::setAlignment(std::int32_t value)
         alignment_ = value;
         if (value != Horizontal && value != Vertical)
             return;
-        for (const Spec& spec : specs()) {
-            const char* key = value == Vertical ? spec.verticalUp : spec.horizontalUp;
-            buttons_[spec.index()]->setPicture(key, images_.picture(key));
+        for (const ButtonRole& role : roles()) {
+            const char* key = value == Vertical ? role.verticalUp : role.horizontalUp;
+            buttons_[role.index()]->setPicture(key, images_.picture(key));
         }
     });
 }
@@ -158,7 +158,7 @@ void NavigateBar::reachedBorder()
         timStart_->stop();
         timClick_->stop();
         if (activeButton_ != NoButton)
-            showPicture(specOf(activeButton_), false);
+            showPicture(roleOf(activeButton_), false);
     });
 }
 
@@ -176,19 +176,21 @@ void NavigateBar::writeProperties(PropertyBag& bag) const
             [&] { bag.writeProperty(alignmentName, alignment_, std::int32_t(Horizontal)); });
 }
 
+// The inspection members answer nothing for a code that names no button.
 QRectF NavigateBar::placeOf(Button button) const
 {
-    return places_[specOf(button).index()];
+    return button > NoButton && button <= NextItemButton ? places_[button - 1] : QRectF();
 }
 
 QString NavigateBar::pictureKey(Button button) const
 {
-    return buttons_[specOf(button).index()]->pictureKey();
+    const ImageControl* widget = buttonWidget(button);
+    return widget ? widget->pictureKey() : QString();
 }
 
 ImageControl* NavigateBar::buttonWidget(Button button) const
 {
-    return buttons_[specOf(button).index()];
+    return button > NoButton && button <= NextItemButton ? buttons_[button - 1] : nullptr;
 }
 
 void NavigateBar::resizeEvent(QResizeEvent*)
@@ -198,7 +200,7 @@ void NavigateBar::resizeEvent(QResizeEvent*)
 
 void NavigateBar::place(Button button, const QRectF& twips)
 {
-    const int index = specOf(button).index();
+    const int index = roleOf(button).index();
     places_[index] = twips;
     buttons_[index]->setGeometry(pixelsOf(twips));
 }
@@ -243,34 +245,34 @@ void NavigateBar::resizeControls()
     });
 }
 
-void NavigateBar::showPicture(const Spec& spec, bool pressed)
+void NavigateBar::showPicture(const ButtonRole& role, bool pressed)
 {
     const bool vertical = alignment_ == Vertical;
-    const char* key = vertical ? (pressed ? spec.verticalDown : spec.verticalUp)
-                               : (pressed ? spec.horizontalDown : spec.horizontalUp);
-    buttons_[spec.index()]->setPicture(key, images_.picture(key));
+    const char* key = vertical ? (pressed ? role.verticalDown : role.verticalUp)
+                               : (pressed ? role.horizontalDown : role.horizontalUp);
+    buttons_[role.index()]->setPicture(key, images_.picture(key));
 }
 
-void NavigateBar::pressRoutine(const Spec& spec)
+void NavigateBar::pressRoutine(const ButtonRole& role)
 {
-    guarded(source, spec.procedure("_MouseDown_aux"), [&] {
-        showPicture(spec, true);
+    guarded(source, role.procedure("_MouseDown_aux"), [&] {
+        showPicture(role, true);
         timStart_->stop();
-        activeButton_ = spec.code;
+        activeButton_ = role.code;
         timStart_->start();
         QCoreApplication::processEvents();
     });
 }
 
-void NavigateBar::onMouseDown(const Spec& spec)
+void NavigateBar::onMouseDown(const ButtonRole& role)
 {
-    guarded(source, spec.procedure("_MouseDown"), [&] { pressRoutine(spec); });
+    guarded(source, role.procedure("_MouseDown"), [&] { pressRoutine(role); });
 }
 
-void NavigateBar::onMouseUp(const Spec& spec)
+void NavigateBar::onMouseUp(const ButtonRole& role)
 {
-    guarded(source, spec.procedure("_MouseUp"), [&] {
-        showPicture(spec, false);
+    guarded(source, role.procedure("_MouseUp"), [&] {
+        showPicture(role, false);
         timStart_->stop();
         timClick_->stop();
         activeButton_ = NoButton;
@@ -278,48 +280,48 @@ void NavigateBar::onMouseUp(const Spec& spec)
     });
 }
 
-void NavigateBar::onClick(const Spec& spec)
+void NavigateBar::onClick(const ButtonRole& role)
 {
-    guarded(source, spec.procedure("_Click"), [&] {
-        activeButton_ = spec.code;
-        emit(this->*spec.event)();
+    guarded(source, role.procedure("_Click"), [&] {
+        activeButton_ = role.code;
+        emit(this->*role.event)();
     });
 }
 
-void NavigateBar::onDoubleClick(const Spec& spec)
+void NavigateBar::onDoubleClick(const ButtonRole& role)
 {
-    guarded(source, spec.procedure("_DblClick"), [&] {
+    guarded(source, role.procedure("_DblClick"), [&] {
         QPointer<NavigateBar> self(this);
-        pressRoutine(spec);
+        pressRoutine(role);
         if (!self)
             return;
-        activeButton_ = spec.code;
-        emit(this->*spec.event)();
+        activeButton_ = role.code;
+        emit(this->*role.event)();
     });
 }
 
-void NavigateBar::onMouseMove(const Spec& spec, const MouseArgs& args)
+void NavigateBar::onMouseMove(const ButtonRole& role, const MouseArgs& args)
 {
-    guarded(source, spec.procedure("_MouseMove"), [&] {
+    guarded(source, role.procedure("_MouseMove"), [&] {
         const QPointF at = twipsOf(args.position);
         const bool primaryAlone = args.button == 1;
         // The next-item button looks at the buttons before it raises the move.
-        if (spec.code == NextItemButton && !primaryAlone)
+        if (role.code == NextItemButton && !primaryAlone)
             return;
         emit MouseMove(args.button, args.shift, float(at.x()), float(at.y()));
         if (!primaryAlone)
             return;
-        const QRectF place = places_[spec.index()];
+        const QRectF place = places_[role.index()];
         if (at.x() >= 0 && at.x() <= place.width() && at.y() >= 0 && at.y() <= place.height())
             return;
-        const QString shown = buttons_[spec.index()]->pictureKey();
-        if (shown == QLatin1String(spec.verticalUp) || shown == QLatin1String(spec.horizontalUp)) {
-            showPicture(spec, true);
+        const QString shown = buttons_[role.index()]->pictureKey();
+        if (shown == QLatin1String(role.verticalUp) || shown == QLatin1String(role.horizontalUp)) {
+            showPicture(role, true);
             timStart_->stop();
             timStart_->start();
-            activeButton_ = spec.code;
+            activeButton_ = role.code;
         } else {
-            showPicture(spec, false);
+            showPicture(role, false);
             timStart_->stop();
             timClick_->stop();
             activeButton_ = NoButton;

@@ -94,20 +94,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Spec;
+    struct ButtonRole;
     class Spread;
-    static const std::array<Spec, 6>& specs();
-    static const Spec& specOf(Button button);
+    static const std::array<ButtonRole, 6>& roles();
+    static const ButtonRole& roleOf(Button button);
 
     void resizeControls();
     void place(Button button, const QRectF& twips);
-    void showPicture(const Spec& spec, bool pressed);
-    void pressRoutine(const Spec& spec);
-    void onMouseDown(const Spec& spec);
-    void onMouseUp(const Spec& spec);
-    void onClick(const Spec& spec);
-    void onDoubleClick(const Spec& spec);
-    void onMouseMove(const Spec& spec, const MouseArgs& args);
+    void showPicture(const ButtonRole& role, bool pressed);
+    void pressRoutine(const ButtonRole& role);
+    void onMouseDown(const ButtonRole& role);
+    void onMouseUp(const ButtonRole& role);
+    void onClick(const ButtonRole& role);
+    void onDoubleClick(const ButtonRole& role);
+    void onMouseMove(const ButtonRole& role, const MouseArgs& args);
     void onStartTimer();
     void onClickTimer();
 

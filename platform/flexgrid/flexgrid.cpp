@@ -260,11 +260,14 @@ void FlexGrid::applySelection()
         return;
     syncModel();
     applyingSelection_ = true;
+    // Setting the current cell by code does not scroll it into view.
+    main_->setAutoScroll(false);
     QItemSelectionModel* selection = main_->selectionModel();
     selection->setCurrentIndex(model_->index(row_, col_), QItemSelectionModel::NoUpdate);
     const QItemSelection range(model_->index(qMin(row_, rowSel_), qMin(col_, colSel_)),
                                model_->index(qMax(row_, rowSel_), qMax(col_, colSel_)));
     selection->select(range, QItemSelectionModel::ClearAndSelect);
+    main_->setAutoScroll(true);
     applyingSelection_ = false;
 }
 
@@ -388,7 +391,7 @@ int FlexGrid::ColPos(int col) const
     int pixels = 0;
     if (col < fixedCols_) {
         for (int c = 0; c < col; ++c)
-            pixels += main_->isColumnHidden(c) && colWidths_[size_t(c)] == 0 ? 0 : colWidthPixels(c);
+            pixels += colWidthPixels(c);
     } else {
         pixels = fixedWidthPixels() + main_->columnViewportPosition(col);
     }
@@ -694,7 +697,6 @@ void FlexGrid::setClip(const QString& text)
 void FlexGrid::Clear()
 {
     model_->clearCells();
-    applyHidden();
 }
 
 void FlexGrid::setRedraw(bool on)

@@ -69,12 +69,14 @@ void FlexGridModel::setRows(int rows)
     if (rows == old)
         return;
     if (batching_) {
-        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols_)));
+        // New rows wait for the flush; rows the views know go at once.
         if (rows < shownRows_) {
             beginRemoveRows({}, rows, shownRows_ - 1);
+            cells_.resize(size_t(rows));
             shownRows_ = rows;
             endRemoveRows();
         }
+        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols_)));
         return;
     }
     if (rows > old) {
@@ -139,15 +141,13 @@ void FlexGridModel::setText(int row, int col, const QString& text)
 
 void FlexGridModel::clearCells()
 {
-    beginResetModel();
     for (auto& row : cells_)
         for (auto& cell : row)
             cell.clear();
     cellAlignments_.clear();
     backColors_.clear();
-    shownRows_ = rows();
-    dirtyFirstRow_ = dirtyLastRow_ = -1;
-    endResetModel();
+    if (shownRows_ > 0 && cols_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols_ - 1));
 }
 
 int FlexGridModel::colAlignment(int col) const

@@ -34,9 +34,10 @@ QString cleanShortText(QString text)
 //   00xxx, 01xxx (success, warnings)        0
 //   57014 (query cancelled)                 -102
 //   08xxx, 57P01, 57P02, 57P03 (connection) -708
+//   28xxx (login refused)                   -28000
 //   any other state                         -(100000 + the state read as a base-36 number)
 // The last rule gives every state its own stable number below -100000, so it
-// never meets the two fixed numbers.
+// never meets the fixed numbers.
 SQLINTEGER nativeErrorForState(const QString& sqlState)
 {
     const QString state = sqlState.trimmed().toUpper();
@@ -44,6 +45,7 @@ SQLINTEGER nativeErrorForState(const QString& sqlState)
     if (state == QStringLiteral("57014")) return NativeCancelled;
     if (state.startsWith(QStringLiteral("08")) || state == QStringLiteral("57P01") || state == QStringLiteral("57P02") || state == QStringLiteral("57P03"))
         return NativeConnectionLost;
+    if (state.startsWith(QStringLiteral("28"))) return NativeLoginRefused;
     qint64 value = 0;
     for (QChar c : state.left(5)) value = value * 36 + base36(c);
     return static_cast<SQLINTEGER>(-(100000 + value));

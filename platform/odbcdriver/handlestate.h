@@ -62,6 +62,9 @@ struct ConnState : HandleState {
     QString keyConnectString;
     // A query that serves the rows of the previous SHOW or EXPLAIN statement.
     std::optional<QString> previousResultQuery;
+    // The caller's statements ran since standard_conforming_strings was last
+    // read (see standardstrings.h).
+    std::atomic<bool> stringsUnchecked{false};
     // Results open on the connection's statements.
     OpenResults openResults;
     // Cancels an asynchronous execution on the server.

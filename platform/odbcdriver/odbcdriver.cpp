@@ -4,6 +4,8 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/loginrefusal.h"
+#include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
@@ -200,9 +202,27 @@ bool isDataChangingWith(const QString& text)
     return false;
 }
 
+// Before the layer runs a statement it built or rewrote after the caller's
+// own statements: standard_conforming_strings must still be on. False with
+// the refusal recorded on `state`.
+bool standardStringsChecked(StmtState& state)
+{
+    if (!state.conn->stringsUnchecked.load()) return true;
+    DiagRecords errors;
+    if (!ensureStandardStrings(state.conn->handle, &errors, &state.internal)) {
+        state.setRecords(errors);
+        return false;
+    }
+    state.conn->stringsUnchecked.store(false);
+    return true;
+}
+
 SqlDialect::CatalogLookup lookupFor(StmtState& state)
 {
-    return [&state](const QString& query) { return lookupInternal(state.conn->handle, query, &state.internal); };
+    return [&state](const QString& query) -> std::optional<QString> {
+        if (!standardStringsChecked(state)) return std::nullopt;
+        return lookupInternal(state.conn->handle, query, &state.internal);
+    };
 }
 
 // The statements to run for `text`, or an error recorded on `state`.
@@ -210,10 +230,15 @@ struct Plan {
     QStringList prelude;
     QString last;
     bool keepRows = false;  // a SHOW or EXPLAIN whose rows are served again later
+    bool built = false;     // the layer built or rewrote what runs
 };
 
 std::optional<Plan> plan(StmtState& state, const QString& text)
 {
+    if (const QString refusal = standardStringsRefusal(text); !refusal.isEmpty()) {
+        fail(&state, QStringLiteral("42000"), refusal);
+        return std::nullopt;
+    }
     const SqlDialect::Translation translation = SqlDialect::translate(text, lookupFor(state));
     if (!translation.refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), translation.refusal);
@@ -222,6 +247,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     Plan result;
     if (translation.servesPreviousResult && state.conn->previousResultQuery) {
         result.last = *state.conn->previousResultQuery;
+        result.built = true;
         return result;
     }
     if (translation.statements.isEmpty()) {
@@ -231,6 +257,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
     result.last = translation.statements.last();
     result.keepRows = translation.remembersResult;
+    result.built = !result.prelude.isEmpty() || result.last != text || result.keepRows;
     // The driver opens a cursor only for statements that begin with SELECT or
     // WITH; a leading comment makes it run this one plainly, rows and all.
     if (isDataChangingWith(result.last))
@@ -282,6 +309,7 @@ bool startExecution(StmtState& state, const QStringList& prelude, const QString&
 
 SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
 {
+    state.conn->stringsUnchecked.store(true);
     OpenResults& results = state.conn->openResults;
     if (!SQL_SUCCEEDED(rc)) {
         results.risked();
@@ -303,6 +331,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
     const Utf8Locale utf8;
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if (steps->built && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, steps->prelude, steps->last, steps->keepRows)) return SQL_ERROR;
     if (steps->keepRows) state.conn->previousResultQuery.reset();
     if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
@@ -333,6 +362,7 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
 {
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if ((steps->built || state.parameterDirection) && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, steps->prelude, steps->last, false)) return SQL_ERROR;
     state.preparedPrelude = steps->prelude;
     state.preparedLast = steps->last;
@@ -348,6 +378,7 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
 SQLRETURN executeNow(StmtState& state)
 {
     const Utf8Locale utf8;
+    if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
     return finishExecution(state, state.preparedLast,
@@ -411,16 +442,15 @@ void settleConnection(const std::shared_ptr<ConnState>& conn)
 
 // --- Connecting ---------------------------------------------------------------
 
-// Every connection runs with standard_conforming_strings on: doubling the
-// quote is the only escaping of the workbench's literals.
+// A connection runs with standard_conforming_strings on (see
+// standardstrings.h), or not at all.
 bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
 {
-    if (lookupInternal(conn.handle, QStringLiteral("SHOW standard_conforming_strings")) == QStringLiteral("on")) return true;
-    runInternal(conn.handle, QStringLiteral("SET standard_conforming_strings = on"), errors);
-    if (lookupInternal(conn.handle, QStringLiteral("SHOW standard_conforming_strings")) == QStringLiteral("on")) return true;
+    conn.stringsUnchecked.store(false);
+    if (ensureStandardStrings(conn.handle, nullptr)) return true;
     if (errors)
         *errors = {makeRecord(QStringLiteral("08004"),
-                              QStringLiteral("The server does not run with standard_conforming_strings on; "
+                              QStringLiteral("The server does not run with standard_conforming_strings on, "
                                              "the connection is refused"))};
     return false;
 }
@@ -451,6 +481,22 @@ qint64 declareFetchBlockRows(const QString& connectString)
     const auto keys = parseConnectString(connectString);
     if (keys.value(QStringLiteral("USEDECLAREFETCH")) != QStringLiteral("1")) return 0;
     return keys.value(QStringLiteral("FETCH"), QStringLiteral("100")).toLongLong();
+}
+
+// Gives a failed connect's first record the state the server refused the
+// login with, when it did (see loginrefusal.h).
+void markLoginRefusal(ConnState& conn, const QString& connectString)
+{
+    DiagRecords records = conn.records();
+    if (records.isEmpty() || !records.first().state.startsWith(QStringLiteral("08"))) return;
+    const QString state = loginRefusalState(sideSessionConninfo(connectString, QStringLiteral("Tessary login check")));
+    if (state.isEmpty()) return;
+    DiagRecord& first = records.first();
+    const SQLINTEGER native = nativeErrorForState(state);
+    first.message.replace(QStringLiteral(";%1 POS(").arg(first.native), QStringLiteral(";%1 POS(").arg(native));
+    first.state = state;
+    first.native = native;
+    conn.setRecords(records);
 }
 
 QString keyConnectString(const ConnectFacts& facts)
@@ -568,6 +614,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     if (outLength) *outLength = 0;
     if (outConnectionString && outBufferLength > 0) outConnectionString[0] = 0;
     keep(conn.get(), SQL_HANDLE_DBC, connection, rc);
+    if (rc == SQL_ERROR) markLoginRefusal(*conn, text);
     if (!SQL_SUCCEEDED(rc)) return rc;
 
     DiagRecords errors;

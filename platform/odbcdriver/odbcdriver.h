@@ -55,9 +55,12 @@ constexpr SQLSMALLINT NIConnectionField = 1002;   // "Y" or "N"
 // Native error numbers the workbench relies on.
 constexpr SQLINTEGER NativeCancelled = -102;
 constexpr SQLINTEGER NativeConnectionLost = -708;
+constexpr SQLINTEGER NativeLoginRefused = -28000;  // the server refused the login itself
 
 // The native error reported for a PostgreSQL SQL state: -102 for a cancelled
-// statement (57014), -708 for a lost connection (class 08, 57P01..57P03), 0
+// statement (57014), -708 for a lost connection (class 08, 57P01..57P03),
+// -28000 for a login the server refused (class 28; a failed connect reports
+// it only when the server answered, see SQLDriverConnectW), 0
 // for success and warnings (class 00, 01) and otherwise a stable negative
 // number derived from the state (see the implementation for the table).
 SQLINTEGER nativeErrorForState(const QString& sqlState);
@@ -84,7 +87,9 @@ SQLRETURN SQLSetEnvAttr(SQLHENV environment, SQLINTEGER attribute, SQLPOINTER va
 // The connect string is psqlODBC's (DRIVER, SERVER, PORT, DATABASE, UID,
 // PWD={...}, pqopt={...} and driver options). After connecting, the layer
 // makes sure standard_conforming_strings is on (refusing the server
-// otherwise), applies the isolation level and reads the server encoding.
+// otherwise), applies the isolation level and reads the server encoding. A
+// failed connect reports the server's own state when the server refused the
+// login (class 28, NativeLoginRefused), and 08001 when it was not reached.
 SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConnectionString,
                             SQLSMALLINT inLength, SQLWCHAR* outConnectionString, SQLSMALLINT outBufferLength,
                             SQLSMALLINT* outLength, SQLUSMALLINT driverCompletion);

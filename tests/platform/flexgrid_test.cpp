@@ -52,6 +52,10 @@ TEST(FlexGrid, TopRowClampsToTheLastFullPageAndNeverAboveTheFixedRows)
     EXPECT_TRUE(grid.RowIsVisible(0));
     EXPECT_FALSE(grid.RowIsVisible(10));
     EXPECT_TRUE(grid.RowIsVisible(99) == (grid.TopRow() == highest));
+    // The current cell set by code stays where it is on the screen.
+    grid.setTopRow(1);
+    grid.setRow(99);
+    EXPECT_EQ(grid.TopRow(), 1);
 }
 
 TEST(FlexGrid, ColumnWidthsInTwipsAndZeroHides)
@@ -72,6 +76,12 @@ TEST(FlexGrid, ColumnWidthsInTwipsAndZeroHides)
     EXPECT_EQ(grid.RowHeight(2), 600);
     grid.setRowHeight(2, -1);
     EXPECT_EQ(grid.RowHeight(2), grid.RowHeight(1));
+    // Clear empties the cells and keeps the layout.
+    grid.Clear();
+    EXPECT_EQ(grid.TextMatrix(1, 2), QString());
+    EXPECT_EQ(grid.Rows(), 5);
+    EXPECT_EQ(grid.ColPos(2), 300);
+    EXPECT_FALSE(grid.ColIsVisible(1));
 }
 
 TEST(FlexGrid, RedrawOffHoldsNewRowsBackFromTheViewsUntilSwitchedOn)
@@ -129,6 +139,32 @@ TEST(FlexGrid, KeysArriveWithClassicCodesAndCanBeConsumed)
     // The modifier keys are keys of their own, as in the classic grid.
     const QList<std::pair<int, int>> expected = {{17, 2}, {67, 2}, {16, 1}, {116, 1}, {34, 0}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST(FlexGrid, TheUserMovingTheCellLeavesItAndMouseEventsComeInTwips)
+{
+    ShownGrid shown(10);
+    FlexGrid& grid = shown.grid;
+    grid.setRow(1);
+    grid.setCol(1);
+    int leaves = 0;
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] { ++leaves; });
+    grid.setRow(2);
+    EXPECT_EQ(leaves, 0);
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(grid.Row(), 3);
+
+    QList<std::tuple<int, int, double, double>> downs;
+    QObject::connect(&grid, &FlexGrid::MouseDown,
+                     [&](int button, int shift, double x, double y) { downs.append({button, shift, x, y}); });
+    QWidget* viewport = grid.view()->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 20));
+    ASSERT_EQ(downs.size(), 1);
+    const QPoint at = viewport->mapTo(&grid, QPoint(10, 20));
+    EXPECT_EQ(downs[0], std::make_tuple(int(FlexGrid::RightButton), int(FlexGrid::ShiftKey), at.x() * 15.0,
+                                        at.y() * 15.0));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Open results of the driver layer against other statements on their
 // connection, on the private cluster through the real driver.
+#include "driverconnection.h"
+
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "support/testdb.h"
@@ -7,16 +9,11 @@
 #include <gtest/gtest.h>
 
 namespace D = OdbcDriver;
+using DriverTest::execDirect;
 
 namespace {
 
 constexpr int TotalRows = 10000;
-
-SQLRETURN execDirect(SQLHSTMT statement, const QString& text)
-{
-    std::u16string wide = D::toWide(text);
-    return D::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size()));
-}
 
 SQLRETURN prepareAndExecute(SQLHSTMT statement, const QString& text)
 {
@@ -45,24 +42,10 @@ class OpenResultTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
-        D::SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
-        const auto& db = TessaryTest::testDatabase();
-        std::u16string text = D::toWide(db.odbcConnectString() + ";UseDeclareFetch=1;Fetch=1000");
-        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
-                                                      static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
-                                                      SQL_DRIVER_NOPROMPT)));
-        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_STMT, dbc, &result)));
-        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_STMT, dbc, &other)));
-    }
-    void TearDown() override
-    {
-        D::SQLFreeHandle(SQL_HANDLE_STMT, other);
-        D::SQLFreeHandle(SQL_HANDLE_STMT, result);
-        D::SQLDisconnect(dbc);
-        D::SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        D::SQLFreeHandle(SQL_HANDLE_ENV, env);
+        ASSERT_TRUE(connection.connect(";UseDeclareFetch=1;Fetch=1000"));
+        dbc = connection.handle();
+        result = connection.statement();
+        other = connection.statement();
     }
 
     void openResult()
@@ -99,7 +82,7 @@ protected:
     }
     QString value(const QString& query) { return D::lookupInternal(dbc, query).value_or(QStringLiteral("<none>")); }
 
-    SQLHENV env = SQL_NULL_HENV;
+    DriverTest::DriverConnection connection;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLHSTMT result = SQL_NULL_HSTMT;
     SQLHSTMT other = SQL_NULL_HSTMT;

@@ -1,10 +1,14 @@
 // Scenes of the shared controls (TessaryCCon).
 #include "scene.h"
 
+#include "controls/common/genericmsgbox.h"
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
+#include "controls/common/navigation.h"
+#include "util/prompt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 
 namespace TessaryScreens {
@@ -36,6 +40,37 @@ const SceneRegistration horizontal("navigatebar-horizontal", [](SceneContext& co
     bar.setAlignment(TessaryCCon::Horizontal);
     bar.setGeometryTwips(QRectF(0, 0, 4500, 310));
     return context.shoot(bar);
+});
+
+// The Form Dialog's record navigator on row 12 of the 240 order lines.
+const SceneRegistration rows("navigation-rows", [](SceneContext& context) {
+    TessaryCCon::Navigation navigation;
+    navigation.setGeometryTwips(QRectF(0, 0, 3750, 300));
+    navigation.setCurrentRow(12);
+    navigation.setTotalRows(240);
+    return context.shoot(navigation);
+});
+
+// The table editor's question when it closes with unsaved data: four buttons.
+const SceneRegistration question("genericmsgbox-four-buttons", [](SceneContext& context) {
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([&](QDialog& dialog) {
+        picture = context.shoot(dialog);
+        return int(QDialog::Rejected);
+    });
+    TessaryCCon::GenericMsgBox box;
+    box.setCaption(QStringLiteral("Table Definition"));
+    box.setText(QStringLiteral("The table \"Order Lines\" has unsaved changes. Do you want to create the table "
+                               "before closing, keep the changes as a draft, or discard them?"));
+    box.setButton(0, QStringLiteral("Create"));
+    box.setButton(1, QStringLiteral("Save Draft"));
+    box.setButton(2, QStringLiteral("Discard"));
+    box.setButton(3, QStringLiteral("Cancel"));
+    box.setDefaultButton(0);
+    box.setEscapeButton(3);
+    box.show();
+    return picture;
 });
 
 }  // namespace

@@ -138,10 +138,11 @@ ResultGrid::~ResultGrid() = default;
 
 void ResultGrid::buildMenu()
 {
+    // The menu shows the keys; they reach the commands through the grid's
+    // own key handling, never as shortcuts of the popup's items.
     auto add = [](QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
         QAction* action = menu->addAction(caption);
         action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         return action;
     };
     add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -581,7 +582,8 @@ void ResultGrid::fetchOnResize()
         if (!self)
             return;
         navigating_ = false;
-        if (result_ != result || cancelFetchRequested_) {
+        // A Cancel clicked meanwhile stops the next resize or scroll, not this one.
+        if (result_ != result) {
             cmdCancelFetch_->hide();
             return;
         }

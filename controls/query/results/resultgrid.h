@@ -156,7 +156,6 @@ private:
     int aggregateRowCount_ = 0;
     int rowsShown_ = 0;
     bool endOfResultReached_ = false;
-    bool startOfResultReached_ = false;
     int clippedViewState_ = 1;
     bool navigating_ = false;
     bool cancelFetchRequested_ = false;

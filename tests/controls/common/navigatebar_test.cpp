@@ -290,3 +290,34 @@ TEST(NavigateBar, AMissingImageIsReportedAndThePressGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavigateBar, ImageStoreHoldsTheTwentyFourPicturesWithSunkenTwins)
+{
+    NavigateBar bar;
+    const QStringList keys = bar.imageStore().keys();
+    EXPECT_EQ(keys, QStringList({"PrevPageDown", "NextRowDown",   "PrevRowUp",    "PrevRowDown",  "NextPageUp",
+                                 "NextPageDown", "FirstPageUp",   "FirstPageDown", "LastPageUp",  "LastPageDown",
+                                 "PrevPageUp",   "NextRowUp",     "ItemLeftUp",   "ItemLeftDown", "ItemRightDown",
+                                 "ItemRightUp",  "LeftPageUp",    "LeftPageDown", "RightPageDown", "RightPageUp",
+                                 "MostLeftUp",   "MostLeftDown",  "MostRightUp",  "MostRightDown"}));
+    for (const QString& key : keys) {
+        const QImage image = bar.imageStore().picture(key).toImage();
+        const QSize expected = key.startsWith("LastPage") ? QSize(15, 14)
+                             : key.startsWith("Most")     ? QSize(14, 15)
+                                                          : QSize(15, 15);
+        EXPECT_EQ(image.size(), expected) << key.toStdString();
+        if (!key.endsWith("Up"))
+            continue;
+        // The pressed twin has the frame colours exchanged and the same face.
+        const QImage pressed = bar.imageStore().picture(key.chopped(2) + "Down").toImage();
+        const QPoint farCorner(image.width() - 1, image.height() - 1);
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << key.toStdString();
+        EXPECT_EQ(pressed.pixelColor(0, 0), image.pixelColor(farCorner)) << key.toStdString();
+        EXPECT_EQ(pressed.pixelColor(farCorner), image.pixelColor(0, 0)) << key.toStdString();
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(198, 198, 198)) << key.toStdString();
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -131,6 +132,32 @@ TEST_F(ResultGridDb, ASmallResultIsReadWholeAndAResizeFetchesNothingMore)
         showRows(30);
         EXPECT_EQ(grid->grid().Rows(), c.gridRows) << c.statement;
         showRows(10);
+    }
+}
+
+TEST_F(ResultGridDb, AggregateRowsStandBetweenTitlesAndData)
+{
+    const struct {
+        const char* name;
+        int aggregateRows;
+    } cases[] = {{"MINMAX", 2}, {"SUM", 1}, {nullptr, 0}};
+    for (const auto& c : cases) {
+        std::shared_ptr<TessaryDBL::Result> aggregate;
+        if (c.name) {
+            aggregate = std::make_shared<TessaryDBL::Result>();
+            aggregate->setResultName(QString::fromLatin1(c.name));
+        }
+        grid->setAggregatResult(aggregate);
+        EXPECT_EQ(grid->aggregateRowCount(), c.aggregateRows);
+        show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
+        PlatformFlexGrid::FlexGrid& cells = grid->grid();
+        EXPECT_EQ(cells.FixedRows(), c.aggregateRows + 1);
+        EXPECT_EQ(cells.TextMatrix(c.aggregateRows + 1, 0), QStringLiteral("1"));
+        EXPECT_EQ(cells.TextMatrix(c.aggregateRows + 1, 1), QStringLiteral("1"));
+        EXPECT_EQ(cells.Rows(), c.aggregateRows + 21);
+        EXPECT_EQ(cells.TopRow(), c.aggregateRows + 1);
+        // Without aggregate rows the row numbers are fitted too.
+        EXPECT_EQ(cells.ColWidth(0) > 0, c.aggregateRows == 0) << c.aggregateRows;
     }
 }
 
@@ -285,6 +312,32 @@ TEST_F(ResultGridDb, WhatHappensWhileTheResizeFetchWaitsStartsNoSecondFetch)
     EXPECT_GT(grid->rowsShown(), 20);
     expectRowsInOrder();
     EXPECT_FALSE(grid->navigating());
+}
+
+TEST_F(ResultGridDb, CancelClickedWhileTheResizeFetchWaitsStopsTheNextOne)
+{
+    show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : grid->findChildren<QPushButton*>())
+        cancel = button->text() == QStringLiteral("&Cancel") ? button : cancel;
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->isVisible());
+    bool shownThen = false;
+    grid->resize(600, 30 * grid->grid().RowHeight(0) / 15 + 18);
+    QTimer::singleShot(0, grid, [&] {
+        shownThen = cancel->isVisible();
+        cancel->click();
+    });
+    settle();
+    EXPECT_TRUE(shownThen);
+    const int rows = grid->rowsShown();
+    EXPECT_GT(rows, 20);
+    EXPECT_TRUE(grid->cancelFetchRequested());
+
+    showRows(60);
+    EXPECT_EQ(grid->rowsShown(), rows);
+    EXPECT_FALSE(grid->cancelFetchRequested());
+    EXPECT_FALSE(cancel->isVisible());
 }
 
 TEST_F(ResultGridDb, ANewResultOrADeletedGridWhileTheResizeFetchWaitsEndsIt)

@@ -1,0 +1,35 @@
+#pragma once
+
+// One connection to the test database through the driver layer, for tests
+// of the layer itself.
+
+#include "platform/odbcdriver/odbcdriver.h"
+
+#include <QList>
+#include <QString>
+
+namespace DriverTest {
+
+class DriverConnection {
+public:
+    DriverConnection() = default;
+    ~DriverConnection();
+    DriverConnection(const DriverConnection&) = delete;
+    DriverConnection& operator=(const DriverConnection&) = delete;
+
+    // Connects with the test login and `options` added to the connect string.
+    bool connect(const QString& options = {});
+    // A new statement handle, freed with the connection.
+    SQLHSTMT statement();
+    SQLHDBC handle() const { return dbc_; }
+
+private:
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    QList<SQLHSTMT> statements_;
+};
+
+// Runs `text` directly on `statement`.
+SQLRETURN execDirect(SQLHSTMT statement, const QString& text);
+
+}  // namespace DriverTest
