@@ -46,7 +46,6 @@ DirectSQL::DirectSQL(QWidget* parent) : QWidget(parent)
     guarded(source, "UserControl_Initialize", [&] {
         ignoreComboClicks_ = true;
         setMouseTracking(true);
-        setFocusPolicy(Qt::StrongFocus);
         buildEditor();
         buildStatusBar();
         buildLists();
@@ -80,6 +79,7 @@ void DirectSQL::buildEditor()
     rtfSQL_->setText(QString());
     rtfSQL_->setCommentMarker(QStringLiteral("//"));
     rtfSQL_->setSecondCommentMarker(QStringLiteral("--"));
+    // The control's focus goes to the editor.
     setFocusProxy(rtfSQL_);
 }
 
@@ -406,15 +406,6 @@ void DirectSQL::hideEvent(QHideEvent* event)
     if (!event->spontaneous() && isHidden())
         guarded(source, "UserControl_Hide", [&] { unloadResults(); });
     QWidget::hideEvent(event);
-}
-
-void DirectSQL::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (rtfSQL_->isVisible()) {
-        frameSQLBox_->raise();
-        rtfSQL_->setFocus();
-    }
 }
 
 void DirectSQL::mouseMoveEvent(QMouseEvent* event)
