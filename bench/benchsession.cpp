@@ -2,8 +2,13 @@
 
 #include "dblayer/functions.h"
 
+#include <QApplication>
 #include <QFile>
 
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -56,6 +61,29 @@ void Session::execute(const QString& statement)
     functions.setAsyncExecution(false);
     if (!functions.fullExecDirectStmt(statement, TessaryDBL::Internal))
         throw std::runtime_error("failed: " + statement.toStdString());
+}
+
+int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
+                       const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        Session workbench;
+        setUp(workbench);
+        benchmark::RunSpecifiedBenchmarks();
+        tearDown();
+        benchmark::Shutdown();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", program, error.what());
+        return 1;
+    }
+    const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
+    std::printf("%s: scale ratio %.2f peak MB %.0f\n", label, measured ? fastest[1] / fastest[0] : 0.0,
+                peakMegabytes());
+    return 0;
 }
 
 }  // namespace BenchSupport

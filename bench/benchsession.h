@@ -4,6 +4,7 @@
 #include "dblayer/connections.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,5 +31,13 @@ struct Session {
     // Runs a statement that returns no rows; throws when it fails.
     void execute(const QString& statement);
 };
+
+// Runs the registered benchmarks offscreen at 96 dpi on one Session: `setUp`
+// gets the session first, `tearDown` runs before it closes. Then prints the
+// last line "<label>: scale ratio <large / small> peak MB <peak memory>" from
+// the fastest times the benchmarks left in `fastest` (small, large). Returns
+// the program's exit code; a failure is told under the program's name.
+int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
+                       const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown);
 
 }  // namespace BenchSupport

@@ -15,13 +15,11 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -99,25 +97,15 @@ BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-        BenchSupport::Session workbench;
-        session = &workbench;
-        makeGrid();
-        benchmark::RunSpecifiedBenchmarks();
-        delete grid;
-        globalInfo.reset();
-        session = nullptr;
-        benchmark::Shutdown();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "grid_bench: %s\n", error.what());
-        return 1;
-    }
-    const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
-    std::printf("grid first page: scale ratio %.2f peak MB %.0f\n", measured ? fastest[1] / fastest[0] : 0.0,
-                BenchSupport::peakMegabytes());
-    return 0;
+    return BenchSupport::runScaleBenchmarks(
+        argc, argv, "grid_bench", "grid first page", fastest,
+        [](BenchSupport::Session& workbench) {
+            session = &workbench;
+            makeGrid();
+        },
+        [] {
+            delete grid;
+            globalInfo.reset();
+            session = nullptr;
+        });
 }

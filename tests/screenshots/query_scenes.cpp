@@ -2,9 +2,15 @@
 #include "scene.h"
 
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/sqldialog/directsql.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace TessaryScreens {
 namespace {
@@ -27,6 +33,30 @@ const SceneRegistration resultGrid("resultgrid-orders", [](SceneContext& context
     grid.setResult(result);
     grid.showResult();
     return context.shoot(grid);
+});
+
+// An SQL Dialog after a script of three queries: three results in the
+// chooser, the first one shown under the splitter.
+const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext& context) {
+    TessaryQCon::DirectSQL dialog;
+    dialog.resize(800, 560);
+    std::shared_ptr<TessaryDBL::Connection> own;
+    context.globalInfo()->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
+                                                  TessaryDBL::AutoCommitOn, own);
+    dialog.setGlobalInfo(context.globalInfo());
+    dialog.setConnection(own);
+    dialog.setText(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.\"Total\"\r\n"
+                                  "  FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")\r\n"
+                                  "  ORDER BY o.order_no\r\n"
+                                  "--\r\n"
+                                  "SELECT city, count(*) AS customers FROM \"Customers\" GROUP BY city\r\n"
+                                  "--\r\n"
+                                  "SHOW transaction_isolation\r\n"));
+    // The clipped view fills its own way; this scene shows the plain grid.
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+    dialog.show();
+    dialog.execute();
+    return context.shoot(dialog);
 });
 
 }  // namespace

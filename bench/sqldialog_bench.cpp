@@ -1,0 +1,97 @@
+// How long an SQL Dialog takes from execute to its first grid, and whether
+// that depends on the size of the result: SELECT * FROM a 10,000,000-row
+// table must show its first block as fast as from a 100-row one, and hold no
+// more than that block. Run through bench/run-sqldialog, which starts a
+// private cluster and hands its parameters over in the environment.
+//
+// Each run times execute() of a shown dialog, Clipped Result View off; the
+// fastest of 5 runs counts. The last line printed is
+//   sqldialog first grid: scale ratio <t(10M)/t(100)> peak MB <peak resident memory>
+#include "benchsession.h"
+
+#include "controls/query/results/resultgrid.h"
+#include "controls/query/sqldialog/directsql.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct Table {
+    const char* name;
+    long rows;
+};
+constexpr Table tables[] = {{"sqldialog_bench_small", 100}, {"sqldialog_bench_large", 10000000}};
+
+BenchSupport::Session* session = nullptr;
+std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
+TessaryQCon::DirectSQL* dialog = nullptr;
+double fastest[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+
+// Tables are filled once per cluster; selecting from a set-returning function
+// instead would make the server produce every row before the first.
+void createTable(const Table& table)
+{
+    session->execute(QStringLiteral("create table if not exists %1 as select g as id, 'row ' || g as name, "
+                                    "(g * 1.25)::numeric(14,2) as amount, date '2024-01-01' + (g % 1000) as day "
+                                    "from generate_series(1, %2) g")
+                         .arg(QLatin1String(table.name))
+                         .arg(table.rows));
+}
+
+void makeDialog()
+{
+    globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
+    globalInfo->userProfile()->setClippedResultView(false);
+    dialog = new TessaryQCon::DirectSQL;
+    dialog->resize(800, 600);
+    dialog->setGlobalInfo(globalInfo);
+    dialog->setConnection(session->connection);
+    dialog->show();
+    QCoreApplication::processEvents();
+}
+
+void BM_FirstGrid(benchmark::State& state)
+{
+    const auto index = size_t(state.range(0));
+    const Table& table = tables[index];
+    createTable(table);
+    dialog->setText(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table.name)));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        dialog->execute();
+        fastest[index] =
+            std::min(fastest[index], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const int rows = dialog->ctlResult().first()->rowsShown();
+        if (!dialog->resultsShown() || rows < 1 || rows > 1000)
+            throw std::runtime_error("the first grid read " + std::to_string(rows) + " rows");
+    }
+    state.counters["rows"] = double(table.rows);
+}
+
+BENCHMARK(BM_FirstGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return BenchSupport::runScaleBenchmarks(
+        argc, argv, "sqldialog_bench", "sqldialog first grid", fastest,
+        [](BenchSupport::Session& workbench) {
+            session = &workbench;
+            makeDialog();
+        },
+        [] {
+            delete dialog;
+            globalInfo.reset();
+            session = nullptr;
+        });
+}
