@@ -1,0 +1,65 @@
+#include "controls/common/twipswidget.h"
+
+#include "util/errorreporter.h"
+#include "util/twips.h"
+
+#include <cmath>
+#include <limits>
+
+namespace TessaryCCon {
+
+namespace {
+
+int pixelsX(double twips)
+{
+    return int(std::lround(twips / TessaryUtil::Twips::perPixelX()));
+}
+
+int pixelsY(double twips)
+{
+    return int(std::lround(twips / TessaryUtil::Twips::perPixelY()));
+}
+
+}  // namespace
+
+QRect pixelsOf(const QRectF& twips)
+{
+    return QRect(pixelsX(twips.left()), pixelsY(twips.top()), pixelsX(twips.width()), pixelsY(twips.height()));
+}
+
+QLine pixelsOf(const QLineF& twips)
+{
+    return QLine(pixelsX(twips.x1()), pixelsY(twips.y1()), pixelsX(twips.x2()), pixelsY(twips.y2()));
+}
+
+QPointF twipsOf(const QPointF& pixels)
+{
+    return QPointF(pixels.x() * TessaryUtil::Twips::perPixelX(), pixels.y() * TessaryUtil::Twips::perPixelY());
+}
+
+int percentOf(double twips, int percent)
+{
+    // nearbyint rounds in the default mode: to nearest, halves to even.
+    const double product = std::nearbyint(twips * percent);
+    if (!(std::fabs(product) <= double(std::numeric_limits<int>::max())))
+        throw TessaryUtil::RuntimeError(TessaryUtil::Overflow, QStringLiteral("Overflow"));
+    return int(product) / 100;
+}
+
+TwipsWidget::TwipsWidget(QWidget* parent) : QWidget(parent) {}
+
+void TwipsWidget::setGeometryTwips(const QRectF& twips)
+{
+    hostTwips_ = twips;
+    setGeometry(pixelsOf(twips));
+}
+
+QRectF TwipsWidget::geometryTwips() const
+{
+    if (hostTwips_ && pixelsOf(*hostTwips_) == geometry())
+        return *hostTwips_;
+    const QPointF size = twipsOf(QPointF(width(), height()));
+    return QRectF(twipsOf(pos()), QSizeF(size.x(), size.y()));
+}
+
+}  // namespace TessaryCCon

@@ -1,0 +1,51 @@
+-- The sample database of the screenshots: a few related tables with rows, in
+-- the user's own schema and in a mixed-case schema, with names that need
+-- quoting. Applied as the test user to a fresh database.
+\set ON_ERROR_STOP on
+
+CREATE TABLE "Customers" (
+    "Customer ID" integer PRIMARY KEY,
+    "Name"        varchar(60) NOT NULL,
+    city          varchar(40),
+    "O'X Rating"  smallint CHECK ("O'X Rating" BETWEEN 0 AND 5)
+);
+COMMENT ON TABLE "Customers" IS 'Who orders';
+
+CREATE TABLE orders (
+    order_no      integer PRIMARY KEY,
+    "Customer ID" integer NOT NULL REFERENCES "Customers",
+    ordered       date NOT NULL,
+    "Total"       numeric(10, 2)
+);
+
+CREATE TABLE "Order Lines" (
+    order_no   integer NOT NULL REFERENCES orders,
+    "Line"     smallint NOT NULL,
+    article    varchar(40) NOT NULL,
+    quantity   integer NOT NULL,
+    "Note ""quoted"""  text,
+    PRIMARY KEY (order_no, "Line")
+);
+CREATE INDEX "Order Lines by article" ON "Order Lines" (article);
+
+INSERT INTO "Customers"
+SELECT n, 'Customer ' || n, (ARRAY['Berlin', 'Lyon', 'O''Hara Falls', 'Zürich'])[1 + n % 4], n % 6
+FROM generate_series(1, 24) AS n;
+
+INSERT INTO orders
+SELECT n, 1 + n % 24, DATE '2026-01-01' + n, round((n * 17.35)::numeric, 2)
+FROM generate_series(1, 60) AS n;
+
+-- 240 lines: four per order.
+INSERT INTO "Order Lines"
+SELECT o, l, 'Article ' || (o * 7 + l) % 31, 1 + (o + l) % 9, CASE WHEN l = 1 THEN 'first line' END
+FROM generate_series(1, 60) AS o, generate_series(1, 4) AS l;
+
+CREATE VIEW "Big Orders" AS
+SELECT o.order_no, c."Name", o."Total" FROM orders o JOIN "Customers" c USING ("Customer ID") WHERE o."Total" > 500;
+
+CREATE SCHEMA "Sales";
+CREATE TABLE "Sales"."Regions" ("Region" varchar(20) PRIMARY KEY, "Manager" varchar(40));
+INSERT INTO "Sales"."Regions" VALUES ('North', 'Ann O''Neil'), ('South', 'Ben "Bo" Tran'), ('West', NULL);
+CREATE TABLE "Sales"."Mixed""Case" (id integer PRIMARY KEY, "Region" varchar(20) REFERENCES "Sales"."Regions");
+INSERT INTO "Sales"."Mixed""Case" VALUES (1, 'North'), (2, 'West');
