@@ -4,6 +4,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
+#include "util/prompt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,13 +107,18 @@ TEST_F(Protocol, F2ClearsWhileTheFocusIsInTheWindowAndSelectAllSelectsEverything
     EXPECT_EQ(window.protWindow()->selectionEnd(), 0);
 }
 
-TEST_F(Protocol, AFontIsStoredAndAppliedInWholePoints)
+TEST_F(Protocol, AFontPickedFromTheMenuIsStoredAndAppliedInWholePoints)
 {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPointSizeF(8.25);
     font.setItalic(true);
-    window.protWindow()->setFont(font);
-    window.rtfSQL_FontChange();
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerFont(font);
+    QAction* fontEntry = window.mnuStatusWindow()->findChild<QAction*>("actFont");
+    ASSERT_NE(fontEntry, nullptr);
+    emit window.mnuStatusWindow()->aboutToShow();
+    ASSERT_TRUE(fontEntry->isEnabled());
+    fontEntry->trigger();
     QString name;
     bool bold = true, italic = false, strikeOut = true, underline = true;
     std::int32_t size = 0;
@@ -125,6 +131,18 @@ TEST_F(Protocol, AFontIsStoredAndAppliedInWholePoints)
     window.setGlobalInfo(session);
     EXPECT_EQ(window.protWindow()->font().pointSizeF(), 8.0);
     EXPECT_TRUE(window.protWindow()->font().italic());
+}
+
+TEST_F(Protocol, TheMenuIsTheEditorsWithTheWindowsEntriesFirst)
+{
+    QStringList names;
+    for (QAction* entry : window.mnuStatusWindow()->actions()) {
+        if (entry->isVisible() && !entry->isSeparator())
+            names << entry->objectName();
+    }
+    EXPECT_EQ(names, QStringList({"mnuTraceAll", "mnuClearWindow", "mnuSelectAll", "actCut", "actCopy",
+                                  "actDelete", "actFont", "actTextColor", "actHighlightColor"}));
+    EXPECT_EQ(window.mnuStatusWindow(), window.protWindow()->contextMenu());
 }
 
 }  // namespace
