@@ -337,7 +337,7 @@ void frmMain::createToolBar()
         {nullptr, nullptr, {}, false},
         {"Execute", "Execute", QStyle::SP_MediaPlay, false},
         {nullptr, nullptr, {}, false},
-        {"Help", "Help", QStyle::SP_DialogHelpButton, false},
+        {"Help", "Help", QStyle::SP_MessageBoxQuestion, false},
         {nullptr, nullptr, {}, false},
     };
     for (const auto& spec : buttons) {
