@@ -311,6 +311,7 @@ void frmMain::createToolBar()
     tbrMain_->setMovable(false);
     tbrMain_->setFloatable(false);
     tbrMain_->setIconSize(QSize(px(300), py(300)));
+    tbrMain_->setMouseTracking(true);
     tbrMain_->installEventFilter(this);
     QStyle* look = style();
     const struct {
@@ -366,6 +367,7 @@ void frmMain::createToolBar()
     chkNoTimeOut_->setObjectName(QStringLiteral("chkNoTimeOut"));
     chkNoTimeOut_->setToolTip(QStringLiteral("No Timeout"));
     chkNoTimeOut_->setMinimumWidth(px(noTimeOutWidth));
+    chkNoTimeOut_->setMouseTracking(true);
     chkNoTimeOut_->installEventFilter(this);
     tbrMain_->addWidget(chkNoTimeOut_)->setObjectName(QStringLiteral("btnNoTimeOut"));
 }
@@ -381,6 +383,8 @@ void frmMain::createPanes()
     mdiArea_ = new QMdiArea(frame_);
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
+    mdiArea_->viewport()->setMouseTracking(true);
+    mdiArea_->viewport()->installEventFilter(this);
 
     picContainerCM_ = new QFrame(frame_);
     picContainerCM_->setObjectName(QStringLiteral("picContainerCM"));
@@ -453,11 +457,10 @@ void frmMain::MDIForm_Load()
         swHeight_ = stateBarHeight();
         setUpdatesEnabled(locked);
 
-        if (readNoTimeOut())
-            chkNoTimeOut_->setChecked(true);
+        getNoTimeOut();
         recentSessions_.setRegFunctions(shell().shellRegistry());
         recentSessions_.setAppVersion(QStringLiteral("NoVersionDep"));
-        loadAndSetLRUList();
+        Moravel::loadAndSetLRUList();
         htmlHelp().setHWnd(this);
         htmlHelp().setFilename(QApplication::applicationDirPath() + u'/' + QString::fromLatin1(helpFolderName));
         setPanelText(QStringLiteral("xState"), QString::fromLatin1(notConnectedText));
@@ -548,12 +551,6 @@ void frmMain::displayCatalogManager(bool show)
     layoutFrame();
     if (show)
         ctlCM_->setFocus();
-}
-
-void frmMain::loadAndSetLRUList()
-{
-    recentSessions_.loadConnections();
-    setLRUList();
 }
 
 void frmMain::setLRUList()
@@ -722,7 +719,7 @@ bool frmMain::MDIForm_QueryUnload()
         recentSessions_.saveConnections();
         WidgetPlacement placement(*this);
         Functions::setWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey), 0, 0, 0, 0);
-        writeNoTimeOut(chkNoTimeOut_->isChecked());
+        setNoTimeOut();
         return true;
     }, true);
 }

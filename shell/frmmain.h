@@ -85,7 +85,7 @@ public:
     void setState(const QString& text, bool withTimer);
     void displayStatusWindow(bool show);
     void displayCatalogManager(bool show);
-    void loadAndSetLRUList();
+    // Shows the recent sessions in the Session menu.
     void setLRUList();
 
     // --- frame handlers (twips; button 1 left, 2 right, 4 middle) ---
