@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -144,8 +145,7 @@ private:
     void ctlCM_ShowContentOfDBObject(const QString& owner, const QString& name, const QString& property,
                                      TessaryMan::CvItemType itemType);
     // Runs `body` with the session's wait pointer on.
-    template <typename Body>
-    void busy(Body&& body);
+    void busy(const std::function<void()>& body);
 
     SessionProcedures& sessions_;
     DocumentOpeners& openers_;
