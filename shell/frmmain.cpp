@@ -435,7 +435,7 @@ void frmMain::setCatalogPane(CatalogPane* pane)
     catalogWidget_ = pane;
     pane->setParent(picContainerCM_);
     pane->setObjectName(QStringLiteral("ctlCM"));
-    pane->setVisible(picContainerCM_->isVisibleTo(this) || picContainerCM_->isHidden());
+    pane->setVisible(!picContainerCM_->isHidden());
     connectCatalogEvents();
     picResizeCM_->raise();
     layoutFrame();
