@@ -25,16 +25,20 @@ void frmMain::connectCatalogEvents()
 {
     CatalogPane* pane = ctlCM_;
     DocumentOpeners& open = openers_;
-    // Each handler reports its own unexpected errors under ctlCM_<event>.
-    auto handle = [this](const char* name, auto body) {
+    // Each handler reports its own unexpected errors under ctlCM_<event>;
+    // the events that open windows are commands, refused while one runs.
+    auto notice = [this](const char* name, auto body) {
         return [this, name, body](auto&&... arguments) {
             reporter().guard(source, name, [&] { body(arguments...); });
         };
     };
+    auto handle = [this](const char* name, auto body) {
+        return [this, name, body](auto&&... arguments) { runCommand(name, [&] { body(arguments...); }); };
+    };
     using CP = CatalogPane;
     QObject::connect(pane, &CP::MouseMove, this,
-                     handle("ctlCM_MouseMove", [this](int, int, double, double) { resetMousePointer(); }));
-    QObject::connect(pane, &CP::MouseDown, this, handle("ctlCM_MouseDown", [this](int, int, double, double) {
+                     notice("ctlCM_MouseMove", [this](int, int, double, double) { resetMousePointer(); }));
+    QObject::connect(pane, &CP::MouseDown, this, notice("ctlCM_MouseDown", [this](int, int, double, double) {
                          button(QStringLiteral("Execute"))->setEnabled(true);
                      }));
     QObject::connect(pane, &CP::NodeDBlClick, this, [this](auto&&... arguments) { ctlCM_NodeDBlClick(arguments...); });
@@ -135,7 +139,7 @@ void frmMain::connectCatalogEvents()
                             [&open](const ResultList& results, const QString& caption, std::int32_t mode) {
                                 open.showResults(results, caption, mode, QString(), QString());
                             }));
-    QObject::connect(pane, &CP::SetState, this, handle("ctlCM_SetState", [](const QString& state, bool withTimer) {
+    QObject::connect(pane, &CP::SetState, this, notice("ctlCM_SetState", [](const QString& state, bool withTimer) {
                          Moravel::setState(state, withTimer);
                      }));
     // The catalog taking the focus arms Execute for its stored objects.
@@ -146,7 +150,7 @@ void frmMain::connectCatalogEvents()
 void frmMain::ctlCM_NodeDBlClick(const QString& owner, const QString& name, const QString& property,
                                  CvItemType itemType)
 {
-    reporter().guard(source, "ctlCM_NodeDBlClick", [&] {
+    runCommand("ctlCM_NodeDBlClick", [&] {
         busy([&] {
             using namespace TessaryMan;
             switch (itemType) {
@@ -198,7 +202,7 @@ void frmMain::ctlCM_NodeDBlClick(const QString& owner, const QString& name, cons
 
 void frmMain::ctlCM_ShowSystem(const QString& owner, const QString& name, std::int32_t itemType)
 {
-    reporter().guard(source, "ctlCM_ShowSystem", [&] {
+    runCommand("ctlCM_ShowSystem", [&] {
         using namespace TessaryMan;
         switch (itemType) {
         case cmTable:
@@ -224,7 +228,7 @@ void frmMain::ctlCM_ShowSystem(const QString& owner, const QString& name, std::i
 
 void frmMain::ctlCM_HereIsAStoredFile(std::shared_ptr<TessaryMan::StoredFileContent> content)
 {
-    reporter().guard(source, "ctlCM_HereIsAStoredFile", [&] {
+    runCommand("ctlCM_HereIsAStoredFile", [&] {
         if (!content)
             return;
         using namespace TessaryMan;
@@ -250,7 +254,7 @@ void frmMain::ctlCM_HereIsAStoredFile(std::shared_ptr<TessaryMan::StoredFileCont
 void frmMain::ctlCM_ShowContentOfDBObject(const QString& owner, const QString& name, const QString&,
                                           CvItemType itemType)
 {
-    reporter().guard(source, "ctlCM_ShowContentOfDBObject", [&] {
+    runCommand("ctlCM_ShowContentOfDBObject", [&] {
         busy([&] {
             if ((itemType >= TessaryMan::cmTable && itemType <= TessaryMan::cmSystem)
                 || itemType == TessaryMan::cmSynonym)

@@ -165,7 +165,7 @@ QAction* frmMain::button(const QString& key) const
 void frmMain::createMenus()
 {
     auto guardedSlot = [this](const char* name, auto handler) {
-        return [this, name, handler] { reporter().guard(source, name, [&] { (this->*handler)(); }); };
+        return [this, name, handler] { runCommand(name, [&] { (this->*handler)(); }); };
     };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Session"));
@@ -193,13 +193,15 @@ void frmMain::createMenus()
         entry->setObjectName(QStringLiteral("mnuLRUConnect%1").arg(index));
         entry->setVisible(false);
         QObject::connect(entry, &QAction::triggered, this, [this, index] {
-            reporter().guard(source, "mnuLRUConnect_Click", [&] { mnuLRUConnect_Click(index); });
+            runCommand("mnuLRUConnect_Click", [&] { mnuLRUConnect_Click(index); });
         });
         lruEntries_[index] = entry;
     }
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
-    QObject::connect(addAction(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
-                     guardedSlot("mnuFileExit_Click", &frmMain::mnuFileExit_Click));
+    // Exit only asks to close; closing itself waits for a running command.
+    QObject::connect(addAction(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this, [this] {
+        reporter().guard(source, "mnuFileExit_Click", [&] { mnuFileExit_Click(); });
+    });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->menuAction()->setObjectName(QStringLiteral("mnuView"));
@@ -352,7 +354,7 @@ void frmMain::createToolBar()
         buttons_.insert(key, button);
         // A check button's click reads its new state, as the toolbar reports it.
         QObject::connect(button, &QAction::triggered, this, [this, key] {
-            reporter().guard(source, "tbrMain_ButtonClick", [&] { tbrMain_ButtonClick(key); });
+            runCommand("tbrMain_ButtonClick", [&] { tbrMain_ButtonClick(key); });
         });
     }
     // The start state of the buttons: only Connect and Help work unconnected.
@@ -724,7 +726,8 @@ bool frmMain::MDIForm_QueryUnload()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (MDIForm_QueryUnload())
+    // Closing waits until a running command has ended.
+    if (!commandRunning_ && MDIForm_QueryUnload())
         event->accept();
     else
         event->ignore();
@@ -783,6 +786,16 @@ void frmMain::busy(const std::function<void()>& body)
     }
     if (globalInfo)
         globalInfo->hourglass()->setState(kxHourglassOff);
+}
+
+bool frmMain::runCommand(const char* name, const std::function<void()>& body)
+{
+    if (commandRunning_)
+        return false;
+    commandRunning_ = true;
+    reporter().guard(source, name, body);
+    commandRunning_ = false;
+    return true;
 }
 
 void frmMain::disconnectAndRenew(bool& cancel)
