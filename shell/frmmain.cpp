@@ -445,7 +445,7 @@ void frmMain::setCatalogPane(CatalogPane* pane)
 
 void frmMain::MDIForm_Load()
 {
-    const bool locked = updatesEnabled();
+    const bool updating = updatesEnabled();
     try {
         const bool driverSet = !shell().driverName.isEmpty();
         action("mnuFile")->setEnabled(driverSet);
@@ -455,7 +455,7 @@ void frmMain::MDIForm_Load()
         WidgetPlacement placement(*this);
         Functions::getWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey));
         swHeight_ = stateBarHeight();
-        setUpdatesEnabled(locked);
+        setUpdatesEnabled(updating);
 
         getNoTimeOut();
         recentSessions_.setRegFunctions(shell().shellRegistry());
@@ -466,7 +466,7 @@ void frmMain::MDIForm_Load()
         setPanelText(QStringLiteral("xState"), QString::fromLatin1(notConnectedText));
         layoutFrame();
     } catch (...) {
-        setUpdatesEnabled(locked);
+        setUpdatesEnabled(updating);
         reporter().reportCurrentException(source, "MDIForm_Load");
     }
 }
