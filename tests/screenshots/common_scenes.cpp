@@ -1,10 +1,14 @@
 // Scenes of the shared controls (TessaryCCon).
 #include "scene.h"
 
+#include "controls/common/about.h"
+#include "controls/common/files.h"
+#include "controls/common/frmsplash.h"
 #include "controls/common/genericmsgbox.h"
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
 #include "controls/common/navigation.h"
+#include "platform/version/modulefolder.h"
 #include "util/prompt.h"
 
 #include <QApplication>
@@ -70,6 +74,37 @@ const SceneRegistration question("genericmsgbox-four-buttons", [](SceneContext& 
     box.setDefaultButton(0);
     box.setEscapeButton(3);
     box.show();
+    return picture;
+});
+
+// The splash screen at start, for a program of version 7.5.00.18.
+const SceneRegistration splash("about-splash", [](SceneContext& context) {
+    auto about = TessaryCCon::About::create();
+    about->setVersion(QStringLiteral("7.5"));
+    about->setLongVersion(QStringLiteral("7.5.00.18"));
+    about->showSplashForm(0, true, true);
+    const QImage picture = context.shoot(*about->splashForm());
+    about->hideSplashForm();
+    return picture;
+});
+
+// The about box with the shared libraries this program loaded and one file
+// that is not there.
+const SceneRegistration aboutBox("about-box", [](SceneContext& context) {
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([&](QDialog& dialog) {
+        picture = context.shoot(dialog);
+        return int(QDialog::Accepted);
+    });
+    auto about = TessaryCCon::About::create();
+    about->setVersion(QStringLiteral("7.5"));
+    for (const char* name : {"libTessaryCCon.so", "libTessaryMan.so", "libTessaryDBL.so", "libTessaryUtil.so"}) {
+        const QString file = QString::fromLatin1(name);
+        about->files().add(file, PlatformVersion::loadedModuleFolder(file));
+    }
+    about->files().add(QStringLiteral("libTessaryCDCon.so"), QStringLiteral("/opt/tessary/lib"));
+    about->showAboutForm(0);
     return picture;
 });
 
