@@ -43,7 +43,7 @@ frmAbout::frmAbout(int idsAppName, const QString& version, const Files* files)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(dialogAreaOf(boxSize));
+    setFixedSize(pixelsOf(QRectF(QPointF(), boxSize)).size());
     for (std::size_t i = 0; i < lblInfo_.size(); ++i)
         lblInfo_[i]->setObjectName(QStringLiteral("lblInfo(%1)").arg(i));
     lblFiles_->setObjectName(QStringLiteral("lblFiles"));

@@ -18,11 +18,11 @@ class Files;
 // "Files:" over a list of the files (name, version, date, folder) in the
 // order of the list. OK (Enter or Esc) closes it.
 //
-// Layout in twips, inside the dialog's own area: the three lines at left 120,
-// line i at (its height + 60) × i + 120; OK 60 from the right and bottom
-// edges; "Files:" below the notice line by twice its height; the list 50
-// below "Files:", 180 narrower than the dialog, ending above OK by two thirds
-// of OK's height and by 120 more.
+// Layout in twips, inside the dialog's own area of 4290 by 3720: the three
+// lines at left 120, line i at (its height + 60) × i + 120; OK 60 from the
+// right and bottom edges; "Files:" below the notice line by twice its
+// height; the list 50 below "Files:", 180 narrower than the dialog, ending
+// above OK by two thirds of OK's height and by 120 more.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:

@@ -20,6 +20,10 @@ namespace {
 
 constexpr auto source = "Tessary.GenericMsgBoxForm";
 
+// The frame of a fixed dialog that the layout's outer sizes include, in pixels.
+constexpr int framePixels = 3;
+constexpr int captionPixels = 18;
+
 }  // namespace
 
 GenMsgBox::GenMsgBox()
@@ -159,8 +163,10 @@ void GenMsgBox::layoutBox()
 
 void GenMsgBox::applyBox()
 {
-    setFixedSize(dialogAreaOf(box_.size()));
-    move(pixelsOf(box_).topLeft());
+    const QRect outer = pixelsOf(box_);
+    setFixedSize(std::max(1, outer.width() - 2 * framePixels),
+                 std::max(1, outer.height() - 2 * framePixels - captionPixels));
+    move(outer.topLeft());
 }
 
 double GenMsgBox::textHeight(double widthTwips) const

@@ -3,7 +3,6 @@
 #include "util/errorreporter.h"
 #include "util/twips.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,14 +35,6 @@ QLine pixelsOf(const QLineF& twips)
 QPointF twipsOf(const QPointF& pixels)
 {
     return QPointF(pixels.x() * TessaryUtil::Twips::perPixelX(), pixels.y() * TessaryUtil::Twips::perPixelY());
-}
-
-QSize dialogAreaOf(const QSizeF& outerTwips)
-{
-    constexpr int framePixels = 3;
-    constexpr int captionPixels = 18;
-    const QSize outer = pixelsOf(QRectF(QPointF(), outerTwips)).size();
-    return QSize(std::max(1, outer.width() - 2 * framePixels), std::max(1, outer.height() - 2 * framePixels - captionPixels));
 }
 
 int percentOf(double twips, int percent)

@@ -16,10 +16,6 @@ QRect pixelsOf(const QRectF& twips);
 QLine pixelsOf(const QLineF& twips);
 QPointF twipsOf(const QPointF& pixels);
 
-// The own area, in pixels, of a fixed dialog whose outer size in twips
-// includes its frame: 3 pixels a side and an 18-pixel caption.
-QSize dialogAreaOf(const QSizeF& outerTwips);
-
 // W × percent %: the product rounded to the nearest whole number (halves to
 // even), then divided by 100 with the remainder dropped. Throws an overflow
 // error when the product leaves the 32-bit range.

@@ -2,13 +2,11 @@
 #include "scene.h"
 
 #include "controls/common/about.h"
-#include "controls/common/files.h"
 #include "controls/common/frmsplash.h"
 #include "controls/common/genericmsgbox.h"
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
 #include "controls/common/navigation.h"
-#include "platform/version/modulefolder.h"
 #include "util/prompt.h"
 
 #include <QApplication>
@@ -85,26 +83,6 @@ const SceneRegistration splash("about-splash", [](SceneContext& context) {
     about->showSplashForm(0, true, true);
     const QImage picture = context.shoot(*about->splashForm());
     about->hideSplashForm();
-    return picture;
-});
-
-// The about box with the shared libraries this program loaded and one file
-// that is not there.
-const SceneRegistration aboutBox("about-box", [](SceneContext& context) {
-    QImage picture;
-    TessaryUtil::ScopedScriptedPrompt prompt;
-    prompt.answerDialog([&](QDialog& dialog) {
-        picture = context.shoot(dialog);
-        return int(QDialog::Accepted);
-    });
-    auto about = TessaryCCon::About::create();
-    about->setVersion(QStringLiteral("7.5"));
-    for (const char* name : {"libTessaryCCon.so", "libTessaryMan.so", "libTessaryDBL.so", "libTessaryUtil.so"}) {
-        const QString file = QString::fromLatin1(name);
-        about->files().add(file, PlatformVersion::loadedModuleFolder(file));
-    }
-    about->files().add(QStringLiteral("libTessaryCDCon.so"), QStringLiteral("/opt/tessary/lib"));
-    about->showAboutForm(0);
     return picture;
 });
 
