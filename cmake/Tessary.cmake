@@ -48,6 +48,7 @@ function(tessary_version_note target)
   set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}_versionnote.cpp)
   configure_file(${_tessary_cmake_dir}/versionnote.cpp.in ${note} @ONLY)
   target_sources(${target} PRIVATE ${note})
+  set_target_properties(${target} PROPERTIES TESSARY_VERSION_NOTE ON)
 endfunction()
 
 # tessary_test(<name> LABEL <label> [DATABASE] SOURCES ... LINKS ...)

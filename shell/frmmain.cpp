@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cmath>
+
 namespace Moravel {
 
 using namespace TessaryUtil;
@@ -428,6 +430,7 @@ void frmMain::setCatalogPane(CatalogPane* pane)
 {
     delete ctlCM_;
     ctlCM_ = pane;
+    catalogWidget_ = pane;
     pane->setParent(picContainerCM_);
     pane->setObjectName(QStringLiteral("ctlCM"));
     pane->setVisible(picContainerCM_->isVisibleTo(this) || picContainerCM_->isHidden());
@@ -632,10 +635,11 @@ void frmMain::MDIForm_Resize()
 {
     reporter().guard(source, "MDIForm_Resize", [&] {
         if (!isMaximized() && !isMinimized()) {
+            // Whole pixels at or above the minimum.
             if (widthTwips() < minimumFrameWidth)
-                resize(px(minimumFrameWidth), height());
+                resize(int(std::ceil(minimumFrameWidth / Twips::perPixelX())), height());
             if (heightTwips() < minimumFrameHeight)
-                resize(width(), py(minimumFrameHeight));
+                resize(width(), int(std::ceil(minimumFrameHeight / Twips::perPixelY())));
         }
         if (isVisible() && !resizedOnce_) {
             resizedOnce_ = true;
@@ -749,7 +753,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         layoutFrame();
         return false;
     }
-    if (watched == ctlCM_ && event->type() == QEvent::FocusIn)
+    if (watched == catalogWidget_ && event->type() == QEvent::FocusIn)
         button(QStringLiteral("Execute"))->setEnabled(true);
     if (event->type() != QEvent::MouseMove)
         return QMainWindow::eventFilter(watched, event);
@@ -890,12 +894,13 @@ void frmMain::mnuViewNewVisualQuery_Click()
 
 void frmMain::mnuViewCatalogManager_Click()
 {
-    Moravel::displayCatalogManager(!action("mnuViewCatalogManager")->isChecked());
+    // The pane itself says whether it shows: the entry's mark has toggled already.
+    Moravel::displayCatalogManager(picContainerCM_->isHidden());
 }
 
 void frmMain::mnuViewStatusWindow_Click()
 {
-    Moravel::displayStatusWindow(!action("mnuViewStatusWindow")->isChecked());
+    Moravel::displayStatusWindow(ctlStatusWindow_->isHidden());
 }
 
 QString frmMain::helpTopic() const

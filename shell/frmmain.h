@@ -161,6 +161,8 @@ private:
     QFrame* picContainerCM_ = nullptr;
     QFrame* picResizeCM_ = nullptr;
     QPointer<CatalogPane> ctlCM_;
+    // The same pane as a plain widget, safe to compare while it is destroyed.
+    QPointer<QWidget> catalogWidget_;
     QFrame* picContainerSW_ = nullptr;
     QFrame* picResizeSW_ = nullptr;
     StatusWindow* ctlStatusWindow_ = nullptr;

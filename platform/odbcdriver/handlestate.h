@@ -5,6 +5,8 @@
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/errorposition.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/openresults.h"
+#include "platform/odbcdriver/servercancel.h"
 
 #include <sql.h>
 
@@ -60,6 +62,10 @@ struct ConnState : HandleState {
     QString keyConnectString;
     // A query that serves the rows of the previous SHOW or EXPLAIN statement.
     std::optional<QString> previousResultQuery;
+    // Results open on the connection's statements.
+    OpenResults openResults;
+    // Cancels an asynchronous execution on the server.
+    std::unique_ptr<ServerCancel> canceller;
     // Finds error positions on a side session of the same login.
     std::unique_ptr<ErrorPositionFinder> positions;
 };
@@ -78,9 +84,14 @@ struct StmtState : HandleState {
     // Statements the dialect layer put before the prepared one; run by each
     // execution of it.
     QStringList preparedPrelude;
+    // The prepared statement as sent to the driver.
+    QString preparedLast;
     // Argument modes of the prepared procedure call ('i', 'o', 'b', ...), read
     // when ParameterDirectionAttr is on; empty when unknown.
     QString argumentModes;
+
+    // How far the caller has read the open result.
+    ResultReading reading;
 
     // A character value read as bytes in pieces: read whole on the first
     // piece and handed out from here (see SQLGetData).
@@ -97,6 +108,10 @@ struct StmtState : HandleState {
 
     AsyncCall asyncCall = AsyncCall::None;
     std::atomic<bool> running{false};
+    // True while the worker runs the execution; a cancel sent while it holds
+    // the gate reaches the execution or nothing.
+    std::mutex cancelGate;
+    bool working = false;
     std::atomic<SQLRETURN> asyncResult{SQL_SUCCESS};
     std::thread worker;
 

@@ -75,6 +75,30 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
     return keep(state.get(), SQL_HANDLE_DBC, handle, call());
 }
 
+// Follows the caller's forward reading of a result. A forward fetch of a result whose cursor was lost fails instead of
+// reporting the end (see openresults.h).
+template <typename Call>
+SQLRETURN fetching(SQLHSTMT statement, SQLSMALLINT orientation, Call&& call)
+{
+    qint64 rows = 1;
+    StmtState* state = stmtStateInCall(statement);
+    if (!state) return call(&rows);
+    ResultReading& reading = state->reading;
+    if (orientation != SQL_FETCH_NEXT) {
+        reading.rows = -1;
+    } else if (!busy(state->conn)) {
+        const auto lost = state->conn->openResults.lostBeforeFetch(state->conn->handle, statement, reading);
+        if (lost) {
+            state->setRecords(*lost);
+            return SQL_ERROR;
+        }
+    }
+    const SQLRETURN rc = onStatement(statement, [&] { return call(&rows); }, true);
+    if (rc == SQL_ERROR) state->conn->openResults.risked();
+    if (SQL_SUCCEEDED(rc) && reading.rows >= 0) reading.rows += rows;
+    return rc;
+}
+
 // --- Character values read as bytes -------------------------------------------
 
 // The PostgreSQL driver puts a NUL over the last byte of the last piece when a
@@ -241,11 +265,45 @@ bool runPrelude(StmtState& state, const QStringList& prelude)
     return true;
 }
 
+// Ends the statement's previous result and keeps the connection's open
+// results alive across what is about to run (see openresults.h).
+bool startExecution(StmtState& state, const QStringList& prelude, const QString& last, bool readsRowsFirst)
+{
+    OpenResults& results = state.conn->openResults;
+    results.closed(state.handle);
+    state.reading = {};
+    if (prelude.isEmpty() && OpenResults::endsTransaction(last)) return true;
+    if (prelude.isEmpty() && !readsRowsFirst && OpenResults::readsThroughCursor(last)) return true;
+    DiagRecords errors;
+    if (results.protect(state.conn->handle, &errors)) return true;
+    state.setRecords(errors);
+    return false;
+}
+
+SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
+{
+    OpenResults& results = state.conn->openResults;
+    if (!SQL_SUCCEEDED(rc)) {
+        results.risked();
+        return rc;
+    }
+    const bool throughCursor = OpenResults::readsThroughCursor(last);
+    if (!throughCursor) results.transactionEnded();
+    if (OpenResults::endsTransaction(last)) results.risked();
+    SQLSMALLINT columns = 0;
+    if (SQL_SUCCEEDED(::SQLNumResultCols(state.handle, &columns)) && columns > 0) {
+        results.opened(state.conn->handle, state.handle, throughCursor);
+        state.reading = results.reading(throughCursor);
+    }
+    return rc;
+}
+
 SQLRETURN execDirectNow(StmtState& state, const QString& text)
 {
     const Utf8Locale utf8;
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if (!startExecution(state, steps->prelude, steps->last, steps->keepRows)) return SQL_ERROR;
     if (steps->keepRows) state.conn->previousResultQuery.reset();
     if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
     QString last = steps->last;
@@ -268,14 +326,16 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
-    return rc;
+    return finishExecution(state, last, rc);
 }
 
 SQLRETURN prepareNow(StmtState& state, const QString& text)
 {
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
+    if (!startExecution(state, steps->prelude, steps->last, false)) return SQL_ERROR;
     state.preparedPrelude = steps->prelude;
+    state.preparedLast = steps->last;
     state.argumentModes = state.parameterDirection ? argumentModes(state.conn->handle, steps->last) : QString();
     std::u16string wide = toWide(steps->last);
     const SQLRETURN rc =
@@ -288,8 +348,10 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
 SQLRETURN executeNow(StmtState& state)
 {
     const Utf8Locale utf8;
+    if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
-    return keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    return finishExecution(state, state.preparedLast,
+                           keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle)));
 }
 
 // Runs an execution, on a worker thread when the statement is asynchronous.
@@ -311,8 +373,17 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
     state->conn->busy.store(state->handle);
     state->asyncCall = call;
     state->running.store(true);
+    {
+        std::lock_guard gate(state->cancelGate);
+        state->working = true;
+    }
     state->worker = std::thread([state, work]() mutable {
-        state->asyncResult.store(work());
+        const SQLRETURN rc = work();
+        {
+            std::lock_guard gate(state->cancelGate);
+            state->working = false;
+        }
+        state->asyncResult.store(rc);
         state->running.store(false);
     });
     return SQL_STILL_EXECUTING;
@@ -354,8 +425,8 @@ bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
     return false;
 }
 
-// The login of a connect string as libpq options, for the side session.
-QString sideSessionConninfo(const QString& connectString)
+// The login of a connect string as libpq options, for a side session.
+QString sideSessionConninfo(const QString& connectString, const QString& applicationName)
 {
     const auto keys = parseConnectString(connectString);
     const ConnectFacts facts = connectFacts(connectString);
@@ -369,8 +440,17 @@ QString sideSessionConninfo(const QString& connectString)
     put("dbname", facts.database);
     put("password", keys.value(QStringLiteral("PWD")));
     values.insert(QStringLiteral("connect_timeout"), QStringLiteral("5"));
-    values.insert(QStringLiteral("application_name"), QStringLiteral("Tessary error positions"));
+    values.insert(QStringLiteral("application_name"), applicationName);
     return conninfoText(values);
+}
+
+// Rows per block when the connect string asks for declare/fetch mode (the
+// driver's default block is 100 rows), 0 otherwise.
+qint64 declareFetchBlockRows(const QString& connectString)
+{
+    const auto keys = parseConnectString(connectString);
+    if (keys.value(QStringLiteral("USEDECLAREFETCH")) != QStringLiteral("1")) return 0;
+    return keys.value(QStringLiteral("FETCH"), QStringLiteral("100")).toLongLong();
 }
 
 QString keyConnectString(const ConnectFacts& facts)
@@ -446,7 +526,11 @@ SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 
 SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
 {
-    if (handleType == SQL_HANDLE_STMT) settle(stmtState(handle));
+    if (handleType == SQL_HANDLE_STMT) {
+        const auto state = stmtState(handle);
+        settle(state);
+        if (state) state->conn->openResults.closed(handle);
+    }
     if (handleType == SQL_HANDLE_DBC) settleConnection(connState(handle));
     const SQLRETURN rc = ::SQLFreeHandle(handleType, handle);
     if (rc == SQL_SUCCESS) forget(handle);
@@ -473,6 +557,9 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     conn->keyConnectString = keyConnectString(connectFacts(text));
     conn->previousResultQuery.reset();
     conn->positions.reset();
+    conn->canceller.reset();
+    conn->openResults.clear();
+    conn->openResults.setBlockRows(declareFetchBlockRows(text));
 
     // The driver's own completed connect string holds the password: never
     // handed back.
@@ -489,8 +576,14 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
         conn->setRecords(errors);
         return SQL_ERROR;
     }
-    conn->unicodeDatabase = lookupInternal(connection, QStringLiteral("SHOW server_encoding")) == QStringLiteral("UTF8");
-    conn->positions = std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text));
+    const auto facts = queryInternal(connection, QStringLiteral("SELECT current_setting('server_encoding'), pg_backend_pid()"));
+    const auto row = facts && !facts->rows.isEmpty() ? facts->rows.first() : QList<std::optional<QString>>();
+    conn->unicodeDatabase = row.value(0) == QStringLiteral("UTF8");
+    if (const auto pid = row.value(1))
+        conn->canceller = std::make_unique<ServerCancel>(sideSessionConninfo(text, QStringLiteral("Tessary cancel")),
+                                                         pid->toLongLong());
+    conn->positions =
+        std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text, QStringLiteral("Tessary error positions")));
     return rc;
 }
 
@@ -501,6 +594,8 @@ SQLRETURN SQLDisconnect(SQLHDBC connection)
     if (conn) {
         conn->previousResultQuery.reset();
         conn->positions.reset();
+        conn->canceller.reset();
+        conn->openResults.clear();
     }
     return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLDisconnect(connection));
 }
@@ -531,6 +626,11 @@ SQLRETURN SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTE
         if (SQL_SUCCEEDED(rc)) conn->versionizing = versionizing;
         return rc;
     }
+    case SQL_ATTR_AUTOCOMMIT:
+        // Switching commits the driver's transaction, open cursors and all.
+        conn->openResults.transactionEnded();
+        conn->openResults.risked();
+        return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLSetConnectAttrW(connection, attribute, value, length));
     default:
         return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLSetConnectAttrW(connection, attribute, value, length));
     }
@@ -582,8 +682,10 @@ SQLRETURN SQLGetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER
 
 SQLRETURN SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
-    if (handleType == SQL_HANDLE_DBC)
+    if (handleType == SQL_HANDLE_DBC) {
+        if (auto conn = connState(handle)) conn->openResults.risked();
         return onConnection(handle, [&] { return ::SQLEndTran(handleType, handle, completionType); });
+    }
     return keep(envState(handle).get(), SQL_HANDLE_ENV, handle, ::SQLEndTran(handleType, handle, completionType));
 }
 
@@ -710,16 +812,23 @@ SQLRETURN SQLPutData(SQLHSTMT statement, SQLPOINTER data, SQLLEN length)
     return onStatement(statement, [&] { return ::SQLPutData(statement, data, length); });
 }
 
+// An asynchronous execution is cancelled on the server while the worker still
+// runs it; a cancel that comes after it ended changes nothing, and the
+// execution's own result is collected as usual.
 SQLRETURN SQLCancel(SQLHSTMT statement)
 {
     auto state = stmtState(statement);
     if (!state) return ::SQLCancel(statement);
+    if (state->asyncCall != AsyncCall::None) {
+        std::lock_guard gate(state->cancelGate);
+        if (!state->working || !state->conn->canceller) return SQL_SUCCESS;
+        DiagRecords errors;
+        if (state->conn->canceller->cancel(&errors)) return SQL_SUCCESS;
+        state->setRecords(errors);
+        return SQL_ERROR;
+    }
     state->internal.cancel();
-    const SQLRETURN rc = ::SQLCancel(statement);
-    // An asynchronous execution's records belong to it, also when the cancel
-    // returns after the execution ended.
-    if (state->asyncCall == AsyncCall::None) keep(state.get(), SQL_HANDLE_STMT, statement, rc);
-    return rc;
+    return keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLCancel(statement));
 }
 
 SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
@@ -728,12 +837,16 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
     if (option == SQL_DROP) return SQLFreeHandle(SQL_HANDLE_STMT, statement);
     if (state && state->asyncCall != AsyncCall::None) settle(state);
     if (state) state->pieces = {};
+    if (state && option == SQL_CLOSE) state->conn->openResults.closed(statement);
     return onStatement(statement, [&] { return ::SQLFreeStmt(statement, option); });
 }
 
 SQLRETURN SQLCloseCursor(SQLHSTMT statement)
 {
-    return onStatement(statement, [&] { return ::SQLCloseCursor(statement); }, true);
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLCloseCursor(statement); }, true);
+    if (StmtState* state = stmtStateInCall(statement); state && SQL_SUCCEEDED(rc))
+        state->conn->openResults.closed(statement);
+    return rc;
 }
 
 SQLRETURN SQLMoreResults(SQLHSTMT statement)
@@ -776,19 +889,24 @@ SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
 
 SQLRETURN SQLFetch(SQLHSTMT statement)
 {
-    return onStatement(statement, [&] { return ::SQLFetch(statement); }, true);
+    return fetching(statement, SQL_FETCH_NEXT, [&](qint64*) { return ::SQLFetch(statement); });
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT statement, SQLSMALLINT orientation, SQLLEN offset)
 {
-    return onStatement(statement, [&] { return ::SQLFetchScroll(statement, orientation, offset); }, true);
+    return fetching(statement, orientation, [&](qint64*) { return ::SQLFetchScroll(statement, orientation, offset); });
 }
 
 SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                            SQLUSMALLINT* rowStatus)
 {
-    return onStatement(
-        statement, [&] { return ::SQLExtendedFetch(statement, orientation, offset, rowCount, rowStatus); }, true);
+    return fetching(statement, SQLSMALLINT(orientation), [&](qint64* rows) {
+        SQLULEN fetched = 0;
+        const SQLRETURN rc = ::SQLExtendedFetch(statement, orientation, offset, &fetched, rowStatus);
+        if (rowCount) *rowCount = fetched;
+        *rows = qint64(fetched);
+        return rc;
+    });
 }
 
 SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,

@@ -51,22 +51,22 @@ TEST(Versions, TheHelpMenuListsTheTwelveProgramFiles)
             names << files->topLevelItem(row)->text(0);
         const QString program = QCoreApplication::applicationDirPath();
         const QString libraries = QFileInfo(QStringLiteral(TESSARY_UTIL_LIBRARY)).absolutePath();
-        const struct {
-            int row;
-            const char* version;  // nullptr: the project's
-            QString folder;
-        } rows[] = {
-            {0, nullptr, program},     // the program tessary, built beside the tests
-            {1, "?", program},         // libraries not built yet are not found
-            {2, "?", program},
-            {3, "?", program},
-            {4, nullptr, libraries},   // libTessaryCCon.so, loaded by this program
-            {7, nullptr, libraries},   // libTessaryUtil.so
-        };
-        for (const auto& r : rows) {
-            const QTreeWidgetItem* item = files->topLevelItem(r.row);
-            EXPECT_EQ(item->text(1), r.version ? QString::fromUtf8(r.version) : projectVersionText()) << r.row;
-            EXPECT_EQ(item->text(3), r.folder) << r.row;
+        // The program is built beside the tests; the libraries this test loaded
+        // are found where it loaded them from.
+        const std::pair<int, QString> folders[] = {{0, program}, {4, libraries}, {7, libraries}};
+        for (const auto& [row, folder] : folders) {
+            EXPECT_EQ(files->topLevelItem(row)->text(1), projectVersionText()) << row;
+            EXPECT_EQ(files->topLevelItem(row)->text(3), folder) << row;
+        }
+        // Every file that is there has the project's version; the others, looked
+        // for in the program's folder, "?".
+        for (int row = 0; row < files->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = files->topLevelItem(row);
+            const bool built = QFileInfo(item->text(3) + QLatin1Char('/') + item->text(0)).isFile();
+            EXPECT_EQ(item->text(1), built ? projectVersionText() : QStringLiteral("?")) << row;
+            if (!built) {
+                EXPECT_EQ(item->text(3), program) << row;
+            }
         }
         return int(QDialog::Accepted);
     });

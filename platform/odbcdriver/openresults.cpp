@@ -1,0 +1,124 @@
+#include "platform/odbcdriver/openresults.h"
+
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/sqldialect/sqltokens.h"
+
+#include <sqlext.h>
+#include <sqlucode.h>
+
+namespace OdbcDriver {
+
+namespace {
+
+// The first word of a statement as the driver sees it: leading blanks
+// skipped, nothing else.
+QString firstWord(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace()) ++start;
+    qsizetype end = start;
+    while (end < text.size() && text[end].isLetter()) ++end;
+    return text.mid(start, end - start).toUpper();
+}
+
+bool autoCommitOn(SQLHDBC connection)
+{
+    SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
+    ::SQLGetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT, &autoCommit, 0, nullptr);
+    return autoCommit == SQL_AUTOCOMMIT_ON;
+}
+
+QString cursorName(SQLHSTMT statement)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(::SQLGetCursorNameW(statement, name, 255, &length))) return {};
+    return fromWide(name, std::min<SQLSMALLINT>(length, 255));
+}
+
+}  // namespace
+
+bool OpenResults::readsThroughCursor(const QString& text)
+{
+    const QString word = firstWord(text);
+    return word == QLatin1String("SELECT") || word == QLatin1String("WITH");
+}
+
+bool OpenResults::endsTransaction(const QString& text)
+{
+    const auto tokens = SqlDialect::TokenList::lex(text);
+    if (!tokens || tokens->size() == 0) return false;
+    for (const auto word : {u"COMMIT", u"END", u"ROLLBACK", u"ABORT"})
+        if (tokens->isWord(0, word)) return true;
+    return false;
+}
+
+void OpenResults::setBlockRows(qint64 rows) { blockRows_.store(rows); }
+
+void OpenResults::opened(SQLHDBC connection, SQLHSTMT statement, bool throughCursor)
+{
+    std::lock_guard lock(mutex_);
+    open_.insert(statement);
+    if (throughCursor && blockRows_ > 0 && autoCommitOn(connection)) implicitTransaction_ = true;
+}
+
+void OpenResults::closed(SQLHSTMT statement)
+{
+    std::lock_guard lock(mutex_);
+    open_.erase(statement);
+    // The driver commits when it closes the last cursor.
+    if (open_.empty()) implicitTransaction_ = false;
+}
+
+void OpenResults::clear()
+{
+    std::lock_guard lock(mutex_);
+    open_.clear();
+    implicitTransaction_ = false;
+}
+
+bool OpenResults::protect(SQLHDBC connection, DiagRecords* errors)
+{
+    std::lock_guard lock(mutex_);
+    if (!implicitTransaction_ || !autoCommitOn(connection)) return true;
+    if (!runInternal(connection, QStringLiteral("COMMIT"), errors)) return false;
+    implicitTransaction_ = false;
+    return true;
+}
+
+void OpenResults::transactionEnded()
+{
+    std::lock_guard lock(mutex_);
+    implicitTransaction_ = false;
+}
+
+ResultReading OpenResults::reading(bool throughCursor) const
+{
+    return {throughCursor, 0, risks_.load(std::memory_order_relaxed)};
+}
+
+std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT statement,
+                                                    ResultReading& reading) const
+{
+    // The driver asks for the next block only after handing out a full one.
+    const qint64 block = blockRows_.load();
+    if (block <= 0 || reading.rows % block != 0) return std::nullopt;
+    const QString name = cursorName(statement);
+    if (name.isEmpty()) return std::nullopt;
+    const std::uint64_t risks = risks_.load(std::memory_order_relaxed);
+    DiagRecords errors;
+    const auto rows = queryInternal(
+        connection, QStringLiteral("SELECT count(*) FROM pg_cursors WHERE name = ") + SqlDialect::quoteLiteral(name),
+        &errors);
+    if (!rows) return errors;
+    if (!rows->rows.isEmpty() && rows->rows.first().value(0) != QStringLiteral("0")) {
+        reading.knownAlive = risks;
+        return std::nullopt;
+    }
+    return DiagRecords{makeRecord(QStringLiteral("24000"), QStringLiteral("The rest of the result is lost"),
+                                  QStringLiteral("The rest of the result is lost: the transaction that held its "
+                                                 "cursor ended (a ROLLBACK or a failed statement). Run the statement "
+                                                 "again to read it"))};
+}
+
+}  // namespace OdbcDriver

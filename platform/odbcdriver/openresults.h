@@ -1,0 +1,114 @@
+#pragma once
+
+// Open results that share a connection with other statements.
+//
+// In declare/fetch mode with auto commit on, the PostgreSQL driver reads a
+// SELECT (or WITH) through a cursor declared WITH HOLD inside a transaction it
+// opens itself, and keeps that implicit transaction open while the result is
+// read. Other statements on the connection join it:
+//  - a statement the driver runs through a cursor as well gets the driver's
+//    own savepoint: when it or one of its fetches fails, the driver rolls
+//    back to that savepoint and the open results live on;
+//  - any other statement (DML, DDL, SET, a syntax error, ...) is followed by
+//    the driver's COMMIT. After a failure that COMMIT ends the aborted
+//    transaction as a rollback, which drops every cursor declared in it: the
+//    open results would hand out their cached rows and then report the end as
+//    if complete. A savepoint of our own cannot help, because the driver
+//    commits right after the SAVEPOINT statement too.
+// So before such a statement the implicit transaction is committed
+// (`protect`): the held cursors leave it and survive whatever the statement
+// does. This costs no more than today's COMMIT after a successful statement
+// (the server materialises the rest of the held results either way), and no
+// transaction is committed merely to protect a cursor between fetches.
+//
+// With auto commit off the caller's transaction holds the cursors; the
+// driver's savepoints give every statement in it statement-level rollback,
+// and nothing is committed here.
+//
+// A result that is lost anyway (the user's ROLLBACK, a failure the driver
+// could not roll back to its savepoint) would read as ended: the driver
+// forgets the cursor and answers the next block with the end of data. So
+// after such an event on the connection (`risked`), a fetch that needs the
+// next block first asks the server whether the cursor still exists
+// (`lostBeforeFetch`). Without such an event nothing is asked.
+//
+// The driver layer calls `protect` before every statement it sends that the
+// driver will not run through a cursor, the layer's own internal statements
+// included. One object per connection; safe to call from the worker thread
+// of an asynchronous execution.
+
+#include "platform/odbcdriver/diagnostics.h"
+
+#include <sql.h>
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace OdbcDriver {
+
+// How far the caller has read one result, kept by its statement.
+struct ResultReading {
+    bool throughCursor = false;  // the rows come through a server cursor
+    qint64 rows = 0;             // rows handed out by forward fetches; -1 once it scrolled
+    std::uint64_t knownAlive = 0;  // the connection's risk count when the cursor was last known to exist
+};
+
+class OpenResults {
+public:
+    // Whether the driver reads the rows of `text` through a server cursor:
+    // in declare/fetch mode it declares one for every statement that begins
+    // with SELECT or WITH (a leading comment makes it run one plainly).
+    static bool readsThroughCursor(const QString& text);
+    // Whether `text` is the user's own ending of a transaction (COMMIT,
+    // ROLLBACK and their synonyms): it acts on the implicit transaction as
+    // written and is not protected.
+    static bool endsTransaction(const QString& text);
+
+    // Rows per block of the connection's declare/fetch mode; 0 when results
+    // are read whole.
+    void setBlockRows(qint64 rows);
+    // `statement` now holds a result of a successful execution.
+    void opened(SQLHDBC connection, SQLHSTMT statement, bool throughCursor);
+    void closed(SQLHSTMT statement);
+    // The connection went away: nothing is open any more.
+    void clear();
+
+    // Before a statement the driver runs without a cursor: commits the
+    // implicit transaction when it holds open results (auto commit on only).
+    // False with the server's records when that commit fails.
+    bool protect(SQLHDBC connection, DiagRecords* errors);
+    // A statement ran unprotected (the user's COMMIT or ROLLBACK): the driver
+    // has ended its implicit transaction.
+    void transactionEnded();
+    // Something may have ended the transaction that holds open cursors: a
+    // failure, a transaction ended or the auto commit mode changed.
+    void risked() { risks_.fetch_add(1, std::memory_order_relaxed); }
+    // Starts following the reading of a result just opened.
+    ResultReading reading(bool throughCursor) const;
+
+    // Before a forward fetch of `statement`: the error records when the
+    // fetch needs the next block of a cursor that no longer exists.
+    std::optional<DiagRecords> lostBeforeFetch(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading) const
+    {
+        if (!reading.throughCursor || reading.rows <= 0 ||
+            reading.knownAlive == risks_.load(std::memory_order_relaxed))
+            return std::nullopt;
+        return checkCursor(connection, statement, reading);
+    }
+
+private:
+    std::optional<DiagRecords> checkCursor(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading) const;
+
+    mutable std::mutex mutex_;
+    std::set<SQLHSTMT> open_;
+    bool implicitTransaction_ = false;  // auto commit on, a cursor declared since the last commit
+    std::atomic<qint64> blockRows_{0};
+    std::atomic<std::uint64_t> risks_{0};
+};
+
+}  // namespace OdbcDriver

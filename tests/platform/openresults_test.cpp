@@ -1,0 +1,215 @@
+// Open results of the driver layer against other statements on their
+// connection, on the private cluster through the real driver.
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+namespace D = OdbcDriver;
+
+namespace {
+
+constexpr int TotalRows = 10000;
+
+SQLRETURN execDirect(SQLHSTMT statement, const QString& text)
+{
+    std::u16string wide = D::toWide(text);
+    return D::SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size()));
+}
+
+SQLRETURN prepareAndExecute(SQLHSTMT statement, const QString& text)
+{
+    std::u16string wide = D::toWide(text);
+    const SQLRETURN rc =
+        D::SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size()));
+    return SQL_SUCCEEDED(rc) ? D::SQLExecute(statement) : rc;
+}
+
+struct Diagnostic {
+    QString state;
+    SQLINTEGER native = 0;
+};
+
+Diagnostic firstError(SQLHSTMT statement)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    D::SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, nullptr, 0, nullptr);
+    return {D::fromWide(state, 5), native};
+}
+
+// One connection in the workbench's declare/fetch mode (blocks of 1,000
+// rows) and a statement handle for the open result.
+class OpenResultTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
+        D::SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
+        const auto& db = TessaryTest::testDatabase();
+        std::u16string text = D::toWide(db.odbcConnectString() + ";UseDeclareFetch=1;Fetch=1000");
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                                      static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
+                                                      SQL_DRIVER_NOPROMPT)));
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_STMT, dbc, &result)));
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_STMT, dbc, &other)));
+    }
+    void TearDown() override
+    {
+        D::SQLFreeHandle(SQL_HANDLE_STMT, other);
+        D::SQLFreeHandle(SQL_HANDLE_STMT, result);
+        D::SQLDisconnect(dbc);
+        D::SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        D::SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+
+    void openResult()
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(execDirect(result, QStringLiteral("SELECT g FROM generate_series(1, %1) g").arg(TotalRows))));
+    }
+    // Reads up to `count` rows; the value of the last one read, 0 for none.
+    int read(int count, SQLRETURN* last = nullptr)
+    {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const SQLRETURN rc = D::SQLFetch(result);
+            if (last) *last = rc;
+            if (!SQL_SUCCEEDED(rc)) break;
+            SQLINTEGER g = 0;
+            D::SQLGetData(result, 1, SQL_C_SLONG, &g, 0, nullptr);
+            value = g;
+        }
+        return value;
+    }
+    // Reads to the end: every row must come, in order.
+    void expectTheRestFrom(int next)
+    {
+        SQLRETURN rc = SQL_SUCCESS;
+        int expected = next;
+        while (SQL_SUCCEEDED(rc = D::SQLFetch(result))) {
+            SQLINTEGER g = 0;
+            D::SQLGetData(result, 1, SQL_C_SLONG, &g, 0, nullptr);
+            ASSERT_EQ(g, expected);
+            ++expected;
+        }
+        EXPECT_EQ(rc, SQL_NO_DATA);
+        EXPECT_EQ(expected - 1, TotalRows) << "the result ended early";
+    }
+    QString value(const QString& query) { return D::lookupInternal(dbc, query).value_or(QStringLiteral("<none>")); }
+
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT result = SQL_NULL_HSTMT;
+    SQLHSTMT other = SQL_NULL_HSTMT;
+};
+
+struct FailureCase {
+    const char* name;
+    int readBefore;
+    bool prepared;
+    const char* statement;
+};
+
+class FailingStatement : public OpenResultTest, public ::testing::WithParamInterface<FailureCase> {};
+
+}  // namespace
+
+TEST_P(FailingStatement, LeavesTheOpenResultWhole)
+{
+    const FailureCase& c = GetParam();
+    openResult();
+    ASSERT_EQ(read(c.readBefore), c.readBefore);
+    const QString text = QString::fromUtf8(c.statement);
+    EXPECT_EQ(c.prepared ? prepareAndExecute(other, text) : execDirect(other, text), SQL_ERROR);
+    D::SQLFreeStmt(other, SQL_CLOSE);
+    expectTheRestFrom(c.readBefore + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtABlockEndAndInsideABlock, FailingStatement,
+    ::testing::Values(FailureCase{"DropOfAMissingTable", 1000, false, "DROP TABLE no_such_table_here"},
+                      FailureCase{"SyntaxError", 1000, false, "SELEC 1"},
+                      FailureCase{"DropInsideABlock", 1500, false, "DROP TABLE no_such_table_here"},
+                      FailureCase{"SyntaxErrorInsideABlock", 1500, false, "INSERT INTO nowhere VALUES ("},
+                      FailureCase{"CommentedDivisionByZero", 1500, false, "/* x */ SELECT 1/0"},
+                      FailureCase{"PreparedFailure", 1000, true, "DROP TABLE no_such_table_here"},
+                      FailureCase{"DialectRewriteFailure", 1500, false, R"(DROP SYNONYM no_such_synonym_here)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenResultTest, AnotherResultFailingInsideItsSecondBlockLeavesTheFirstWhole)
+{
+    openResult();
+    ASSERT_EQ(read(1000), 1000);
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "SELECT 1 / (g - 1500) FROM generate_series(1, 3000) g")));
+    SQLRETURN rc = SQL_SUCCESS;
+    int rows = 0;
+    while (SQL_SUCCEEDED(rc = D::SQLFetch(other))) ++rows;
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(rows, 1000);
+    D::SQLFreeStmt(other, SQL_CLOSE);
+    expectTheRestFrom(1001);
+}
+
+TEST_F(OpenResultTest, AChangeWhileAResultIsOpenIsCommittedAtOnce)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "CREATE TABLE open_result_change (a integer)")));
+    openResult();
+    ASSERT_EQ(read(1000), 1000);
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "INSERT INTO open_result_change VALUES (7)")));
+    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM \"TESSARY\".open_result_change").trimmed(), "1");
+    expectTheRestFrom(1001);
+    EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "DROP TABLE open_result_change")));
+}
+
+TEST_F(OpenResultTest, AUsersRollbackLosesTheResultAndTheNextFetchSaysSo)
+{
+    openResult();
+    ASSERT_EQ(read(1000), 1000);
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "ROLLBACK")));
+    SQLRETURN rc = SQL_SUCCESS;
+    read(1, &rc);
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(firstError(result).state, "24000");
+}
+
+TEST_F(OpenResultTest, ATerminatedBackendFailsTheNextFetch)
+{
+    openResult();
+    ASSERT_EQ(read(1000), 1000);
+    const QString pid = value("SELECT pg_backend_pid()");
+    ASSERT_FALSE(TessaryTest::adminSql("SELECT pg_terminate_backend(" + pid + ")").isNull());
+    SQLRETURN rc = SQL_SUCCESS;
+    read(1, &rc);
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(firstError(result).native, D::NativeConnectionLost);
+}
+
+TEST_F(OpenResultTest, AResultEndingOnABlockBoundaryEndsNormallyAfterAFailure)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(result, "SELECT g FROM generate_series(1, 2000) g")));
+    ASSERT_EQ(read(2000), 2000);
+    EXPECT_EQ(execDirect(other, "DROP TABLE no_such_table_here"), SQL_ERROR);
+    EXPECT_EQ(D::SQLFetch(result), SQL_NO_DATA);
+}
+
+TEST_F(OpenResultTest, WithoutAutoCommitAFailingStatementKeepsTheStatementsBeforeIt)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "CREATE TABLE statement_rollback (a integer)")));
+    D::SQLFreeStmt(other, SQL_CLOSE);
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        D::SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    openResult();
+    ASSERT_EQ(read(1000), 1000);
+    EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "INSERT INTO statement_rollback VALUES (1)")));
+    EXPECT_EQ(execDirect(other, "INSERT INTO statement_rollback VALUES ('x')"), SQL_ERROR);
+    EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "INSERT INTO statement_rollback VALUES (2)")));
+    expectTheRestFrom(1001);
+    EXPECT_TRUE(SQL_SUCCEEDED(D::SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
+    EXPECT_EQ(TessaryTest::adminSql("SELECT string_agg(a::text, ',' ORDER BY a) FROM \"TESSARY\".statement_rollback")
+                  .trimmed(),
+              "1,2");
+    D::SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "DROP TABLE statement_rollback")));
+}
