@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -85,7 +86,7 @@ public:
     void setState(const QString& text, bool withTimer);
     void displayStatusWindow(bool show);
     void displayCatalogManager(bool show);
-    void loadAndSetLRUList();
+    // Shows the recent sessions in the Session menu.
     void setLRUList();
 
     // --- frame handlers (twips; button 1 left, 2 right, 4 middle) ---
@@ -144,8 +145,7 @@ private:
     void ctlCM_ShowContentOfDBObject(const QString& owner, const QString& name, const QString& property,
                                      TessaryMan::CvItemType itemType);
     // Runs `body` with the session's wait pointer on.
-    template <typename Body>
-    void busy(Body&& body);
+    void busy(const std::function<void()>& body);
 
     SessionProcedures& sessions_;
     DocumentOpeners& openers_;

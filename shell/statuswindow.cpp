@@ -32,6 +32,8 @@ StatusWindow::StatusWindow(QWidget* parent)
         rtfSQL_->setObjectName(QStringLiteral("rtfSQL"));
         rtfSQL_->setTextLimit(protocolTextLimit);
         rtfSQL_->setReadOnly(true);
+        // The newest protocol entry stays in view.
+        rtfSQL_->setFollowAppend(true);
         rtfSQL_->setFontChooser(
             [](const QFont& current) { return TessaryUtil::prompt().chooseFont(current, QStringLiteral("Font")); });
         rtfSQL_->setColorChooser([](const QColor& current) {

@@ -80,6 +80,11 @@ TEST_F(ConnectedShell, CheckResultAnswersWhetherAStatementReturnsARow)
     EXPECT_TRUE(main.ctlStatusWindow()->protWindow()->text().contains("no such table"));
 }
 
+TEST_F(ConnectedShell, AConnectionToPostgreSQLNamesItsOwnerColumnSchema)
+{
+    EXPECT_EQ(schemaOrOwner(*shell().sessionConnection), "schema");
+}
+
 TEST_F(ConnectedShell, TheLocalRootLosesTheConnectedDatabaseOnlyWhenItEndsWithItExactly)
 {
     const QString database = shell().sessionGlobalInfo->conMan()->dataBase();
