@@ -60,10 +60,17 @@ private:
     bool busy_ = false;
 };
 
+// Owned by the application, on the user-interface thread that uses it;
+// made by the first start.
+QPointer<Host>& existingHost()
+{
+    static QPointer<Host> host;
+    return host;
+}
+
 Host& host()
 {
-    // Owned by the application, on the user-interface thread that uses it.
-    static QPointer<Host> host;
+    QPointer<Host>& host = existingHost();
     if (!host)
         host = new Host(QCoreApplication::instance());
     return *host;
@@ -78,7 +85,9 @@ void startTimer(std::shared_ptr<About> owner, std::int32_t interval)
 
 void stopTimer(const About& owner)
 {
-    host().stop(owner);
+    // Without a host no timer was ever started.
+    if (Host* started = existingHost())
+        started->stop(owner);
 }
 
 QObject& timerHost()
