@@ -1,5 +1,7 @@
 # Helpers shared by every deliverable and test folder.
 
+set(_tessary_cmake_dir ${CMAKE_CURRENT_LIST_DIR})
+
 # tessary_library(<target> SOURCES ... LINKS ... [PRIVATE_LINKS ...])
 # A shared library of one deliverable; its headers are included as
 # "<folder>/<header>.h" from the project root. LINKS are the libraries its
@@ -14,6 +16,39 @@ function(tessary_library target)
     SOVERSION ${PROJECT_VERSION_MAJOR}
     CXX_VISIBILITY_PRESET default)
   target_compile_definitions(${target} PRIVATE TESSARY_VERSION="${PROJECT_VERSION}")
+  tessary_version_note(${target})
+endfunction()
+
+# tessary_version_note(<target> [VERSION <major>[.<minor>[.<build>[.<revision>]]]])
+# Gives a library or program the ELF note that carries its version (the
+# project's by default); missing words are 0. Every binary we ship has one,
+# so the about box can list the version of each file without loading it.
+function(tessary_version_note target)
+  cmake_parse_arguments(ARG "" "VERSION" "" ${ARGN})
+  if(NOT DEFINED ARG_VERSION)
+    set(ARG_VERSION ${PROJECT_VERSION})
+  endif()
+  if(NOT ARG_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+    message(FATAL_ERROR "tessary_version_note(${target}): \"${ARG_VERSION}\" is no version")
+  endif()
+  string(REPLACE "." ";" words "${ARG_VERSION}")
+  list(LENGTH words count)
+  while(count LESS 4)
+    list(APPEND words 0)
+    math(EXPR count "${count} + 1")
+  endwhile()
+  foreach(index RANGE 3)
+    list(GET words ${index} word)
+    # The words are read back as signed 16-bit values.
+    if(word GREATER 32767)
+      message(FATAL_ERROR "tessary_version_note(${target}): ${word} is above 32767")
+    endif()
+    math(EXPR WORD${index} "${word}")
+  endforeach()
+  set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}_versionnote.cpp)
+  configure_file(${_tessary_cmake_dir}/versionnote.cpp.in ${note} @ONLY)
+  target_sources(${target} PRIVATE ${note})
+  set_target_properties(${target} PROPERTIES TESSARY_VERSION_NOTE ON)
 endfunction()
 
 # tessary_test(<name> LABEL <label> [DATABASE] SOURCES ... LINKS ...)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/versions.h"
+
 namespace Moravel {
 
 // Opening and closing the session, and the two dialogs of the Session and
@@ -17,7 +19,8 @@ public:
     // leaves it unchanged when no session is open.
     virtual void disconnect(bool& cancel) = 0;
     virtual void showSettings() = 0;
-    virtual void showAboutForm() = 0;
+    // The about box with the program's files.
+    virtual void showAboutForm() { Versions::showAboutForm(); }
 };
 
 // The procedures until the session code exists: nothing connects.
@@ -27,7 +30,6 @@ public:
     bool connect() override { return false; }
     void disconnect(bool&) override {}
     void showSettings() override {}
-    void showAboutForm() override {}
 };
 
 }  // namespace Moravel

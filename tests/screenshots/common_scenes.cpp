@@ -1,6 +1,8 @@
 // Scenes of the shared controls (TessaryCCon).
 #include "scene.h"
 
+#include "controls/common/about.h"
+#include "controls/common/frmsplash.h"
 #include "controls/common/genericmsgbox.h"
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
@@ -70,6 +72,17 @@ const SceneRegistration question("genericmsgbox-four-buttons", [](SceneContext& 
     box.setDefaultButton(0);
     box.setEscapeButton(3);
     box.show();
+    return picture;
+});
+
+// The splash screen at start, for a program of version 7.5.00.18.
+const SceneRegistration splash("about-splash", [](SceneContext& context) {
+    auto about = TessaryCCon::About::create();
+    about->setVersion(QStringLiteral("7.5"));
+    about->setLongVersion(QStringLiteral("7.5.00.18"));
+    about->showSplashForm(0, true, true);
+    const QImage picture = context.shoot(*about->splashForm());
+    about->hideSplashForm();
     return picture;
 });
 

@@ -5,6 +5,8 @@
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
 #include "management/session/globalinfo.h"
+#include "shell/cmdline.h"
+#include "shell/cmdlineopts.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
 #include "shell/frmmain.h"
@@ -14,10 +16,13 @@
 #include "shell/shellvalues.h"
 #include "shell/statuswindow.h"
 #include "shell/strings.h"
+#include "shell/versions.h"
+#include "util/prompt.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 
 namespace TessaryScreens {
 namespace {
@@ -78,6 +83,33 @@ const SceneRegistration helpWindow("shell-help-window", [](SceneContext& context
     help.ShowTopic(QString::fromLatin1(Moravel::generalHelpTopic));
     help.window()->resize(640, 520);
     return context.shoot(*help.window());
+});
+
+// Shoots the dialog that `show` runs through the prompt.
+template <typename Show>
+QImage shootDialog(SceneContext& context, Show&& show)
+{
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([&](QDialog& dialog) {
+        picture = context.shoot(dialog);
+        return int(QDialog::Accepted);
+    });
+    show();
+    return picture;
+}
+
+// Help > About: the program's twelve files, those not built yet with "?".
+const SceneRegistration aboutBox("about-box", [](SceneContext& context) {
+    return shootDialog(context, [] { Moravel::Versions::showAboutForm(); });
+});
+
+// "tessary dbhost -? -x 1": the options, the bare word and an unknown option.
+const SceneRegistration options("cmdlineopt", [](SceneContext& context) {
+    Moravel::cmdLine().clear();
+    Moravel::cmdLineOptsInit();
+    Moravel::cmdLine().setText(QStringLiteral("dbhost -? -x 1"));
+    return shootDialog(context, [] { Moravel::showCmdLineOpts(); });
 });
 
 }  // namespace
