@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <utility>
+
 namespace Moravel {
 
 using namespace TessaryUtil;
@@ -426,8 +428,9 @@ void frmMain::createPanes()
 
 void frmMain::setCatalogPane(CatalogPane* pane)
 {
-    delete ctlCM_;
-    ctlCM_ = pane;
+    // The old pane leaves before it goes: its destruction sends events
+    // through this window's filter.
+    delete std::exchange(ctlCM_, pane).data();
     pane->setParent(picContainerCM_);
     pane->setObjectName(QStringLiteral("ctlCM"));
     pane->setVisible(picContainerCM_->isVisibleTo(this) || picContainerCM_->isHidden());
@@ -799,6 +802,8 @@ void frmMain::disconnectAndRenew(bool& cancel)
 
 void frmMain::mnuFileConnect_Click()
 {
+    if (sessions_.isBusy())
+        return;
     if (sessions_.isConnected()) {
         bool cancel = false;
         disconnectAndRenew(cancel);
@@ -810,12 +815,16 @@ void frmMain::mnuFileConnect_Click()
 
 void frmMain::mnuFileDisconnect_Click()
 {
+    if (sessions_.isBusy())
+        return;
     bool cancel = false;
     disconnectAndRenew(cancel);
 }
 
 void frmMain::mnuLRUConnect_Click(int index)
 {
+    if (sessions_.isBusy())
+        return;
     if (sessions_.isConnected()) {
         bool cancel = false;
         disconnectAndRenew(cancel);
@@ -917,6 +926,8 @@ void frmMain::mnuHelpAbout_Click()
 void frmMain::tbrMain_ButtonClick(const QString& key)
 {
     if (key == QLatin1String("Connect")) {
+        if (sessions_.isBusy())
+            return;
         if (sessions_.isConnected())
             mnuFileDisconnect_Click();
         else if (lruEntries_[0]->isVisible())
