@@ -6,15 +6,12 @@
 // Both paths read a 1,000,000-row, 5-column SELECT row by row, every column
 // of every row as text. The last line printed is
 //   fetch ratio: <Result time / bare time> peak MB: <peak resident memory>
+#include "benchsession.h"
+
 #include "dblayer/column.h"
-#include "dblayer/connection.h"
-#include "dblayer/connections.h"
-#include "dblayer/functions.h"
 #include "dblayer/result.h"
-#include "platform/sqleditor/tessarydsqlinput.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -34,51 +30,9 @@ namespace {
 constexpr int rowCount = 1000000;
 const char* const query = "select id, n, name, amount, at from fetch_bench";
 
-std::string env(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (!value)
-        throw std::runtime_error(std::string("missing environment variable ") + name);
-    return value;
-}
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// The workbench's session on the benchmark database.
-struct Session {
-    TessaryDBL::Connections manager;
-    PlatformSqlEditor::TessaryDSQLInput protocol;
-    std::shared_ptr<TessaryDBL::Connection> connection;
-
-    Session()
-    {
-        manager.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
-        manager.setDriver(QStringLiteral("TESSARYODBC"));
-        manager.setDbServer(QString::fromStdString(env("PGHOST") + ":" + env("PGPORT")));
-        manager.setDataBase(QString::fromStdString(env("PGDATABASE")));
-        manager.setUid(QString::fromStdString(env("PGUSER")));
-        manager.setPwd(QString::fromStdString(env("PGPASSWORD")));
-        manager.setProtWindow(&protocol);
-        manager.setStatusVerbose(false);
-        if (!manager.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, connection))
-            throw std::runtime_error("cannot connect to the benchmark cluster");
-    }
-    ~Session()
-    {
-        connection.reset();
-        manager.disconnect();
-    }
-};
+using BenchSupport::env;
+using BenchSupport::peakMegabytes;
+using BenchSupport::Session;
 
 Session* current = nullptr;
 
@@ -89,14 +43,10 @@ Session& session()
 
 void createTable()
 {
-    TessaryDBL::Functions functions;
-    functions.setConnection(session().connection);
-    functions.setAsyncExecution(false);
-    functions.fullExecDirectStmt(
+    session().execute(
         "create table if not exists fetch_bench as select g as id, g * 2 as n, 'row ' || g as name, "
         "(g * 1.25)::numeric(14,2) as amount, timestamp '2024-01-01' + g * interval '1 second' as at "
-        "from generate_series(1, 1000000) g",
-        TessaryDBL::Internal);
+        "from generate_series(1, 1000000) g");
 }
 
 // The fastest of the iterations of each path: the least disturbed by

@@ -126,7 +126,6 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
                           : OdbcDriver::SQLExecute(hStmt);
     };
 
-    bool cancelled = false;
     bool slept = false;
     SQLRETURN rc = SQL_SUCCESS;
     if (!asyncExecution_) {
@@ -158,7 +157,9 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
                 slept = true;
             }
             poll.processEvents();
-            if (cancelRequested)
+            // Once the statement has ended there is nothing to cancel: the
+            // driver would close the statement and lose its result.
+            if (cancelRequested || rc != SQL_STILL_EXECUTING)
                 continue;
             const bool escape = keyState().escapeDown();
             if (frmSQLCancel* window = frmSQLCancel::existing(); window && window->isVisible())
@@ -168,8 +169,7 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
             if (!callingWindow_ || keyState().isInFront(callingWindow_))
                 cancelAllowed = true;
             if (cancelAllowed) {
-                cancelled = cancelStmt(hStmt);
-                if (cancelled) {
+                if (cancelStmt(hStmt)) {
                     frmSQLCancel& window = frmSQLCancel::instance();
                     window.setMessageText(loadString(104) + QStringLiteral("  ") + loadString(105));
                     window.show();
@@ -194,8 +194,10 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
         addAffectedRows(hStmt);
     displaySQLOrError(*connection_, 0, callingWindow_, executionTime);
-    error.setWasCancelled(cancelled);
-    return !cancelled;
+    // A cancel reaches the statement or nothing: one that came after the
+    // statement ended leaves its success standing.
+    error.setWasCancelled(false);
+    return true;
 }
 
 bool Functions::cancelStmt(SQLHSTMT hStmt)

@@ -534,9 +534,10 @@ bool Result::getColData(short n, Column& column)
         cType = SQL_C_WCHAR;
         buffer = &wideBuf_;
         if (type == odbcColTypeWLongVarChar) {
-            length = limitForLong_ < 0 ? defaultLongAmount : limitForLong_;
-            if (limitForLong_ > defaultLongAmount)
-                ensureSize(wideBuf_, 2 * qsizetype(limitForLong_) + 3);
+            // The limit counts characters here, as the user reads them: a
+            // limit in bytes would halve every text the driver sends wide.
+            length = limitForLong_ < 0 ? defaultLongAmount : 2 * SQLLEN(limitForLong_) + 2;
+            ensureSize(wideBuf_, length + 1);
         } else {
             length = qMin<SQLLEN>(2 * SQLLEN(column.colLength()) + 2, defaultLongAmount);
         }

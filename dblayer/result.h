@@ -45,6 +45,8 @@ public:
     const QList<std::shared_ptr<Column>>& columns() const { return columns_; }
     // The column at position `n`, counted from 1; null outside the result.
     Column* column(int n) const;
+    // How much of a LONG value getData reads: bytes of a LONG or binary
+    // value, characters of a wide LONG value; -1 reads a default amount.
     int limitForLong() const { return limitForLong_; }
     void setLimitForLong(int limit) { limitForLong_ = limit; }
     int resultMode() const { return resultMode_; }

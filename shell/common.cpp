@@ -3,6 +3,7 @@
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
+#include "shell/recentsessions.h"
 #include "shell/registrysettings.h"
 #include "shell/reporter.h"
 #include "shell/shellvalues.h"
@@ -18,6 +19,7 @@
 #include "util/windowplacement.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -150,6 +152,40 @@ void setViewMenusForAllForms()
 void showHelp(const QString& topic)
 {
     reporter().guard(source, "showHelp", [&] { htmlHelp().ShowTopic(topic); });
+}
+
+void getNoTimeOut()
+{
+    reporter().guard(source, "getNoTimeOut", [] {
+        if (frmMain* main = mainForm(); main && readNoTimeOut())
+            main->chkNoTimeOut()->setChecked(true);
+    });
+}
+
+void setNoTimeOut()
+{
+    reporter().guard(source, "setNoTimeOut", [] {
+        if (frmMain* main = mainForm())
+            writeNoTimeOut(main->chkNoTimeOut()->isChecked());
+    });
+}
+
+void loadAndSetLRUList()
+{
+    reporter().guard(source, "loadAndSetLRUList", [] {
+        if (frmMain* main = mainForm()) {
+            main->recentSessions().loadConnections();
+            main->setLRUList();
+        }
+    });
+}
+
+void setLRUList()
+{
+    reporter().guard(source, "setLRUList", [] {
+        if (frmMain* main = mainForm())
+            main->setLRUList();
+    });
 }
 
 void setInstanceLauncher(InstanceLauncher newLauncher)

@@ -36,6 +36,13 @@ void displayCatalogManager(bool show);
 // this registers them as loaded, as they are from then on in a session).
 void setViewMenusForAllForms();
 void showHelp(const QString& topic);
+// Checks the main window's "No Timeout" box when the stored flag says so
+// (it never clears it), and stores the box's state.
+void getNoTimeOut();
+void setNoTimeOut();
+// Reads the recent sessions and shows them in the Session menu.
+void loadAndSetLRUList();
+void setLRUList();
 
 // --- a new instance ---
 // Starts `program` as a new process without waiting; false when it fails.

@@ -36,7 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include <utility>
+#include <cmath>
 
 namespace Moravel {
 
@@ -311,6 +311,7 @@ void frmMain::createToolBar()
     tbrMain_->setMovable(false);
     tbrMain_->setFloatable(false);
     tbrMain_->setIconSize(QSize(px(300), py(300)));
+    tbrMain_->setMouseTracking(true);
     tbrMain_->installEventFilter(this);
     QStyle* look = style();
     const struct {
@@ -337,7 +338,7 @@ void frmMain::createToolBar()
         {nullptr, nullptr, {}, false},
         {"Execute", "Execute", QStyle::SP_MediaPlay, false},
         {nullptr, nullptr, {}, false},
-        {"Help", "Help", QStyle::SP_DialogHelpButton, false},
+        {"Help", "Help", QStyle::SP_MessageBoxQuestion, false},
         {nullptr, nullptr, {}, false},
     };
     for (const auto& spec : buttons) {
@@ -366,6 +367,7 @@ void frmMain::createToolBar()
     chkNoTimeOut_->setObjectName(QStringLiteral("chkNoTimeOut"));
     chkNoTimeOut_->setToolTip(QStringLiteral("No Timeout"));
     chkNoTimeOut_->setMinimumWidth(px(noTimeOutWidth));
+    chkNoTimeOut_->setMouseTracking(true);
     chkNoTimeOut_->installEventFilter(this);
     tbrMain_->addWidget(chkNoTimeOut_)->setObjectName(QStringLiteral("btnNoTimeOut"));
 }
@@ -381,6 +383,8 @@ void frmMain::createPanes()
     mdiArea_ = new QMdiArea(frame_);
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
+    mdiArea_->viewport()->setMouseTracking(true);
+    mdiArea_->viewport()->installEventFilter(this);
 
     picContainerCM_ = new QFrame(frame_);
     picContainerCM_->setObjectName(QStringLiteral("picContainerCM"));
@@ -428,9 +432,9 @@ void frmMain::createPanes()
 
 void frmMain::setCatalogPane(CatalogPane* pane)
 {
-    // The old pane leaves before it goes: its destruction sends events
-    // through this window's filter.
-    delete std::exchange(ctlCM_, pane).data();
+    delete ctlCM_;
+    ctlCM_ = pane;
+    catalogWidget_ = pane;
     pane->setParent(picContainerCM_);
     pane->setObjectName(QStringLiteral("ctlCM"));
     pane->setVisible(picContainerCM_->isVisibleTo(this) || picContainerCM_->isHidden());
@@ -453,11 +457,10 @@ void frmMain::MDIForm_Load()
         swHeight_ = stateBarHeight();
         setUpdatesEnabled(locked);
 
-        if (readNoTimeOut())
-            chkNoTimeOut_->setChecked(true);
+        getNoTimeOut();
         recentSessions_.setRegFunctions(shell().shellRegistry());
         recentSessions_.setAppVersion(QStringLiteral("NoVersionDep"));
-        loadAndSetLRUList();
+        Moravel::loadAndSetLRUList();
         htmlHelp().setHWnd(this);
         htmlHelp().setFilename(QApplication::applicationDirPath() + u'/' + QString::fromLatin1(helpFolderName));
         setPanelText(QStringLiteral("xState"), QString::fromLatin1(notConnectedText));
@@ -550,12 +553,6 @@ void frmMain::displayCatalogManager(bool show)
         ctlCM_->setFocus();
 }
 
-void frmMain::loadAndSetLRUList()
-{
-    recentSessions_.loadConnections();
-    setLRUList();
-}
-
 void frmMain::setLRUList()
 {
     bool any = false;
@@ -635,10 +632,11 @@ void frmMain::MDIForm_Resize()
 {
     reporter().guard(source, "MDIForm_Resize", [&] {
         if (!isMaximized() && !isMinimized()) {
+            // Whole pixels at or above the minimum.
             if (widthTwips() < minimumFrameWidth)
-                resize(px(minimumFrameWidth), height());
+                resize(int(std::ceil(minimumFrameWidth / Twips::perPixelX())), height());
             if (heightTwips() < minimumFrameHeight)
-                resize(width(), py(minimumFrameHeight));
+                resize(width(), int(std::ceil(minimumFrameHeight / Twips::perPixelY())));
         }
         if (isVisible() && !resizedOnce_) {
             resizedOnce_ = true;
@@ -721,7 +719,7 @@ bool frmMain::MDIForm_QueryUnload()
         recentSessions_.saveConnections();
         WidgetPlacement placement(*this);
         Functions::setWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey), 0, 0, 0, 0);
-        writeNoTimeOut(chkNoTimeOut_->isChecked());
+        setNoTimeOut();
         return true;
     }, true);
 }
@@ -752,7 +750,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         layoutFrame();
         return false;
     }
-    if (watched == ctlCM_ && event->type() == QEvent::FocusIn)
+    if (watched == catalogWidget_ && event->type() == QEvent::FocusIn)
         button(QStringLiteral("Execute"))->setEnabled(true);
     if (event->type() != QEvent::MouseMove)
         return QMainWindow::eventFilter(watched, event);
@@ -899,12 +897,13 @@ void frmMain::mnuViewNewVisualQuery_Click()
 
 void frmMain::mnuViewCatalogManager_Click()
 {
-    Moravel::displayCatalogManager(!action("mnuViewCatalogManager")->isChecked());
+    // The pane itself says whether it shows: the entry's mark has toggled already.
+    Moravel::displayCatalogManager(picContainerCM_->isHidden());
 }
 
 void frmMain::mnuViewStatusWindow_Click()
 {
-    Moravel::displayStatusWindow(!action("mnuViewStatusWindow")->isChecked());
+    Moravel::displayStatusWindow(ctlStatusWindow_->isHidden());
 }
 
 QString frmMain::helpTopic() const

@@ -85,7 +85,7 @@ public:
     void setState(const QString& text, bool withTimer);
     void displayStatusWindow(bool show);
     void displayCatalogManager(bool show);
-    void loadAndSetLRUList();
+    // Shows the recent sessions in the Session menu.
     void setLRUList();
 
     // --- frame handlers (twips; button 1 left, 2 right, 4 middle) ---
@@ -161,6 +161,8 @@ private:
     QFrame* picContainerCM_ = nullptr;
     QFrame* picResizeCM_ = nullptr;
     QPointer<CatalogPane> ctlCM_;
+    // The same pane as a plain widget, safe to compare while it is destroyed.
+    QPointer<QWidget> catalogWidget_;
     QFrame* picContainerSW_ = nullptr;
     QFrame* picResizeSW_ = nullptr;
     StatusWindow* ctlStatusWindow_ = nullptr;

@@ -6,10 +6,10 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
+#include "util/prompt.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QMenu>
 
 #include <cmath>
@@ -26,38 +26,53 @@ StatusWindow::StatusWindow(QWidget* parent)
     : QWidget(parent),
       rtfSQL_(new PlatformSqlEditor::TessaryDSQLInput(this)),
       chkVerbose_(new QCheckBox(QStringLiteral("&Trace All"), this)),
-      mnuStatusWindow_(new QMenu(QStringLiteral("&Status Window"), this))
+      mnuStatusWindow_(rtfSQL_->contextMenu())
 {
     reporter().guard(source, "UserControl_Initialize", [&] {
         rtfSQL_->setObjectName(QStringLiteral("rtfSQL"));
         rtfSQL_->setTextLimit(protocolTextLimit);
         rtfSQL_->setReadOnly(true);
+        // The newest protocol entry stays in view.
+        rtfSQL_->setFollowAppend(true);
+        rtfSQL_->setFontChooser(
+            [](const QFont& current) { return TessaryUtil::prompt().chooseFont(current, QStringLiteral("Font")); });
+        rtfSQL_->setColorChooser([](const QColor& current) {
+            return TessaryUtil::prompt().chooseColor(current, QStringLiteral("Color"));
+        });
+        QObject::connect(rtfSQL_, &PlatformSqlEditor::TessaryDSQLInput::FontChange, this,
+                         [this] { rtfSQL_FontChange(); });
         chkVerbose_->setObjectName(QStringLiteral("chkVerbose"));
         chkVerbose_->adjustSize();
         chkVerbose_->raise();
         QObject::connect(chkVerbose_, &QCheckBox::toggled, this, [this] { chkVerbose_Click(); });
     });
 
+    // The window's own entries head the editor's context menu; the editor's
+    // Select All gives way to the window's.
     mnuStatusWindow_->setObjectName(QStringLiteral("mnuStatusWindow"));
-    mnuTraceAll_ = mnuStatusWindow_->addAction(QStringLiteral("&Trace All"));
-    mnuTraceAll_->setObjectName(QStringLiteral("mnuTraceAll"));
+    mnuStatusWindow_->setTitle(QStringLiteral("&Status Window"));
+    if (QAction* editorSelectAll = mnuStatusWindow_->findChild<QAction*>(QStringLiteral("actSelectAll")))
+        editorSelectAll->setVisible(false);
+    QAction* editorFirst = mnuStatusWindow_->actions().value(0);
+    auto entry = [&](const char* name, const QString& caption) {
+        auto* action = new QAction(caption, mnuStatusWindow_);
+        action->setObjectName(QString::fromLatin1(name));
+        mnuStatusWindow_->insertAction(editorFirst, action);
+        return action;
+    };
+    mnuTraceAll_ = entry("mnuTraceAll", QStringLiteral("&Trace All"));
     mnuTraceAll_->setCheckable(true);
     QObject::connect(mnuTraceAll_, &QAction::triggered, this, [this] { mnuTraceAll_Click(); });
-    mnuStatusWindow_->addSeparator()->setObjectName(QStringLiteral("mnuSeperator1"));
-    mnuClearWindow_ = mnuStatusWindow_->addAction(QStringLiteral("&Clear"));
-    mnuClearWindow_->setObjectName(QStringLiteral("mnuClearWindow"));
+    entry("mnuSeperator1", QString())->setSeparator(true);
+    mnuClearWindow_ = entry("mnuClearWindow", QStringLiteral("&Clear"));
     mnuClearWindow_->setShortcut(Qt::Key_F2);
     // F2 clears only while the focus is in this window.
     mnuClearWindow_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(mnuClearWindow_);
     QObject::connect(mnuClearWindow_, &QAction::triggered, this, [this] { mnuClearWindow_Click(); });
-    mnuSelectAll_ = mnuStatusWindow_->addAction(QStringLiteral("&Select All"));
-    mnuSelectAll_->setObjectName(QStringLiteral("mnuSelectAll"));
+    mnuSelectAll_ = entry("mnuSelectAll", QStringLiteral("&Select All"));
     QObject::connect(mnuSelectAll_, &QAction::triggered, this, [this] { mnuSelectAll_Click(); });
-
-    rtfSQL_->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(rtfSQL_, &QWidget::customContextMenuRequested, this,
-                     [this](const QPoint& position) { mnuStatusWindow_->popup(rtfSQL_->mapToGlobal(position)); });
+    entry("mnuSeperator2", QString())->setSeparator(true);
 }
 
 void StatusWindow::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)

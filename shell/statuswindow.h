@@ -21,8 +21,9 @@ namespace Moravel {
 // layer writes the protocol into, with the "Trace All" switch (a check box
 // over the editor's top-right corner and a menu entry, kept equal to the
 // profile's and the connections' trace flag), Clear (F2, within this
-// window) and Select All. Its menu is the editor's context menu. It keeps
-// the user's status-window font.
+// window) and Select All. Its menu is the editor's context menu, which also
+// offers Copy, the font and the colours (asked through the prompt seam). It
+// keeps the user's status-window font.
 class StatusWindow : public QWidget {
     Q_OBJECT
 
@@ -47,7 +48,8 @@ public:
     void mnuTraceAll_Click();
     void mnuClearWindow_Click();
     void mnuSelectAll_Click();
-    // Stores the editor's font, in whole points, as the status font.
+    // Stores the editor's font, in whole points, as the status font; runs
+    // when the user picked one from the menu.
     void rtfSQL_FontChange();
 
 protected:

@@ -6,6 +6,7 @@
 #include "platform/odbcdriver/errorposition.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/openresults.h"
+#include "platform/odbcdriver/servercancel.h"
 
 #include <sql.h>
 
@@ -65,6 +66,8 @@ struct ConnState : HandleState {
     std::optional<QString> previousResultQuery;
     // Results open on the connection's statements.
     OpenResults openResults;
+    // Cancels an asynchronous execution on the server.
+    std::unique_ptr<ServerCancel> canceller;
     // Finds error positions on a side session of the same login.
     std::unique_ptr<ErrorPositionFinder> positions;
 };
@@ -107,6 +110,10 @@ struct StmtState : HandleState {
 
     AsyncCall asyncCall = AsyncCall::None;
     std::atomic<bool> running{false};
+    // True while the worker runs the execution; a cancel sent while it holds
+    // the gate reaches the execution or nothing.
+    std::mutex cancelGate;
+    bool working = false;
     std::atomic<SQLRETURN> asyncResult{SQL_SUCCESS};
     std::thread worker;
 

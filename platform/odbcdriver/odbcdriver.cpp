@@ -419,8 +419,17 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
     state->conn->busy.store(state->handle);
     state->asyncCall = call;
     state->running.store(true);
+    {
+        std::lock_guard gate(state->cancelGate);
+        state->working = true;
+    }
     state->worker = std::thread([state, work]() mutable {
-        state->asyncResult.store(work());
+        const SQLRETURN rc = work();
+        {
+            std::lock_guard gate(state->cancelGate);
+            state->working = false;
+        }
+        state->asyncResult.store(rc);
         state->running.store(false);
     });
     return SQL_STILL_EXECUTING;
@@ -462,8 +471,8 @@ bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
     return false;
 }
 
-// The login of a connect string as libpq options, for the side session.
-QString sideSessionConninfo(const QString& connectString)
+// The login of a connect string as libpq options, for a side session.
+QString sideSessionConninfo(const QString& connectString, const QString& applicationName)
 {
     const auto keys = parseConnectString(connectString);
     const ConnectFacts facts = connectFacts(connectString);
@@ -477,7 +486,7 @@ QString sideSessionConninfo(const QString& connectString)
     put("dbname", facts.database);
     put("password", keys.value(QStringLiteral("PWD")));
     values.insert(QStringLiteral("connect_timeout"), QStringLiteral("5"));
-    values.insert(QStringLiteral("application_name"), QStringLiteral("Tessary error positions"));
+    values.insert(QStringLiteral("application_name"), applicationName);
     return conninfoText(values);
 }
 
@@ -595,6 +604,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
     conn->previousResultQuery.reset();
     conn->callerTransaction = false;
     conn->positions.reset();
+    conn->canceller.reset();
     conn->openResults.clear();
     conn->openResults.setBlockRows(declareFetchBlockRows(text));
 
@@ -613,8 +623,14 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
         conn->setRecords(errors);
         return SQL_ERROR;
     }
-    conn->unicodeDatabase = lookupInternal(connection, QStringLiteral("SHOW server_encoding")) == QStringLiteral("UTF8");
-    conn->positions = std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text));
+    const auto facts = queryInternal(connection, QStringLiteral("SELECT current_setting('server_encoding'), pg_backend_pid()"));
+    const auto row = facts && !facts->rows.isEmpty() ? facts->rows.first() : QList<std::optional<QString>>();
+    conn->unicodeDatabase = row.value(0) == QStringLiteral("UTF8");
+    if (const auto pid = row.value(1))
+        conn->canceller = std::make_unique<ServerCancel>(sideSessionConninfo(text, QStringLiteral("Tessary cancel")),
+                                                         pid->toLongLong());
+    conn->positions =
+        std::make_unique<ErrorPositionFinder>(sideSessionConninfo(text, QStringLiteral("Tessary error positions")));
     return rc;
 }
 
@@ -626,6 +642,7 @@ SQLRETURN SQLDisconnect(SQLHDBC connection)
         conn->previousResultQuery.reset();
         conn->callerTransaction = false;
         conn->positions.reset();
+        conn->canceller.reset();
         conn->openResults.clear();
     }
     return keep(conn.get(), SQL_HANDLE_DBC, connection, ::SQLDisconnect(connection));
@@ -847,16 +864,23 @@ SQLRETURN SQLPutData(SQLHSTMT statement, SQLPOINTER data, SQLLEN length)
     return onStatement(statement, [&] { return ::SQLPutData(statement, data, length); });
 }
 
+// An asynchronous execution is cancelled on the server while the worker still
+// runs it; a cancel that comes after it ended changes nothing, and the
+// execution's own result is collected as usual.
 SQLRETURN SQLCancel(SQLHSTMT statement)
 {
     auto state = stmtState(statement);
     if (!state) return ::SQLCancel(statement);
+    if (state->asyncCall != AsyncCall::None) {
+        std::lock_guard gate(state->cancelGate);
+        if (!state->working || !state->conn->canceller) return SQL_SUCCESS;
+        DiagRecords errors;
+        if (state->conn->canceller->cancel(&errors)) return SQL_SUCCESS;
+        state->setRecords(errors);
+        return SQL_ERROR;
+    }
     state->internal.cancel();
-    const SQLRETURN rc = ::SQLCancel(statement);
-    // An asynchronous execution's records belong to it, also when the cancel
-    // returns after the execution ended.
-    if (state->asyncCall == AsyncCall::None) keep(state.get(), SQL_HANDLE_STMT, statement, rc);
-    return rc;
+    return keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLCancel(statement));
 }
 
 SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)

@@ -3,8 +3,14 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +23,8 @@ using Sci = QsciScintillaBase;
 
 // The indicator that carries the colours of setRangeTextColor.
 constexpr int colourIndicator = Sci::INDIC_CONTAINER;
+// The indicator that shows lines starting with a comment marker as comments.
+constexpr int commentIndicator = Sci::INDIC_CONTAINER + 1;
 
 long send(const QsciScintilla* editor, unsigned int message, unsigned long wParam = 0, long lParam = 0)
 {
@@ -27,6 +35,18 @@ long send(const QsciScintilla* editor, unsigned int message, unsigned long wPara
 long bgr(const QColor& color)
 {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+int modifierMask(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+           | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonMask(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
+           | (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
 // Marks the control's own writes and lifts the editor's read-only switch for them.
@@ -52,7 +72,11 @@ private:
 
 }  // namespace
 
-TessaryDSQLInput::TessaryDSQLInput(QWidget* parent) : QWidget(parent), editor_(new QsciScintilla(this))
+TessaryDSQLInput::TessaryDSQLInput(QWidget* parent)
+    : QWidget(parent)
+    , editor_(new QsciScintilla(this))
+    , lexer_(new QsciLexerSQL(editor_))
+    , contextMenu_(new QMenu(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,24 +84,39 @@ TessaryDSQLInput::TessaryDSQLInput(QWidget* parent) : QWidget(parent), editor_(n
     setFocusProxy(editor_);
 
     editor_->setUtf8(true);
-    auto* lexer = new QsciLexerSQL(editor_);
-    lexer->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    editor_->setLexer(lexer);
+    editor_->setEolMode(QsciScintilla::EolWindows);
+    editor_->setLexer(lexer_);
+    textColor_ = lexer_->color(QsciLexerSQL::Default);
+    highlightColor_ = lexer_->color(QsciLexerSQL::Keyword);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    applyFont();
     for (int margin = 0; margin < editor_->margins(); ++margin)
         editor_->setMarginWidth(margin, 0);
 
     send(editor_, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     send(editor_, Sci::SCI_INDICSETSTYLE, colourIndicator, Sci::INDIC_TEXTFORE);
     send(editor_, Sci::SCI_INDICSETFLAGS, colourIndicator, Sci::SC_INDICFLAG_VALUEBEFORE);
+    send(editor_, Sci::SCI_INDICSETSTYLE, commentIndicator, Sci::INDIC_TEXTFORE);
+    send(editor_, Sci::SCI_INDICSETFORE, commentIndicator, bgr(lexer_->color(QsciLexerSQL::Comment)));
     // Ctrl+V belongs to the host, which pastes itself.
     send(editor_, Sci::SCI_CLEARCMDKEY, 'V' + (Sci::SCMOD_CTRL << 16));
 
     send(editor_, Sci::SCI_SETMODEVENTMASK, send(editor_, Sci::SCI_GETMODEVENTMASK) | Sci::SC_MOD_INSERTCHECK);
     connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char*, int length, int, int, int, int, int, int) {
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 refuseOversizeInsertion(type, length);
+                if (!(type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)))
+                    return;
+                modified_ = true;
+                const int first = int(send(editor_, Sci::SCI_LINEFROMPOSITION, position));
+                const int last = type & Sci::SC_MOD_INSERTTEXT
+                                     ? int(send(editor_, Sci::SCI_LINEFROMPOSITION, position + length))
+                                     : first;
+                markCommentLines(first, last);
             });
     editor_->installEventFilter(this);
+    editor_->viewport()->installEventFilter(this);
+    buildContextMenu();
 }
 
 TessaryDSQLInput::~TessaryDSQLInput() = default;
@@ -110,6 +149,11 @@ void TessaryDSQLInput::appendText(const QString& text)
         return;
     WriteScope write(editor_, writing_);
     editor_->append(kept);
+    if (followAppend_) {
+        const long lines = send(editor_, Sci::SCI_GETLINECOUNT);
+        const long onScreen = send(editor_, Sci::SCI_LINESONSCREEN);
+        send(editor_, Sci::SCI_SETFIRSTVISIBLELINE, std::max(0L, lines - onScreen));
+    }
 }
 
 int TessaryDSQLInput::textLength() const
@@ -156,16 +200,225 @@ QColor TessaryDSQLInput::rangeTextColor(int offset) const
     return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
 }
 
+QString TessaryDSQLInput::selectedText() const
+{
+    return editor_->selectedText();
+}
+
+void TessaryDSQLInput::setSelectedText(const QString& text)
+{
+    const int selected = selectionEnd() - selectionStart();
+    WriteScope write(editor_, writing_);
+    editor_->replaceSelectedText(fitting(text, textLength() - selected));
+}
+
+int TessaryDSQLInput::getCaretPosition() const
+{
+    return characterOffset(int(send(editor_, Sci::SCI_GETCURRENTPOS)));
+}
+
+QPoint TessaryDSQLInput::getCaretPoint() const
+{
+    const long position = send(editor_, Sci::SCI_GETCURRENTPOS);
+    const QPoint point(int(send(editor_, Sci::SCI_POINTXFROMPOSITION, 0, position)),
+                       int(send(editor_, Sci::SCI_POINTYFROMPOSITION, 0, position)));
+    return editor_->viewport()->mapTo(this, point);
+}
+
+void TessaryDSQLInput::setCommentMarker(const QString& marker)
+{
+    commentMarker_ = marker;
+    markCommentLines(0, int(send(editor_, Sci::SCI_GETLINECOUNT)) - 1);
+}
+
+void TessaryDSQLInput::setSecondCommentMarker(const QString& marker)
+{
+    secondCommentMarker_ = marker;
+    markCommentLines(0, int(send(editor_, Sci::SCI_GETLINECOUNT)) - 1);
+}
+
+bool TessaryDSQLInput::isCommentAt(int offset) const
+{
+    return send(editor_, Sci::SCI_INDICATORVALUEAT, commentIndicator, byteOffset(offset)) != 0;
+}
+
+void TessaryDSQLInput::setKeyWordList(const QString& words)
+{
+    // The SQL lexer compares words in lower case.
+    editor_->SendScintilla(Sci::SCI_SETKEYWORDS, 0UL, words.simplified().toLower().toUtf8().constData());
+    editor_->recolor();
+}
+
+void TessaryDSQLInput::setTextColor(const QColor& color)
+{
+    textColor_ = color;
+    for (const int style : {QsciLexerSQL::Default, QsciLexerSQL::Identifier, QsciLexerSQL::Operator})
+        lexer_->setColor(color, style);
+}
+
+void TessaryDSQLInput::setHighlightColor(const QColor& color)
+{
+    highlightColor_ = color;
+    lexer_->setColor(color, QsciLexerSQL::Keyword);
+}
+
+void TessaryDSQLInput::refresh()
+{
+    applyFont();
+    editor_->recolor();
+    editor_->viewport()->update();
+}
+
+void TessaryDSQLInput::setFontChooser(FontChooser chooser)
+{
+    fontChooser_ = std::move(chooser);
+}
+
+void TessaryDSQLInput::setColorChooser(ColorChooser chooser)
+{
+    colorChooser_ = std::move(chooser);
+}
+
 bool TessaryDSQLInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-                          | (modifiers & Qt::AltModifier ? 4 : 0);
-        emit KeyDown(virtualKeyCode(key->key()), shift);
+    if (watched != editor_ && watched != editor_->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == editor_) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            emit KeyDown(virtualKeyCode(key->key()), modifierMask(key->modifiers()));
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == editor_)
+            emit GotFocus();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+        emitMouse(event);
+        break;
+    case QEvent::ContextMenu:
+        contextMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        drop->acceptProposedAction();
+        emit TCDropText(data && data->hasText() ? data->text() : QString());
+        return true;
+    }
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The font stays at whole points; the lexer draws every style with it.
+void TessaryDSQLInput::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        const qreal points = font().pointSizeF();
+        if (points > 0 && points != qreal(qRound(points))) {
+            QFont whole = font();
+            whole.setPointSize(std::max(1, qRound(points)));
+            setFont(whole);
+            return;
+        }
+        applyFont();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TessaryDSQLInput::applyFont()
+{
+    lexer_->setFont(font());
+}
+
+void TessaryDSQLInput::buildContextMenu()
+{
+    auto add = [this](const char* name, const QString& caption, auto slot) {
+        QAction* action = contextMenu_->addAction(caption, this, slot);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    QAction* cut = add("actCut", tr("Cu&t"), [this] { editor_->cut(); });
+    QAction* copy = add("actCopy", tr("&Copy"), [this] { editor_->copy(); });
+    QAction* remove = add("actDelete", tr("&Delete"), [this] { editor_->removeSelectedText(); });
+    add("actSelectAll", tr("Select &All"), [this] { editor_->selectAll(); });
+    contextMenu_->addSeparator();
+    QAction* font = add("actFont", tr("&Font..."), [this] { chooseFont(); });
+    QAction* text = add("actTextColor", tr("&Text Color..."),
+                        [this] { chooseColor(textColor_, &TessaryDSQLInput::setTextColor); });
+    QAction* highlight = add("actHighlightColor", tr("&Highlight Color..."),
+                             [this] { chooseColor(highlightColor_, &TessaryDSQLInput::setHighlightColor); });
+    connect(contextMenu_, &QMenu::aboutToShow, this, [=, this] {
+        const bool selection = editor_->hasSelectedText();
+        cut->setEnabled(selection && !readOnly());
+        copy->setEnabled(selection);
+        remove->setEnabled(selection && !readOnly());
+        font->setEnabled(bool(fontChooser_));
+        text->setEnabled(bool(colorChooser_));
+        highlight->setEnabled(bool(colorChooser_));
+    });
+}
+
+void TessaryDSQLInput::chooseFont()
+{
+    if (!fontChooser_)
+        return;
+    const std::optional<QFont> chosen = fontChooser_(font());
+    if (!chosen)
+        return;
+    setFont(*chosen);
+    emit FontChange();
+}
+
+void TessaryDSQLInput::chooseColor(QColor current, void (TessaryDSQLInput::*apply)(const QColor&))
+{
+    if (!colorChooser_)
+        return;
+    const std::optional<QColor> chosen = colorChooser_(current);
+    if (!chosen)
+        return;
+    (this->*apply)(*chosen);
+    emit ColorChange();
+}
+
+void TessaryDSQLInput::emitMouse(QEvent* event)
+{
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = editor_->viewport()->mapTo(this, mouse->position().toPoint());
+    const int shift = modifierMask(mouse->modifiers());
+    if (event->type() == QEvent::MouseMove)
+        emit MouseMove(buttonMask(mouse->buttons()), shift, at.x(), at.y());
+    else
+        emit MouseDown(buttonMask(mouse->button()), shift, at.x(), at.y());
+}
+
+bool TessaryDSQLInput::startsWithCommentMarker(const QString& line) const
+{
+    const QString text = line.trimmed();
+    return (!commentMarker_.isEmpty() && text.startsWith(commentMarker_))
+           || (!secondCommentMarker_.isEmpty() && text.startsWith(secondCommentMarker_));
+}
+
+void TessaryDSQLInput::markCommentLines(int fromLine, int toLine)
+{
+    send(editor_, Sci::SCI_SETINDICATORCURRENT, commentIndicator);
+    for (int line = fromLine; line <= toLine; ++line) {
+        const long start = send(editor_, Sci::SCI_POSITIONFROMLINE, line);
+        const long end = send(editor_, Sci::SCI_GETLINEENDPOSITION, line);
+        if (start < 0 || end < start)
+            continue;
+        send(editor_, Sci::SCI_INDICATORCLEARRANGE, start, end - start);
+        if (end > start && startsWithCommentMarker(editor_->text(line)))
+            send(editor_, Sci::SCI_INDICATORFILLRANGE, start, end - start);
+    }
 }
 
 int TessaryDSQLInput::byteOffset(int offset) const

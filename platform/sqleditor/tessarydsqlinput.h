@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QsciLexerSQL;
 class QsciScintilla;
 
 namespace PlatformSqlEditor {
@@ -11,12 +18,24 @@ namespace PlatformSqlEditor {
 // The SQL input editor control: an SQL text editor with highlighting, used as
 // the SQL Dialog's editor, the protocol window and the error pane's statement
 // field. Positions are 0-based offsets in UTF-16 code units of the text; the
-// text keeps its line ends exactly as given (CR LF, CR or LF).
+// text keeps its line ends exactly as given (CR LF, CR or LF), and Enter types
+// CR LF. Ctrl+V belongs to the host, which pastes itself; Ctrl+C, Ctrl+X and
+// Del are the editor's own.
+//
+// The font is the widget's own (QWidget::setFont), kept at whole points.
+// The editor's context menu lets the user pick a font or colours through
+// choosers the host installs, and reports the change with FontChange or
+// ColorChange; without a chooser the item is disabled.
 class TessaryDSQLInput : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int defaultTextLimit = 16 * 1024 * 1024;
+
+    // Asks the user for a font or a colour, starting from the current one;
+    // no value when the user cancels.
+    using FontChooser = std::function<std::optional<QFont>(const QFont& current)>;
+    using ColorChooser = std::function<std::optional<QColor>(const QColor& current)>;
 
     explicit TessaryDSQLInput(QWidget* parent = nullptr);
     ~TessaryDSQLInput() override;
@@ -51,16 +70,77 @@ public:
     // The colour given to the character at `offset`; invalid when it has none.
     QColor rangeTextColor(int offset) const;
 
+    // The selected text, empty without a selection; setting it replaces the
+    // selection (or inserts at the caret), cut to textLimit().
+    QString selectedText() const;
+    void setSelectedText(const QString& text);
+    int getCaretPosition() const;
+    // The caret's top left in pixels from this control's top left corner.
+    QPoint getCaretPoint() const;
+
+    // Lines that start with one of the markers are shown as comments.
+    QString commentMarker() const { return commentMarker_; }
+    void setCommentMarker(const QString& marker);
+    QString secondCommentMarker() const { return secondCommentMarker_; }
+    void setSecondCommentMarker(const QString& marker);
+    // Whether the character at `offset` is shown as part of a comment line.
+    bool isCommentAt(int offset) const;
+
+    // Blank-separated words highlighted as key words, in any letter case.
+    void setKeyWordList(const QString& words);
+
+    // Colours of ordinary text and of highlighted key words.
+    QColor textColor() const { return textColor_; }
+    void setTextColor(const QColor& color);
+    QColor highlightColor() const { return highlightColor_; }
+    void setHighlightColor(const QColor& color);
+    // Redraws with the current font and colours.
+    void refresh();
+
+    // Set by every change of the text; only hosts clear it.
+    bool modified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+
+    // While set, appendText scrolls the view to the end of the text.
+    bool followAppend() const { return followAppend_; }
+    void setFollowAppend(bool follow) { followAppend_ = follow; }
+
+    void setFontChooser(FontChooser chooser);
+    void setColorChooser(ColorChooser chooser);
+    // The editor's own context menu.
+    QMenu* contextMenu() const { return contextMenu_; }
+
 signals:
     // A key was pressed in the editor: the key code of the classic virtual
     // key table (27 Escape, 65 "A", 112 F1, ...) and the held modifiers
     // (1 Shift, 2 Ctrl, 4 Alt).
     void KeyDown(int keyCode, int shift);
+    // Mouse moves and presses over the text: the buttons held or pressed
+    // (1 left, 2 right, 4 middle), the modifiers as for KeyDown, and the
+    // position in pixels from the control's top left corner.
+    void MouseMove(int button, int shift, int x, int y);
+    void MouseDown(int button, int shift, int x, int y);
+    // Something was dropped on the editor: its text, or empty when the drag
+    // carries none. The editor inserts nothing; the host does.
+    void TCDropText(const QString& text);
+    // The user changed the font or a colour through the context menu.
+    void FontChange();
+    void ColorChange();
+    void GotFocus();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void buildContextMenu();
+    void chooseFont();
+    void chooseColor(QColor current, void (TessaryDSQLInput::*apply)(const QColor&));
+    void applyFont();
+    void markCommentLines(int fromLine, int toLine);
+    bool startsWithCommentMarker(const QString& line) const;
+    void emitMouse(QEvent* event);
+
     int byteOffset(int offset) const;
     int characterOffset(int byteOffset) const;
     void refuseOversizeInsertion(int modificationType, int byteLength);
@@ -68,8 +148,18 @@ private:
     QString fitting(const QString& text, int currentLength) const;
 
     QsciScintilla* editor_;
+    QsciLexerSQL* lexer_;
+    QMenu* contextMenu_;
+    FontChooser fontChooser_;
+    ColorChooser colorChooser_;
+    QString commentMarker_;
+    QString secondCommentMarker_;
+    QColor textColor_;
+    QColor highlightColor_;
     int textLimit_ = defaultTextLimit;
     bool writing_ = false;
+    bool modified_ = false;
+    bool followAppend_ = false;
 };
 
 // The classic virtual key code of a Qt key; 0 for keys without one.

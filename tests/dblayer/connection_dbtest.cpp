@@ -23,18 +23,10 @@
 
 using namespace TessaryDBL;
 using DblTest::Session;
+using DblTest::firstValue;
 using TessaryUtil::ScopedScriptedPrompt;
 
 namespace {
-
-QString firstValue(const std::shared_ptr<Connection>& connection, const QString& query)
-{
-    Result result;
-    result.setConnection(connection);
-    if (!result.openResult(query, Internal) || !result.fetch() || result.noRows() || !result.getData())
-        return QStringLiteral("<no value>");
-    return result.column(1)->colValue();
-}
 
 // Drops the roles and tables the tests create before and after each test,
 // whatever its assertions found, so a failure leaves nothing in the shared

@@ -1,6 +1,8 @@
 #include "dbfixture.h"
 
+#include "dblayer/column.h"
 #include "dblayer/functions.h"
+#include "dblayer/result.h"
 #include "support/testdb.h"
 
 namespace DblTest {
@@ -37,6 +39,15 @@ std::shared_ptr<Connection> Session::another(int isoLevel, int sqlMode, int auto
     std::shared_ptr<Connection> connection;
     manager.getConnection(isoLevel, sqlMode, autoCommit, connection);
     return connection;
+}
+
+QString firstValue(const std::shared_ptr<Connection>& connection, const QString& query)
+{
+    Result result;
+    result.setConnection(connection);
+    if (!result.openResult(query, Internal) || !result.fetch() || result.noRows() || !result.getData())
+        return QStringLiteral("<no value>");
+    return result.column(1)->colValue();
 }
 
 bool execute(const std::shared_ptr<Connection>& connection, const QString& sql)

@@ -32,6 +32,10 @@ struct Session {
 // Runs SQL through a fresh Functions object on `connection`, synchronously.
 bool execute(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& sql);
 
+// The first column of the first row of `query` as text, "<no value>" when
+// there is none.
+QString firstValue(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& query);
+
 // A key state whose Escape goes down once `escapeAfter` reports true.
 class ScriptedKeyState : public TessaryDBL::KeyState {
 public:

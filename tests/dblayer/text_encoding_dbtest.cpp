@@ -130,11 +130,12 @@ TEST_P(TextEncodingDb, LongTextInPiecesThatEndInsideCharacters)
         EXPECT_TRUE(result.getLongData(oneChunk, -1, 2, true));
         EXPECT_EQ(oneChunk, whole);
     }
-    // A value cut at its buffer ends on a whole character: 5 UTF-16 units
-    // fit in 12 bytes, the third emoji's first half is left out.
+    // A wide LONG value is cut after as many characters as the limit says,
+    // and on a whole character: of 5 UTF-16 units the third emoji's first
+    // half is left out.
     Result cut;
     cut.setConnection(session.first);
-    cut.setLimitForLong(12);
+    cut.setLimitForLong(5);
     ASSERT_TRUE(cut.openResult(QStringLiteral("select repeat('😀', 10)"), Internal));
     ASSERT_TRUE(cut.fetch());
     ASSERT_TRUE(cut.getColumnData(1));

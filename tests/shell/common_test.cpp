@@ -120,11 +120,15 @@ public:
         asked.append(mode);
         return refuse;
     }
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo>) override { ++given; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo>) override
+    {
+        if (given)
+            given->append(windowTitle());
+    }
 
     bool refuse;
     QList<UnloadMode> asked;
-    int given = 0;
+    QStringList* given = nullptr;
 };
 
 class Forms : public ::testing::Test {
@@ -174,6 +178,30 @@ TEST_F(Forms, AFormDestroyedElsewhereDropsOutAndHiddenEntriesAreKeptOnce)
     registry.loadHidden("Settings");
     EXPECT_EQ(registry.count(), 2);
     EXPECT_EQ(FormRegistry::caption(registry.entries().last()), "Settings");
+}
+
+TEST(ShellForms, TheSessionObjectReachesDocumentWindowsFromTheNewestOnly)
+{
+    ShellTest::FakeSessions sessions;
+    ShellTest::RecordingOpeners openers;
+    ShellTest::FakeRecentSessions recent;
+    frmMain main(sessions, openers, recent);
+    QStringList given;
+    RefusingForm older("older"), settings(settingsCaption), newer("newer");
+    for (RefusingForm* form : {&older, &settings, &newer}) {
+        form->given = &given;
+        loadedForms().load(form);
+    }
+    loadedForms().loadHidden(saveCaption);
+    refreshAllFormFonts();
+    EXPECT_EQ(given, QStringList({"newer", "older"}));
+    loadedForms().clear();
+}
+
+TEST(ShellConnections, TheOwnerWordFollowsTheSchemaCatalog)
+{
+    const TessaryDBL::Connection unopened;
+    EXPECT_EQ(schemaOrOwner(unopened), "owner");
 }
 
 TEST(ShellHelp, ATopicShowsItsPageAndAnythingElseSaysThereIsNone)

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace PlatformFlexGrid {
+class FlexGrid;
+}
+namespace TessaryCCon {
+class NavigateBar;
+}
+namespace TessaryDBL {
+class Result;
+}
+namespace TessaryMan {
+class GlobalInfo;
+}
+
+namespace TessaryQCon {
+
+class StatusPanels;
+
+// Shows one TessaryDBL::Result in a flex grid, block by block: row 0 holds
+// the column titles, rows 1 to aggregateRowCount the aggregate rows, then
+// the data rows, each numbered in column 0. It never runs SQL of its own:
+// hosts open the Result, set its NULL text from the user profile, then call
+// setGlobalInfo, setResult and showResult.
+//
+// The first block holds twice the rows the grid can show; more rows are
+// read only when the last row comes into view (resize or scroll). A fetch
+// lets the event loop run (the Cancel button, and every database call), so
+// the control keeps its Result alive across it, refuses a second fetch
+// meanwhile (`navigating`), and stops when the host replaced the Result or
+// deleted the control.
+//
+// The status bar shows the row count ("Fetched Rows" while the driver knows
+// no count) and the statement; the popup menu "&Result" holds the grid's
+// commands. Unexpected errors are reported with the source "Result".
+class ResultGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ResultGrid(QWidget* parent = nullptr);
+    ~ResultGrid() override;
+
+    // Keeps the session object and gives the grid the report font.
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
+    // Closes the Result held before; does not fill the grid.
+    void setResult(std::shared_ptr<TessaryDBL::Result> result);
+    std::shared_ptr<TessaryDBL::Result> result() const { return result_; }
+    // Closes the aggregate result held before; "MINMAX" gives two aggregate
+    // rows, any other one row, none none.
+    void setAggregatResult(std::shared_ptr<TessaryDBL::Result> result);
+    std::shared_ptr<TessaryDBL::Result> aggregatResult() const { return aggregatResult_; }
+    int fetchBlockSize() const { return 256; }
+    // The selected cells as text (not built yet: empty).
+    QString selection() const;
+    QString getSelectionWithUserSep(const QString& separator) const;
+    // 0 free, 1 whole rows, 2 whole columns.
+    void setSelectionMode(int mode);
+    // True shows the statement in panel 3, now and at every later fill.
+    void setShowSQLStatement(bool show);
+    void showResult();
+    // Height of grid row 1 in twips; 0 while there is no row below the titles.
+    int rowHeight() const;
+    void clearResultWindow(bool bClearHeader);
+    // Fills the aggregate rows (not built yet: nothing).
+    void setAggregateValues();
+    // Left edge of a status-bar panel in twips; -1 for no such panel.
+    int getLeftOfStatusBarPanel(int nPanel) const;
+
+    // The state the fill and navigation steps share.
+    int aggregateRowCount() const { return aggregateRowCount_; }
+    int fixedColumnCount() const { return fixedColumnCount_; }
+    int rowsShown() const { return rowsShown_; }
+    bool endOfResultReached() const { return endOfResultReached_; }
+    bool navigating() const { return navigating_; }
+    bool cancelFetchRequested() const { return cancelFetchRequested_; }
+
+    PlatformFlexGrid::FlexGrid& grid() const { return *grdResult_; }
+    QString statusPanelText(int panel) const;
+    QMenu& resultMenu() const { return *mnuResult_; }
+
+signals:
+    void Zoom(QString& zoomText);
+    void MouseMove(int& button, int& shift, float& x, float& y);
+    void MouseDown(int& button, int& shift, float& x, float& y);
+    void MouseUp(int& button, int& shift, float& x, float& y);
+    void ResultToExcel(std::shared_ptr<TessaryDBL::Result> result);
+    void FontChange();
+    void RowSizeChange();
+
+protected:
+    // --- filling (the host-facing steps call these) ---
+    void showRefreshResult();
+    bool showResultIntern(int maxRows, int& rows);
+    // Appends rows; every row counts twice against maxRows.
+    bool showNextResult(int maxRows, int& count);
+    bool initColumns();
+    int visibleRows() const;
+    void setSpreadValue();
+    void setColumnValue(int col);
+    // The value of a column as the text export writes it.
+    void getColDataToString(int col, QString& text) const;
+
+    // --- moving ---
+    void moveTopRow(int row);
+    void setRow(int row);
+
+    // --- parts of the layout and the font ---
+    void resizeControls();
+    void drawColumnHeader(bool standardWidths);
+    void showState();
+    void showStatmentString();
+    void refreshFont(const QString& name, bool bold, bool italic, int size, bool strikethrough, bool underline);
+    void mnuFont_Click();
+    // Enables the menu items by the grid's state (not built yet: nothing).
+    void checkMenus();
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool clippedView() const;
+    void setHourglass(int state);
+    void fetchOnResize();
+    void grdResult_Scroll();
+    void cmdCancelFetch_Click();
+    void relayMouseMove(int button, int shift, double x, double y);
+    void buildMenu();
+    int appendBlock(int maxRows, bool& failed, bool countFetches);
+
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Result> result_;
+    std::shared_ptr<TessaryDBL::Result> aggregatResult_;
+
+    PlatformFlexGrid::FlexGrid* grdResult_;
+    TessaryCCon::NavigateBar* ctlNavigateVertical_;
+    TessaryCCon::NavigateBar* ctlNavigateHorizontal_;
+    QToolButton* cmdCustomizeResult_;
+    QPushButton* cmdCancelFetch_;
+    StatusPanels* stbProgressFetch_;
+    QMenu* mnuResult_;
+
+    int aggregateRowCount_ = 0;
+    int rowsShown_ = 0;
+    bool endOfResultReached_ = false;
+    bool startOfResultReached_ = false;
+    int clippedViewState_ = 1;
+    bool navigating_ = false;
+    bool cancelFetchRequested_ = false;
+    int savedTopRow_ = 1;
+    int savedColumn_ = 0;
+    int clickedRow_ = 0;
+    int clickedColumn_ = 0;
+    bool showSQLStatement_ = false;
+    bool replaceNonCharsInLong_ = false;
+    int fixedColumnCount_ = 1;
+    bool resizeFetchQueued_ = false;
+};
+
+}  // namespace TessaryQCon

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace PlatformSqlEditor {
+class TessaryDSQLInput;
+}
+namespace TessaryDBL {
+class Connection;
+class Result;
+}  // namespace TessaryDBL
+namespace TessaryMan {
+class GlobalInfo;
+class StoredFileContent;
+}  // namespace TessaryMan
+namespace TessaryUtil {
+class History;
+}
+
+namespace TessaryQCon {
+
+class ResultGrid;
+
+// The SQL Dialog control: an SQL editor over one result grid per result of
+// the last run, a chooser among those grids, and a status bar whose first
+// three panels carry lists that switch the connection's auto commit, SQL mode
+// and isolation level by opening a new connection.
+//
+// The control runs the selected text, or the whole text, as a script on its
+// own connection. While a run is going (a statement, the parameter dialog, a
+// fetch), every command that would reach the connection is refused: another
+// run, a list change, Close Result. Nothing is queued.
+//
+// Layout numbers are twips at the screen's logical DPI; the splitter between
+// editor and grid is dragged by the grip's handlers, which take twips.
+class DirectSQL : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultAppVersion = 72200;
+
+    explicit DirectSQL(QWidget* parent = nullptr);
+    ~DirectSQL() override;
+
+    // --- the host's interface ---
+    void setCallingWindow(QWidget* window);
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
+    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    // An unset object changes nothing; a set one puts its statement in the
+    // editor with the caret at the start and makes the text clean.
+    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    bool isDirty() const { return isDirty_; }
+    // Also clears the editor's modified flag, whatever the value.
+    void setIsDirty(bool dirty);
+    bool readOnly() const;
+    void setReadOnly(bool readOnly);
+    void setStatementList(std::shared_ptr<TessaryUtil::History> history) { statementList_ = std::move(history); }
+    void refreshFont();
+    void setKeyWordList(const QString& words);
+    // Replaces the editor's text; the dirty flag stays.
+    void setText(const QString& text);
+    // Runs the selection, or the whole text when the selection holds only
+    // blanks and line breaks.
+    void execute();
+
+    // The control's menu "S&QL Dialog", for the host to show.
+    QMenu* menu() const { return mnuDirectSQL_; }
+    // Sets the enabled states of the menu; runs whenever the menu opens and
+    // before a shortcut of the control acts.
+    void checkMenus();
+
+    // --- state the hosts and the layout read ---
+    bool resultsShown() const { return resultsShown_; }
+    int currentResultIndex() const { return currentResultIndex_; }
+    int lastResultIndex() const { return lastResultIndex_; }
+    // The grids; element 0 always exists.
+    QList<ResultGrid*> ctlResult() const;
+    int editorHeight() const { return editorHeight_; }
+    bool isRunning() const { return running_; }
+
+    // --- the splitter grip, in twips of the control ---
+    void imgSplitterMouseDown();
+    // y: the mouse position relative to the grip's top.
+    void imgSplitterMouseMove(double y);
+    void imgSplitterMouseUp();
+
+    // The status bar's height in twips.
+    double statusBarHeight() const;
+    // The control's size in twips.
+    double scaleWidth() const;
+    double scaleHeight() const;
+
+signals:
+    void Activate();
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+    void ResultToExcel(std::shared_ptr<TessaryDBL::Result> result);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Panel {
+        QString key;
+        double left;
+        double width;
+        QLabel* label;
+    };
+
+    // Building the parts.
+    void buildEditor();
+    void buildStatusBar();
+    void buildLists();
+    void buildResultsArea();
+    void buildMenu();
+    QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
+
+    // Running.
+    void executeIntern();
+    void loadResult(int index, const std::shared_ptr<TessaryDBL::Result>& result);
+    void unloadResults();
+    void chooseResult(int line);
+    void closeResult();
+    void setStateExecute(const QString& text, bool startTimer, bool error);
+    void checkReconnect();
+    ResultGrid* newResultGrid();
+    bool refuseWhileRunning() const;
+
+    // Connection settings.
+    void showConnectionSettings();
+    void keepConnectionSettings();
+    void listClicked(QComboBox* list);
+    bool changeConnection();
+    void selectListLine(QComboBox* list);
+
+    // Layout.
+    void resizeControls();
+    void setEditorHeight(double height);
+    void placeAt(QWidget* widget, double left, double top, double width, double height);
+    Panel& panel(const QString& key);
+    void relayMouse(QWidget* source, QMouseEvent* event);
+
+    // Parts.
+    QFrame* frameSQLBox_;
+    PlatformSqlEditor::TessaryDSQLInput* rtfSQL_;
+    QList<QPointer<ResultGrid>> ctlResult_;
+    QComboBox* lstResults_;
+    QPushButton* cmdClose_;
+    QComboBox* lstAutoCommit_;
+    QComboBox* lstSQLMode_;
+    QComboBox* lstIsoLevel_;
+    QFrame* stbConProp_;
+    QList<Panel> panels_;
+    QFrame* fraErrorOccured_;
+    QLabel* lblErrorOccured_;
+    QTimer* tmrState_;
+    QWidget* imgSplitter_;
+    QWidget* picSplitter_;
+    QMenu* mnuDirectSQL_;
+    QAction* mnuCommonVirtualMode_ = nullptr;
+    QAction* mnuCloseResult_ = nullptr;
+
+    // State.
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
+    std::shared_ptr<TessaryUtil::History> statementList_;
+    QPointer<QWidget> callingWindow_;
+    std::int32_t appVersion_ = defaultAppVersion;
+    int nextResultMode_ = 0;
+    bool isDirty_ = false;
+    bool resultsShown_ = false;
+    int currentResultIndex_ = 0;
+    int lastResultIndex_ = 0;
+    int editorHeight_ = 200;
+    bool ignoreComboClicks_ = false;
+    bool splitterDragging_ = false;
+    bool running_ = false;
+};
+
+}  // namespace TessaryQCon

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QTableView;
+
+namespace PlatformFlexGrid {
+
+class FlexGridModel;
+class GridView;
+
+// The classic flex grid: a table of texts with fixed title rows and columns
+// that stay in view, addressed by the member names callers of the classic
+// control use. It holds only the rows its owner wrote; fetching is the
+// owner's business.
+//
+// Sizes and positions are twips (util/twips.h). The grid has a current cell
+// (Row, Col) and a selection that runs from it to (RowSel, ColSel); setting
+// Row or Col collapses the selection onto the new current cell. A bad row or
+// column number throws std::out_of_range.
+//
+// TopRow is the first scrollable row shown below the fixed rows. Setting it
+// clamps to the highest top row at which the last row is still fully
+// visible, and never above the fixed rows; reading it answers what is shown.
+// LeftCol is the same for columns.
+//
+// Redraw(false) batches: rows and texts written meanwhile reach the views,
+// and the screen, once when Redraw is switched on again.
+class FlexGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    enum ScrollBarsSetting { ScrollBarsNone = 0, ScrollBarsHorizontal = 1, ScrollBarsVertical = 2, ScrollBarsBoth = 3 };
+    enum SelectionModeSetting { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2 };
+    // The Shift argument of key and mouse events.
+    enum ShiftMask { ShiftKey = 1, CtrlKey = 2, AltKey = 4 };
+    // The Button argument of mouse events.
+    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+
+    explicit FlexGrid(QWidget* parent = nullptr);
+    ~FlexGrid() override;
+
+    int Rows() const;
+    void setRows(int rows);
+    int Cols() const;
+    void setCols(int cols);
+    int FixedRows() const { return fixedRows_; }
+    void setFixedRows(int rows);
+    int FixedCols() const { return fixedCols_; }
+    void setFixedCols(int cols);
+
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    // The text of the current cell.
+    QString Text() const;
+    void setText(const QString& text);
+
+    int Row() const { return row_; }
+    void setRow(int row);
+    int Col() const { return col_; }
+    void setCol(int col);
+    int RowSel() const { return rowSel_; }
+    void setRowSel(int row);
+    int ColSel() const { return colSel_; }
+    void setColSel(int col);
+
+    int TopRow() const;
+    void setTopRow(int row);
+    int LeftCol() const;
+    void setLeftCol(int col);
+
+    // Width of a column; 0 hides it.
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int RowHeight(int row) const;
+    // -1 gives the row the default height, which follows the font.
+    void setRowHeight(int row, int twips);
+    // Left edge of a column and top edge of a row, as shown (scrolled away:
+    // left of or above the scrollable area).
+    int ColPos(int col) const;
+    int RowPos(int row) const;
+    // Whether any part of the column or row is in view.
+    bool ColIsVisible(int col) const;
+    bool RowIsVisible(int row) const;
+
+    int ColAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+    // Alignment of the current cell.
+    int CellAlignment() const;
+    void setCellAlignment(int alignment);
+    QColor CellBackColor() const;
+    void setCellBackColor(const QColor& color);
+
+    // One font for every cell: the cell-font members change it for all.
+    QString CellFontName() const;
+    void setCellFontName(const QString& name);
+    double CellFontSize() const;
+    void setCellFontSize(double points);
+    bool CellFontBold() const;
+    void setCellFontBold(bool on);
+    bool CellFontItalic() const;
+    void setCellFontItalic(bool on);
+    bool CellFontStrikeThrough() const;
+    void setCellFontStrikeThrough(bool on);
+    bool CellFontUnderline() const;
+    void setCellFontUnderline(bool on);
+    QFont cellFont() const;
+    void setCellFont(const QFont& font);
+
+    // The selected cells: TAB between columns, CR between rows.
+    QString Clip() const;
+    void setClip(const QString& text);
+    // Empties every cell; rows and columns stay.
+    void Clear();
+    bool Redraw() const { return redraw_; }
+    void setRedraw(bool on);
+    void Refresh();
+    int ScrollBars() const { return scrollBars_; }
+    void setScrollBars(int setting);
+    int SelectionMode() const { return selectionMode_; }
+    void setSelectionMode(int mode);
+    QString Tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
+
+    // The grid's outer size.
+    int Width() const;
+    int Height() const;
+
+    // The inner table, for drag and focus handling by the owner.
+    QTableView* view() const;
+
+signals:
+    // Classic key codes (65 for A, 116 for F5, 33/34 for Page Up/Down, ...)
+    // and the shift mask; a handler that sets keyCode to 0 consumes the key.
+    void KeyDown(int& keyCode, int& shift);
+    // The user is about to move the current cell.
+    void LeaveCell();
+    void Scroll();
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void MouseMove(int button, int shift, double x, double y);
+    void DblClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void checkRow(int row) const;
+    void checkCol(int col) const;
+    void syncModel() const;
+    void applyHidden();
+    void applyRowHeights();
+    void applyColWidth(int col);
+    // Sets the margins the frozen parts take, then places them.
+    void layoutOverlays();
+    void placeOverlays();
+    void applySelection();
+    void takeUserCurrent();
+    void takeUserSelection();
+    void syncOverlayScroll();
+    int defaultRowHeightPixels() const;
+    int rowHeightPixels(int row) const;
+    int colWidthPixels(int col) const;
+    int fixedWidthPixels() const;
+    int fixedHeightPixels() const;
+    bool mouseEvent(QObject* watched, QEvent* event);
+
+    FlexGridModel* model_;
+    GridView* main_;
+    GridView* top_;
+    GridView* left_;
+    GridView* corner_;
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int hiddenRows_ = 0;  // rows the scrolling views were told to hide
+    int row_ = 0;
+    int col_ = 0;
+    int rowSel_ = 0;
+    int colSel_ = 0;
+    std::vector<int> colWidths_;  // twips
+    std::vector<int> customRowHeights_;  // pixels, -1 for the default
+    bool redraw_ = true;
+    bool selectionPending_ = false;
+    bool applyingSelection_ = false;
+    int scrollBars_ = ScrollBarsBoth;
+    int selectionMode_ = SelectionFree;
+    QString tag_;
+};
+
+}  // namespace PlatformFlexGrid

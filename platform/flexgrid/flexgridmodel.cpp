@@ -1,0 +1,233 @@
+#include "platform/flexgrid/flexgridmodel.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <stdexcept>
+
+namespace PlatformFlexGrid {
+
+namespace {
+
+Qt::Alignment toQt(int code, const QString& text)
+{
+    if (code < 0 || code > 8) {
+        bool number = false;
+        text.trimmed().toDouble(&number);
+        return Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    return horizontal[code / 3] | vertical[code % 3];
+}
+
+}  // namespace
+
+FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int FlexGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int FlexGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : cols_;
+}
+
+QVariant FlexGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row, col);
+    case Qt::FontRole:
+        return font_;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(toQt(cellAlignment(row, col), text(row, col)));
+    case Qt::BackgroundRole: {
+        const QColor color = cellBackColor(row, col);
+        if (color.isValid())
+            return color;
+        if (row < fixedRows_ || col < fixedCols_)
+            return QApplication::palette().color(QPalette::Button).darker(108);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+void FlexGridModel::setRows(int rows)
+{
+    if (rows < 0)
+        throw std::out_of_range("Invalid Row value");
+    const int old = this->rows();
+    if (rows == old)
+        return;
+    if (batching_) {
+        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols_)));
+        if (rows < shownRows_) {
+            beginRemoveRows({}, rows, shownRows_ - 1);
+            shownRows_ = rows;
+            endRemoveRows();
+        }
+        return;
+    }
+    if (rows > old) {
+        beginInsertRows({}, old, rows - 1);
+        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols_)));
+        shownRows_ = rows;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows, old - 1);
+        cells_.resize(size_t(rows));
+        shownRows_ = rows;
+        endRemoveRows();
+    }
+}
+
+void FlexGridModel::setCols(int cols)
+{
+    if (cols < 0)
+        throw std::out_of_range("Invalid Col value");
+    if (cols == cols_)
+        return;
+    if (cols > cols_) {
+        beginInsertColumns({}, cols_, cols - 1);
+    } else {
+        beginRemoveColumns({}, cols, cols_ - 1);
+    }
+    const bool growing = cols > cols_;
+    cols_ = cols;
+    for (auto& row : cells_)
+        row.resize(size_t(cols));
+    colAlignments_.resize(size_t(cols), 9);
+    if (growing)
+        endInsertColumns();
+    else
+        endRemoveColumns();
+}
+
+void FlexGridModel::setFixed(int fixedRows, int fixedCols)
+{
+    fixedRows_ = fixedRows;
+    fixedCols_ = fixedCols;
+    if (shownRows_ > 0 && cols_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols_ - 1), {Qt::BackgroundRole});
+}
+
+QString FlexGridModel::text(int row, int col) const
+{
+    if (row < 0 || row >= rows() || col < 0 || col >= cols_)
+        return {};
+    return cells_[size_t(row)][size_t(col)];
+}
+
+void FlexGridModel::setText(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= rows())
+        throw std::out_of_range("Invalid Row value");
+    if (col < 0 || col >= cols_)
+        throw std::out_of_range("Invalid Col value");
+    cells_[size_t(row)][size_t(col)] = text;
+    cellChanged(row, col);
+}
+
+void FlexGridModel::clearCells()
+{
+    beginResetModel();
+    for (auto& row : cells_)
+        for (auto& cell : row)
+            cell.clear();
+    cellAlignments_.clear();
+    backColors_.clear();
+    shownRows_ = rows();
+    dirtyFirstRow_ = dirtyLastRow_ = -1;
+    endResetModel();
+}
+
+int FlexGridModel::colAlignment(int col) const
+{
+    return col >= 0 && col < cols_ ? colAlignments_[size_t(col)] : 9;
+}
+
+void FlexGridModel::setColAlignment(int col, int alignment)
+{
+    if (col < 0 || col >= cols_)
+        throw std::out_of_range("Invalid Col value");
+    colAlignments_[size_t(col)] = alignment;
+    if (shownRows_ > 0)
+        emit dataChanged(index(0, col), index(shownRows_ - 1, col), {Qt::TextAlignmentRole});
+}
+
+int FlexGridModel::cellAlignment(int row, int col) const
+{
+    return cellAlignments_.value(key(row, col), colAlignment(col));
+}
+
+void FlexGridModel::setCellAlignment(int row, int col, int alignment)
+{
+    cellAlignments_.insert(key(row, col), alignment);
+    cellChanged(row, col);
+}
+
+QColor FlexGridModel::cellBackColor(int row, int col) const
+{
+    return backColors_.value(key(row, col));
+}
+
+void FlexGridModel::setCellBackColor(int row, int col, const QColor& color)
+{
+    backColors_.insert(key(row, col), color);
+    cellChanged(row, col);
+}
+
+void FlexGridModel::setFont(const QFont& font)
+{
+    if (font == font_)
+        return;
+    font_ = font;
+    if (shownRows_ > 0 && cols_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols_ - 1), {Qt::FontRole});
+}
+
+void FlexGridModel::cellChanged(int row, int col)
+{
+    if (batching_ || row >= shownRows_) {
+        dirtyFirstRow_ = dirtyFirstRow_ < 0 ? row : qMin(dirtyFirstRow_, row);
+        dirtyLastRow_ = qMax(dirtyLastRow_, row);
+        return;
+    }
+    const QModelIndex cell = index(row, col);
+    emit dataChanged(cell, cell);
+}
+
+void FlexGridModel::beginBatch()
+{
+    batching_ = true;
+}
+
+void FlexGridModel::flush()
+{
+    if (rows() > shownRows_) {
+        beginInsertRows({}, shownRows_, rows() - 1);
+        shownRows_ = rows();
+        endInsertRows();
+    }
+    const int last = qMin(dirtyLastRow_, shownRows_ - 1);
+    if (dirtyFirstRow_ >= 0 && dirtyFirstRow_ <= last && cols_ > 0)
+        emit dataChanged(index(dirtyFirstRow_, 0), index(last, cols_ - 1));
+    dirtyFirstRow_ = dirtyLastRow_ = -1;
+}
+
+void FlexGridModel::endBatch()
+{
+    flush();
+    batching_ = false;
+}
+
+}  // namespace PlatformFlexGrid

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace PlatformFlexGrid {
+
+// The cells of a flex grid: exactly the texts the grid's owner wrote, one
+// font for every cell, alignments by column with per-cell exceptions, and
+// per-cell background colours.
+//
+// While a batch is open, writes change the store only; the views learn about
+// new rows and changed texts once, when the batch is flushed or closed.
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit FlexGridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    int rows() const { return int(cells_.size()); }
+    int cols() const { return cols_; }
+    void setRows(int rows);
+    void setCols(int cols);
+    void setFixed(int fixedRows, int fixedCols);
+
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    // Empties every cell and forgets cell alignments and colours.
+    void clearCells();
+
+    // Classic alignment codes: 0-8 are left/centre/right times top/centre/
+    // bottom (1 left-centre, 4 centre-centre, 7 right-centre); 9 is general
+    // (numbers right, text left).
+    int colAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+    int cellAlignment(int row, int col) const;
+    void setCellAlignment(int row, int col, int alignment);
+    QColor cellBackColor(int row, int col) const;
+    void setCellBackColor(int row, int col, const QColor& color);
+
+    QFont font() const { return font_; }
+    void setFont(const QFont& font);
+
+    void beginBatch();
+    // Tells the views what the open batch changed so far; the batch stays open.
+    void flush();
+    void endBatch();
+    bool batching() const { return batching_; }
+
+private:
+    static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+    void cellChanged(int row, int col);
+
+    std::vector<std::vector<QString>> cells_;
+    int cols_ = 0;
+    int fixedRows_ = 0;
+    int fixedCols_ = 0;
+    int shownRows_ = 0;  // the row count the views know
+    std::vector<int> colAlignments_;
+    QHash<quint64, int> cellAlignments_;
+    QHash<quint64, QColor> backColors_;
+    QFont font_;
+    bool batching_ = false;
+    int dirtyFirstRow_ = -1;
+    int dirtyLastRow_ = -1;
+};
+
+}  // namespace PlatformFlexGrid

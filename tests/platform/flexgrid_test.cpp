@@ -1,0 +1,134 @@
+#include "platform/flexgrid/flexgrid.h"
+
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using PlatformFlexGrid::FlexGrid;
+
+namespace {
+
+// A shown grid of `rows` rows (one fixed) and 3 columns, each cell "r,c".
+struct ShownGrid {
+    FlexGrid grid;
+
+    explicit ShownGrid(int rows)
+    {
+        grid.resize(300, 200);
+        grid.setCols(3);
+        grid.setRows(rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid.setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+        grid.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    // Rows that fit below the fixed row of the shown grid.
+    int fittingRows() const
+    {
+        const int viewport = grid.view()->viewport()->height();
+        return viewport / (grid.RowHeight(1) / 15);
+    }
+};
+
+TEST(FlexGrid, TopRowClampsToTheLastFullPageAndNeverAboveTheFixedRows)
+{
+    ShownGrid shown(100);
+    FlexGrid& grid = shown.grid;
+    const int highest = 100 - shown.fittingRows();
+    const struct {
+        int asked;
+        int shown;
+    } cases[] = {{0, 1}, {1, 1}, {10, 10}, {highest, highest}, {99, highest}};
+    for (const auto& c : cases) {
+        grid.setTopRow(c.asked);
+        EXPECT_EQ(grid.TopRow(), c.shown) << c.asked;
+    }
+    // The fixed row stays in view while the rows below it scroll.
+    grid.setTopRow(50);
+    EXPECT_EQ(grid.RowPos(50), grid.RowHeight(0));
+    EXPECT_TRUE(grid.RowIsVisible(0));
+    EXPECT_FALSE(grid.RowIsVisible(10));
+    EXPECT_TRUE(grid.RowIsVisible(99) == (grid.TopRow() == highest));
+}
+
+TEST(FlexGrid, ColumnWidthsInTwipsAndZeroHides)
+{
+    ShownGrid shown(5);
+    FlexGrid& grid = shown.grid;
+    grid.setColWidth(0, 300);
+    grid.setColWidth(1, 0);
+    grid.setColWidth(2, 1200);
+    EXPECT_EQ(grid.ColWidth(1), 0);
+    EXPECT_FALSE(grid.ColIsVisible(1));
+    EXPECT_TRUE(grid.ColIsVisible(2));
+    EXPECT_EQ(grid.ColPos(0), 0);
+    EXPECT_EQ(grid.ColPos(2), 300);
+    EXPECT_EQ(grid.LeftCol(), 2);
+    EXPECT_EQ(grid.RowHeight(1), grid.RowHeight(0));
+    grid.setRowHeight(2, 600);
+    EXPECT_EQ(grid.RowHeight(2), 600);
+    grid.setRowHeight(2, -1);
+    EXPECT_EQ(grid.RowHeight(2), grid.RowHeight(1));
+}
+
+TEST(FlexGrid, RedrawOffHoldsNewRowsBackFromTheViewsUntilSwitchedOn)
+{
+    ShownGrid shown(3);
+    FlexGrid& grid = shown.grid;
+    grid.setRedraw(false);
+    grid.setRows(40);
+    grid.setTextMatrix(39, 2, QStringLiteral("last"));
+    grid.setRow(39);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 3);
+    EXPECT_EQ(grid.Text(), QString());
+    grid.setCol(2);
+    EXPECT_EQ(grid.Text(), QStringLiteral("last"));
+    grid.setRedraw(true);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 40);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 39);
+}
+
+TEST(FlexGrid, SelectionClipAndCellFont)
+{
+    ShownGrid shown(4);
+    FlexGrid& grid = shown.grid;
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setRowSel(2);
+    grid.setColSel(2);
+    EXPECT_EQ(grid.Clip(), QStringLiteral("1,1\t1,2\r2,1\t2,2"));
+    grid.setRow(3);
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.Clip(), QStringLiteral("3,1"));
+    grid.setCellFontSize(20);
+    grid.setCellFontBold(true);
+    EXPECT_TRUE(grid.CellFontBold());
+    EXPECT_EQ(grid.CellFontSize(), 20);
+    EXPECT_GT(grid.RowHeight(1), 400);
+    EXPECT_THROW(grid.setRow(4), std::out_of_range);
+    EXPECT_THROW(grid.TextMatrix(0, 3), std::out_of_range);
+}
+
+TEST(FlexGrid, KeysArriveWithClassicCodesAndCanBeConsumed)
+{
+    ShownGrid shown(4);
+    FlexGrid& grid = shown.grid;
+    QList<std::pair<int, int>> seen;
+    QObject::connect(&grid, &FlexGrid::KeyDown, [&](int& keyCode, int& shift) {
+        seen.append({keyCode, shift});
+        if (keyCode == 116)
+            keyCode = 0;
+    });
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(grid.view(), Qt::Key_F5, Qt::ShiftModifier);
+    QTest::keyClick(grid.view(), Qt::Key_PageDown);
+    // The modifier keys are keys of their own, as in the classic grid.
+    const QList<std::pair<int, int>> expected = {{17, 2}, {67, 2}, {16, 1}, {116, 1}, {34, 0}};
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace

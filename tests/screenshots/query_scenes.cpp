@@ -1,0 +1,63 @@
+// Scenes of the query controls (TessaryQCon).
+#include "scene.h"
+
+#include "controls/query/results/resultgrid.h"
+#include "controls/query/sqldialog/directsql.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/result.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace TessaryScreens {
+namespace {
+
+// A result grid as a result window shows it: the sample orders joined with
+// their customers, the first block read, the statement in the status bar.
+const SceneRegistration resultGrid("resultgrid-orders", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.ordered, o.\"Total\", "
+                                      "c.\"O'X Rating\", CASE WHEN o.order_no % 5 = 0 THEN NULL ELSE 'paid' END "
+                                      "AS state FROM orders o JOIN \"Customers\" c USING (\"Customer ID\") "
+                                      "ORDER BY o.order_no"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setShowSQLStatement(true);
+    grid.setResult(result);
+    grid.showResult();
+    return context.shoot(grid);
+});
+
+// An SQL Dialog after a script of three queries: three results in the
+// chooser, the first one shown under the splitter.
+const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext& context) {
+    TessaryQCon::DirectSQL dialog;
+    dialog.resize(800, 560);
+    std::shared_ptr<TessaryDBL::Connection> own;
+    context.globalInfo()->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
+                                                  TessaryDBL::AutoCommitOn, own);
+    dialog.setGlobalInfo(context.globalInfo());
+    dialog.setConnection(own);
+    dialog.setText(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.\"Total\"\r\n"
+                                  "  FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")\r\n"
+                                  "  ORDER BY o.order_no\r\n"
+                                  "--\r\n"
+                                  "SELECT city, count(*) AS customers FROM \"Customers\" GROUP BY city\r\n"
+                                  "--\r\n"
+                                  "SHOW transaction_isolation\r\n"));
+    // The clipped view fills its own way; this scene shows the plain grid.
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+    dialog.show();
+    dialog.execute();
+    return context.shoot(dialog);
+});
+
+}  // namespace
+}  // namespace TessaryScreens
