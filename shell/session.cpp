@@ -419,7 +419,7 @@ bool connectSession()
     if (!first->isNIConnection())
         main->recentSessions().addLRU(manager->driver(), manager->uid(), manager->pwd(), manager->dataBase(),
                                       manager->dbServer());
-    main->setLRUList();
+    setLRUList();
     setCompleteState(QString(), manager->uid(), manager->dataBase(), manager->dbServer());
     if (first->isNIConnection())
         setTaskIDToMainWnd();
