@@ -49,6 +49,8 @@ struct Role {
 const Role standardUser{"SESSION_STD", "", false};
 const Role resourceUser{"SESSION_RES", "CREATEDB", false};
 const Role exclusiveUser{"SESSION_EXCL", "CREATEDB", true};
+// Quote, backslash and mixed case in the user name.
+const Role hostileUser{"Ses\\O'X", "", false};
 // May hold only one connection, which the server enforces.
 const Role singleBackendUser{"SESSION_ONE", "CONNECTION LIMIT 1", false};
 
@@ -91,9 +93,10 @@ class Session : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        for (const Role& role : {standardUser, resourceUser, exclusiveUser, singleBackendUser}) {
+        for (const Role& role : {standardUser, resourceUser, exclusiveUser, singleBackendUser, hostileUser}) {
             TessaryTest::adminSql(QString(R"(DROP ROLE IF EXISTS "%1"; CREATE ROLE "%1" LOGIN PASSWORD '%2' %3;)")
-                                      .arg(role.name, QString(password).replace("'", "''"), role.options));
+                                      .arg(QString(role.name).replace("\"", "\"\""),
+                                           QString(password).replace("'", "''"), role.options));
             if (role.exclusive)
                 TessaryTest::adminSql(
                     QString("INSERT INTO domain.exclusive_users VALUES ('%1') ON CONFLICT DO NOTHING").arg(role.name));
@@ -143,7 +146,7 @@ protected:
     {
         return TessaryTest::adminSql(QString("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1' "
                                              "AND application_name = '%2'")
-                                         .arg(role.name, applicationName()))
+                                         .arg(QString(role.name).replace("'", "''"), applicationName()))
             .toInt();
     }
 
@@ -541,6 +544,35 @@ TEST_F(Session, DisconnectBringsBackTheUnconnectedWindow)
     const QByteArray text = settings.readAll();
     EXPECT_TRUE(text.contains("STATUS_WINDOW_VERBOSE")) << "the trace flag is stored";
     EXPECT_TRUE(text.contains("STD_FONT")) << "the fonts are stored";
+}
+
+TEST_F(Session, AHostileUserNameConnectsAndNamesTheCaption)
+{
+    useRole(hostileUser);
+    ASSERT_TRUE(Moravel::connect()) << messages().join('|').toStdString();
+    const auto& db = TessaryTest::testDatabase();
+    EXPECT_EQ(main->windowTitle(), QString("Tessary [Ses\\O'X,%1,%2]").arg(db.database, db.serverNode()));
+    EXPECT_EQ(catalog->calls.value(4), "loadCatalog(Ses\\O'X,,0)");
+    EXPECT_EQ(backends(hostileUser), 1);
+}
+
+// The server ends the session's backends; disconnect still closes the
+// session and brings the window back.
+TEST_F(Session, DisconnectAfterTheServerKilledTheSession)
+{
+    shell().startAutoCommit = TessaryDBL::AutoCommitOff;
+    useRole(standardUser);
+    ASSERT_TRUE(Moravel::connect());
+    TessaryTest::adminSql(QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = "
+                                  "'SESSION_STD' AND application_name = '%1'")
+                              .arg(applicationName()));
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(cancel, 0);
+    EXPECT_FALSE(manager().isConnected());
+    EXPECT_EQ(main->windowTitle(), "Tessary");
+    EXPECT_EQ(main->panelText("xState"), "Not Connected");
 }
 
 TEST_F(Session, ASessionCommandWaitsUntilTheRunningOneIsDone)
