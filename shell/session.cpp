@@ -338,6 +338,31 @@ void openFirstSQLDialog(frmMain& main, const Connections& manager, const std::sh
     }
 }
 
+// Hands the session to the catalog pane; with the system tables read, loads
+// the catalog and the suggestions.
+void setUpCatalog(QPointer<CatalogPane> catalog, const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo,
+                  const Connections& manager, const TessaryMan::UserProfile& profile)
+{
+    catalog->setGlobalInfo(globalInfo);
+    catalog->setConnection(shell().sessionConnection);
+    catalog->loadTableFilterList();
+    if (!globalInfo->systemtablesLoaded())
+        return;
+    SessionSuggestions& suggestions = sessionASObject();
+    suggestions.setSupposeTypeSQL(true);
+    suggestions.setSupposeTypeInfo(true);
+    suggestions.setSupposeTypeStatement(true);
+    suggestions.setSupposeTypeUser(true);
+    suggestions.loadSupposeListsFromResource();
+    // Loading reads the database and pumps events: the pane may be gone after.
+    if (!catalog)
+        return;
+    catalog->setTinyMode(false);
+    catalog->loadCatalog(manager.uid(), catalog->tableFilter(), CatalogPane::itemAll);
+    if (catalog)
+        catalog->setNodeInfo(profile.expandedNodes(), profile.restoreCatalogState());
+}
+
 bool connectSession()
 {
     shell().sessionConnection.reset();
@@ -395,21 +420,7 @@ bool connectSession()
     checkLocalRoot(localRoot);
     profile->setLocalRoot(localRoot);
     main->ctlStatusWindow()->setGlobalInfo(globalInfo);
-    CatalogPane* catalog = main->ctlCM();
-    catalog->setGlobalInfo(globalInfo);
-    catalog->setConnection(session);
-    catalog->loadTableFilterList();
-    if (globalInfo->systemtablesLoaded()) {
-        SessionSuggestions& suggestions = sessionASObject();
-        suggestions.setSupposeTypeSQL(true);
-        suggestions.setSupposeTypeInfo(true);
-        suggestions.setSupposeTypeStatement(true);
-        suggestions.setSupposeTypeUser(true);
-        suggestions.loadSupposeListsFromResource();
-        catalog->setTinyMode(false);
-        catalog->loadCatalog(manager->uid(), catalog->tableFilter(), CatalogPane::itemAll);
-        catalog->setNodeInfo(profile->expandedNodes(), profile->restoreCatalogState());
-    }
+    setUpCatalog(main->ctlCM(), globalInfo, *manager, *profile);
     if (!main)
         return false;
 
@@ -423,6 +434,8 @@ bool connectSession()
     setCompleteState(QString(), manager->uid(), manager->dataBase(), manager->dbServer());
     if (first->isNIConnection())
         setTaskIDToMainWnd();
+    if (!main)
+        return false;
     restorePanes(*main, *manager, *session);
     if (globalInfo->systemtablesLoaded())
         openFirstSQLDialog(*main, *manager, first);
