@@ -1,5 +1,7 @@
 #include "shell/formregistry.h"
 
+#include <QMdiSubWindow>
+
 #include <algorithm>
 
 namespace Moravel {
@@ -58,8 +60,12 @@ bool FormRegistry::unload(QWidget* form, LoadedForm::UnloadMode mode)
         return true;
     const QString title = held->windowTitle();
     entries_.removeIf([&](const Entry& entry) { return entry.form == held; });
-    held->hide();
-    held->deleteLater();
+    // A document window goes with the MDI frame around it.
+    QWidget* window = held;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(held->parentWidget()))
+        window = frame;
+    window->hide();
+    window->deleteLater();
     emit unloaded(title);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -144,8 +145,12 @@ private:
     void ctlCM_ShowContentOfDBObject(const QString& owner, const QString& name, const QString& property,
                                      TessaryMan::CvItemType itemType);
     // Runs `body` with the session's wait pointer on.
-    template <typename Body>
-    void busy(Body&& body);
+    void busy(const std::function<void()>& body);
+    // Runs a command of the menus, the toolbar or the catalog pane, its
+    // errors reported under `name`, unless another command still runs: the
+    // database calls of a command pump events, so a second click can arrive
+    // meanwhile. False when it was refused.
+    bool runCommand(const char* name, const std::function<void()>& body);
 
     SessionProcedures& sessions_;
     DocumentOpeners& openers_;
@@ -175,6 +180,7 @@ private:
     int swHeight_ = 1950;
     int statusWindowHeight_ = 1200;
     bool resizedOnce_ = false;
+    bool commandRunning_ = false;
 };
 
 // The program's main window while it exists.

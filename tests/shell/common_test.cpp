@@ -164,6 +164,18 @@ TEST_F(Forms, UnloadingGoesFromTheLastToTheFirstAndStopsWhereAFormRefuses)
     EXPECT_TRUE(last.isNull());
 }
 
+TEST_F(Forms, ADocumentWindowUnloadsWithItsFrame)
+{
+    QMdiArea area;
+    auto* form = new QWidget;
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(form);
+    registry.load(form);
+    EXPECT_TRUE(registry.unload(form));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
 TEST_F(Forms, AFormDestroyedElsewhereDropsOutAndHiddenEntriesAreKeptOnce)
 {
     QWidget main;

@@ -339,6 +339,31 @@ TEST_F(MainWindow, ToolbarConnectDisconnectsTakesTheLatestSessionOrConnects)
     EXPECT_TRUE(prompt.records().isEmpty());
 }
 
+TEST_F(MainWindow, NoSecondCommandRunsWhileOneStillPumpsEvents)
+{
+    frmMain& form = shown();
+    form.button("SQLDialog")->setEnabled(true);
+    bool closed = true;
+    sessions.onConnect = [&] {
+        form.action("mnuFileConnect")->trigger();
+        form.button("SQLDialog")->trigger();
+        emit pane->NewTable();
+        emit pane->NodeDBlClick("O", "T", "", TessaryMan::cmTable);
+        closed = form.close();
+        emit pane->SetState("Connecting ...", false);
+    };
+    form.action("mnuFileConnect")->trigger();
+    EXPECT_EQ(sessions.calls, QStringList({"connect"}));
+    EXPECT_TRUE(openers.calls.isEmpty());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.panelText("xState"), "Connecting ...");
+
+    sessions.onConnect = nullptr;
+    form.button("SQLDialog")->trigger();
+    EXPECT_EQ(openers.calls, QStringList({"openNewSQLDialog(1,)"}));
+}
+
 TEST_F(MainWindow, ACancelledDisconnectKeepsTheSessionObjectAndConnectsNothing)
 {
     frmMain& form = window();
