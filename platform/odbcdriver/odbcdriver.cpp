@@ -78,8 +78,9 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
     return keep(state.get(), SQL_HANDLE_DBC, handle, call());
 }
 
-// Follows the caller's forward reading of a result. A forward fetch of a result whose cursor was lost fails instead of
-// reporting the end (see openresults.h).
+// Follows the caller's forward reading of a result: a forward fetch of a
+// result whose cursor was lost fails instead of reporting the end (see
+// openresults.h).
 template <typename Call>
 SQLRETURN fetching(SQLHSTMT statement, SQLSMALLINT orientation, Call&& call)
 {

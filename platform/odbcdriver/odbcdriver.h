@@ -19,10 +19,15 @@
 //    state (see nativeErrorForState);
 //  - asynchronous execution: with SQL_ATTR_ASYNC_ENABLE on, an execution runs
 //    on a worker thread; repeating the call answers SQL_STILL_EXECUTING until
-//    it ends, then its real return code. SQLCancel reaches the server. While
-//    it runs, every other call on the same connection answers SQL_ERROR with
-//    state HY010;
-//  - every statement text passes the SQL dialect layer (platform/sqldialect).
+//    it ends, then its real return code. SQLCancel reaches the server while
+//    the execution runs and changes nothing once it has ended (see
+//    servercancel.h). While it runs, every other call on the same connection
+//    answers SQL_ERROR with state HY010;
+//  - every statement text passes the SQL dialect layer (platform/sqldialect);
+//  - an open result keeps all its rows when another statement on its
+//    connection fails, and a result lost anyway fails its next fetch (see
+//    openresults.h);
+//  - standard_conforming_strings stays on (see standardstrings.h).
 //  - narrow character data (SQL_C_CHAR values and parameters, character
 //    values read as bytes) is UTF-8, whatever locale the process runs in.
 //

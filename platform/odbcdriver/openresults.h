@@ -17,9 +17,10 @@
 //    commits right after the SAVEPOINT statement too.
 // So before such a statement the implicit transaction is committed
 // (`protect`): the held cursors leave it and survive whatever the statement
-// does. This costs no more than today's COMMIT after a successful statement
-// (the server materialises the rest of the held results either way), and no
-// transaction is committed merely to protect a cursor between fetches.
+// does. This costs no more than the driver's own COMMIT after a successful
+// statement (the server materialises the rest of the held results either
+// way), and no transaction is committed merely to protect a cursor between
+// fetches.
 //
 // With auto commit off the caller's transaction holds the cursors; the
 // driver's savepoints give every statement in it statement-level rollback,
@@ -32,10 +33,12 @@
 // next block first asks the server whether the cursor still exists
 // (`lostBeforeFetch`). Without such an event nothing is asked.
 //
-// The driver layer calls `protect` before every statement it sends that the
-// driver will not run through a cursor, the layer's own internal statements
-// included. One object per connection; safe to call from the worker thread
-// of an asynchronous execution.
+// `protect` belongs before every statement sent on the connection that the
+// driver will not run through a cursor: the driver layer calls it for the
+// caller's statements and for the statements it runs before them; any other
+// statement of the layer's own that may fail needs the same call. One object
+// per connection; safe to call from the worker thread of an asynchronous
+// execution.
 
 #include "platform/odbcdriver/diagnostics.h"
 

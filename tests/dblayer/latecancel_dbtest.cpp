@@ -44,7 +44,8 @@ TEST_F(LateCancel, EscapeJustAfterTheStatementEndedChangesNothing)
         // Escape goes down once the statement has certainly ended on the server.
         DblTest::ScriptedKeyState keys([&] {
             if (!finished)
-                finished = TessaryTest::adminSql("select count(*) from \"TESSARY\".late_cancel") == "1";
+                finished = TessaryTest::adminSql(QStringLiteral("select count(*) from \"%1\".late_cancel")
+                                                     .arg(TessaryTest::testDatabase().user)) == "1";
             return finished;
         });
         EXPECT_TRUE(functions.fullExecDirectStmt("insert into late_cancel values (1)", Internal));

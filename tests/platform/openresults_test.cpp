@@ -80,6 +80,8 @@ protected:
         EXPECT_EQ(rc, SQL_NO_DATA);
         EXPECT_EQ(expected - 1, TotalRows) << "the result ended early";
     }
+    // The schema the test login creates its tables in.
+    static QString owner() { return TessaryTest::testDatabase().user; }
     QString value(const QString& query) { return D::lookupInternal(dbc, query).value_or(QStringLiteral("<none>")); }
 
     DriverTest::DriverConnection connection;
@@ -141,7 +143,7 @@ TEST_F(OpenResultTest, AChangeWhileAResultIsOpenIsCommittedAtOnce)
     openResult();
     ASSERT_EQ(read(1000), 1000);
     ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "INSERT INTO open_result_change VALUES (7)")));
-    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM \"TESSARY\".open_result_change").trimmed(), "1");
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT count(*) FROM \"%1\".open_result_change").arg(owner())), "1");
     expectTheRestFrom(1001);
     EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "DROP TABLE open_result_change")));
 }
@@ -190,8 +192,8 @@ TEST_F(OpenResultTest, WithoutAutoCommitAFailingStatementKeepsTheStatementsBefor
     EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "INSERT INTO statement_rollback VALUES (2)")));
     expectTheRestFrom(1001);
     EXPECT_TRUE(SQL_SUCCEEDED(D::SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
-    EXPECT_EQ(TessaryTest::adminSql("SELECT string_agg(a::text, ',' ORDER BY a) FROM \"TESSARY\".statement_rollback")
-                  .trimmed(),
+    EXPECT_EQ(TessaryTest::adminSql(
+                  QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM \"%1\".statement_rollback").arg(owner())),
               "1,2");
     D::SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "DROP TABLE statement_rollback")));
