@@ -82,12 +82,10 @@ void CatalogView::tvwCM_KeyDown(int keyCode, int shift)
             stopLoading_ = true;
             break;
         case 46:  // Delete
-            if (!isBusy() && isOffered("mnuCMDropItem"))
-                mnuCMDropItem_Click();
+            runOffered("mnuCMDropItem", &CatalogView::mnuCMDropItem_Click);
             break;
         case 113:  // F2
-            if (!isBusy() && isOffered("mnuCMRenameItem"))
-                mnuCMRenameItem_Click();
+            runOffered("mnuCMRenameItem", &CatalogView::mnuCMRenameItem_Click);
             break;
         case 13:  // Enter, with Alt alone
             if (shift == PlatformTreeView::vbAltMask)
@@ -255,15 +253,18 @@ void CatalogView::buildMenu()
         {"mnuCMShowItem", &CatalogView::mnuCMShowItem_Click},
         {"mnuCMContent", &CatalogView::mnuCMContent_Click},
     };
-    for (const auto& [item, handler] : handlers) {
-        // A stale enabled state (the selection moved since the check) never reaches a command.
-        connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this, [this, item, handler] {
-            if (!isBusy() && isOffered(item))
-                (this->*handler)();
-        });
-    }
+    for (const auto& [item, handler] : handlers)
+        connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this,
+                [this, item, handler] { runOffered(item, handler); });
     tvwCM_->addActions(mnuCM_->commandItems());
     connect(mnuCM_, &QMenu::aboutToShow, this, &CatalogView::mnuCM_Click);
+}
+
+void CatalogView::runOffered(const char* item, void (CatalogView::*handler)())
+{
+    // A stale enabled state (the selection moved since the last check) never reaches a command.
+    if (!isBusy() && isOffered(item))
+        (this->*handler)();
 }
 
 bool CatalogView::hasMenu() const

@@ -249,6 +249,8 @@ private:
     void mnuCM_Click();
     // Whether the menu check offers the item for the selected node now (the keys ask it too).
     bool isOffered(const char* item) const;
+    // Runs a command of the menu (chosen, by its shortcut or by a key) when the check offers it now.
+    void runOffered(const char* item, void (CatalogView::*handler)());
     // No command runs while a loader reads or a statement of the control runs.
     bool isBusy() const { return loading_ || running_; }
     // The selected node's key fields; none when nothing is selected, the key

@@ -383,19 +383,19 @@ TEST_F(CatalogCommandsDb, RenameATableAndAUserOrPutTheOldNameBack)
 {
     Node* table = select("Tables", itemTables, "MONA", "T1");
     ASSERT_NE(table, nullptr);
+    // The database refuses: the old name comes back and the error is shown.
+    press(Qt::Key_F2);
+    typeLabel("ORDERS");
+    EXPECT_EQ(tree().selectedItem()->nodeText(), "T1");
+    EXPECT_TRUE(relationExists("\"MONA\".\"T1\""));
+    EXPECT_TRUE(session.protocol.text().contains("\"ORDERS\" already exists")) << session.protocol.text().toStdString();
+
     press(Qt::Key_F2);
     typeLabel("T2");
     EXPECT_TRUE(relationExists("\"MONA\".\"T2\""));
     Node* renamed = tree().selectedItem();
     EXPECT_EQ(renamed->nodeText(), "T2");
     EXPECT_TRUE(renamed->key().startsWith(key({"MONA", "T2", "TABLE", "1"})));
-
-    // The database refuses: the old name comes back and the error is shown.
-    press(Qt::Key_F2);
-    typeLabel("ORDERS");
-    EXPECT_EQ(tree().selectedItem()->nodeText(), "T2");
-    EXPECT_TRUE(relationExists("\"MONA\".\"T2\""));
-    EXPECT_TRUE(session.protocol.text().contains("\"ORDERS\" already exists")) << session.protocol.text().toStdString();
 
     Node* user = ownedUser("MonaU1");
     ASSERT_NE(user, nullptr);
@@ -563,6 +563,15 @@ TEST_F(CatalogCommandsDb, DragsAndCopyHandTheQuotedNameAndOnePayload)
     CvItemType type = TessaryMan::cmUnknown;
     ASSERT_TRUE(info->splitCatalogDragInfo(tableObject->objectName(), owner, name, type));
     EXPECT_EQ(QStringList({owner, name, QString::number(type)}), QStringList({"MONA", "ORDERS", "1"}));
+
+    // The chooser's object is the same, and touches no payload; an owner node gives none.
+    auto chosen = std::dynamic_pointer_cast<TessaryMan::TableObject>(session.view->getSelectedCatalogObject());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->objectName(), tableObject->objectName());
+    EXPECT_EQ(info->dragObjects(), first);
+    tree().setSelectedItem(table->parentNode());
+    EXPECT_EQ(session.view->getSelectedCatalogObject(), nullptr);
+    tree().setSelectedItem(table);
 
     // Over a table node nothing may be dropped.
     QMimeData data;
