@@ -149,8 +149,6 @@ struct Recorder {
 
 class CatalogCommandsDb : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { createCatalog(); }
-
     void SetUp() override
     {
         createMona();
@@ -607,4 +605,22 @@ TEST_F(CatalogCommandsDb, DragsAndCopyHandTheQuotedNameAndOnePayload)
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\"MONA\".\"Q\"\"T\"");
     EXPECT_EQ(texts.size(), 2);
+}
+
+TEST_F(CatalogCommandsDb, ADropOnAKilledBackendChangesNothingAndSaysSo)
+{
+    ASSERT_NE(select("Tables", itemTables, "MONA", "ORDERS"), nullptr);
+    killBackend(session.connection);
+    session.protocol.setText(QString());
+
+    Recorder host;
+    host.listen(*session.view);
+    prompt.answer(PromptAnswer::Yes).answer(PromptAnswer::No);  // drop it; then no reconnect
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(relationExists("\"MONA\".\"ORDERS\""));
+    EXPECT_TRUE(host.events.isEmpty()) << host.events.join('|').toStdString();
+    EXPECT_FALSE(session.view->isLoading());
+    ASSERT_GE(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().first().text, "Drop Table MONA.ORDERS ?");
+    EXPECT_TRUE(session.protocol.text().contains("---- Error")) << session.protocol.text().toStdString();
 }
