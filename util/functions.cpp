@@ -121,6 +121,14 @@ QString Functions::convertStringForCharCol(const QString& stringToConvert, bool 
     });
 }
 
+QString Functions::quoteIdentifier(const QString& name)
+{
+    return guarded(source, "quoteIdentifier", [&] {
+        QString doubled = name;
+        return QLatin1Char('"') + doubled.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    });
+}
+
 void Functions::replaceTabAndCR(QString& text)
 {
     guarded(source, "replaceTabAndCR", [&] {
