@@ -211,6 +211,7 @@ PromptAnswer ScriptedPrompt::message(const MessageQuestion& question)
     record.text = question.text;
     record.icon = question.icon;
     record.buttons = question.buttons;
+    record.defaultButton = question.defaultButton;
     const auto answer = take(PromptKind::Message, record);
     return answer ? answer->button : escapeAnswer(question.buttons);
 }

@@ -90,6 +90,7 @@ struct PromptRecord {
     QString text;  // the message, the input's text, the dialog's name
     PromptIcon icon = PromptIcon::NoIcon;
     PromptButtons buttons = PromptButtons::Ok;
+    int defaultButton = 0;  // of a message: the index into the button set
     QString defaultValue;
     bool answered = true;  // false: nothing suitable was queued
 };

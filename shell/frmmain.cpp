@@ -1,0 +1,1225 @@
+#include "shell/frmmain.h"
+
+#include "shell/common.h"
+#include "shell/documentopeners.h"
+#include "shell/formregistry.h"
+#include "shell/htmlhelp.h"
+#include "shell/recentsessions.h"
+#include "shell/registrysettings.h"
+#include "shell/reporter.h"
+#include "shell/sessionprocedures.h"
+#include "shell/shellvalues.h"
+#include "shell/statuswindow.h"
+#include "shell/strings.h"
+
+#include "dblayer/connections.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "util/functions.h"
+#include "util/hourglass.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+#include "util/windowplacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace Moravel {
+
+using namespace TessaryUtil;
+using TessaryMan::CvItemType;
+
+namespace {
+
+constexpr char source[] = ".frmMain";
+constexpr int minimumFrameWidth = 8192;
+constexpr int minimumFrameHeight = 4096;
+constexpr int minimumPane = 1024;
+constexpr int splitterStrip = 120;
+constexpr int noTimeOutWidth = 1500;
+
+QPointer<frmMain>& currentMainForm()
+{
+    static QPointer<frmMain> form;
+    return form;
+}
+
+int px(int twips)
+{
+    return Twips::toPixelsX(twips);
+}
+
+int py(int twips)
+{
+    return Twips::toPixelsY(twips);
+}
+
+int mouseButtons(Qt::MouseButtons buttons)
+{
+    int mask = 0;
+    if (buttons & Qt::LeftButton)
+        mask |= 1;
+    if (buttons & Qt::RightButton)
+        mask |= 2;
+    if (buttons & Qt::MiddleButton)
+        mask |= 4;
+    return mask;
+}
+
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
+    int mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 1;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 2;
+    if (modifiers & Qt::AltModifier)
+        mask |= 4;
+    return mask;
+}
+
+// The document windows that run their statement or definition on Execute.
+bool executes(const QString& formName)
+{
+    static const QStringList names{
+        QStringLiteral("frmDirectSQL"),  QStringLiteral("frmVisualQuery"),    QStringLiteral("frmQuickQBE"),
+        QStringLiteral("frmCreateTable"), QStringLiteral("frmCreateView"),    QStringLiteral("frmCreateIndex"),
+        QStringLiteral("frmCreateSynonym"), QStringLiteral("frmCreateSequence"), QStringLiteral("frmDBProcInfo")};
+    return names.contains(formName);
+}
+
+}  // namespace
+
+frmMain* mainForm()
+{
+    return currentMainForm();
+}
+
+frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSessions& recentSessions,
+                 QWidget* parent)
+    : QMainWindow(parent), sessions_(sessions), openers_(openers), recentSessions_(recentSessions)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(titleText));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    currentMainForm() = this;
+    loadedForms().load(this);
+
+    tmrSetFocus_ = new QTimer(this);
+    tmrSetFocus_->setObjectName(QStringLiteral("tmrSetFocus"));
+    tmrSetFocus_->setInterval(50);
+    QObject::connect(tmrSetFocus_, &QTimer::timeout, this, &frmMain::tmrSetFocus_Timer);
+    tmrState_ = new QTimer(this);
+    tmrState_->setObjectName(QStringLiteral("tmrState"));
+    tmrState_->setInterval(10000);
+    QObject::connect(tmrState_, &QTimer::timeout, this, &frmMain::tmrState_Timer);
+    // A document window that unloads hands the focus back to a pane.
+    QObject::connect(&loadedForms(), &FormRegistry::unloaded, this, [this] { tmrSetFocus_->start(); });
+
+    createMenus();
+    createToolBar();
+    createPanes();
+    resize(px(9735), py(8175));
+    move(px(135), py(360));
+    MDIForm_Load();
+}
+
+frmMain::~frmMain()
+{
+    if (htmlHelp().hWnd() == this)
+        htmlHelp().CloseAll();
+}
+
+// --- construction ---
+
+QAction* frmMain::addAction(QMenu* menu, const char* name, const QString& caption)
+{
+    auto* entry = menu->addAction(caption);
+    entry->setObjectName(QString::fromLatin1(name));
+    actions_.insert(QString::fromLatin1(name), entry);
+    return entry;
+}
+
+QAction* frmMain::action(const char* name) const
+{
+    return actions_.value(QString::fromLatin1(name));
+}
+
+QAction* frmMain::button(const QString& key) const
+{
+    return buttons_.value(key);
+}
+
+void frmMain::createMenus()
+{
+    auto guardedSlot = [this](const char* name, auto handler) {
+        return [this, name, handler] { reporter().guard(source, name, [&] { (this->*handler)(); }); };
+    };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Session"));
+    actions_.insert(QStringLiteral("mnuFile"), file->menuAction());
+    file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+    QObject::connect(addAction(file, "mnuFileConnect", QStringLiteral("&Connect")), &QAction::triggered, this,
+                     guardedSlot("mnuFileConnect_Click", &frmMain::mnuFileConnect_Click));
+    QObject::connect(addAction(file, "mnuFileDisconnect", QStringLiteral("&Disconnect")), &QAction::triggered, this,
+                     guardedSlot("mnuFileDisconnect_Click", &frmMain::mnuFileDisconnect_Click));
+    action("mnuFileDisconnect")->setEnabled(false);
+    QObject::connect(addAction(file, "mnuFileClearLRUList", QStringLiteral("Clear &Recent Sessions")),
+                     &QAction::triggered, this,
+                     guardedSlot("mnuFileClearLRUList_Click", &frmMain::mnuFileClearLRUList_Click));
+    QObject::connect(addAction(file, "mnuFileNewInstance", QStringLiteral("&New Tessary")), &QAction::triggered,
+                     this, guardedSlot("mnuFileNewInstance_Click", &frmMain::mnuFileNewInstance_Click));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuSep3"));
+    QObject::connect(addAction(file, "mnuSettings", QStringLiteral("S&ettings")), &QAction::triggered, this,
+                     guardedSlot("mnuSettings_Click", &frmMain::mnuSettings_Click));
+    QAction* sep1 = file->addSeparator();
+    sep1->setObjectName(QStringLiteral("mnuFileSep1"));
+    sep1->setVisible(false);
+    actions_.insert(QStringLiteral("mnuFileSep1"), sep1);
+    for (int index = 0; index < RecentSessions::size; ++index) {
+        QAction* entry = file->addAction(QString());
+        entry->setObjectName(QStringLiteral("mnuLRUConnect%1").arg(index));
+        entry->setVisible(false);
+        QObject::connect(entry, &QAction::triggered, this, [this, index] {
+            reporter().guard(source, "mnuLRUConnect_Click", [&] { mnuLRUConnect_Click(index); });
+        });
+        lruEntries_[index] = entry;
+    }
+    file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
+    QObject::connect(addAction(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+                     guardedSlot("mnuFileExit_Click", &frmMain::mnuFileExit_Click));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->menuAction()->setObjectName(QStringLiteral("mnuView"));
+    actions_.insert(QStringLiteral("mnuView"), view->menuAction());
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* handler;
+        void (frmMain::*slot)();
+    } viewEntries[] = {
+        {"mnuViewDirectSQL", "&SQL Dialog", "mnuViewDirectSQL_Click", &frmMain::mnuViewDirectSQL_Click},
+        {"mnuViewDirectSQLAC", "SQL Dialog &Auto Commit Off", "mnuViewDirectSQLAC_Click",
+         &frmMain::mnuViewDirectSQLAC_Click},
+        {"mnuViewNewQueryByExample", "&Form Dialog", "mnuViewNewQueryByExample_Click",
+         &frmMain::mnuViewNewQueryByExample_Click},
+        {"mnuViewNewVisualQuery", "&Visual Query", "mnuViewNewVisualQuery_Click",
+         &frmMain::mnuViewNewVisualQuery_Click},
+        {"mnuViewCatalogManager", "&Zidurar Uredava", "mnuViewCatalogManager_Click",
+         &frmMain::mnuViewCatalogManager_Click},
+        {"mnuViewStatusWindow", "Status &Window", "mnuViewStatusWindow_Click", &frmMain::mnuViewStatusWindow_Click},
+    };
+    for (const auto& entry : viewEntries) {
+        QAction* item = addAction(view, entry.name, QString::fromLatin1(entry.caption));
+        item->setEnabled(false);
+        QObject::connect(item, &QAction::triggered, this, guardedSlot(entry.handler, entry.slot));
+    }
+    action("mnuViewCatalogManager")->setCheckable(true);
+    action("mnuViewStatusWindow")->setCheckable(true);
+
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    window->menuAction()->setObjectName(QStringLiteral("mnuWindow"));
+    window->menuAction()->setEnabled(false);
+    actions_.insert(QStringLiteral("mnuWindow"), window->menuAction());
+    QObject::connect(addAction(window, "mnuWindowTileHorizontally", QStringLiteral("Tile &Horizontally")),
+                     &QAction::triggered, this, [this] {
+                         reporter().guard(source, "mnuWindowTileHorizontally_Click", [&] {
+                             // Rows of full width, one below the other.
+                             const auto windows = mdiArea_->subWindowList();
+                             if (windows.isEmpty())
+                                 return;
+                             const int rowHeight = mdiArea_->viewport()->height() / int(windows.size());
+                             for (int row = 0; row < windows.size(); ++row) {
+                                 windows.at(row)->showNormal();
+                                 windows.at(row)->setGeometry(0, row * rowHeight, mdiArea_->viewport()->width(),
+                                                              rowHeight);
+                             }
+                         });
+                     });
+    QObject::connect(addAction(window, "mnuWindowTileVertically", QStringLiteral("Tile &Vertically")),
+                     &QAction::triggered, this, [this] {
+                         reporter().guard(source, "mnuWindowTileVertically_Click",
+                                          [&] { mdiArea_->tileSubWindows(); });
+                     });
+    QObject::connect(addAction(window, "mnuWindowCascade", QStringLiteral("&Cascade")), &QAction::triggered, this,
+                     [this] {
+                         reporter().guard(source, "mnuWindowCascade_Click", [&] { mdiArea_->cascadeSubWindows(); });
+                     });
+    QObject::connect(addAction(window, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons")),
+                     &QAction::triggered, this, [this] {
+                         reporter().guard(source, "mnuWindowArrangeIcons_Click", [&] {
+                             // Minimizing again lines the icons up along the bottom.
+                             for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+                                 if (sub->isMinimized())
+                                     sub->showMinimized();
+                             }
+                         });
+                     });
+    // The open document windows follow the arrangements, one entry each.
+    QObject::connect(window, &QMenu::aboutToShow, this, [this, window] {
+        for (QAction* entry : window->actions()) {
+            if (entry->property("documentWindow").toBool())
+                window->removeAction(entry), entry->deleteLater();
+        }
+        const auto windows = mdiArea_->subWindowList();
+        if (!windows.isEmpty())
+            window->addSeparator()->setProperty("documentWindow", true);
+        for (int index = 0; index < windows.size(); ++index) {
+            QMdiSubWindow* sub = windows.at(index);
+            QAction* entry = window->addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(sub->windowTitle()));
+            entry->setProperty("documentWindow", true);
+            entry->setCheckable(true);
+            entry->setChecked(sub == mdiArea_->currentSubWindow());
+            QObject::connect(entry, &QAction::triggered, this,
+                             [this, held = QPointer<QMdiSubWindow>(sub)] {
+                                 if (held)
+                                     mdiArea_->setActiveSubWindow(held);
+                             });
+        }
+    });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
+    actions_.insert(QStringLiteral("mnuHelp"), help->menuAction());
+    QAction* topics = addAction(help, "mnuHelpTopics", QStringLiteral("Tessary &Topics"));
+    topics->setShortcut(Qt::Key_F1);
+    QObject::connect(topics, &QAction::triggered, this,
+                     guardedSlot("mnuHelpTopics_Click", &frmMain::mnuHelpTopics_Click));
+    help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
+    QObject::connect(addAction(help, "mnuHelpAbout", QStringLiteral("&About Tessary")), &QAction::triggered, this,
+                     guardedSlot("mnuHelpAbout_Click", &frmMain::mnuHelpAbout_Click));
+}
+
+void frmMain::createToolBar()
+{
+    tbrMain_ = addToolBar(QStringLiteral("tbrMain"));
+    tbrMain_->setObjectName(QStringLiteral("tbrMain"));
+    tbrMain_->setMovable(false);
+    tbrMain_->setFloatable(false);
+    tbrMain_->setIconSize(QSize(px(300), py(300)));
+    tbrMain_->setMouseTracking(true);
+    tbrMain_->installEventFilter(this);
+    QStyle* look = style();
+    const struct {
+        const char* key;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+        bool check;
+    } buttons[] = {
+        {"Connect", "Connect", QStyle::SP_DialogOpenButton, false},
+        {nullptr, nullptr, {}, false},
+        {"SQLDialog", "SQL Dialog", QStyle::SP_FileDialogDetailedView, false},
+        {"SQLDialogACOff", "SQL Dialog Auto Commit Off", QStyle::SP_FileDialogListView, false},
+        {"FormDialog", "Form Dialog", QStyle::SP_FileDialogInfoView, false},
+        {"VisualQuery", "Visual Query", QStyle::SP_FileDialogContentsView, false},
+        {nullptr, nullptr, {}, false},
+        {"CreateTable", "Create Table", QStyle::SP_FileIcon, false},
+        {"CreateView", "Create View", QStyle::SP_FileLinkIcon, false},
+        {"CreateIndex", "Create Index", QStyle::SP_FileDialogNewFolder, false},
+        {"CreateSynonym", "Create Synonym", QStyle::SP_ArrowForward, false},
+        {"CreateSequence", "Create Sequence", QStyle::SP_ArrowUp, false},
+        {nullptr, nullptr, {}, false},
+        {"CatalogManager", "Zidurar Uredava", QStyle::SP_DirIcon, true},
+        {"StatusWindow", "SQL Status Window", QStyle::SP_MessageBoxInformation, true},
+        {nullptr, nullptr, {}, false},
+        {"Execute", "Execute", QStyle::SP_MediaPlay, false},
+        {nullptr, nullptr, {}, false},
+        {"Help", "Help", QStyle::SP_MessageBoxQuestion, false},
+        {nullptr, nullptr, {}, false},
+    };
+    for (const auto& spec : buttons) {
+        if (!spec.key) {
+            tbrMain_->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(spec.key);
+        QAction* button = tbrMain_->addAction(look->standardIcon(spec.icon), QString::fromLatin1(spec.tip));
+        button->setObjectName(key);
+        button->setToolTip(QString::fromLatin1(spec.tip));
+        button->setCheckable(spec.check);
+        buttons_.insert(key, button);
+        // A check button's click reads its new state, as the toolbar reports it.
+        QObject::connect(button, &QAction::triggered, this, [this, key] {
+            reporter().guard(source, "tbrMain_ButtonClick", [&] { tbrMain_ButtonClick(key); });
+        });
+    }
+    // The start state of the buttons: only Connect and Help work unconnected.
+    for (QAction* button : std::as_const(buttons_))
+        button->setEnabled(false);
+    button(QStringLiteral("Connect"))->setEnabled(true);
+    button(QStringLiteral("Help"))->setEnabled(true);
+
+    chkNoTimeOut_ = new QCheckBox(QStringLiteral("No Timeout"), tbrMain_);
+    chkNoTimeOut_->setObjectName(QStringLiteral("chkNoTimeOut"));
+    chkNoTimeOut_->setToolTip(QStringLiteral("No Timeout"));
+    chkNoTimeOut_->setMinimumWidth(px(noTimeOutWidth));
+    chkNoTimeOut_->setMouseTracking(true);
+    chkNoTimeOut_->installEventFilter(this);
+    tbrMain_->addWidget(chkNoTimeOut_)->setObjectName(QStringLiteral("btnNoTimeOut"));
+}
+
+void frmMain::createPanes()
+{
+    frame_ = new QWidget(this);
+    frame_->setObjectName(QStringLiteral("frame"));
+    frame_->setMouseTracking(true);
+    frame_->installEventFilter(this);
+    setCentralWidget(frame_);
+
+    mdiArea_ = new QMdiArea(frame_);
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea_->setBackground(palette().brush(QPalette::Dark));
+    mdiArea_->viewport()->setMouseTracking(true);
+    mdiArea_->viewport()->installEventFilter(this);
+
+    picContainerCM_ = new QFrame(frame_);
+    picContainerCM_->setObjectName(QStringLiteral("picContainerCM"));
+    picContainerCM_->hide();
+    picContainerCM_->setFocusPolicy(Qt::ClickFocus);
+    picResizeCM_ = new QFrame(picContainerCM_);
+    picResizeCM_->setObjectName(QStringLiteral("picResizeCM"));
+    picResizeCM_->setCursor(Qt::SplitHCursor);
+    picResizeCM_->setMouseTracking(true);
+    picResizeCM_->installEventFilter(this);
+    setCatalogPane(new CatalogPanePlaceholder);
+
+    picContainerSW_ = new QFrame(frame_);
+    picContainerSW_->setObjectName(QStringLiteral("picContainerSW"));
+    picContainerSW_->setFocusPolicy(Qt::ClickFocus);
+    picResizeSW_ = new QFrame(picContainerSW_);
+    picResizeSW_->setObjectName(QStringLiteral("picResizeSW"));
+    picResizeSW_->setCursor(Qt::SplitVCursor);
+    picResizeSW_->setMouseTracking(true);
+    picResizeSW_->installEventFilter(this);
+    ctlStatusWindow_ = new StatusWindow(picContainerSW_);
+    ctlStatusWindow_->setObjectName(QStringLiteral("ctlStatusWindow"));
+    ctlStatusWindow_->hide();
+
+    lblState_ = new QStatusBar(picContainerSW_);
+    lblState_->setObjectName(QStringLiteral("lblState"));
+    lblState_->setSizeGripEnabled(false);
+    lblState_->setMouseTracking(true);
+    lblState_->installEventFilter(this);
+    const struct {
+        const char* key;
+        const char* tip;
+        int stretch;
+    } panels[] = {{"xState", "", 3}, {"xUID", "UID", 1}, {"xDataBase", "DataBase", 1}, {"xDBServer", "DB Server", 1}};
+    for (const auto& panel : panels) {
+        auto* label = new QLabel(lblState_);
+        label->setObjectName(QString::fromLatin1(panel.key));
+        label->setToolTip(QString::fromLatin1(panel.tip));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        lblState_->addWidget(label, panel.stretch);
+        panels_.insert(QString::fromLatin1(panel.key), label);
+    }
+    lblState_->adjustSize();
+}
+
+void frmMain::setCatalogPane(CatalogPane* pane)
+{
+    delete ctlCM_;
+    ctlCM_ = pane;
+    catalogWidget_ = pane;
+    pane->setParent(picContainerCM_);
+    pane->setObjectName(QStringLiteral("ctlCM"));
+    pane->setVisible(picContainerCM_->isVisibleTo(this) || picContainerCM_->isHidden());
+    connectCatalogEvents();
+    picResizeCM_->raise();
+    layoutFrame();
+}
+
+void frmMain::MDIForm_Load()
+{
+    const bool locked = updatesEnabled();
+    try {
+        const bool driverSet = !shell().driverName.isEmpty();
+        action("mnuFile")->setEnabled(driverSet);
+        button(QStringLiteral("Connect"))->setEnabled(driverSet);
+
+        setUpdatesEnabled(false);
+        WidgetPlacement placement(*this);
+        Functions::getWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey));
+        swHeight_ = stateBarHeight();
+        setUpdatesEnabled(locked);
+
+        getNoTimeOut();
+        recentSessions_.setRegFunctions(shell().shellRegistry());
+        recentSessions_.setAppVersion(QStringLiteral("NoVersionDep"));
+        Moravel::loadAndSetLRUList();
+        htmlHelp().setHWnd(this);
+        htmlHelp().setFilename(QApplication::applicationDirPath() + u'/' + QString::fromLatin1(helpFolderName));
+        setPanelText(QStringLiteral("xState"), QString::fromLatin1(notConnectedText));
+        layoutFrame();
+    } catch (...) {
+        setUpdatesEnabled(locked);
+        reporter().reportCurrentException(source, "MDIForm_Load");
+    }
+}
+
+// --- state bar and panes ---
+
+QString frmMain::panelText(const QString& key) const
+{
+    const QLabel* panel = panels_.value(key);
+    return panel ? panel->text() : QString();
+}
+
+void frmMain::setPanelText(const QString& key, const QString& text)
+{
+    if (QLabel* panel = panels_.value(key))
+        panel->setText(text);
+}
+
+int frmMain::widthTwips() const
+{
+    return Twips::fromPixelsX(width());
+}
+
+int frmMain::heightTwips() const
+{
+    return Twips::fromPixelsY(height());
+}
+
+int frmMain::stateBarHeight() const
+{
+    return Twips::fromPixelsY(lblState_->sizeHint().height());
+}
+
+void frmMain::setCatalogPaneWidth(int twips)
+{
+    cmWidth_ = twips;
+    layoutFrame();
+}
+
+void frmMain::setStatusPaneHeight(int twips)
+{
+    swHeight_ = twips;
+    layoutFrame();
+}
+
+void frmMain::setStatusWindowHeight(int twips)
+{
+    statusWindowHeight_ = twips;
+}
+
+void frmMain::setState(const QString& text, bool withTimer)
+{
+    setPanelText(QStringLiteral("xState"), text);
+    if (withTimer)
+        tmrState_->start();
+}
+
+void frmMain::displayStatusWindow(bool show)
+{
+    action("mnuViewStatusWindow")->setChecked(show);
+    ctlStatusWindow_->setVisible(show);
+    if (show) {
+        swHeight_ = statusWindowHeight_ + stateBarHeight() + Twips::fromPixelsY(8);
+        picContainerSW_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        button(QStringLiteral("StatusWindow"))->setChecked(true);
+        layoutFrame();
+        ctlStatusWindow_->setFocus();
+    } else {
+        swHeight_ = stateBarHeight();
+        picContainerSW_->setFrameStyle(QFrame::NoFrame);
+        button(QStringLiteral("StatusWindow"))->setChecked(false);
+        layoutFrame();
+    }
+}
+
+void frmMain::displayCatalogManager(bool show)
+{
+    action("mnuViewCatalogManager")->setChecked(show);
+    picContainerCM_->setVisible(show);
+    ctlCM_->setVisible(show);
+    button(QStringLiteral("CatalogManager"))->setChecked(show);
+    layoutFrame();
+    if (show)
+        ctlCM_->setFocus();
+}
+
+void frmMain::setLRUList()
+{
+    bool any = false;
+    for (int index = 0; index < RecentSessions::size; ++index) {
+        const QString caption = recentSessions_.getCaption(index);
+        lruEntries_[index]->setText(caption);
+        lruEntries_[index]->setVisible(!caption.isEmpty());
+        any = any || !caption.isEmpty();
+    }
+    action("mnuFileSep1")->setVisible(any);
+}
+
+void frmMain::layoutFrame()
+{
+    if (!frame_ || !picContainerSW_ || isMinimized())
+        return;
+    picContainerCM_Resize();
+    picContainerSW_Resize();
+    const int frameWidth = frame_->width();
+    const int frameHeight = frame_->height();
+    const int statusHeight = std::min(py(swHeight_), frameHeight);
+    picContainerSW_->setGeometry(0, frameHeight - statusHeight, frameWidth, statusHeight);
+    const int catalogWidth = picContainerCM_->isHidden() ? 0 : std::min(px(cmWidth_), frameWidth);
+    picContainerCM_->setGeometry(0, 0, catalogWidth, frameHeight - statusHeight);
+    mdiArea_->setGeometry(catalogWidth, 0, frameWidth - catalogWidth, frameHeight - statusHeight);
+    // The children follow the panes' new sizes.
+    picContainerCM_Resize();
+    picContainerSW_Resize();
+}
+
+void frmMain::picContainerCM_Resize()
+{
+    reporter().guard(source, "picContainerCM_Resize", [&] {
+        if (isMinimized())
+            return;
+        if (cmWidth_ < minimumPane)
+            cmWidth_ = minimumPane;
+        if (cmWidth_ > widthTwips())
+            cmWidth_ = widthTwips() - minimumPane;
+        const int width = px(cmWidth_);
+        const int height = picContainerCM_->height();
+        picResizeCM_->setGeometry(width - px(splitterStrip), 0, px(splitterStrip), height);
+        if (ctlCM_)
+            ctlCM_->setGeometry(0, 4, width - 4, height - 5);
+    });
+}
+
+void frmMain::picContainerSW_Resize()
+{
+    reporter().guard(source, "picContainerSW_Resize", [&] {
+        if (isMinimized())
+            return;
+        if (swHeight_ > heightTwips())
+            swHeight_ = heightTwips() - minimumPane;
+        const int width = picContainerSW_->width();
+        const int barHeight = lblState_->sizeHint().height();
+        const int height = py(swHeight_);
+        lblState_->setGeometry(-1, lblState_->y(), width + 2, barHeight);
+        ctlStatusWindow_->setGeometry(-2, 4, width + 2, ctlStatusWindow_->height());
+        if (ctlStatusWindow_->isHidden()) {
+            picResizeSW_->hide();
+            lblState_->move(-1, -1);
+            return;
+        }
+        picResizeSW_->setGeometry(-1, 0, width + 2, py(splitterStrip));
+        picResizeSW_->show();
+        if (swHeight_ < minimumPane)
+            swHeight_ = minimumPane;
+        lblState_->move(-1, height - barHeight - 4);
+        ctlStatusWindow_->resize(width + 2, std::max(0, height - barHeight - 8));
+        statusWindowHeight_ = swHeight_ - stateBarHeight() - Twips::fromPixelsY(8);
+        picResizeSW_->raise();
+    });
+}
+
+void frmMain::MDIForm_Resize()
+{
+    reporter().guard(source, "MDIForm_Resize", [&] {
+        if (!isMaximized() && !isMinimized()) {
+            // Whole pixels at or above the minimum.
+            if (widthTwips() < minimumFrameWidth)
+                resize(int(std::ceil(minimumFrameWidth / Twips::perPixelX())), height());
+            if (heightTwips() < minimumFrameHeight)
+                resize(width(), int(std::ceil(minimumFrameHeight / Twips::perPixelY())));
+        }
+        if (isVisible() && !resizedOnce_) {
+            resizedOnce_ = true;
+            picContainerSW_Resize();
+        }
+        layoutFrame();
+    });
+}
+
+void frmMain::picResizeCM_MouseMove(int button, int, double x, double)
+{
+    reporter().guard(source, "picResizeCM_MouseMove", [&] {
+        const int stripLeft = cmWidth_ - splitterStrip;
+        const double candidate = stripLeft + splitterStrip / 2 + x;
+        if (button == 1 && candidate > minimumPane && candidate < widthTwips() - minimumPane)
+            setCatalogPaneWidth(int(candidate));
+    });
+}
+
+void frmMain::picResizeSW_MouseMove(int button, int, double, double y)
+{
+    reporter().guard(source, "picResizeSW_MouseMove", [&] {
+        const double candidate = swHeight_ - y;
+        if (button == 1 && candidate > minimumPane && candidate < heightTwips() - 2 * minimumPane)
+            setStatusPaneHeight(int(candidate));
+    });
+}
+
+void frmMain::tmrSetFocus_Timer()
+{
+    try {
+        if (loadedForms().count() < 4) {
+            QWidget* container = nullptr;
+            QWidget* pane = nullptr;
+            if (ctlCM_ && picContainerCM_->isVisibleTo(this) && ctlCM_->isVisibleTo(this)) {
+                container = picContainerCM_;
+                pane = ctlCM_;
+            } else if (ctlStatusWindow_->isVisibleTo(this)) {
+                container = picContainerSW_;
+                pane = ctlStatusWindow_;
+            }
+            if (pane) {
+                setUpdatesEnabled(false);
+                container->setFocus();
+                pane->setFocus();
+                setUpdatesEnabled(true);
+            }
+        }
+        tmrSetFocus_->stop();
+    } catch (...) {
+        setUpdatesEnabled(true);
+        tmrSetFocus_->stop();
+        reporter().reportCurrentException(source, "tmrSetFocus_Timer");
+    }
+}
+
+void frmMain::tmrState_Timer()
+{
+    reporter().guard(source, "tmrState_Timer", [&] {
+        setPanelText(QStringLiteral("xState"), QString());
+        tmrState_->stop();
+    });
+}
+
+void frmMain::resetMousePointer()
+{
+    const auto& globalInfo = shell().sessionGlobalInfo;
+    if (globalInfo && globalInfo->hourglass()->state() == kxIBeam)
+        globalInfo->hourglass()->setState(kxHourglassOff);
+}
+
+bool frmMain::MDIForm_QueryUnload()
+{
+    return reporter().guard(source, "MDIForm_QueryUnload", [&] {
+        bool cancel = false;
+        if (shell().sessionGlobalInfo)
+            sessions_.disconnect(cancel);
+        if (cancel)
+            return false;
+        recentSessions_.saveConnections();
+        WidgetPlacement placement(*this);
+        Functions::setWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey), 0, 0, 0, 0);
+        setNoTimeOut();
+        return true;
+    }, true);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (MDIForm_QueryUnload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    MDIForm_Resize();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    MDIForm_Resize();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frame_ && event->type() == QEvent::Resize) {
+        layoutFrame();
+        return false;
+    }
+    if (watched == catalogWidget_ && event->type() == QEvent::FocusIn)
+        button(QStringLiteral("Execute"))->setEnabled(true);
+    if (event->type() != QEvent::MouseMove)
+        return QMainWindow::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF position = mouse->position();
+    const double x = position.x() * Twips::perPixelX();
+    const double y = position.y() * Twips::perPixelY();
+    const int buttons = mouseButtons(mouse->buttons());
+    const int shift = shiftMask(mouse->modifiers());
+    if (watched == picResizeCM_)
+        picResizeCM_MouseMove(buttons, shift, x, y);
+    else if (watched == picResizeSW_)
+        picResizeSW_MouseMove(buttons, shift, x, y);
+    else
+        reporter().guard(source, "MDIForm_MouseMove", [&] { resetMousePointer(); });
+    return false;
+}
+
+// --- commands ---
+
+template <typename Body>
+void frmMain::busy(Body&& body)
+{
+    const auto globalInfo = shell().sessionGlobalInfo;
+    if (globalInfo)
+        globalInfo->hourglass()->setState(kxHourglassOn);
+    try {
+        body();
+    } catch (...) {
+        if (globalInfo)
+            globalInfo->hourglass()->setState(kxHourglassOff);
+        throw;
+    }
+    if (globalInfo)
+        globalInfo->hourglass()->setState(kxHourglassOff);
+}
+
+void frmMain::disconnectAndRenew(bool& cancel)
+{
+    sessions_.disconnect(cancel);
+    if (cancel)
+        return;
+    createGlobalInfo();
+    if (shell().sessionGlobalInfo)
+        shell().sessionGlobalInfo->hourglass()->setAppliedObject(this);
+}
+
+void frmMain::mnuFileConnect_Click()
+{
+    if (sessions_.isBusy())
+        return;
+    if (sessions_.isConnected()) {
+        bool cancel = false;
+        disconnectAndRenew(cancel);
+        if (cancel)
+            return;
+    }
+    sessions_.connect();
+}
+
+void frmMain::mnuFileDisconnect_Click()
+{
+    if (sessions_.isBusy())
+        return;
+    bool cancel = false;
+    disconnectAndRenew(cancel);
+}
+
+void frmMain::mnuLRUConnect_Click(int index)
+{
+    if (sessions_.isBusy())
+        return;
+    if (sessions_.isConnected()) {
+        bool cancel = false;
+        disconnectAndRenew(cancel);
+        if (cancel)
+            return;
+    }
+    QString uid, pwd, database, server;
+    recentSessions_.getLRU(index, uid, pwd, database, server);
+    if (const auto& globalInfo = shell().sessionGlobalInfo) {
+        const auto manager = globalInfo->conMan();
+        manager->setUid(uid);
+        manager->setPwd(pwd);
+        manager->setDataBase(database);
+        manager->setDbServer(server);
+    }
+    if (sessions_.connect())
+        return;
+    if (!removeFailedConnectAttempts())
+        return;
+    MessageQuestion question;
+    question.text = QString::fromLatin1(removeFromListText);
+    question.buttons = PromptButtons::YesNo;
+    question.defaultButton = 1;
+    if (prompt().message(question) == PromptAnswer::No)
+        return;
+    recentSessions_.RemoveLRU(index);
+    setLRUList();
+}
+
+void frmMain::mnuFileClearLRUList_Click()
+{
+    recentSessions_.clearLRUList();
+    for (QAction* entry : lruEntries_)
+        entry->setVisible(false);
+    action("mnuFileSep1")->setVisible(false);
+}
+
+void frmMain::mnuFileNewInstance_Click()
+{
+    openNewInstance();
+}
+
+void frmMain::mnuSettings_Click()
+{
+    sessions_.showSettings();
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+void frmMain::mnuViewDirectSQL_Click()
+{
+    openers_.openNewSQLDialog(TessaryDBL::AutoCommitOn, QString());
+}
+
+void frmMain::mnuViewDirectSQLAC_Click()
+{
+    openers_.openNewSQLDialog(TessaryDBL::AutoCommitOff, QString());
+}
+
+void frmMain::mnuViewNewQueryByExample_Click()
+{
+    openers_.openNewFormDialog(nullptr);
+}
+
+void frmMain::mnuViewNewVisualQuery_Click()
+{
+    openers_.openNewVisualQuery(nullptr);
+}
+
+void frmMain::mnuViewCatalogManager_Click()
+{
+    // The pane itself says whether it shows: the entry's mark has toggled already.
+    Moravel::displayCatalogManager(picContainerCM_->isHidden());
+}
+
+void frmMain::mnuViewStatusWindow_Click()
+{
+    Moravel::displayStatusWindow(ctlStatusWindow_->isHidden());
+}
+
+QString frmMain::helpTopic() const
+{
+    const bool catalogActive = ctlCM_ && ctlCM_->isActive() == QLatin1String("True");
+    return QString::fromLatin1(catalogActive ? catalogHelpTopic : generalHelpTopic);
+}
+
+void frmMain::mnuHelpTopics_Click()
+{
+    showHelp(helpTopic());
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    sessions_.showAboutForm();
+}
+
+void frmMain::tbrMain_ButtonClick(const QString& key)
+{
+    if (key == QLatin1String("Connect")) {
+        if (sessions_.isBusy())
+            return;
+        if (sessions_.isConnected())
+            mnuFileDisconnect_Click();
+        else if (lruEntries_[0]->isVisible())
+            mnuLRUConnect_Click(0);
+        else
+            sessions_.connect();
+    } else if (key == QLatin1String("SQLDialog")) {
+        busy([&] { openers_.openNewSQLDialog(TessaryDBL::AutoCommitOn, QString()); });
+    } else if (key == QLatin1String("SQLDialogACOff")) {
+        busy([&] { openers_.openNewSQLDialog(TessaryDBL::AutoCommitOff, QString()); });
+    } else if (key == QLatin1String("FormDialog")) {
+        busy([&] { openers_.openNewFormDialog(nullptr); });
+    } else if (key == QLatin1String("VisualQuery")) {
+        busy([&] { openers_.openNewVisualQuery(nullptr); });
+    } else if (key == QLatin1String("CreateTable")) {
+        busy([&] { openers_.openNewTableDefinition(QString(), QString()); });
+    } else if (key == QLatin1String("CreateView")) {
+        busy([&] { openers_.openNewViewDefinition(nullptr); });
+    } else if (key == QLatin1String("CreateIndex")) {
+        busy([&] { openers_.openIndexDefinition(QString(), QString(), QString(), true); });
+    } else if (key == QLatin1String("CreateSynonym")) {
+        busy([&] { openers_.openSynonymDefinition(QString(), QString(), true); });
+    } else if (key == QLatin1String("CreateSequence")) {
+        busy([&] { openers_.openSequenceDefinition(QString(), QString(), true); });
+    } else if (key == QLatin1String("CatalogManager")) {
+        const bool pressed = button(key)->isChecked();
+        busy([&] { Moravel::displayCatalogManager(pressed); });
+    } else if (key == QLatin1String("StatusWindow")) {
+        const bool pressed = button(key)->isChecked();
+        busy([&] { Moravel::displayStatusWindow(pressed); });
+    } else if (key == QLatin1String("Execute")) {
+        executeRouting();
+    } else if (key == QLatin1String("Help")) {
+        showHelp(helpTopic());
+    }
+}
+
+void frmMain::executeRouting()
+{
+    QAction* execute = button(QStringLiteral("Execute"));
+    if (ctlCM_ && ctlCM_->isActive() == QLatin1String("True")) {
+        ctlCM_->executeSelectedZedaveObject();
+        execute->setEnabled(true);
+        return;
+    }
+    QMdiSubWindow* active = mdiArea_->currentSubWindow();
+    if (!active || !active->widget()) {
+        execute->setEnabled(false);
+        return;
+    }
+    QWidget* window = active->widget();
+    if (executes(window->objectName()))
+        openers_.execute(*window);
+}
+
+// --- the catalog view's events ---
+
+void frmMain::connectCatalogEvents()
+{
+    CatalogPane* pane = ctlCM_;
+    DocumentOpeners& open = openers_;
+    // Each handler reports its own unexpected errors under ctlCM_<event>.
+    auto handle = [this](const char* name, auto body) {
+        return [this, name, body](auto&&... arguments) {
+            reporter().guard(source, name, [&] { body(arguments...); });
+        };
+    };
+    using CP = CatalogPane;
+    QObject::connect(pane, &CP::MouseMove, this,
+                     handle("ctlCM_MouseMove", [this](int, int, double, double) { resetMousePointer(); }));
+    QObject::connect(pane, &CP::MouseDown, this, handle("ctlCM_MouseDown", [this](int, int, double, double) {
+                         button(QStringLiteral("Execute"))->setEnabled(true);
+                     }));
+    QObject::connect(pane, &CP::NodeDBlClick, this, [this](auto&&... arguments) { ctlCM_NodeDBlClick(arguments...); });
+    QObject::connect(pane, &CP::NewTable, this,
+                     handle("ctlCM_NewTable", [&open] { open.openNewTableDefinition(QString(), QString()); }));
+    QObject::connect(pane, &CP::NewTableDef, this,
+                     handle("ctlCM_NewTableDef", [&open](const QString& owner, const QString& name) {
+                         open.openNewTableDefinition(owner, name);
+                     }));
+    QObject::connect(pane, &CP::NewViewDef, this,
+                     handle("ctlCM_NewViewDef", [&open](const QString& owner, const QString& name) {
+                         if (owner.isEmpty() || name.isEmpty())
+                             open.openNewViewDefinition(nullptr);
+                         else
+                             open.openViewDefinition(name, owner, true);
+                     }));
+    QObject::connect(pane, &CP::NewSequenceDef, this,
+                     handle("ctlCM_NewSequenceDef", [&open](const QString& owner, const QString& name) {
+                         open.openSequenceDefinition(name, owner, true);
+                     }));
+    QObject::connect(pane, &CP::NewIndex, this,
+                     handle("ctlCM_NewIndex",
+                            [&open](const QString& owner, const QString& name, const QString& property, CvItemType) {
+                                open.openIndexDefinition(name, owner, property, true);
+                            }));
+    QObject::connect(pane, &CP::NewSynonym, this,
+                     handle("ctlCM_NewSynonym",
+                            [&open](const QString& owner, const QString& name, const QString&, CvItemType) {
+                                open.openSynonymDefinition(name, owner, true);
+                            }));
+    QObject::connect(pane, &CP::AlterTable, this,
+                     handle("ctlCM_AlterTable", [&open](const QString& owner, const QString& name) {
+                         open.openAlterTableDefinition(name, owner, TessaryMan::cmTable);
+                     }));
+    QObject::connect(pane, &CP::ShowTable, this,
+                     handle("ctlCM_ShowTable", [&open](const QString& owner, const QString& name) {
+                         open.showTableDefinition(name, owner, TessaryMan::cmTable);
+                     }));
+    QObject::connect(pane, &CP::ShowSystem, this, [this](auto&&... arguments) { ctlCM_ShowSystem(arguments...); });
+    QObject::connect(pane, &CP::ShowView, this,
+                     handle("ctlCM_ShowView", [&open](const QString& owner, const QString& name) {
+                         open.openViewDefinition(name, owner, false);
+                     }));
+    QObject::connect(pane, &CP::ShowSequence, this,
+                     handle("ctlCM_ShowSequence", [&open](const QString& owner, const QString& name) {
+                         open.openSequenceDefinition(name, owner, false);
+                     }));
+    QObject::connect(pane, &CP::ShowTrigger, this,
+                     handle("ctlCM_ShowTrigger", [&open](const QString& owner, const QString& name,
+                                                         const QString& table) {
+                         open.openTriggerDefinition(owner, name, table);
+                     }));
+    QObject::connect(pane, &CP::ShowSchema, this,
+                     handle("ctlCM_ShowSchema", [&open](const QString& owner, const QString& name,
+                                                        const QString& property) {
+                         open.showSchema(owner, name, property);
+                     }));
+    QObject::connect(pane, &CP::ShowDBProc, this,
+                     handle("ctlCM_ShowDBProc", [&open](const QString& owner, const QString& name, std::int32_t) {
+                         open.openDBProcInfo(owner, name);
+                     }));
+    QObject::connect(pane, &CP::ShowIndex, this,
+                     handle("ctlCM_ShowIndex", [&open](const QString& owner, const QString& name,
+                                                       const QString& table) {
+                         open.openIndexDefinition(name, owner, table, false);
+                     }));
+    QObject::connect(pane, &CP::ShowSynonym, this,
+                     handle("ctlCM_ShowSynonym", [&open](const QString& owner, const QString& name) {
+                         open.openSynonymDefinition(name, owner, false);
+                     }));
+    QObject::connect(pane, &CP::HereIsAStoredFile, this,
+                     [this](auto&&... arguments) { ctlCM_HereIsAStoredFile(arguments...); });
+    QObject::connect(pane, &CP::ShowContentOfDBObject, this,
+                     [this](auto&&... arguments) { ctlCM_ShowContentOfDBObject(arguments...); });
+    QObject::connect(pane, &CP::SendToSqlDialog, this, handle("ctlCM_SendToSqlDialog", [&open](const QString& text) {
+                         open.openNewSQLDialog(TessaryDBL::AutoCommitOn, text);
+                     }));
+    QObject::connect(pane, &CP::SendToVisualQuery, this,
+                     handle("ctlCM_SendToVisualQuery",
+                            [&open](DocumentOpeners::Table table) { open.openNewVisualQuery(table); }));
+    QObject::connect(pane, &CP::SendToFormDialog, this,
+                     handle("ctlCM_SendToFormDialog",
+                            [&open](DocumentOpeners::Table table) { open.openNewFormDialog(table); }));
+    QObject::connect(pane, &CP::SendStoredObjectToVisualQuery, this,
+                     handle("ctlCM_SendStoredObjectToVisualQuery",
+                            [&open](DocumentOpeners::Content content) { open.openVisualQuery(content); }));
+    QObject::connect(pane, &CP::SendStoredObjectToFormDialog, this,
+                     handle("ctlCM_SendStoredObjectToFormDialog",
+                            [&open](DocumentOpeners::Content content) { open.openFormDialog(content); }));
+    QObject::connect(pane, &CP::SendToViewDefinition, this,
+                     handle("ctlCM_SendToViewDefinition",
+                            [&open](DocumentOpeners::Content content) { open.openNewViewDefinition(content); }));
+    QObject::connect(pane, &CP::SendToTableDefinition, this,
+                     handle("ctlCM_SendToTableDefinition",
+                            [&open](DocumentOpeners::Content content) { open.openStoredTableDefinition(content); }));
+    QObject::connect(pane, &CP::ShowResults, this,
+                     handle("ctlCM_ShowResults",
+                            [&open](const ResultList& results, const QString& caption, std::int32_t mode) {
+                                open.showResults(results, caption, mode, QString(), QString());
+                            }));
+    QObject::connect(pane, &CP::SetState, this, handle("ctlCM_SetState", [](const QString& state, bool withTimer) {
+                         Moravel::setState(state, withTimer);
+                     }));
+    // The catalog taking the focus arms Execute for its stored objects.
+    pane->installEventFilter(this);
+    pane->setMouseTracking(true);
+}
+
+void frmMain::ctlCM_NodeDBlClick(const QString& owner, const QString& name, const QString& property,
+                                 CvItemType itemType)
+{
+    reporter().guard(source, "ctlCM_NodeDBlClick", [&] {
+        busy([&] {
+            using namespace TessaryMan;
+            switch (itemType) {
+            case cmTable:
+                openers_.showTableDefinition(name, owner, cmTable);
+                break;
+            case cmView:
+                openers_.openViewDefinition(name, owner, false);
+                break;
+            case cmSystem:
+                if (property == QLatin1String("VIEW"))
+                    openers_.openViewDefinition(name, owner, false);
+                else if (property == QLatin1String("TABLE"))
+                    openers_.showTableDefinition(name, owner, cmSystem);
+                else if (property == QLatin1String("SYNONYM"))
+                    openers_.openSynonymDefinition(name, owner, false);
+                break;
+            case cmSynonym:
+                openers_.openSynonymDefinition(name, owner, false);
+                break;
+            case cmUser:
+                openers_.showUser(owner, name);
+                break;
+            case cmUserGroup:
+                openers_.showUserGroup(owner, name);
+                break;
+            case cmIndex:
+                openers_.openIndexDefinition(name, owner, property, false);
+                break;
+            case cmSequence:
+                openers_.openSequenceDefinition(name, owner, false);
+                break;
+            case cmDBProcInt:
+            case cmDBProcExt:
+                openers_.openDBProcInfo(owner, name);
+                break;
+            case cmTrigger:
+                openers_.openTriggerDefinition(owner, name, property);
+                break;
+            case cmSchema:
+                openers_.showSchema(owner, name, property);
+                break;
+            default:
+                break;
+            }
+        });
+    });
+}
+
+void frmMain::ctlCM_ShowSystem(const QString& owner, const QString& name, std::int32_t itemType)
+{
+    reporter().guard(source, "ctlCM_ShowSystem", [&] {
+        using namespace TessaryMan;
+        switch (itemType) {
+        case cmTable:
+            openers_.showTableDefinition(name, owner, cmSystem);
+            break;
+        case cmView:
+            openers_.openViewDefinition(name, owner, false);
+            break;
+        case cmSynonym:
+            openers_.openSynonymDefinition(name, owner, false);
+            break;
+        case cmUser:
+            openers_.showUser(owner, name);
+            break;
+        case cmUserGroup:
+            openers_.showUserGroup(owner, name);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmMain::ctlCM_HereIsAStoredFile(std::shared_ptr<TessaryMan::StoredFileContent> content)
+{
+    reporter().guard(source, "ctlCM_HereIsAStoredFile", [&] {
+        if (!content)
+            return;
+        using namespace TessaryMan;
+        switch (content->fileType()) {
+        case fileTypeStatement:
+            openers_.openSQLDialog(content);
+            break;
+        case fileTypeVisualQuery:
+            openers_.openVisualQuery(content);
+            break;
+        case fileTypeQueryByExample:
+            openers_.openFormDialog(content);
+            break;
+        case fileTypeDraftTable:
+            openers_.openStoredTableDefinition(content);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmMain::ctlCM_ShowContentOfDBObject(const QString& owner, const QString& name, const QString&,
+                                          CvItemType itemType)
+{
+    reporter().guard(source, "ctlCM_ShowContentOfDBObject", [&] {
+        busy([&] {
+            if ((itemType >= TessaryMan::cmTable && itemType <= TessaryMan::cmSystem)
+                || itemType == TessaryMan::cmSynonym)
+                openers_.showContent(owner, name);
+        });
+    });
+}
+
+}  // namespace Moravel

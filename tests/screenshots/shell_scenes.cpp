@@ -1,0 +1,120 @@
+// Scenes of the program's shell (Moravel).
+#include "scene.h"
+
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/functions.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "shell/common.h"
+#include "shell/documentopeners.h"
+#include "shell/formregistry.h"
+#include "shell/frmmain.h"
+#include "shell/htmlhelp.h"
+#include "shell/recentsessions.h"
+#include "shell/session.h"
+#include "shell/sessionprocedures.h"
+#include "shell/shellvalues.h"
+#include "shell/statuswindow.h"
+#include "shell/strings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+
+namespace TessaryScreens {
+namespace {
+
+// The main window of a session: the catalog pane on the left (still the
+// empty pane), the status window below with the protocol of a few
+// statements, one of them failing, and the state bar.
+const SceneRegistration mainWindow("shell-main-window", [](SceneContext& context) {
+    Moravel::shell().setStartValues();
+    Moravel::shell().sessionGlobalInfo = context.globalInfo();
+    Moravel::NoSessionProcedures sessions;
+    Moravel::NoDocumentOpeners openers;
+    Moravel::NoRecentSessions recentSessions;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recentSessions);
+        main.resize(900, 640);
+        const auto manager = context.globalInfo()->conMan();
+        main.ctlStatusWindow()->setGlobalInfo(context.globalInfo());
+        manager->setProtWindow(main.ctlStatusWindow()->protWindow());
+        main.ctlStatusWindow()->chkVerbose()->setChecked(true);
+        std::shared_ptr<TessaryDBL::Connection> traced;
+        manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, traced);
+        TessaryDBL::Functions functions;
+        functions.setConnection(traced);
+        functions.setAsyncExecution(false);
+        for (const char* statement : {"SELECT count(*) FROM orders",
+                                      "UPDATE \"Customers\" SET city = 'Lyon' WHERE \"Customer ID\" = 3",
+                                      "SELECT * FROM \"No Such Table\""})
+            functions.fullExecDirectStmt(QString::fromLatin1(statement), TessaryDBL::Internal);
+
+        main.setWindowTitle(QStringLiteral("Tessary [%1,%2,%3]")
+                                .arg(manager->uid(), manager->dataBase(), manager->dbServer()));
+        main.setPanelText(QStringLiteral("xUID"), manager->uid());
+        main.setPanelText(QStringLiteral("xDataBase"), manager->dataBase());
+        main.setPanelText(QStringLiteral("xDBServer"), manager->dbServer());
+        main.show();
+        Moravel::displayCatalogManager(true);
+        main.setCatalogPaneWidth(3000);
+        main.setStatusWindowHeight(2600);
+        Moravel::displayStatusWindow(true);
+        Moravel::setState(QStringLiteral("Connected."), false);
+        picture = context.shoot(main);
+
+        traced->disconnect();
+        manager->setProtWindow(nullptr);
+    }
+    Moravel::shell().sessionGlobalInfo.reset();
+    return picture;
+});
+
+// The main window that connecting leaves: caption, state bar, panes at their
+// first sizes, and the protocol of a catalog query with Trace All on.
+const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+    Moravel::shell().setStartValues();
+    Moravel::createGlobalInfo();
+    const auto sample = context.globalInfo()->conMan();
+    const auto manager = Moravel::shell().sessionGlobalInfo->conMan();
+    manager->setDbServer(sample->dbServer());
+    manager->setDataBase(sample->dataBase());
+    manager->setUid(sample->uid());
+    manager->setPwd(sample->pwd());
+    Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
+
+    Moravel::ShellSessionProcedures sessions;
+    Moravel::NoDocumentOpeners openers;
+    Moravel::NoRecentSessions recentSessions;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recentSessions);
+        main.resize(1000, 720);
+        context.shoot(main);
+        Moravel::connect();
+        Moravel::checkResult(QStringLiteral("SELECT OWNER, TABLENAME FROM DOMAIN.TABLES WHERE TYPE = 'TABLE'"));
+        picture = context.shoot(main);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+    }
+    Moravel::loadedForms().clear();
+    Moravel::shell().sessionConnection.reset();
+    Moravel::shell().sessionGlobalInfo.reset();
+    return picture;
+});
+
+// The help window on the main window's page.
+const SceneRegistration helpWindow("shell-help-window", [](SceneContext& context) {
+    QWidget owner;
+    Moravel::HtmlHelp help;
+    help.setHWnd(&owner);
+    help.setFilename(QApplication::applicationDirPath() + QStringLiteral("/help"));
+    help.ShowTopic(QString::fromLatin1(Moravel::generalHelpTopic));
+    help.window()->resize(640, 520);
+    return context.shoot(*help.window());
+});
+
+}  // namespace
+}  // namespace TessaryScreens
