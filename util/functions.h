@@ -44,6 +44,8 @@ public:
     // literal: doubles every quote; with `convertWholeString` false one pair
     // of enclosing quotes is removed first.
     static QString convertStringForCharCol(const QString& stringToConvert, bool convertWholeString);
+    // A name as an SQL identifier: in double quotes, every double quote doubled.
+    static QString quoteIdentifier(const QString& name);
     // Tabs, CRs and LFs become blanks; the length stays.
     static void replaceTabAndCR(QString& text);
     // Characters with codes 0 to 31 become blanks; the length stays.

@@ -130,6 +130,13 @@ TEST(Functions, ConvertStringForCharCol)
         EXPECT_EQ(Functions::convertStringForCharCol(c.text, c.whole), c.expected) << c.text.toStdString();
 }
 
+TEST(Functions, QuoteIdentifierDoublesEmbeddedQuotes)
+{
+    EXPECT_EQ(Functions::quoteIdentifier(QStringLiteral("O'X")), QStringLiteral("\"O'X\""));
+    EXPECT_EQ(Functions::quoteIdentifier(QStringLiteral("a\"b\"")), QStringLiteral("\"a\"\"b\"\"\""));
+    EXPECT_EQ(Functions::quoteIdentifier(QString()), QStringLiteral("\"\""));
+}
+
 TEST(Functions, ReplaceKeepsTheLength)
 {
     QString text = "a\r\nb\tc\n\rd";
