@@ -445,3 +445,30 @@ TEST_F(Editing, ClosingADirtyDialogAsksToSave)
             << c.name;
     }
 }
+
+TEST(EditingInAWindow, TypingInTheListRewritesTheTextAndLeavesTheWindowRepainting)
+{
+    QWidget window;
+    auto* control = new DirectSQL(&window);
+    window.resize(700, 500);
+    control->resize(700, 500);
+    auto suggestions = std::make_shared<TessaryCCon::ASObject>();
+    suggestions->loadSupposeListsFromResource();
+    control->setAutoSuppose(suggestions);
+    window.show();
+    auto* editor = control->findChild<PlatformSqlEditor::TessaryDSQLInput*>(QStringLiteral("rtfSQL"));
+    control->setText(QStringLiteral("SELECT 1 FR"));
+    editor->SetSelectionIndexes(11, 11);
+    control->menu()->findChild<QAction*>(QStringLiteral("mnuShowKeywordList"))->trigger();
+    auto* list = control->findChild<TessaryCCon::AutoSuppose*>(QStringLiteral("ctlAutoSuppose"));
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClicks(list->focusProxy(), QStringLiteral("O"));
+    EXPECT_EQ(editor->text(), QStringLiteral("SELECT 1 FRO"));
+    EXPECT_EQ(editor->getCaretPosition(), 11);
+    EXPECT_TRUE(window.updatesEnabled());
+    EXPECT_TRUE(list->isVisible());
+    QTest::keyClick(list->focusProxy(), Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("SELECT 1 FROM\r\n"));
+    EXPECT_EQ(editor->getCaretPosition(), 15);
+    EXPECT_FALSE(list->isVisible());
+}
