@@ -1,3 +1,4 @@
+#include "shell/asobjectsuggestions.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
 #include "shell/frmmain.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[])
     Moravel::ShellSessionProcedures sessions;
     Moravel::NoDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;
+    Moravel::ASObjectSuggestions suggestions;
+    Moravel::installSessionSuggestions(&suggestions);
     Moravel::createGlobalInfo();
 
     int exitCode = 0;
@@ -44,5 +47,6 @@ int main(int argc, char* argv[])
     }
     Moravel::htmlHelp().CloseAll();
     Moravel::shell().sessionGlobalInfo.reset();
+    Moravel::installSessionSuggestions(nullptr);
     return exitCode;
 }
