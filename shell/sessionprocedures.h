@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/common.h"
 #include "shell/versions.h"
 
 namespace Moravel {
@@ -18,7 +19,8 @@ public:
     // Closes the session; sets `cancel` when a window refused to unload, and
     // leaves it unchanged when no session is open.
     virtual void disconnect(bool& cancel) = 0;
-    virtual void showSettings() = 0;
+    // The Settings dialog.
+    virtual void showSettings() { Moravel::showSettings(); }
     // The about box with the program's files.
     virtual void showAboutForm() { Versions::showAboutForm(); }
 };
@@ -29,7 +31,6 @@ public:
     bool isConnected() override { return false; }
     bool connect() override { return false; }
     void disconnect(bool&) override {}
-    void showSettings() override {}
 };
 
 }  // namespace Moravel
