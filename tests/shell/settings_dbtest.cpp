@@ -13,10 +13,12 @@
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "recordingfakes.h"
+#include "support/testdb.h"
 #include "util/prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 
@@ -113,6 +115,20 @@ TEST_F(ConnectedSettings, OkPushesTheProfileIntoTheCatalogTheStatusWindowAndEver
     EXPECT_FALSE(profile()->selectTableTypes()->system());
 }
 
+TEST_F(ConnectedSettings, OpeningStoresTheSessionsProfileFirstSoTheFieldsShowItsValues)
+{
+    profile()->setRepOfNullValue("<null>");
+    profile()->setLimitForZoom(4711);
+    runSettings([](frmUserProperties& settings) {
+        EXPECT_EQ(settings.findChild<QLineEdit*>("txtRepOfNullValue")->text(), "<null>");
+        EXPECT_EQ(settings.findChild<QLineEdit*>("txtLimitZoom")->text(), "4711");
+        settings.findChild<QPushButton*>("cmdCancel")->click();
+    });
+    TessaryMan::UserProfile stored;
+    stored.loadUserProfileFromReg(false);
+    EXPECT_EQ(stored.repOfNullValue(), "<null>");
+}
+
 TEST_F(ConnectedSettings, CancelRefreshesNothing)
 {
     runSettings([](frmUserProperties& settings) { settings.findChild<QPushButton*>("cmdCancel")->click(); });
@@ -151,6 +167,67 @@ TEST_F(ConnectedSettings, WithoutTheSystemTablesTheListsShowTheDriversValuesDisa
         log.clear();
         statusCleared = false;
     }
+}
+
+// A role of its own that connects exclusively.
+class ExclusiveProbe {
+public:
+    ExclusiveProbe()
+    {
+        drop();
+        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'; "
+                                             "GRANT CONNECT ON DATABASE \"%3\" TO %1; "
+                                             "CREATE SCHEMA AUTHORIZATION %1; "
+                                             "INSERT INTO domain.exclusive_users VALUES (%4);")
+                                  .arg(quoted(), password, TessaryTest::testDatabase().database, literal()));
+    }
+    ~ExclusiveProbe() { drop(); }
+    ExclusiveProbe(const ExclusiveProbe&) = delete;
+    ExclusiveProbe& operator=(const ExclusiveProbe&) = delete;
+
+    const QString name = QStringLiteral("SETTINGS'PROBE");
+    const QString password = QStringLiteral("probe");
+
+private:
+    QString quoted() const { return '"' + QString(name).replace('"', "\"\"") + '"'; }
+    QString literal() const { return '\'' + QString(name).replace('\'', "''") + '\''; }
+    void drop() const
+    {
+        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
+                                             "DELETE FROM domain.exclusive_users WHERE username = %2; "
+                                             "DROP SCHEMA IF EXISTS %1 CASCADE; "
+                                             "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
+                                             "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
+                                             "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
+                                  .arg(quoted(), literal()));
+    }
+};
+
+TEST_F(ConnectedSettings, AnExclusiveUserSeesTheDriversValuesDisabled)
+{
+    const ExclusiveProbe probe;
+    shell().sessionConnection.reset();
+    manager->disconnect();
+    manager->setUid(probe.name);
+    manager->setPwd(probe.password);
+    manager->setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
+    ASSERT_TRUE(manager->getConnection(Committed, Internal, AutoCommitOn, shell().sessionConnection));
+    ASSERT_FALSE(manager->isNotExclusive());
+    const int mode = manager->driverSQLMode() < 1 ? Internal : manager->driverSQLMode();
+    const int level = manager->driverSQLMode() < 1 ? Committed : manager->driverIsoLevel();
+    profile()->appManagment()->setSqlMode(Oracle);
+    runSettings([&](frmUserProperties& settings) {
+        EXPECT_FALSE(list(settings, "lstSQLMode")->isEnabled());
+        EXPECT_FALSE(list(settings, "lstIsolationlevel")->isEnabled());
+        EXPECT_EQ(settings.sqlMode(), mode);
+        EXPECT_EQ(settings.isoLevel(), level);
+        settings.findChild<QPushButton*>("cmdOK")->click();
+    });
+    EXPECT_EQ(profile()->appManagment()->sqlMode(), mode);
+    EXPECT_EQ(profile()->appManagment()->isoLevel(), level);
+    EXPECT_TRUE(log.contains("loadCatalog(SETTINGS'PROBE,O'X%,0)"));
+    shell().sessionConnection.reset();
+    manager->disconnect();
 }
 
 }  // namespace
