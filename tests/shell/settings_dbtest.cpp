@@ -191,16 +191,7 @@ public:
 private:
     QString quoted() const { return '"' + QString(name).replace('"', "\"\"") + '"'; }
     QString literal() const { return '\'' + QString(name).replace('\'', "''") + '\''; }
-    void drop() const
-    {
-        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
-                                             "DELETE FROM domain.exclusive_users WHERE username = %2; "
-                                             "DROP SCHEMA IF EXISTS %1 CASCADE; "
-                                             "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
-                                             "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
-                                             "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
-                                  .arg(quoted(), literal()));
-    }
+    void drop() const { TessaryTest::dropRole(name); }
 };
 
 TEST_F(ConnectedSettings, AnExclusiveUserSeesTheDriversValuesDisabled)
