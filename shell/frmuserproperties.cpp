@@ -185,10 +185,11 @@ std::optional<std::int32_t> fieldNumber(const QString& text)
     return static_cast<std::int32_t>(rounded);
 }
 
-bool isNumberKey(QChar character)
+// A limit field keeps digits, separators and every key that types no
+// printable character (Backspace, Delete, the control codes of Ctrl+V ...).
+bool keptInLimitField(QChar character)
 {
-    return (character >= u'0' && character <= u'9') || character == u',' || character == u'.'
-        || character.unicode() < 31;
+    return (character >= u'0' && character <= u'9') || character == u',' || character == u'.' || !character.isPrint();
 }
 
 void copyFont(const StdFontPtr& from, StdFont& to)
@@ -385,7 +386,7 @@ bool frmUserProperties::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if ((watched == txtLimitLongCol_ || watched == txtLimitZoom_) && !key->text().isEmpty()
-        && !isNumberKey(key->text().front()))
+        && !keptInLimitField(key->text().front()))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -328,6 +328,12 @@ TEST_F(SettingsDialog, TypedLettersNeverReachALimitField)
     field("txtLimitLongCol")->clear();
     QTest::keyClicks(field("txtLimitLongCol"), "1a2.b,3 x");
     EXPECT_EQ(field("txtLimitLongCol")->text(), "12.,3");
+    // Editing keys still work.
+    QTest::keyClick(field("txtLimitLongCol"), Qt::Key_Home);
+    QTest::keyClick(field("txtLimitLongCol"), Qt::Key_Delete);
+    QTest::keyClick(field("txtLimitLongCol"), Qt::Key_End);
+    QTest::keyClick(field("txtLimitLongCol"), Qt::Key_Backspace);
+    EXPECT_EQ(field("txtLimitLongCol")->text(), "2.,");
     field("txtLimitZoom")->clear();
     QTest::keyClicks(field("txtLimitZoom"), "9-9e");
     EXPECT_EQ(field("txtLimitZoom")->text(), "99");
