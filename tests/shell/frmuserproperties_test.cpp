@@ -358,7 +358,8 @@ TEST_F(SettingsDialog, ModesAndLevelsWithoutAnEntryAreKeptUnlessOneIsPicked)
     opened();
     dialog->setSqlMode(5);
     dialog->setIsoLevel(16);
-    for (const auto& [name, text] : {std::pair{"lstSQLMode", "Oracle"}, std::pair{"lstIsolationlevel", "Serializable"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"lstSQLMode", "Oracle"}, std::pair{"lstIsolationlevel", "Serializable"}}) {
         auto* list = part<QComboBox>(name);
         const int index = list->findText(text);
         list->setCurrentIndex(index);
@@ -518,7 +519,8 @@ TEST_F(ShowSettings, UnconnectedTheListsShowTheWindowDefaultsAndOkOnlyStores)
     runSettings([&](frmUserProperties& settings) {
         seen = &settings;
         EXPECT_EQ(settings.parentWidget(), main.get());
-        for (const auto& [name, text] : {std::pair{"lstSQLMode", "Ansi"}, std::pair{"lstIsolationlevel", "Repeatable"}}) {
+        for (const auto& [name, text] :
+             {std::pair{"lstSQLMode", "Ansi"}, std::pair{"lstIsolationlevel", "Repeatable"}}) {
             auto* list = settings.findChild<QComboBox*>(name);
             EXPECT_TRUE(list->isEnabled()) << name;
             EXPECT_EQ(list->currentText(), text) << name;
