@@ -4,7 +4,9 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
 #include "management/session/userprofile.h"
@@ -12,6 +14,7 @@
 #include "shell/documentopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
+#include "shell/frmuserproperties.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
 #include "shell/session.h"
@@ -26,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QTabWidget>
 
 namespace TessaryScreens {
 namespace {
@@ -146,6 +150,35 @@ const SceneRegistration options("cmdlineopt", [](SceneContext& context) {
     Moravel::cmdLineOptsInit();
     Moravel::cmdLine().setText(QStringLiteral("dbhost -? -x 1"));
     return shootDialog(context, [] { Moravel::showCmdLineOpts(); });
+});
+
+// Session > Settings, one picture per tab, on the sample session's profile.
+QImage settingsTab(SceneContext& context, int tab)
+{
+    const auto profile = context.globalInfo()->userProfile();
+    Moravel::frmUserProperties settings;
+    settings.setUserProfile(profile);
+    settings.loadUserProfile();
+    settings.setSqlMode(profile->appManagment()->sqlMode());
+    settings.setIsoLevel(profile->appManagment()->isoLevel());
+    settings.findChild<QTabWidget*>(QStringLiteral("tabUPO"))->setCurrentIndex(tab);
+    return context.shoot(settings);
+}
+
+const SceneRegistration settingsGeneral("settings-general", [](SceneContext& context) {
+    return settingsTab(context, 0);
+});
+const SceneRegistration settingsResult("settings-result-window", [](SceneContext& context) {
+    return settingsTab(context, 1);
+});
+const SceneRegistration settingsCatalog("settings-catalog", [](SceneContext& context) {
+    return settingsTab(context, 2);
+});
+const SceneRegistration settingsQuery("settings-query-dialog", [](SceneContext& context) {
+    return settingsTab(context, 3);
+});
+const SceneRegistration settingsFonts("settings-fonts", [](SceneContext& context) {
+    return settingsTab(context, 4);
 });
 
 }  // namespace

@@ -80,16 +80,7 @@ protected:
         dropProbe();
     }
 
-    static void dropProbe()
-    {
-        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
-                                             "DELETE FROM domain.exclusive_users WHERE username = %2; "
-                                             "DROP SCHEMA IF EXISTS %1 CASCADE; "
-                                             "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
-                                             "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
-                                             "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
-                                  .arg(quotedRole(), literalRole()));
-    }
+    static void dropProbe() { TessaryTest::dropRole(probeRole); }
 
     // Opens the session and an SQL Dialog on a connection of its own.
     void open(int autoCommit = AutoCommitOn, int sqlMode = Internal)
