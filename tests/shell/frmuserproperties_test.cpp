@@ -476,7 +476,7 @@ protected:
     {
         SettingsDialog::SetUp();
         main = std::make_unique<frmMain>(sessions, openers, recent);
-        pane = new ShellTest::RecordingCatalogPane;
+        pane = new ShellTest::LoggingCatalogPane;
         pane->log = &log;
         main->setCatalogPane(pane);
         htmlHelp().setFilename(QApplication::applicationDirPath() + "/" + helpFolderName);
@@ -505,7 +505,7 @@ protected:
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;
     std::unique_ptr<frmMain> main;
-    ShellTest::RecordingCatalogPane* pane = nullptr;
+    ShellTest::LoggingCatalogPane* pane = nullptr;
     QStringList log;
 };
 

@@ -14,7 +14,7 @@ namespace ShellTest {
 
 // A catalog pane that writes the shell's calls into `log`, in the form
 // "loadCatalog(user,filter,item)", Booleans as 0/1.
-class RecordingCatalogPane : public Moravel::CatalogPanePlaceholder {
+class LoggingCatalogPane : public Moravel::CatalogPanePlaceholder {
 public:
     QStringList* log = nullptr;
     QString nodeInfo;  // what getNodeInfo answers

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(manager->isNotExclusive());
         shell().sessionGlobalInfo->setSystemtablesLoaded(true);
 
-        pane = new ShellTest::RecordingCatalogPane;
+        pane = new ShellTest::LoggingCatalogPane;
         pane->log = &log;
         pane->nodeInfo = "node-a|node-b";
         pane->filter = "O'X%";
@@ -87,7 +87,7 @@ protected:
     }
 
     std::shared_ptr<Connections> manager;
-    ShellTest::RecordingCatalogPane* pane = nullptr;
+    ShellTest::LoggingCatalogPane* pane = nullptr;
     QStringList log;
     bool statusCleared = false;
     ShellTest::RecordingDocument older{"SQL Dialog 1", &log};
