@@ -42,6 +42,11 @@ class StatusPanels;
 // meanwhile (`navigating`), and stops when the host replaced the Result or
 // deleted the control.
 //
+// A result opened in the clipped view (result mode 2) is shown as a window
+// over its scrollable cursor: jumps (Top, End, Goto Row) refill the window,
+// row and page steps grow it, and two navigation bars stand in for the
+// scroll bars. Refresh (F5) runs the statement again.
+//
 // The status bar shows the row count ("Fetched Rows" while the driver knows
 // no count) and the statement; the popup menu "&Result" holds the grid's
 // commands. Unexpected errors are reported with the source "Result".
