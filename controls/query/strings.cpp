@@ -8,6 +8,7 @@ QString loadString(int id)
 {
     static const QHash<int, QString> table = {
         {142, QStringLiteral("-23062 Cannot open connection.")},
+        {200, QStringLiteral("Rows in Result:")},
         {232, QStringLiteral("Fetched Rows")},
         {233, QStringLiteral("Rows in Result")},
         {301, QStringLiteral("Not Committed")},

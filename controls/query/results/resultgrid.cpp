@@ -131,6 +131,7 @@ ResultGrid::ResultGrid(QWidget* parent)
                 [this](qint16 button, qint16 shift, float x, float y) { relayMouseMove(button, shift, x, y); });
     }
     buildMenu();
+    connectNavigation();
     resizeControls();
 }
 
@@ -145,20 +146,25 @@ void ResultGrid::buildMenu()
         action->setShortcut(shortcut);
         return action;
     };
-    add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuCopy_ = add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     QMenu* cell = mnuResult_->addMenu(QStringLiteral("Export Ce&ll to"));
-    add(cell, QStringLiteral("&File"));
-    add(cell, QStringLiteral("&Zoom Window"));
-    add(cell, QStringLiteral("Zoom Window (&binary)"));
+    mnuCellToFile_ = add(cell, QStringLiteral("&File"));
+    mnuCellZoom_ = add(cell, QStringLiteral("&Zoom Window"));
+    mnuCellZoomBinary_ = add(cell, QStringLiteral("Zoom Window (&binary)"));
     QMenu* whole = mnuResult_->addMenu(QStringLiteral("Exp&ort Result to"));
-    add(whole, QStringLiteral("&File"));
-    add(whole, QStringLiteral("&Excel"));
+    mnuResultToFile_ = add(whole, QStringLiteral("&File"));
+    mnuResultToExcel_ = add(whole, QStringLiteral("&Excel"));
     mnuResult_->addSeparator();
-    add(mnuResult_, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5));
+    connect(add(mnuResult_, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5)), &QAction::triggered, this,
+            &ResultGrid::mnuRefresh_Click);
     mnuResult_->addSeparator();
-    for (const char* caption : {"&Top of Result", "Pre&vious Page", "&Previous Row", "&Next Row", "Next P&age",
-                                "&End of Result", "&Goto Row ..."})
-        add(mnuResult_, QString::fromLatin1(caption));
+    const std::pair<const char*, void (ResultGrid::*)()> commands[] = {
+        {"&Top of Result", &ResultGrid::mnuToTheBeginning_Click}, {"Pre&vious Page", &ResultGrid::mnuToPrevPage_Click},
+        {"&Previous Row", &ResultGrid::mnuToPreviousRow_Click},   {"&Next Row", &ResultGrid::mnuToNextRow_Click},
+        {"Next P&age", &ResultGrid::mnuToNextPage_Click},         {"&End of Result", &ResultGrid::mnuToTheEnd_Click},
+        {"&Goto Row ...", &ResultGrid::mnuGoto_Click}};
+    for (const auto& [caption, handler] : commands)
+        connect(add(mnuResult_, QString::fromLatin1(caption)), &QAction::triggered, this, handler);
     mnuResult_->addSeparator();
     connect(add(mnuResult_, QStringLiteral("&Font")), &QAction::triggered, this, &ResultGrid::mnuFont_Click);
     add(mnuResult_, QStringLiteral("Customi&ze"));
@@ -243,7 +249,6 @@ int ResultGrid::rowHeight() const
 
 void ResultGrid::setAggregateValues() {}
 
-void ResultGrid::checkMenus() {}
 
 int ResultGrid::getLeftOfStatusBarPanel(int nPanel) const
 {
@@ -359,11 +364,13 @@ void ResultGrid::showRefreshResult()
         const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
         if (aggregatResult_)
             setAggregateValues();
-        // Procedure results and the clipped view are filled by steps of their own.
-        if (result_ && !result_->dbProcedureResult() && !clippedView()) {
-            int rows = 0;
+        // Procedure results are filled by a step of their own; the clipped
+        // view starts its window at the first line.
+        int rows = 0;
+        if (result_ && clippedView())
+            ShowVirtualLineResult(1, n, rows);
+        else if (result_ && !result_->dbProcedureResult())
             showResultIntern(n, rows);
-        }
         if (!self) {
             switchHourglass(info, TessaryUtil::kxHourglassOff);
             return;
