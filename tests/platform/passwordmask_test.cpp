@@ -28,6 +28,8 @@ TEST(PasswordMask, ReplacesTheValueAfterPassword)
         {R"(ALTER USER a PASSWORD 'x'; ALTER USER b PASSWORD 'y')",
          R"(ALTER USER a PASSWORD '*****'; ALTER USER b PASSWORD '*****')"},
         {R"(ALTER ROLE u PASSWORD NULL)", R"(ALTER ROLE u PASSWORD NULL)"},
+        {R"(CREATE USER password PASSWORD 'geheim')", R"(CREATE USER password PASSWORD '*****')"},
+        {R"(ALTER ROLE u PASSWORD password)", R"(ALTER ROLE u PASSWORD '*****')"},
         {R"(SELECT 'password x', "PASSWORD" FROM t WHERE c = 'x')",
          R"(SELECT 'password x', "PASSWORD" FROM t WHERE c = 'x')"},
         {R"(SELECT password FROM users)", R"(SELECT password FROM users)"},
