@@ -1,13 +1,14 @@
 # Helpers shared by every deliverable and test folder.
 
-# tessary_library(<target> <namespace-folder> SOURCES ... LINKS ...)
+# tessary_library(<target> SOURCES ... LINKS ... [PRIVATE_LINKS ...])
 # A shared library of one deliverable; its headers are included as
-# "<folder>/<header>.h" from the project root.
+# "<folder>/<header>.h" from the project root. LINKS are the libraries its
+# headers expose to their users, PRIVATE_LINKS those only its sources use.
 function(tessary_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${target} SHARED ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}

@@ -28,12 +28,6 @@ bool isBooleanWord(const QString& text)
            || word == QLatin1String("0");
 }
 
-bool isHexDigits(const QString& text)
-{
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]*$"));
-    return hex.match(text).hasMatch();
-}
-
 bool isCharacterOdbcType(int type)
 {
     return type == odbcColTypeChar || type == odbcColTypeVarChar || type == odbcColTypeLongVarChar
@@ -92,41 +86,90 @@ QString Column::getCodeTypePrefix() const
     return brivaneColCodeType_ == brivaneColCodeTypeBYTE ? QStringLiteral("X") : QString();
 }
 
-QString Column::getFormattedValue(const QString& value) const
+Column::LiteralKind Column::brivaneLiteralKind() const
 {
-    const bool isNullText = value == nullText_;
-    const bool isEmpty = value.isEmpty();
     switch (brivaneColType_) {
     case brivaneColTypeChar:
     case brivaneColTypeVarChar:
-        // Quotes doubled also behind the byte prefix: the server refuses
-        // anything but hexadecimal digits there.
-        return getCodeTypePrefix() + plainLiteral(value);
-    default:
-        break;
-    }
-    if (isEmpty || isNullText)
-        return QStringLiteral("NULL");
-    switch (brivaneColType_) {
+        return brivaneColCodeType_ == brivaneColCodeTypeBYTE ? LiteralKind::Bytes : LiteralKind::Text;
     case brivaneColTypeLong:
     case brivaneColTypeLongFile:
-        return plainLiteral(value);
+        return LiteralKind::NullableText;
     case brivaneColTypeFixed:
     case brivaneColTypeFloat:
     case brivaneColTypeInt:
     case brivaneColTypeSmallInt:
-        return numberLiteral(value);
+        return LiteralKind::Number;
     case brivaneColTypeDate:
-        return plainLiteral(getISODate(value));
+        return LiteralKind::Date;
     case brivaneColTypeTime:
-        return plainLiteral(getISOTime(value));
+        return LiteralKind::Time;
     case brivaneColTypeTimeStamp:
-        return plainLiteral(getISOTimeStamp(value));
+        return LiteralKind::TimeStamp;
     case brivaneColTypeBoolean:
+        return LiteralKind::Boolean;
+    default:
+        return LiteralKind::Untyped;
+    }
+}
+
+Column::LiteralKind Column::odbcLiteralKind() const
+{
+    if (isCharacterOdbcType(odbcColType_))
+        return LiteralKind::Text;
+    if (isBinaryOdbcType(odbcColType_))
+        return LiteralKind::Bytes;
+    if (isNumericOdbcType(odbcColType_))
+        return LiteralKind::Number;
+    switch (odbcColType_) {
+    case odbcColTypeDate:
+        return LiteralKind::Date;
+    case odbcColTypeTime:
+        return LiteralKind::Time;
+    case odbcColTypeTimeStamp:
+        return LiteralKind::TimeStamp;
+    case odbcColTypeBit:
+        return LiteralKind::Boolean;
+    default:
+        return LiteralKind::Untyped;
+    }
+}
+
+QString Column::literal(LiteralKind kind, const QString& value) const
+{
+    switch (kind) {
+    case LiteralKind::Text:
+        return plainLiteral(value);
+    case LiteralKind::Bytes:
+        // Quotes doubled also behind the byte prefix: the server refuses
+        // anything but hexadecimal digits there.
+        return QLatin1Char('X') + plainLiteral(value);
+    default:
+        break;
+    }
+    if (value.isEmpty() || value == nullText_)
+        return QStringLiteral("NULL");
+    switch (kind) {
+    case LiteralKind::NullableText:
+        return plainLiteral(value);
+    case LiteralKind::Number:
+        return numberLiteral(value);
+    case LiteralKind::Date:
+        return plainLiteral(getISODate(value));
+    case LiteralKind::Time:
+        return plainLiteral(getISOTime(value));
+    case LiteralKind::TimeStamp:
+        return plainLiteral(getISOTimeStamp(value));
+    case LiteralKind::Boolean:
         return isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
     default:
         return isNumber(value) || isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
     }
+}
+
+QString Column::getFormattedValue(const QString& value) const
+{
+    return literal(brivaneLiteralKind(), value);
 }
 
 QString Column::getFormattedValueForInsert(const QString& value) const
@@ -146,31 +189,7 @@ QString Column::getFormattedValueForInsert(const QString& value) const
 
 QString Column::getOdbcTypeFormattedValue(const QString& value) const
 {
-    const bool isNullText = value == nullText_;
-    const bool isEmpty = value.isEmpty();
-    if (isCharacterOdbcType(odbcColType_))
-        return plainLiteral(value);
-    if (isBinaryOdbcType(odbcColType_)) {
-        // Hexadecimal digits pass as they are; anything else keeps its quotes
-        // doubled, so the server refuses it as a byte literal.
-        return QStringLiteral("X'") + (isHexDigits(value) ? value : doubled(value)) + QLatin1Char('\'');
-    }
-    if (isEmpty || isNullText)
-        return QStringLiteral("NULL");
-    if (isNumericOdbcType(odbcColType_))
-        return numberLiteral(value);
-    switch (odbcColType_) {
-    case odbcColTypeDate:
-        return plainLiteral(getISODate(value));
-    case odbcColTypeTime:
-        return plainLiteral(getISOTime(value));
-    case odbcColTypeTimeStamp:
-        return plainLiteral(getISOTimeStamp(value));
-    case odbcColTypeBit:
-        return isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
-    default:
-        return isNumber(value) || isBooleanWord(value) ? value.trimmed() : plainLiteral(value);
-    }
+    return literal(odbcLiteralKind(), value);
 }
 
 QString Column::getISONumber(const QString& currentNumber) const

@@ -74,6 +74,13 @@ private:
     void setColIsNull(bool isNull) { colIsNull_ = isNull; }
     void setColReadFailed(bool failed) { colReadFailed_ = failed; }
 
+    // What a value becomes in SQL. Both type systems of a column map to one
+    // kind, so every literal is built in one place.
+    enum class LiteralKind { Text, Bytes, NullableText, Number, Date, Time, TimeStamp, Boolean, Untyped };
+    LiteralKind brivaneLiteralKind() const;
+    LiteralKind odbcLiteralKind() const;
+    QString literal(LiteralKind kind, const QString& value) const;
+
     QString doubled(const QString& value) const;
     QString numberLiteral(const QString& value) const;
     QString plainLiteral(const QString& value) const;

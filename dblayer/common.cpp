@@ -6,10 +6,8 @@
 #include "dblayer/strings.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "platform/sqldialect/passwordmask.h"
-#include "platform/sqldialect/sqltokens.h"
 
 #include <QColor>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace TessaryDBL {
@@ -62,41 +60,10 @@ QString errorTextWithoutPrefix(const QString& text)
     return rest;
 }
 
-namespace {
-
-// The source text of each value the statement's masking hides: the token
-// after PASSWORD, or, in a statement that does not lex, all that follows the
-// first PASSWORD.
-QStringList passwordValues(const QString& statement)
-{
-    static const QString keyword = QStringLiteral("PASSWORD");
-    const auto tokens = SqlDialect::TokenList::lex(statement);
-    if (!tokens) {
-        static const QRegularExpression word(QStringLiteral("\\bpassword\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        const auto match = word.match(statement);
-        const QString rest = match.hasMatch() ? statement.mid(match.capturedEnd()).trimmed() : QString();
-        return rest.isEmpty() ? QStringList() : QStringList{rest};
-    }
-    QStringList values;
-    for (qsizetype i = 0; i + 1 < tokens->size(); ++i) {
-        if (!tokens->isWord(i, keyword))
-            continue;
-        const QString value = tokens->source(i + 1).toString();
-        // The masker judges a value by its token alone: ask it about the pair.
-        const QString pair = keyword + QLatin1Char(' ') + value;
-        if (SqlDialect::maskPasswords(pair) != pair)
-            values.append(value);
-    }
-    return values;
-}
-
-}  // namespace
-
 QString maskPasswordValues(const QString& message, const QString& statement)
 {
     QString masked = message;
-    for (const QString& value : passwordValues(statement))
+    for (const QString& value : SqlDialect::passwordValues(statement))
         masked.replace(value, QStringLiteral("*****"));
     return masked;
 }

@@ -4,6 +4,7 @@
 #include "dblayer/common.h"
 #include "dblayer/connection.h"
 #include "dblayer/error.h"
+#include "dblayer/poollogin.h"
 #include "dblayer/reporter.h"
 #include "dblayer/result.h"
 #include "dblayer/strings.h"
@@ -75,7 +76,10 @@ bool isReadableNumber(const QString& text, short& value)
 
 }  // namespace
 
-Connections::Connections() = default;
+Connections::Connections()
+{
+    installPoolLoginQuestion();
+}
 
 Connections::~Connections() = default;
 

@@ -58,90 +58,90 @@ void Error::cannotAnalyze()
 
 bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
 {
-    bool result = true;
-    guarded("error", "checkRC", [&] {
-        static const QString successCode = QStringLiteral("0");
-        static const QString successText = loadString(109);
-        isError_ = isWarning_ = false;
-        rc_ = returnCode == SQL_SUCCESS ? successCode : QString::number(returnCode);
-        nativeError_.clear();
-        sqlState_.clear();
-        sqlStateErrorNumber_.clear();
-        pos_.clear();
-        time_.clear();
-        text_ = successText;
+    // A failure inside the check answers failure, never the success it
+    // started from.
+    return guarded(
+        "error", "checkRC",
+        [&] {
+            static const QString successCode = QStringLiteral("0");
+            static const QString successText = loadString(109);
+            isError_ = isWarning_ = false;
+            rc_ = returnCode == SQL_SUCCESS ? successCode : QString::number(returnCode);
+            nativeError_.clear();
+            sqlState_.clear();
+            sqlStateErrorNumber_.clear();
+            pos_.clear();
+            time_.clear();
+            text_ = successText;
 
-        switch (returnCode) {
-        case SQL_SUCCESS:
-            return;
-        case SQL_NO_DATA:
-            text_ = loadString(106);
-            return;
-        case SQL_INVALID_HANDLE:
-            isError_ = true;
-            text_ = loadString(108);
-            setLastError();
-            result = false;
-            return;
-        case SQL_SUCCESS_WITH_INFO:
-        case SQL_ERROR:
-            break;
-        default:
-            return;
-        }
+            switch (returnCode) {
+            case SQL_SUCCESS:
+                return true;
+            case SQL_NO_DATA:
+                text_ = loadString(106);
+                return true;
+            case SQL_INVALID_HANDLE:
+                isError_ = true;
+                text_ = loadString(108);
+                setLastError();
+                return false;
+            case SQL_SUCCESS_WITH_INFO:
+            case SQL_ERROR:
+                break;
+            default:
+                return true;
+            }
 
-        SQLWCHAR state[6] = {};
-        SQLINTEGER native = 0;
-        SQLWCHAR message[257] = {};
-        SQLSMALLINT messageLength = 0;
-        const SQLRETURN read = OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message, 256, &messageLength);
-        if (read != SQL_SUCCESS && read != SQL_SUCCESS_WITH_INFO) {
-            cannotAnalyze();
-            result = false;
-            return;
-        }
-        const QString stateText = fromWide(state, 5);
-        const QString messageText = fromWide(message, qBound(qsizetype(0), qsizetype(messageLength), qsizetype(256)));
-        sqlStateErrorNumber_ = stateText.trimmed();
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLWCHAR message[257] = {};
+            SQLSMALLINT messageLength = 0;
+            const SQLRETURN read = OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message, 256, &messageLength);
+            if (read != SQL_SUCCESS && read != SQL_SUCCESS_WITH_INFO) {
+                cannotAnalyze();
+                return false;
+            }
+            const QString stateText = fromWide(state, 5);
+            const QString messageText = fromWide(message, qBound(qsizetype(0), qsizetype(messageLength), qsizetype(256)));
+            sqlStateErrorNumber_ = stateText.trimmed();
 
-        const bool excludedState = stateText != QLatin1String("00000") && stateText == noSQLState_;
-        const bool excludedNative = native != 0 && native == noNativeError_.trimmed().toInt();
-        if (excludedState || excludedNative) {
-            rc_ = QStringLiteral("0");
-            isError_ = false;
-            return;
-        }
-        wasCancelled_ = native == OdbcDriver::NativeCancelled;
+            const bool excludedState = stateText != QLatin1String("00000") && stateText == noSQLState_;
+            const bool excludedNative = native != 0 && native == noNativeError_.trimmed().toInt();
+            if (excludedState || excludedNative) {
+                rc_ = QStringLiteral("0");
+                isError_ = false;
+                return true;
+            }
+            wasCancelled_ = native == OdbcDriver::NativeCancelled;
 
-        if (returnCode == SQL_SUCCESS_WITH_INFO) {
-            sqlState_ = stateText.trimmed();
-            text_ = maskPasswordValues(messageText, statement_);
-            rc_ = QStringLiteral("0");
-            if (native == -22005) {
-                // Information that counts as an error is recorded like any error.
+            if (returnCode == SQL_SUCCESS_WITH_INFO) {
+                sqlState_ = stateText.trimmed();
+                text_ = maskPasswordValues(messageText, statement_);
+                rc_ = QStringLiteral("0");
+                if (native == -22005) {
+                    // Information that counts as an error is recorded like any error.
+                    isError_ = true;
+                    setLastError();
+                    return false;
+                }
+                isWarning_ = true;
+                return true;
+            }
+
+            if (messageLength != 0) {
+                scanErrorText(messageText, stateText, QString::number(native));
+                // Masked once read: the native number and position come from the
+                // message as the server wrote it.
+                text_ = maskPasswordValues(messageText, statement_);
+                sqlState_ = maskPasswordValues(sqlState_, statement_);
                 isError_ = true;
                 setLastError();
-                result = false;
-                return;
+            } else {
+                cannotAnalyze();
             }
-            isWarning_ = true;
-            return;
-        }
-
-        if (messageLength != 0) {
-            scanErrorText(messageText, stateText, QString::number(native));
-            // Masked once read: the native number and position come from the
-            // message as the server wrote it.
-            text_ = maskPasswordValues(messageText, statement_);
-            sqlState_ = maskPasswordValues(sqlState_, statement_);
-            isError_ = true;
-            setLastError();
-        } else {
-            cannotAnalyze();
-        }
-        result = false;
-    });
-    return result;
+            return false;
+        },
+        false);
 }
 
 void Error::scanErrorText(const QString& message, const QString& state, const QString& native)

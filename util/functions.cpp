@@ -26,6 +26,23 @@ constexpr auto source = "TessaryUtil.Functions";
 const QString pleaseDisconnect = QStringLiteral("Please use menu File/Disconnect to release the connection.");
 const QString pleaseConnect = QStringLiteral("Please use menu File/Connect to create a connection.");
 
+// Positions of a separator, -1 when there is none (or it is empty). A
+// one-character separator is searched as a character: Qt's string search
+// mishandles the code 0 separator.
+qsizetype indexOf(const QString& text, const QString& separator)
+{
+    if (separator.size() == 1)
+        return text.indexOf(separator.front());
+    return separator.isEmpty() ? -1 : text.indexOf(separator);
+}
+
+qsizetype lastIndexOf(const QString& text, const QString& separator)
+{
+    if (separator.size() == 1)
+        return text.lastIndexOf(separator.front());
+    return separator.isEmpty() ? -1 : text.lastIndexOf(separator);
+}
+
 bool isTabOrLineBreak(QChar c)
 {
     return c == u'\t' || c == u'\r' || c == u'\n';
@@ -167,7 +184,7 @@ bool Functions::getNextToken(QString& tokenList, QString& nextToken, const QStri
                 nextToken.clear();
                 return false;
             }
-            const qsizetype at = tokenSeparator.isEmpty() ? -1 : tokenList.indexOf(tokenSeparator);
+            const qsizetype at = indexOf(tokenList, tokenSeparator);
             if (at < 0) {
                 nextToken = tokenList;
                 tokenList.clear();
@@ -188,7 +205,7 @@ bool Functions::getLastToken(QString& tokenList, QString& nextToken, const QStri
             if (tokenList.isEmpty())
                 return false;
             nextToken.clear();
-            const qsizetype at = tokenSeparator.isEmpty() ? -1 : tokenList.lastIndexOf(tokenSeparator);
+            const qsizetype at = lastIndexOf(tokenList, tokenSeparator);
             if (at >= 0) {
                 nextToken = tokenList.mid(at + tokenSeparator.size());
                 tokenList.truncate(at);

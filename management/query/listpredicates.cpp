@@ -1,5 +1,6 @@
 #include "management/query/listpredicates.h"
 
+#include "management/session/fieldescape.h"
 #include "management/session/reporter.h"
 
 #include <QStringList>
@@ -44,7 +45,7 @@ QString ValueListPredicate::listField() const
 {
     QString field;
     for (const QString& value : values_.values())
-        field += value + listSeparator();
+        field += FieldEscape::escaped(value, listSeparator().front()) + listSeparator();
     return field;
 }
 
@@ -53,7 +54,7 @@ void ValueListPredicate::addListField(QString field)
     QString value;
     while (Functions::getNextToken(field, value, listSeparator())) {
         if (!value.isEmpty())
-            addValue(value);
+            addValue(FieldEscape::unescaped(value, listSeparator().front()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "management/query/orderpredicates.h"
 
+#include "management/session/fieldescape.h"
 #include "management/session/reporter.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ void PredicateOrderCols::writeFields(DescriptionWriter& writer) const
         if (!entry->getDescription(text))
             throw TessaryUtil::RuntimeError(TessaryUtil::InvalidProcedureCall,
                                             QStringLiteral("Invalid procedure call or argument"));
-        entries += text + entrySeparator;
+        entries += FieldEscape::escaped(text, entrySeparator.front()) + entrySeparator;
     }
     writer.text(entries);
 }
@@ -136,6 +137,7 @@ bool PredicateOrderCols::readFields(DescriptionReader& reader)
     QString piece;
     while (Functions::getNextToken(entries, piece, entrySeparator)) {
         auto entry = std::make_shared<PredicateOrderCol>();
+        piece = FieldEscape::unescaped(piece, entrySeparator.front());
         if (!entry->setDescription(piece))
             return false;
         addOrderColumn(std::move(entry));

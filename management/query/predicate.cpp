@@ -1,6 +1,7 @@
 #include "management/query/predicate.h"
 
 #include "dblayer/column.h"
+#include "management/session/fieldescape.h"
 #include "management/session/numbers.h"
 #include "management/session/reporter.h"
 
@@ -42,7 +43,7 @@ QString DescriptionReader::text()
 {
     QString field;
     Functions::getNextToken(text_, field, separator_);
-    return field;
+    return FieldEscape::unescaped(field, separator_.front());
 }
 
 std::int32_t DescriptionReader::number()
@@ -62,7 +63,7 @@ DescriptionWriter::DescriptionWriter(TessaryUtil::kxlTokenSeperator level)
 
 DescriptionWriter& DescriptionWriter::text(const QString& value)
 {
-    result_ += value + separator_;
+    result_ += FieldEscape::escaped(value, separator_.front()) + separator_;
     return *this;
 }
 

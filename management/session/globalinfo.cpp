@@ -85,7 +85,7 @@ bool GlobalInfo::addColumnObject(std::intptr_t hWnd, QObject* table, QObject* co
         payload->setHWnd(hWnd);
         payload->setTable(table);
         payload->setColumn(column);
-        payload->setColumnInfo(column->property("Tag").toString());
+        payload->setColumnInfo(column->property(columnTagProperty).toString());
         dragObjects()->add(std::move(payload));
         return true;
     }, false);

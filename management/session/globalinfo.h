@@ -24,6 +24,10 @@ namespace TessaryMan {
 class StoredFileContent;
 class UserProfile;
 
+// The property of a column's widget that holds the column's description,
+// which a column drag payload carries.
+inline constexpr char columnTagProperty[] = "Tag";
+
 // The one object of a session that every window and control receives: it
 // owns the session's connections, user profile, wait pointer and drag
 // payloads (each made on first read, the same object afterwards, new ones in
@@ -55,8 +59,10 @@ public:
     void setAutoCommit(std::int32_t value) { autoCommit_ = value; }
 
     // --- drag payloads, appended in order ---
+    // hWnd: the dragging widget's window, as TessaryUtil::topLevelWindowId
+    // gives it (never the widget's own winId()).
     bool addTableObject(std::intptr_t hWnd, const QString& tableName, DBObjectType objFormat);
-    // The payload reads its description from the "Tag" property of `column`.
+    // The payload reads its description from the columnTagProperty of `column`.
     bool addColumnObject(std::intptr_t hWnd, QObject* table, QObject* column);
     bool addStoredFileContent(std::shared_ptr<StoredFileContent> oSFC);
     bool addStoredDragObject(const QString& storedObjectKey, const QString& storedObjectOwner,

@@ -1,5 +1,6 @@
 #include "management/session/storedfilecontent.h"
 
+#include "management/session/fieldescape.h"
 #include "management/session/numbers.h"
 #include "management/session/reporter.h"
 
@@ -11,57 +12,6 @@ namespace TessaryMan {
 namespace {
 
 constexpr QChar recordSeparator(30);
-// DLE: no separator level of the format uses it and nobody types it, so old
-// texts practically never hold it. Code 31 would not do: it is the inner
-// separator that the controls' own data keeps in the parts.
-constexpr QChar escapeCharacter(16);
-constexpr QLatin1Char escapedSeparator('R');
-constexpr QLatin1Char escapedEscape('D');
-
-QString escaped(const QString& data)
-{
-    if (!data.contains(recordSeparator) && !data.contains(escapeCharacter))
-        return data;
-    QString text;
-    text.reserve(data.size() + 8);
-    for (const QChar c : data) {
-        if (c == recordSeparator) {
-            text += escapeCharacter;
-            text += escapedSeparator;
-        } else if (c == escapeCharacter) {
-            text += escapeCharacter;
-            text += escapedEscape;
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
-// Inverse of escaped(); a DLE not followed by "R" or "D" is kept as it is.
-QString unescaped(const QString& text)
-{
-    if (!text.contains(escapeCharacter))
-        return text;
-    QString data;
-    data.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == escapeCharacter && i + 1 < text.size()) {
-            if (text[i + 1] == escapedSeparator) {
-                data += recordSeparator;
-                ++i;
-                continue;
-            }
-            if (text[i + 1] == escapedEscape) {
-                data += escapeCharacter;
-                ++i;
-                continue;
-            }
-        }
-        data += text[i];
-    }
-    return data;
-}
 
 }  // namespace
 
@@ -71,7 +21,7 @@ QString StoredFileContent::getObjectToBuffer() const
         const QString separator = TessaryUtil::Functions::getTokenSeperator(TessaryUtil::kxlSaveObjectLevel1);
         QString text;
         const auto number = [&](std::int32_t value) { text += QString::number(value) + separator; };
-        const auto part = [&](const QString& data) { text += escaped(data) + separator; };
+        const auto part = [&](const QString& data) { text += FieldEscape::escaped(data, recordSeparator) + separator; };
         number(storedIcon_);
         number(fileType_);
         part(sqlData_);
@@ -104,7 +54,7 @@ bool StoredFileContent::setObjectFromBuffer(QString& sData)
         };
         const auto part = [&](QString& field) {
             TessaryUtil::Functions::getNextToken(sData, token, separator);
-            field = unescaped(token);
+            field = FieldEscape::unescaped(token, recordSeparator);
         };
         if (!number(storedIcon_) || !number(fileType_))
             return false;

@@ -190,7 +190,7 @@ private:
     void writeStringValue(const QString& valueName, const QString& folder, const QString& text);
     void deleteRegValue(const QString& keyPath, const QString& valueName);
     void deleteRegEntry(const QString& keyPath);
-    void GetFont(FontSlot slot, const QString& description);
+    void readFontDescription(FontSlot slot, const QString& description);
     QString fontDescription(const TessaryUtil::StdFont& font) const;
     QString tableFilterText() const;
     static QString expandEnvironmentVarInPath(const QString& path);

@@ -140,7 +140,7 @@ bool UserProfile::checkProfileKey()
     }, false);
 }
 
-void UserProfile::GetFont(FontSlot slot, const QString& description)
+void UserProfile::readFontDescription(FontSlot slot, const QString& description)
 {
     guarded(source, "GetFont", [&] {
         // Always a new object, starting from the font object's own defaults.
@@ -248,10 +248,10 @@ bool UserProfile::loadUserProfileFromReg(bool hiddenProps)
             }
         }
 
-        GetFont(UserFont, read("STD_TESSARY_FONT"));
-        GetFont(SqlDialogFont, read("STD_FONT"));
-        GetFont(ReportFont, read("FONT_REPORT"));
-        GetFont(StatusFont, read("STATUS_FONT"));
+        readFontDescription(UserFont, read("STD_TESSARY_FONT"));
+        readFontDescription(SqlDialogFont, read("STD_FONT"));
+        readFontDescription(ReportFont, read("FONT_REPORT"));
+        readFontDescription(StatusFont, read("STATUS_FONT"));
 
         if (const QString text = read("TABLE_TYPES"); !text.isEmpty())
             selectTableTypes()->GetTableTypesFromDescription(text);

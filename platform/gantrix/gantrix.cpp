@@ -1,20 +1,16 @@
 #include "platform/gantrix/gantrix.h"
 
 #include "platform/gantrix/connectstringbuilder.h"
-#include "platform/gantrix/logindialog.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
-#include "util/prompt.h"
 
-#include <QApplication>
 #include <QMap>
-#include <QPointer>
-#include <QWidget>
 
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace Gantrix {
 
@@ -46,6 +42,7 @@ struct Pools {
     std::map<int32_t, PoolState> pools;
     std::map<int32_t, DbcState> dbcs;
     int32_t nextHandle = 1;
+    AskLogin askLogin;
 };
 
 Pools& state()
@@ -142,23 +139,6 @@ void releaseConnection(DbcState& dbc)
     dbc.env = SQL_NULL_HENV;
 }
 
-struct Login {
-    QString user, password;
-};
-
-// Asks through the prompt seam; nothing when the user cancels or no dialog
-// can be shown. Works on copies: the pool lock is not held while it asks.
-std::optional<Login> askLogin(const QString& user, const QString& database, const QString& serverNode,
-                              intptr_t ownerWindow)
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-    QPointer<QWidget> owner = ownerWindow ? QWidget::find(static_cast<WId>(ownerWindow)) : nullptr;
-    LoginDialog dialog(serverNode, database, user, owner);
-    if (TessaryUtil::prompt().exec(dialog, QString::fromLatin1(LoginDialogName)) != QDialog::Accepted)
-        return std::nullopt;
-    return Login{dialog.user(), dialog.password()};
-}
-
 // The driver layer's statement trace, started only after the login: it holds
 // statement texts with their passwords masked, never the login. (The driver
 // manager's own trace would write every statement in the clear.)
@@ -168,6 +148,12 @@ void startTrace(DbcState&, const QString& traceFile)
 }
 
 }  // namespace
+
+AskLogin installLoginQuestion(AskLogin ask)
+{
+    std::lock_guard lock(state().mutex);
+    return std::exchange(state().askLogin, std::move(ask));
+}
 
 int32_t brivanewa_CreateDBCPool(int32_t)
 {
@@ -280,9 +266,10 @@ uint8_t brivanewa_DBCConnect(int32_t pool, int32_t dbc, const char* connectStrin
     if (prompt == 1 && (d->user.isEmpty() || d->password.isEmpty())) {
         // Events run while the dialog is open and may end the DBC or the
         // pool: ask without the lock, then look both up again.
-        const QString askedUser = d->user, database = d->serverDb, serverNode = d->serverNode;
+        const LoginQuestion question{d->user, d->serverDb, d->serverNode, ownerWindow};
+        const AskLogin ask = state().askLogin;
         lock.unlock();
-        const std::optional<Login> login = askLogin(askedUser, database, serverNode, ownerWindow);
+        const std::optional<Login> login = ask ? ask(question) : std::nullopt;
         lock.lock();
         d = findDbc(dbc);
         if (!d) return 0;

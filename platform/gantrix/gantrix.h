@@ -11,13 +11,17 @@
 // Connecting builds the driver's connect string for driver name
 // "TESSARYODBC", server node "host[:port]", database, user and password; no
 // value can add a keyword to it. When the user name or password is missing and
-// prompting is allowed, a login dialog is shown through the prompt seam; a
-// cancel ends the connect with an error that carries no native ODBC error.
-// The password never appears in a message.
+// prompting is allowed, the installed login question asks for them; a cancel
+// ends the connect with an error that carries no native ODBC error. The
+// password never appears in a message.
 
 #include <sql.h>
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace Gantrix {
 
@@ -43,6 +47,23 @@ constexpr int32_t ErrInvalidArgument = 6;  // a connect value that cannot be pas
 
 // Name of the login dialog in prompt recordings.
 constexpr const char* LoginDialogName = "login";
+
+// The login question of a connect that lacks the user name or password. It
+// is asked without the pool's lock: events run while it is open, and the
+// pool or the DBC may be gone when it returns. The workbench's database
+// layer installs one that shows LoginDialog; with none installed such a
+// connect ends as cancelled.
+struct LoginQuestion {
+    QString user, database, serverNode;
+    intptr_t ownerWindow = 0;  // the window id given to brivanewa_DBCConnect
+};
+struct Login {
+    QString user, password;
+};
+// nullopt when the user cancels.
+using AskLogin = std::function<std::optional<Login>(const LoginQuestion&)>;
+// Installs `ask` and returns the one it replaces.
+AskLogin installLoginQuestion(AskLogin ask);
 
 // size: -1 = no limit. Returns the pool, 0 = none.
 int32_t brivanewa_CreateDBCPool(int32_t size);

@@ -21,14 +21,27 @@ bool isClauseWord(const TokenList& t, qsizetype i)
     return false;
 }
 
-QString maskUnlexed(const QString& statement)
+const QRegularExpression& passwordWord()
 {
-    static const QRegularExpression word(QStringLiteral("\\bpassword\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const auto match = word.match(statement);
-    if (!match.hasMatch())
-        return statement;
-    return statement.left(match.capturedEnd()) + u' ' + Mask;
+    static const QRegularExpression word(QStringLiteral("\\bpassword\\b"), QRegularExpression::CaseInsensitiveOption);
+    return word;
+}
+
+// The tokens that hold a password: the value after each PASSWORD and, for a
+// string literal, every literal piece that follows it (the server joins
+// pieces separated by a line break into one literal).
+QList<qsizetype> valueTokens(const TokenList& t)
+{
+    QList<qsizetype> values;
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (!t.isWord(i, u"PASSWORD") || !isPasswordValue(t, i + 1))
+            continue;
+        const bool literal = t[i + 1].kind == Token::String;
+        do {
+            values.append(++i);
+        } while (literal && i + 1 < t.size() && t[i + 1].kind == Token::String);
+    }
+    return values;
 }
 
 }  // namespace
@@ -54,21 +67,33 @@ bool isPasswordValue(const TokenList& t, qsizetype i)
 QString maskPasswords(const QString& statement)
 {
     const auto tokens = TokenList::lex(statement);
-    if (!tokens)
-        return maskUnlexed(statement);
-    const TokenList& t = *tokens;
+    if (!tokens) {
+        const auto match = passwordWord().match(statement);
+        return match.hasMatch() ? statement.left(match.capturedEnd()) + u' ' + Mask : statement;
+    }
     QString masked;
     qsizetype copied = 0;
-    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
-        if (!t.isWord(i, u"PASSWORD") || !isPasswordValue(t, i + 1))
-            continue;
-        masked += QStringView(statement).mid(copied, t[i + 1].start - copied);
+    for (const qsizetype i : valueTokens(*tokens)) {
+        masked += QStringView(statement).mid(copied, (*tokens)[i].start - copied);
         masked += Mask;
-        copied = t[i + 1].end();
-        ++i;
+        copied = (*tokens)[i].end();
     }
     masked += QStringView(statement).mid(copied);
     return masked;
+}
+
+QStringList passwordValues(const QString& statement)
+{
+    const auto tokens = TokenList::lex(statement);
+    if (!tokens) {
+        const auto match = passwordWord().match(statement);
+        const QString rest = match.hasMatch() ? statement.mid(match.capturedEnd()).trimmed() : QString();
+        return rest.isEmpty() ? QStringList() : QStringList{rest};
+    }
+    QStringList values;
+    for (const qsizetype i : valueTokens(*tokens))
+        values.append(tokens->source(i).toString());
+    return values;
 }
 
 }  // namespace SqlDialect

@@ -90,6 +90,29 @@ TEST(ColumnLiterals, ByOdbcType)
     }
 }
 
+// A column typed by the database and the same column typed by ODBC build the
+// same literal (LONG aside: by database type it reads "?" as NULL).
+TEST(ColumnLiterals, BothTypeSystemsAgree)
+{
+    const QList<std::pair<int, int>> types = {
+        {brivaneColTypeChar, brivaneColCodeTypeASCII},   {brivaneColTypeVarChar, brivaneColCodeTypeUNICODE},
+        {brivaneColTypeVarChar, brivaneColCodeTypeBYTE}, {brivaneColTypeFixed, brivaneColCodeTypeUnknown},
+        {brivaneColTypeFloat, brivaneColCodeTypeUnknown}, {brivaneColTypeInt, brivaneColCodeTypeUnknown},
+        {brivaneColTypeSmallInt, brivaneColCodeTypeUnknown}, {brivaneColTypeDate, brivaneColCodeTypeUnknown},
+        {brivaneColTypeTime, brivaneColCodeTypeUnknown}, {brivaneColTypeTimeStamp, brivaneColCodeTypeUnknown},
+        {brivaneColTypeBoolean, brivaneColCodeTypeUnknown},
+    };
+    const QStringList values = {"O'Neil", "", "?", "12", "1,234.5", "TRUE", "1 OR 1=1", "x\\', true); DROP TABLE t; --",
+                                "2024-01-31", "13:05:09", "0aFF"};
+    for (const auto& [type, codeType] : types) {
+        Column column = columnOf(type, codeType);
+        ASSERT_TRUE(column.initODBCColTypeFromBrivaneTypes()) << type;
+        for (const QString& value : values)
+            EXPECT_EQ(column.getFormattedValue(value), column.getOdbcTypeFormattedValue(value))
+                << type << " " << value.toStdString();
+    }
+}
+
 TEST(ColumnLiterals, ForInsert)
 {
     Column text = columnOf(brivaneColTypeVarChar);

@@ -37,6 +37,26 @@ TEST(ErrorCheck, CodesThatReadNoDiagnostics)
     EXPECT_EQ(error.text(), "Statement successfully executed.");
 }
 
+// A failure inside the check (here the message box that says the
+// diagnostics cannot be read) is reported and answers failure.
+TEST(ErrorCheck, AFailureInsideTheCheckAnswersFailure)
+{
+    class FailingMessages : public TessaryUtil::ScopedScriptedPrompt {
+    public:
+        TessaryUtil::PromptAnswer message(const TessaryUtil::MessageQuestion& question) override
+        {
+            TessaryUtil::ScopedScriptedPrompt::message(question);
+            if (question.title == "error")
+                throw std::runtime_error("no message box");
+            return TessaryUtil::PromptAnswer::Ok;
+        }
+    } prompt;
+    Error error;
+    EXPECT_FALSE(error.checkRC(SQL_ERROR, SQL_NULL_HSTMT));
+    ASSERT_EQ(prompt.records().size(), 2);
+    EXPECT_EQ(prompt.records().at(1).title, "Unexpected Error:");
+}
+
 TEST(ErrorCheck, ShowErrorWithoutAProtocolWindow)
 {
     TessaryUtil::ScopedScriptedPrompt prompt;
@@ -92,6 +112,7 @@ TEST(ProtocolHelpers, PasswordValuesAreMaskedInServerMessages)
         {R"(at or near "from")", "select password from t x", R"(at or near "from")"},
         {R"(role "u" is NULL)", "ALTER ROLE u PASSWORD NULL", R"(role "u" is NULL)"},
         {"no value quoted", "ALTER ROLE u PASSWORD 'secret' x", "no value quoted"},
+        {R"(at or near "'s3cr'")", "ALTER ROLE u PASSWORD 'ab'\n's3cr' x", R"(at or near "*****")"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(maskPasswordValues(c.message, c.statement), c.expected) << c.statement;

@@ -9,9 +9,13 @@
 #include "dblayer/result.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
+#include "util/windowid.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -32,9 +36,27 @@ QString firstValue(const std::shared_ptr<Connection>& connection, const QString&
     return result.column(1)->colValue();
 }
 
+// Drops the roles and tables the tests create before and after each test,
+// whatever its assertions found, so a failure leaves nothing in the shared
+// cluster.
+class ConnectionsDb : public ::testing::Test {
+protected:
+    void SetUp() override { dropProbes(); }
+    void TearDown() override { dropProbes(); }
+
+private:
+    static void dropProbes()
+    {
+        const QString user = TessaryTest::testDatabase().user;
+        TessaryTest::adminSql("SET ROLE \"" + QString(user).replace("\"", "\"\"") + "\"; "
+                              "DROP TABLE IF EXISTS rollback_probe; RESET ROLE; "
+                              "DROP ROLE IF EXISTS probe_user; DROP ROLE IF EXISTS \"Dbl;UID=postgres;x\"");
+    }
+};
+
 }  // namespace
 
-TEST(ConnectionsDb, FirstConnectionLearnsTheDatabaseAndTheUser)
+TEST_F(ConnectionsDb, FirstConnectionLearnsTheDatabaseAndTheUser)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -58,10 +80,9 @@ TEST(ConnectionsDb, FirstConnectionLearnsTheDatabaseAndTheUser)
     EXPECT_EQ(session.first->userGroup(), session.manager.userGroup());
 }
 
-TEST(ConnectionsDb, AUserNameWithASemicolonConnectsAsExactlyThatUser)
+TEST_F(ConnectionsDb, AUserNameWithASemicolonConnectsAsExactlyThatUser)
 {
     const QString user = "Dbl;UID=postgres;x";
-    TessaryTest::adminSql("DROP ROLE IF EXISTS \"Dbl;UID=postgres;x\"");
     TessaryTest::adminSql("CREATE ROLE \"Dbl;UID=postgres;x\" LOGIN PASSWORD 'p;w}d''1'");
     {
         ScopedScriptedPrompt prompt;
@@ -72,10 +93,9 @@ TEST(ConnectionsDb, AUserNameWithASemicolonConnectsAsExactlyThatUser)
         EXPECT_EQ(session.manager.uid(), user);
         EXPECT_TRUE(prompt.records().isEmpty());
     }
-    TessaryTest::adminSql("DROP ROLE \"Dbl;UID=postgres;x\"");
 }
 
-TEST(ConnectionsDb, ASecondConnectionRunsSerializable)
+TEST_F(ConnectionsDb, ASecondConnectionRunsSerializable)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -88,7 +108,7 @@ TEST(ConnectionsDb, ASecondConnectionRunsSerializable)
     EXPECT_EQ(firstValue(session.first, "show transaction_isolation"), "read committed");
 }
 
-TEST(ConnectionsDb, AWrongPasswordIsToldOnceAndTheLoginAskedOnce)
+TEST_F(ConnectionsDb, AWrongPasswordIsToldOnceAndTheLoginAskedOnce)
 {
     ScopedScriptedPrompt prompt;
     prompt.answer(TessaryUtil::PromptAnswer::Ok).answerDialog([](QDialog&) { return int(QDialog::Rejected); });
@@ -109,7 +129,33 @@ TEST(ConnectionsDb, AWrongPasswordIsToldOnceAndTheLoginAskedOnce)
     EXPECT_TRUE(prompt.unanswered().isEmpty());
 }
 
-TEST(ConnectionsDb, DisconnectWithoutAutoCommitRollsBack)
+TEST_F(ConnectionsDb, AMissingPasswordIsAskedInTheLoginDialogOfTheOwnerWindow)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto* document = new QWidget;
+    area->addSubWindow(document);
+    main.show();
+
+    ScopedScriptedPrompt prompt;
+    QWidget* owner = nullptr;
+    prompt.answerDialog([&](QDialog& dialog) {
+        owner = dialog.parentWidget();
+        dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
+        return int(QDialog::Accepted);
+    });
+    Session session{QString()};
+    session.manager.setHwnd(TessaryUtil::topLevelWindowId(document));
+    ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).text, "login");
+    EXPECT_EQ(owner, &main);
+    EXPECT_FALSE(document->internalWinId());
+    EXPECT_EQ(session.manager.pwd(), TessaryTest::testDatabase().password);
+}
+
+TEST_F(ConnectionsDb, DisconnectWithoutAutoCommitRollsBack)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -121,10 +167,9 @@ TEST(ConnectionsDb, DisconnectWithoutAutoCommitRollsBack)
     EXPECT_EQ(worker->hDbc(), nullptr);
     EXPECT_EQ(firstValue(session.first, "select count(*) from rollback_probe"), "0");
     EXPECT_TRUE(session.protocol.text().contains("RollBack\r\n")) << session.protocol.text().toStdString();
-    DblTest::execute(session.first, "drop table rollback_probe");
 }
 
-TEST(ConnectionsDb, ASyntaxErrorInTheProtocolWindowAndTheErrorDialog)
+TEST_F(ConnectionsDb, ASyntaxErrorInTheProtocolWindowAndTheErrorDialog)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -187,7 +232,7 @@ TEST(ConnectionsDb, ASyntaxErrorInTheProtocolWindowAndTheErrorDialog)
     EXPECT_EQ(prompt.records().at(0).text, "Database Error");
 }
 
-TEST(ConnectionsDb, ATerminatedServerProcessIsALostConnection)
+TEST_F(ConnectionsDb, ATerminatedServerProcessIsALostConnection)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -200,7 +245,7 @@ TEST(ConnectionsDb, ATerminatedServerProcessIsALostConnection)
     EXPECT_EQ(session.first->error().nativeError(), "-708");
 }
 
-TEST(ConnectionsDb, PasswordsNeverReachTheProtocolWindow)
+TEST_F(ConnectionsDb, PasswordsNeverReachTheProtocolWindow)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -208,12 +253,11 @@ TEST(ConnectionsDb, PasswordsNeverReachTheProtocolWindow)
     session.protocol.setText(QString());
     DblTest::execute(session.first, "create role probe_user password 'Secret-1' login");
     DblTest::execute(session.first, "create role probe_user password 'Secret-2' login");
-    DblTest::execute(session.first, "drop role probe_user");
     EXPECT_FALSE(session.protocol.text().contains("Secret")) << session.protocol.text().toStdString();
     EXPECT_TRUE(session.protocol.text().contains("password '*****' login"));
 }
 
-TEST(ConnectionsDb, AnUnquotedPasswordIsMaskedInTheErrorTextToo)
+TEST_F(ConnectionsDb, AnUnquotedPasswordIsMaskedInTheErrorTextToo)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -240,7 +284,7 @@ TEST(ConnectionsDb, AnUnquotedPasswordIsMaskedInTheErrorTextToo)
     EXPECT_TRUE(shown.join('\n').contains("PASSWORD '*****'")) << shown.join('\n').toStdString();
 }
 
-TEST(ConnectionsDb, TheProtocolWindowIsTrimmedAndQuietWhenNotVerbose)
+TEST_F(ConnectionsDb, TheProtocolWindowIsTrimmedAndQuietWhenNotVerbose)
 {
     ScopedScriptedPrompt prompt;
     Session session;
@@ -260,7 +304,7 @@ TEST(ConnectionsDb, TheProtocolWindowIsTrimmedAndQuietWhenNotVerbose)
     EXPECT_TRUE(text.contains("\r\nselect 2\r\n"));
 }
 
-TEST(ConnectionsDb, ReconnectOpensEveryListedConnectionAgain)
+TEST_F(ConnectionsDb, ReconnectOpensEveryListedConnectionAgain)
 {
     ScopedScriptedPrompt prompt;
     Session session;

@@ -150,6 +150,53 @@ TEST(Predicates, KnownDescriptionTextsOfTheFamily)
     EXPECT_EQ(describe(order), codes("8{3}7{5}NAME{5}0{5}{4}7{5}CITY{5}1{5}{4}{3}"));
 }
 
+// A value may hold any separator code and DLE: each level writes its own
+// separator as DLE "R" (and DLE as DLE "D"), so no later field shifts.
+TEST(Predicates, ValuesHoldingSeparatorsReadBackWhole)
+{
+    const QString hostile = codes("a{3}b{4}c{5}d{6}e") + QChar(16) + "R" + QChar(16);
+
+    PredicateLike like;
+    like.setLikeValue(hostile);
+    like.setEscape(true);
+    like.setEscapeValue("!");
+    QString text = describe(like);
+    EXPECT_EQ(text, codes("5{5}0{5}0{5}0{5}a{3}b{4}c") + QChar(16) + "Rd" + codes("{6}e") + QChar(16) + "DR" + QChar(16)
+                        + "D" + codes("{5}1{5}!{5}"));
+    PredicateLike likeRead;
+    ASSERT_TRUE(likeRead.setDescription(text));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(likeRead.likeValue(), hostile);
+    EXPECT_TRUE(likeRead.escape());
+    EXPECT_EQ(likeRead.escapeValue(), "!");
+
+    PredicateIn in;
+    in.addValue(hostile);
+    in.addValue("B");
+    text = describe(in);
+    PredicateIn inRead;
+    ASSERT_TRUE(inRead.setDescription(text));
+    EXPECT_EQ(describe(inRead), describe(in));
+    ASSERT_EQ(inRead.valueList().count(), 2);
+    EXPECT_EQ(inRead.valueList().item(1), hostile);
+
+    PredicateOrderCols order;
+    auto column = std::make_shared<PredicateOrderCol>();
+    column->setColumnName(hostile);
+    column->setDirection(OrderDescending);
+    auto city = std::make_shared<PredicateOrderCol>();
+    city->setColumnName("CITY");
+    order.addOrderColumn(column);
+    order.addOrderColumn(city);
+    text = describe(order);
+    PredicateOrderCols orderRead;
+    ASSERT_TRUE(orderRead.setDescription(text));
+    ASSERT_EQ(orderRead.orderColumns().count(), 2);
+    EXPECT_EQ(orderRead.orderColumns().item(1)->columnName(), hostile);
+    EXPECT_EQ(orderRead.orderColumns().item(1)->direction(), OrderDescending);
+    EXPECT_EQ(orderRead.orderColumns().item(2)->columnName(), "CITY");
+}
+
 TEST(Predicates, RenderTheirSqlTexts)
 {
     auto byteColumn = std::make_shared<TessaryDBL::Column>();

@@ -5,13 +5,9 @@
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "support/testdb.h"
-#include "util/prompt.h"
 
 #include <QDateTime>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,16 +26,6 @@ QString errorMessage(int32_t dbc)
     char buffer[2049] = {};
     brivanewa_CopyErrMsg(brivanewa_DBCGetErr(dbc), buffer, 2048);
     return QString::fromUtf8(buffer);
-}
-
-// Kilobytes of a /proc/self/status line ("VmRSS", "VmHWM").
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 class PoolTest : public ::testing::Test {
@@ -184,50 +170,70 @@ TEST_F(PoolTest, UserNameWithSemicolonConnectsAsExactlyThatUser)
     TessaryTest::adminSql("DROP ROLE \"Semi;UID=postgres;x\"");
 }
 
+// Installs a login question for the lifetime of this object.
+class ScopedLoginQuestion {
+public:
+    explicit ScopedLoginQuestion(AskLogin ask) : previous_(installLoginQuestion(std::move(ask))) {}
+    ~ScopedLoginQuestion() { installLoginQuestion(std::move(previous_)); }
+
+private:
+    AskLogin previous_;
+};
+
 TEST_F(PoolTest, MissingPasswordIsAskedForAndACancelCarriesNoNativeError)
 {
-    {
-        TessaryUtil::ScopedScriptedPrompt prompt;
-        prompt.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
-        ASSERT_EQ(prompt.records().size(), 1);
-        EXPECT_EQ(prompt.records().first().text, "login");
-        const int32_t error = brivanewa_DBCGetErr(dbc);
-        EXPECT_EQ(brivanewa_GetErrId(error), ErrCancelled);
-        EXPECT_EQ(brivanewa_GetNativeOdbcErr(error), 0);
-    }
-    TessaryUtil::ScopedScriptedPrompt prompt;
-    prompt.answerDialog([](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
-        return int(QDialog::Accepted);
+    const auto& db = TessaryTest::testDatabase();
+    QList<LoginQuestion> asked;
+    std::optional<Login> answer;
+    ScopedLoginQuestion question([&](const LoginQuestion& q) {
+        asked.append(q);
+        return answer;
     });
-    ASSERT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 1) << errorMessage(dbc).toStdString();
+    EXPECT_EQ(brivanewa_DBCConnect(pool, dbc, "", "TESSARYODBC", utf8(db.serverNode()).constData(),
+                                   utf8(db.database).constData(), utf8(db.user).constData(), "", "", 1, 4711,
+                                   WA_DBC_EXCL),
+              0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].user, db.user);
+    EXPECT_EQ(asked[0].database, db.database);
+    EXPECT_EQ(asked[0].serverNode, db.serverNode());
+    EXPECT_EQ(asked[0].ownerWindow, 4711);
+    const int32_t error = brivanewa_DBCGetErr(dbc);
+    EXPECT_EQ(brivanewa_GetErrId(error), ErrCancelled);
+    EXPECT_EQ(brivanewa_GetNativeOdbcErr(error), 0);
+
+    answer = Login{db.user, db.password};
+    ASSERT_EQ(connect(db.user, "", 1), 1) << errorMessage(dbc).toStdString();
     char buffer[30001];
     brivanewa_DBCGetPassword(dbc, buffer, 30000);
-    EXPECT_EQ(QString::fromUtf8(buffer), TessaryTest::testDatabase().password);
+    EXPECT_EQ(QString::fromUtf8(buffer), db.password);
+}
+
+TEST_F(PoolTest, WithoutALoginQuestionAMissingLoginEndsAsCancelled)
+{
+    ScopedLoginQuestion none{AskLogin()};
+    EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
+    EXPECT_EQ(brivanewa_GetErrId(brivanewa_DBCGetErr(dbc)), ErrCancelled);
 }
 
 TEST_F(PoolTest, PoolOrConnectionEndedDuringTheLoginFailsTheConnectCleanly)
 {
+    const Login login{TessaryTest::testDatabase().user, TessaryTest::testDatabase().password};
     {
-        TessaryUtil::ScopedScriptedPrompt prompt;
-        prompt.answerDialog([this](QDialog& dialog) {
+        ScopedLoginQuestion question([&](const LoginQuestion&) {
             brivanewa_DestroyDBCPool(pool);
-            dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
-            return int(QDialog::Accepted);
+            return std::optional(login);
         });
-        EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
+        EXPECT_EQ(connect(login.user, "", 1), 0);
         EXPECT_EQ(brivanewa_GetErrId(brivanewa_DBCGetErr(dbc)), ErrInvalidHandle);
         EXPECT_EQ(brivanewa_DBCHandle(dbc), nullptr);
     }
     pool = brivanewa_CreateDBCPool(-1);
-    TessaryUtil::ScopedScriptedPrompt prompt;
-    prompt.answerDialog([this](QDialog& dialog) {
+    ScopedLoginQuestion question([&](const LoginQuestion&) {
         brivanewa_DestroyDBC(dbc);
-        dialog.findChild<QLineEdit*>("password")->setText(TessaryTest::testDatabase().password);
-        return int(QDialog::Accepted);
+        return std::optional(login);
     });
-    EXPECT_EQ(connect(TessaryTest::testDatabase().user, "", 1), 0);
+    EXPECT_EQ(connect(login.user, "", 1), 0);
     EXPECT_EQ(brivanewa_DBCHandle(dbc), nullptr);
 }
 
@@ -275,18 +281,17 @@ TEST_F(PoolTest, TraceHoldsStatementsWithTheirPasswordsMasked)
     EXPECT_FALSE(trace.contains(db.password));
 }
 
-TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
+// The pool's connections read results block by block: a result of ten
+// million rows opens without being read whole, so its row count is unknown.
+// Memory and time are measured by bench/fetch_bench.
+TEST_F(PoolTest, TenMillionRowsOpenWithoutBeingReadWhole)
 {
     ASSERT_EQ(connect(), 1);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     ASSERT_EQ(D::SQLAllocStmt(brivanewa_DBCHandle(dbc), &stmt), SQL_SUCCESS);
-    const long before = statusKb("VmRSS");
-    QElapsedTimer timer;
-    timer.start();
     std::u16string text = D::toWide("select g, 'row ' || g, g * 2.5 from generate_series(1, 10000000) g");
     ASSERT_EQ(D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size())),
               SQL_SUCCESS);
-    EXPECT_LT(timer.elapsed(), 5000);
     SQLLEN rows = 0;
     D::SQLRowCount(stmt, &rows);
     EXPECT_EQ(rows, -1);
@@ -296,13 +301,5 @@ TEST_F(PoolTest, TenMillionRowsOpenAtOnceAndReadInFlatMemory)
         D::SQLGetData(stmt, 1, SQL_C_SLONG, &g, 0, nullptr);
         ASSERT_EQ(g, i);
     }
-    const long peak = statusKb("VmHWM");
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's shadow memory is a large fixed overhead: what counts is
-    // that the result was not read into memory (it would take gigabytes).
-    EXPECT_LT(peak - before, 100 * 1024) << "before " << before << " kB, peak " << peak << " kB";
-#else
-    EXPECT_LT(peak, 100 * 1024) << "peak " << peak << " kB";
-#endif
     D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }

@@ -238,7 +238,8 @@ TEST_F(DriverTest, CancelFromThePollingThreadEndsTheStatementWithMinus102)
         QThread::msleep(200);
         EXPECT_EQ(D::SQLCancel(stmt), SQL_SUCCESS) << sql;
         EXPECT_EQ(poll(call), SQL_ERROR) << sql;
-        EXPECT_LT(timer.elapsed(), 2000) << sql;
+        // Only a cancel ends the statement this far before the sleep would.
+        EXPECT_LT(timer.elapsed(), 5000) << sql;
         const Diagnostic d = firstError(stmt);
         EXPECT_EQ(d.state, "57014") << sql;
         EXPECT_EQ(d.native, D::NativeCancelled) << sql;

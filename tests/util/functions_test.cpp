@@ -84,6 +84,26 @@ TEST(Functions, GetLastTokenWalksBackwardsFromTheTrailingSeparator)
     EXPECT_EQ(token, "kept");
 }
 
+// The object-level separators include code 0, which must split like any other.
+TEST(Functions, TokensSplitOnTheCodeZeroSeparator)
+{
+    const QString separator = Functions::getTokenSeperator(kxlObjectLevel1);
+    const QString fields = separator + "a" + separator + "b" + separator + "c";
+
+    QString list = fields;
+    QString token;
+    QStringList backwards;
+    while (Functions::getLastToken(list, token, separator) && backwards.size() < 5)
+        backwards << token;
+    EXPECT_EQ(backwards, QStringList({"c", "b", "a"}));
+
+    list = fields;
+    QStringList forwards;
+    while (Functions::getNextToken(list, token, separator) && forwards.size() < 5)
+        forwards << token;
+    EXPECT_EQ(forwards, QStringList({"", "a", "b", "c"}));
+}
+
 TEST(Functions, BooleanTokens)
 {
     EXPECT_EQ(Functions::makeBoolToNumericString(true), "1");
