@@ -25,7 +25,7 @@ void checkAcceptedText(const QString& text)
         Fuzz::ReportsAllowed reports;
         const bool accepted = first.setObjectFromBuffer(rest);
         Fuzz::check(!accepted || reports.count() == 0, "a reader that reports an error does not accept the text",
-                    Fuzz::visible(text));
+                    Fuzz::visible(text) + QStringLiteral("\nreported:\n") + reports.last());
         if (!accepted)
             return;
     }

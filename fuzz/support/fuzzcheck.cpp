@@ -30,6 +30,7 @@ namespace {
 
 int allowedScopes = 0;
 int reports = 0;
+QString lastReport;
 
 }  // namespace
 
@@ -39,6 +40,7 @@ TessaryUtil::PromptAnswer SilentPrompt::message(const TessaryUtil::MessageQuesti
         if (allowedScopes == 0)
             fail("no reader reports an unexpected error", question.text);
         ++reports;
+        lastReport = question.text;
     }
     return TessaryUtil::PromptAnswer::Ok;
 }
@@ -56,6 +58,11 @@ ReportsAllowed::~ReportsAllowed()
 int ReportsAllowed::count() const
 {
     return reports - start_;
+}
+
+QString ReportsAllowed::last() const
+{
+    return count() > 0 ? lastReport : QString();
 }
 
 void installSilentPrompt()

@@ -39,8 +39,9 @@ public:
     ~ReportsAllowed();
     ReportsAllowed(const ReportsAllowed&) = delete;
     ReportsAllowed& operator=(const ReportsAllowed&) = delete;
-    // Unexpected errors reported since this object was made.
+    // Unexpected errors reported since this object was made, and the last one's text.
     int count() const;
+    QString last() const;
 
 private:
     int start_;
