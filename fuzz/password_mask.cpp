@@ -28,7 +28,9 @@ bool continuesLiteral(const TokenList& t, qsizetype i)
 // statement is not compared token by token.)
 void checkMasked(const TokenList& original, const QString& masked)
 {
-    const QString shown = Fuzz::visible(original.text()) + QStringLiteral("\nmasked as\n") + Fuzz::visible(masked);
+    const auto shown = [&] {
+        return Fuzz::visible(original.text()) + QStringLiteral("\nmasked as\n") + Fuzz::visible(masked);
+    };
     const auto tokens = TokenList::lex(masked);
     Fuzz::check(tokens.has_value(), "masking a statement that lexes keeps it lexing", shown);
     if (tokens->size() != original.size())
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype at = masked.indexOf(QStringLiteral("password"), 0, Qt::CaseInsensitive);
     Fuzz::check(masked == statement || (statement.startsWith(masked.left(masked.size() - mask.size() - 1)) &&
                                         masked.endsWith(QLatin1Char(' ') + mask) && at >= 0),
-                "an unlexed statement is masked from its first PASSWORD to its end", Fuzz::visible(statement));
+                "an unlexed statement is masked from its first PASSWORD to its end",
+                [&] { return Fuzz::visible(statement); });
     return 0;
 }

@@ -20,17 +20,28 @@ constexpr int kinds = 11;
 std::unique_ptr<Predicate> makePredicate(int kind)
 {
     switch (PredicateTyp(kind)) {
-    case PredicateTyp::PredicateBetween: return std::make_unique<PredicateBetween>();
-    case PredicateTyp::PredicateBool: return std::make_unique<PredicateBool>();
-    case PredicateTyp::PredicateComparsion: return std::make_unique<PredicateComp>();
-    case PredicateTyp::PredicateDefault: return std::make_unique<PredicateDefault>();
-    case PredicateTyp::PredicateIn: return std::make_unique<PredicateIn>();
-    case PredicateTyp::PredicateLike: return std::make_unique<PredicateLike>();
-    case PredicateTyp::PredicateNull: return std::make_unique<PredicateNull>();
-    case PredicateTyp::PredicateOrderCol: return std::make_unique<PredicateOrderCol>();
-    case PredicateTyp::PredicateOrderCols: return std::make_unique<PredicateOrderCols>();
-    case PredicateTyp::PredicateQuantified: return std::make_unique<PredicateQuantified>();
-    case PredicateTyp::PredicateRowNo: return std::make_unique<PredicateRowNo>();
+    case PredicateTyp::PredicateBetween:
+        return std::make_unique<PredicateBetween>();
+    case PredicateTyp::PredicateBool:
+        return std::make_unique<PredicateBool>();
+    case PredicateTyp::PredicateComparsion:
+        return std::make_unique<PredicateComp>();
+    case PredicateTyp::PredicateDefault:
+        return std::make_unique<PredicateDefault>();
+    case PredicateTyp::PredicateIn:
+        return std::make_unique<PredicateIn>();
+    case PredicateTyp::PredicateLike:
+        return std::make_unique<PredicateLike>();
+    case PredicateTyp::PredicateNull:
+        return std::make_unique<PredicateNull>();
+    case PredicateTyp::PredicateOrderCol:
+        return std::make_unique<PredicateOrderCol>();
+    case PredicateTyp::PredicateOrderCols:
+        return std::make_unique<PredicateOrderCols>();
+    case PredicateTyp::PredicateQuantified:
+        return std::make_unique<PredicateQuantified>();
+    case PredicateTyp::PredicateRowNo:
+        return std::make_unique<PredicateRowNo>();
     }
     return nullptr;
 }
@@ -48,11 +59,12 @@ void checkReadsBack(int kind, const QString& description, const char* property, 
 {
     auto copy = makePredicate(kind);
     QString text = description;
-    Fuzz::check(copy->setDescription(text), property, Fuzz::visible(description));
+    Fuzz::check(copy->setDescription(text), property, [&] { return Fuzz::visible(description); });
     const QString again = descriptionOf(*copy);
-    Fuzz::check(again == description, property,
-                origin + QStringLiteral("\nwritten as\n") + Fuzz::visible(description) + QStringLiteral("\nread back as\n") +
-                    Fuzz::visible(again));
+    Fuzz::check(again == description, property, [&] {
+        return origin + QStringLiteral("\nwritten as\n") + Fuzz::visible(description) +
+               QStringLiteral("\nread back as\n") + Fuzz::visible(again);
+    });
 }
 
 void checkAcceptedDescription(int kind, const QString& text)
@@ -74,15 +86,18 @@ void checkAcceptedDescription(int kind, const QString& text)
 
 void checkWrittenPredicate(int kind, FuzzedDataProvider& in)
 {
-    static const char* const textMembers[] = {"value", "value1", "value2", "likevalue", "escapevalue", "columnname", "rowno"};
-    static const char* const numberMembers[] = {"arrange", "comparison", "quantifier", "direction", "rownocomparison",
-                                                "isnot", "escape", "soundslike", "includeemptystring"};
+    static const char* const textMembers[] = {"value",       "value1",     "value2", "likevalue",
+                                              "escapevalue", "columnname", "rowno"};
+    static const char* const numberMembers[] = {"arrange",   "comparison",      "quantifier",
+                                                "direction", "rownocomparison", "isnot",
+                                                "escape",    "soundslike",      "includeemptystring"};
     auto predicate = makePredicate(kind);
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange(0, 3)) {
         case 0:
-            predicate->setByName(QString::fromLatin1(textMembers[in.ConsumeIntegralInRange<size_t>(0, std::size(textMembers) - 1)]),
-                                 Fuzz::anyText(in, 16));
+            predicate->setByName(
+                QString::fromLatin1(textMembers[in.ConsumeIntegralInRange<size_t>(0, std::size(textMembers) - 1)]),
+                Fuzz::anyText(in, 16));
             break;
         case 1:
             predicate->setByName(
@@ -90,8 +105,12 @@ void checkWrittenPredicate(int kind, FuzzedDataProvider& in)
                 in.ConsumeIntegral<std::int32_t>());
             break;
         case 2:
-            if (auto* list = dynamic_cast<ValueListPredicate*>(predicate.get()))
-                list->addValue(Fuzz::anyText(in, 12));
+            // A value listed already (letter case ignored) is refused with a report, as designed.
+            if (auto* list = dynamic_cast<ValueListPredicate*>(predicate.get())) {
+                const QString value = Fuzz::anyText(in, 12);
+                if (!list->valueList().contains(value))
+                    list->addValue(value);
+            }
             break;
         default:
             if (auto* order = dynamic_cast<PredicateOrderCols*>(predicate.get())) {
@@ -104,8 +123,8 @@ void checkWrittenPredicate(int kind, FuzzedDataProvider& in)
             break;
         }
     }
-    checkReadsBack(kind, descriptionOf(*predicate), "a predicate reads back from its description whatever its fields hold",
-                   QString());
+    checkReadsBack(kind, descriptionOf(*predicate),
+                   "a predicate reads back from its description whatever its fields hold", QString());
 }
 
 }  // namespace

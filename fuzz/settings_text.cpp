@@ -40,10 +40,11 @@ void checkAcceptedText(const QByteArray& text)
     KeyNode second;
     QString error;
     Fuzz::check(readSettingsText(written, second, &error), "the text written from an accepted file reads back",
-                error + QStringLiteral("\n") + shown(written));
+                [&] { return error + QStringLiteral("\n") + shown(written); });
     Fuzz::check(sameTree(first, second), "an accepted file survives read -> write -> read",
-                shown(text) + QStringLiteral("\nwritten as\n") + shown(written));
-    Fuzz::check(writeSettingsText(second) == written, "a read-back tree writes the same text", shown(written));
+                [&] { return shown(text) + QStringLiteral("\nwritten as\n") + shown(written); });
+    Fuzz::check(writeSettingsText(second) == written, "a read-back tree writes the same text",
+                [&] { return shown(written); });
 }
 
 void checkWrittenTree(FuzzedDataProvider& in)
@@ -79,8 +80,9 @@ void checkWrittenTree(FuzzedDataProvider& in)
     const QByteArray written = writeSettingsText(top);
     KeyNode back;
     QString error;
-    Fuzz::check(readSettingsText(written, back, &error), "a written tree reads back", error + QStringLiteral("\n") + shown(written));
-    Fuzz::check(sameTree(top, back), "a written tree reads back exactly", shown(written));
+    Fuzz::check(readSettingsText(written, back, &error), "a written tree reads back",
+                [&] { return error + QStringLiteral("\n") + shown(written); });
+    Fuzz::check(sameTree(top, back), "a written tree reads back exactly", [&] { return shown(written); });
 }
 
 }  // namespace

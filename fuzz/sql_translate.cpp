@@ -16,16 +16,16 @@ void checkTokens(const TokenList& tokens)
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
         Fuzz::check(token.length > 0 && token.start >= previousEnd && token.end() <= text.size(),
-                    "tokens are non-empty, in order and inside the statement", Fuzz::visible(text));
+                    "tokens are non-empty, in order and inside the statement", [&] { return Fuzz::visible(text); });
         // Between significant tokens there are only blanks and comments.
         const QString gap = text.mid(previousEnd, token.start - previousEnd).trimmed();
         Fuzz::check(gap.isEmpty() || gap.startsWith(QLatin1String("--")) || gap.startsWith(QLatin1String("/*")),
-                    "only blanks and comments lie between tokens", Fuzz::visible(text));
+                    "only blanks and comments lie between tokens", [&] { return Fuzz::visible(text); });
         previousEnd = token.end();
         if (tokens.isPunct(i, u'(') || tokens.isPunct(i, u'[')) {
             const qsizetype close = tokens.closingBracket(i);
             Fuzz::check(close < 0 || (close > i && tokens.openingBracket(close) == i) || tokens.isPunct(i, u'['),
-                        "a closing bracket leads back to its opening bracket", Fuzz::visible(text));
+                        "a closing bracket leads back to its opening bracket", [&] { return Fuzz::visible(text); });
         }
     }
     Fuzz::check(qsizetype(tokens.depths().size()) == tokens.size(), "every token has a depth");
@@ -59,13 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const CatalogLookup& lookup : {CatalogLookup(), hostile}) {
         const Translation translation = translate(statement, lookup);
         Fuzz::check(translation.refusal.isEmpty() != translation.statements.isEmpty(),
-                    "a translation either refuses or runs statements", Fuzz::visible(statement));
+                    "a translation either refuses or runs statements", [&] { return Fuzz::visible(statement); });
         for (const QString& translated : translation.statements) {
             const qsizetype after = separators(translated);
-            Fuzz::check(after >= 0, "a statement that lexes translates into statements that lex",
-                        Fuzz::visible(statement) + QStringLiteral("\nbecame\n") + Fuzz::visible(translated));
-            Fuzz::check(after <= before, "a translation adds no statement separator",
-                        Fuzz::visible(statement) + QStringLiteral("\nbecame\n") + Fuzz::visible(translated));
+            Fuzz::check(after >= 0, "a statement that lexes translates into statements that lex", [&] {
+                return Fuzz::visible(statement) + QStringLiteral("\nbecame\n") + Fuzz::visible(translated);
+            });
+            Fuzz::check(after <= before, "a translation adds no statement separator", [&] {
+                return Fuzz::visible(statement) + QStringLiteral("\nbecame\n") + Fuzz::visible(translated);
+            });
         }
     }
     return 0;

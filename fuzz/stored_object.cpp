@@ -25,17 +25,17 @@ void checkAcceptedText(const QString& text)
         Fuzz::ReportsAllowed reports;
         const bool accepted = first.setObjectFromBuffer(rest);
         Fuzz::check(!accepted || reports.count() == 0, "a reader that reports an error does not accept the text",
-                    Fuzz::visible(text) + QStringLiteral("\nreported:\n") + reports.last());
+                    [&] { return Fuzz::visible(text) + QStringLiteral("\nreported:\n") + reports.last(); });
         if (!accepted)
             return;
     }
     const QString written = first.getObjectToBuffer();
     StoredFileContent second;
     QString again = written;
-    Fuzz::check(second.setObjectFromBuffer(again) && again.isEmpty(), "the text written from an accepted object reads back whole",
-                Fuzz::visible(written));
+    Fuzz::check(second.setObjectFromBuffer(again) && again.isEmpty(),
+                "the text written from an accepted object reads back whole", [&] { return Fuzz::visible(written); });
     Fuzz::check(sameContent(first, second), "an accepted object survives read -> write -> read",
-                Fuzz::visible(text) + QStringLiteral("\nwritten as\n") + Fuzz::visible(written));
+                [&] { return Fuzz::visible(text) + QStringLiteral("\nwritten as\n") + Fuzz::visible(written); });
 }
 
 void checkWrittenObject(FuzzedDataProvider& in)
@@ -57,10 +57,12 @@ void checkWrittenObject(FuzzedDataProvider& in)
     const QString written = object.getObjectToBuffer();
     StoredFileContent back;
     QString buffer = written + tail;
-    Fuzz::check(back.setObjectFromBuffer(buffer), "a written object reads back", Fuzz::visible(written));
-    Fuzz::check(sameContent(object, back), "a written object reads back with every part", Fuzz::visible(written));
+    Fuzz::check(back.setObjectFromBuffer(buffer), "a written object reads back",
+                [&] { return Fuzz::visible(written); });
+    Fuzz::check(sameContent(object, back), "a written object reads back with every part",
+                [&] { return Fuzz::visible(written); });
     Fuzz::check(buffer == tail, "what follows an object stays for the caller",
-                Fuzz::visible(tail) + QStringLiteral(" became ") + Fuzz::visible(buffer));
+                [&] { return Fuzz::visible(tail) + QStringLiteral(" became ") + Fuzz::visible(buffer); });
 }
 
 }  // namespace

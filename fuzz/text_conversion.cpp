@@ -24,7 +24,8 @@ struct Buffer {
 // Qt's own reading of UTF-8, keeping a leading byte order mark as U+FEFF.
 QString qtUtf8(const QByteArray& bytes, bool* valid = nullptr)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder(bytes);
     if (valid)
         *valid = !decoder.hasError();
@@ -68,12 +69,14 @@ void checkToUtf8(const QByteArray& source, std::int32_t capacity)
     Status fullStatus;
     const QByteArray full = convert(convertVB_UCS2ToUTF8, source, std::int32_t(source.size() / 2 * 3), &fullStatus);
     Fuzz::check(fullStatus == Ok && qtUtf8(full) == wellFormed(text),
-                "UTF-16 becomes its UTF-8, unpaired surrogates U+FFFD", Fuzz::visible(text));
-    Fuzz::check(full.startsWith(cut), "a cut UTF-8 result is a start of the whole", Fuzz::visible(text));
+                "UTF-16 becomes its UTF-8, unpaired surrogates U+FFFD", [&] { return Fuzz::visible(text); });
+    Fuzz::check(full.startsWith(cut), "a cut UTF-8 result is a start of the whole",
+                [&] { return Fuzz::visible(text); });
     Fuzz::check((status == Ok) == (cut.size() == full.size()), "only a cut result reports truncation");
     if (cut.size() < full.size()) {
         const auto next = uchar(full.at(cut.size()));
-        Fuzz::check((next & 0xC0) != 0x80, "a cut UTF-8 result ends on a character boundary", Fuzz::visible(text));
+        Fuzz::check((next & 0xC0) != 0x80, "a cut UTF-8 result ends on a character boundary",
+                    [&] { return Fuzz::visible(text); });
         const int nextLength = next < 0x80 ? 1 : next < 0xE0 ? 2 : next < 0xF0 ? 3 : 4;
         Fuzz::check(cut.size() + nextLength > capacity, "a cut UTF-8 result holds every character that fits");
     }
@@ -87,17 +90,20 @@ void checkToUtf16(const QByteArray& source, std::int32_t capacity)
     const QByteArray full = convert(convertUTF8ToVB_UCS2, source, std::int32_t(source.size() * 2), &fullStatus);
     Fuzz::check(fullStatus == Ok && full.size() % 2 == 0 && cut.size() % 2 == 0, "UTF-16 results are whole code units");
     const QString text(reinterpret_cast<const QChar*>(full.constData()), full.size() / 2);
-    Fuzz::check(wellFormed(text) == text, "UTF-8 becomes well-formed UTF-16", Fuzz::visible(text));
+    Fuzz::check(wellFormed(text) == text, "UTF-8 becomes well-formed UTF-16", [&] { return Fuzz::visible(text); });
     bool valid = false;
     const QString expected = qtUtf8(source, &valid);
     if (valid)
-        Fuzz::check(text == expected, "valid UTF-8 becomes its UTF-16", Fuzz::visible(expected));
-    Fuzz::check(full.startsWith(cut), "a cut UTF-16 result is a start of the whole", Fuzz::visible(text));
+        Fuzz::check(text == expected, "valid UTF-8 becomes its UTF-16", [&] { return Fuzz::visible(expected); });
+    Fuzz::check(full.startsWith(cut), "a cut UTF-16 result is a start of the whole",
+                [&] { return Fuzz::visible(text); });
     Fuzz::check((status == Ok) == (cut.size() == full.size()), "only a cut result reports truncation");
     if (cut.size() < full.size()) {
         const QChar next = text.at(cut.size() / 2);
-        Fuzz::check(!next.isLowSurrogate(), "a cut UTF-16 result never splits a surrogate pair", Fuzz::visible(text));
-        Fuzz::check(cut.size() + (next.isHighSurrogate() ? 4 : 2) > capacity, "a cut UTF-16 result holds every character that fits");
+        Fuzz::check(!next.isLowSurrogate(), "a cut UTF-16 result never splits a surrogate pair",
+                    [&] { return Fuzz::visible(text); });
+        Fuzz::check(cut.size() + (next.isHighSurrogate() ? 4 : 2) > capacity,
+                    "a cut UTF-16 result holds every character that fits");
     }
 }
 
@@ -123,7 +129,7 @@ void checkHexSegments(FuzzedDataProvider& in)
                     "a hex segment stays within its input, its output and its size");
         const QString expected = QString::fromLatin1(segment.input.mid(at, n).toHex(' ').toUpper() + ' ');
         Fuzz::check(segment.output.left(3 * n) == expected, "a hex segment is two digits and a blank per byte",
-                    segment.output.left(3 * n) + QStringLiteral(" / ") + expected);
+                    [&] { return segment.output.left(3 * n) + QStringLiteral(" / ") + expected; });
         total += n;
     }
     if (start >= 0 && segment.segmentSize > 0 && room > 0)

@@ -23,14 +23,14 @@ void checkNextToken(const QString& list, const QString& separator)
     QString token;
     for (qsizetype calls = 0, before = rest.size(); Functions::getNextToken(rest, token, separator);
          ++calls, before = rest.size()) {
-        const QString detail = detailOf("getNextToken", list, separator, calls);
+        const auto detail = [&] { return detailOf("getNextToken", list, separator, calls); };
         Fuzz::check(calls < list.size(), "every token reader ends, for every separator level", detail);
         Fuzz::check(!token.contains(separator), "no token holds its separator", detail);
         const qsizetype taken = before - rest.size();
         Fuzz::check(rest.size() < before && (taken == token.size() || taken == token.size() + separator.size()),
                     "getNextToken takes one token and its separator off the list", detail);
     }
-    Fuzz::check(rest.isEmpty(), "getNextToken stops only at the end of its list", Fuzz::visible(list));
+    Fuzz::check(rest.isEmpty(), "getNextToken stops only at the end of its list", [&] { return Fuzz::visible(list); });
 }
 
 // getLastToken takes the token after the last separator off the list while
@@ -41,10 +41,11 @@ void checkLastToken(const QString& list, const QString& separator)
     QString rest = list;
     QString token;
     for (qsizetype calls = 0; rest.contains(separator); ++calls) {
-        const QString detail = detailOf("getLastToken", list, separator, calls);
+        const auto detail = [&] { return detailOf("getLastToken", list, separator, calls); };
         Fuzz::check(calls < list.size(), "every token reader ends, for every separator level", detail);
         const qsizetype before = rest.size();
-        Fuzz::check(Functions::getLastToken(rest, token, separator), "getLastToken reads a list with a separator", detail);
+        Fuzz::check(Functions::getLastToken(rest, token, separator), "getLastToken reads a list with a separator",
+                    detail);
         Fuzz::check(rest.size() + token.size() + separator.size() == before,
                     "getLastToken takes one token and its separator off the list", detail);
         Fuzz::check(!token.contains(separator), "no token holds its separator", detail);
@@ -52,7 +53,7 @@ void checkLastToken(const QString& list, const QString& separator)
     const QString whole = rest;
     const bool read = Functions::getLastToken(rest, token, separator);
     Fuzz::check(read == !whole.isEmpty() && rest == whole && (whole.isEmpty() || token.isEmpty()),
-                "getLastToken leaves a list without separator whole", Fuzz::visible(list));
+                "getLastToken leaves a list without separator whole", [&] { return Fuzz::visible(list); });
 }
 
 void checkTextHelpers(FuzzedDataProvider& in)
@@ -62,30 +63,33 @@ void checkTextHelpers(FuzzedDataProvider& in)
 
     const auto maxLen = in.ConsumeIntegralInRange<std::int32_t>(-2, 50);
     const QString caption = Functions::makeCaption(text, maxLen);
-    Fuzz::check(caption.size() <= std::max(maxLen, 3), "a caption keeps to its length", Fuzz::visible(text));
+    Fuzz::check(caption.size() <= std::max(maxLen, 3), "a caption keeps to its length",
+                [&] { return Fuzz::visible(text); });
     Fuzz::check(!caption.contains(QLatin1Char('\t')) && !caption.contains(QLatin1Char('\r')) &&
                     !caption.contains(QLatin1Char('\n')),
-                "a caption is one line", Fuzz::visible(caption));
+                "a caption is one line", [&] { return Fuzz::visible(caption); });
 
-    Fuzz::check(text.endsWith(Functions::skip(text, other)), "skip leaves an end of the text", Fuzz::visible(text));
+    Fuzz::check(text.endsWith(Functions::skip(text, other)), "skip leaves an end of the text",
+                [&] { return Fuzz::visible(text); });
 
     QString replaced = text;
     Functions::replace(replaced, other, Fuzz::anyText(in, 4));
-    Fuzz::check(replaced.size() == text.size(), "replace keeps the length", Fuzz::visible(text));
+    Fuzz::check(replaced.size() == text.size(), "replace keeps the length", [&] { return Fuzz::visible(text); });
     QString plain = text;
     Functions::replaceNonChars(plain);
-    Fuzz::check(plain.size() == text.size(), "replaceNonChars keeps the length", Fuzz::visible(text));
+    Fuzz::check(plain.size() == text.size(), "replaceNonChars keeps the length", [&] { return Fuzz::visible(text); });
     for (const QChar c : plain)
-        Fuzz::check(c.unicode() >= 32, "replaceNonChars leaves no control character", Fuzz::visible(plain));
+        Fuzz::check(c.unicode() >= 32, "replaceNonChars leaves no control character",
+                    [&] { return Fuzz::visible(plain); });
 
     const QString literal = Functions::convertStringForCharCol(text, true);
     Fuzz::check(QString(literal).replace(QStringLiteral("''"), QStringLiteral("'")) == text,
-                "a char-column value is the text with its quotes doubled", Fuzz::visible(text));
+                "a char-column value is the text with its quotes doubled", [&] { return Fuzz::visible(text); });
     Functions::convertStringForCharCol(text, false);
 
     const QString stripped = Functions::stripWS(text);
     for (const QChar c : {u' ', u'\t', u'\r', u'\n'})
-        Fuzz::check(!stripped.contains(c), "stripWS leaves no white space", Fuzz::visible(stripped));
+        Fuzz::check(!stripped.contains(c), "stripWS leaves no white space", [&] { return Fuzz::visible(stripped); });
     Functions::simplifyWS(text);
     Functions::isStatementSupported(text);
     Functions::getBoolValueFromToken(text);
@@ -100,7 +104,7 @@ void checkTextHelpers(FuzzedDataProvider& in)
         }
         if (wellFormed)
             Fuzz::check(Functions::getStringFromUtf8(Functions::getUtf8FromString(text)) == text,
-                        "a text survives UTF-8 and back", Fuzz::visible(text));
+                        "a text survives UTF-8 and back", [&] { return Fuzz::visible(text); });
     }
     Functions::getStringFromUtf8(Fuzz::anyBytes(in, 40));
 }

@@ -15,10 +15,19 @@ namespace Fuzz {
 // Reports `property` with the texts that show it broken and aborts.
 [[noreturn]] void fail(const char* property, const QString& detail = {});
 
-inline void check(bool holds, const char* property, const QString& detail = {})
+inline void check(bool holds, const char* property)
 {
     if (!holds)
-        fail(property, detail);
+        fail(property);
+}
+
+// `detail` makes the texts that show the property broken; it runs only then,
+// so a check costs nothing on the hot path.
+template <typename Detail>
+void check(bool holds, const char* property, Detail&& detail)
+{
+    if (!holds)
+        fail(property, detail());
 }
 
 // The text with control characters and non-ASCII written as \uXXXX, for messages.
