@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace TessaryDBL {
+class Connection;
+}
 namespace TessaryMan {
 class StoredFileContent;
 class TableObject;
@@ -29,6 +32,9 @@ public:
     virtual ~DocumentOpeners() = default;
 
     virtual void openNewSQLDialog(std::int32_t autoCommit, const QString& text) = 0;
+    // An SQL Dialog on `connection` itself (opened with auto commit off), not
+    // on a connection of its own.
+    virtual void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) = 0;
     virtual void openSQLDialog(Content content) = 0;
     virtual void openNewFormDialog(Table table) = 0;
     virtual void openNewVisualQuery(Table table) = 0;
@@ -63,6 +69,7 @@ public:
 class NoDocumentOpeners : public DocumentOpeners {
 public:
     void openNewSQLDialog(std::int32_t, const QString&) override {}
+    void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection>) override {}
     void openSQLDialog(Content) override {}
     void openNewFormDialog(Table) override {}
     void openNewVisualQuery(Table) override {}

@@ -810,6 +810,8 @@ void frmMain::disconnectAndRenew(bool& cancel)
 
 void frmMain::mnuFileConnect_Click()
 {
+    if (sessions_.isBusy())
+        return;
     if (sessions_.isConnected()) {
         bool cancel = false;
         disconnectAndRenew(cancel);
@@ -821,12 +823,16 @@ void frmMain::mnuFileConnect_Click()
 
 void frmMain::mnuFileDisconnect_Click()
 {
+    if (sessions_.isBusy())
+        return;
     bool cancel = false;
     disconnectAndRenew(cancel);
 }
 
 void frmMain::mnuLRUConnect_Click(int index)
 {
+    if (sessions_.isBusy())
+        return;
     if (sessions_.isConnected()) {
         bool cancel = false;
         disconnectAndRenew(cancel);
@@ -929,6 +935,8 @@ void frmMain::mnuHelpAbout_Click()
 void frmMain::tbrMain_ButtonClick(const QString& key)
 {
     if (key == QLatin1String("Connect")) {
+        if (sessions_.isBusy())
+            return;
         if (sessions_.isConnected())
             mnuFileDisconnect_Click();
         else if (lruEntries_[0]->isVisible())

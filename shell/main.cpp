@@ -3,7 +3,7 @@
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
-#include "shell/sessionprocedures.h"
+#include "shell/session.h"
 #include "shell/shellvalues.h"
 #include "shell/strings.h"
 
@@ -24,9 +24,9 @@ int main(int argc, char* argv[])
     Moravel::setInstanceLauncher(
         [](const QString& program) { return QProcess::startDetached(program, QStringList()); });
 
-    // The session, the document windows and the recent sessions come with
-    // the start routine; until then the window opens unconnected.
-    Moravel::NoSessionProcedures sessions;
+    // The document windows and the recent sessions come with the start
+    // routine; until then the window opens unconnected.
+    Moravel::ShellSessionProcedures sessions;
     Moravel::NoDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;
     Moravel::createGlobalInfo();

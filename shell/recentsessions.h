@@ -29,6 +29,13 @@ public:
     virtual void RemoveLRU(int index) = 0;
     // Writes empty values for all ten stored entries and empties the list.
     virtual void clearLRUList() = 0;
+    // Puts the session at the top of the list (moving it when it is there).
+    virtual void addLRU(const QString& driver, const QString& uid, const QString& pwd, const QString& database,
+                        const QString& server) = 0;
+    // Whether the list keeps passwords; applyPasswordOption blanks them when
+    // it does not.
+    virtual void setSavePassWord(bool save) = 0;
+    virtual void applyPasswordOption() = 0;
 };
 
 // The list until the recent-sessions code exists: always empty.
@@ -42,6 +49,9 @@ public:
     void getLRU(int, QString&, QString&, QString&, QString&) override {}
     void RemoveLRU(int) override {}
     void clearLRUList() override {}
+    void addLRU(const QString&, const QString&, const QString&, const QString&, const QString&) override {}
+    void setSavePassWord(bool) override {}
+    void applyPasswordOption() override {}
 };
 
 }  // namespace Moravel

@@ -18,6 +18,9 @@ public:
     // Closes the session; sets `cancel` when a window refused to unload, and
     // leaves it unchanged when no session is open.
     virtual void disconnect(bool& cancel) = 0;
+    // Whether a connect or disconnect is running (it may wait in a dialog);
+    // the session commands are refused meanwhile.
+    virtual bool isBusy() { return false; }
     virtual void showSettings() = 0;
     // The about box with the program's files.
     virtual void showAboutForm() { Versions::showAboutForm(); }

@@ -2,6 +2,7 @@
 
 #include "platform/odbcdriver/connectstring.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -91,6 +92,10 @@ std::optional<QString> buildConnectString(const LoginValues& values, QString* er
     if (!values.server.port.isEmpty()) libpq << QStringLiteral("port=") + conninfoQuoted(values.server.port);
     libpq << QStringLiteral("user=") + conninfoQuoted(values.user);
     if (!values.database.isEmpty()) libpq << QStringLiteral("dbname=") + conninfoQuoted(values.database);
+    // The program's process id ends the session's name, so that the sessions
+    // of this process can be found among the server's.
+    libpq << QStringLiteral("application_name=")
+                 + conninfoQuoted(QStringLiteral("Tessary %1").arg(QCoreApplication::applicationPid()));
     // Quote doubling is the only escaping of the workbench's literals.
     libpq << QStringLiteral("options='-c standard_conforming_strings=on'");
 

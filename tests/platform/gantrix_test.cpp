@@ -6,6 +6,7 @@
 #include "platform/odbcdriver/odbcdriver.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +81,7 @@ TEST(ConnectString, ValuesCannotAddKeywords)
     EXPECT_EQ(options.value("dbname"), "d}b");
     EXPECT_EQ(options.value("host"), "db.example");
     EXPECT_EQ(options.value("port"), "5433");
+    EXPECT_EQ(options.value("application_name"), QString("Tessary %1").arg(QCoreApplication::applicationPid()));
 
     values.server = parseServerNode("db:54;32");
     EXPECT_FALSE(buildConnectString(values, &error));

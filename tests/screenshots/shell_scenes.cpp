@@ -5,13 +5,16 @@
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
 #include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
+#include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
+#include "shell/session.h"
 #include "shell/sessionprocedures.h"
 #include "shell/shellvalues.h"
 #include "shell/statuswindow.h"
@@ -70,6 +73,39 @@ const SceneRegistration mainWindow("shell-main-window", [](SceneContext& context
         traced->disconnect();
         manager->setProtWindow(nullptr);
     }
+    Moravel::shell().sessionGlobalInfo.reset();
+    return picture;
+});
+
+// The main window that connecting leaves: caption, state bar, panes at their
+// first sizes, and the protocol of a catalog query with Trace All on.
+const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+    Moravel::shell().setStartValues();
+    Moravel::createGlobalInfo();
+    const auto sample = context.globalInfo()->conMan();
+    const auto manager = Moravel::shell().sessionGlobalInfo->conMan();
+    manager->setDbServer(sample->dbServer());
+    manager->setDataBase(sample->dataBase());
+    manager->setUid(sample->uid());
+    manager->setPwd(sample->pwd());
+    Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
+
+    Moravel::ShellSessionProcedures sessions;
+    Moravel::NoDocumentOpeners openers;
+    Moravel::NoRecentSessions recentSessions;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recentSessions);
+        main.resize(1000, 720);
+        context.shoot(main);
+        Moravel::connect();
+        Moravel::checkResult(QStringLiteral("SELECT OWNER, TABLENAME FROM DOMAIN.TABLES WHERE TYPE = 'TABLE'"));
+        picture = context.shoot(main);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+    }
+    Moravel::loadedForms().clear();
+    Moravel::shell().sessionConnection.reset();
     Moravel::shell().sessionGlobalInfo.reset();
     return picture;
 });

@@ -26,6 +26,11 @@ void RecordingOpeners::openNewSQLDialog(std::int32_t autoCommit, const QString& 
 {
     record("openNewSQLDialog", {QString::number(autoCommit), text});
 }
+void RecordingOpeners::showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    directConnections << connection;
+    record("showDirectSQLAutoCommitOff", {object(connection, "connection")});
+}
 void RecordingOpeners::openSQLDialog(Content content)
 {
     record("openSQLDialog", {object(content, "content")});
@@ -167,6 +172,43 @@ void FakeRecentSessions::clearLRUList()
 {
     calls << "clearLRUList";
     entries.clear();
+}
+
+void FakeRecentSessions::addLRU(const QString& driver, const QString& uid, const QString& pwd,
+                                const QString& database, const QString& server)
+{
+    calls << "addLRU(" + driver + ")";
+    const QString entry = uid + "/" + pwd + "/" + database + "/" + server;
+    entries.removeAll(entry);
+    entries.prepend(entry);
+}
+
+void RecordingCatalogPane::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    calls << "setGlobalInfo(" + object(globalInfo, "globalInfo") + ")";
+}
+
+void RecordingCatalogPane::setConnection(std::shared_ptr<TessaryDBL::Connection> given)
+{
+    calls << "setConnection(" + object(given, "connection") + ")";
+    connection = std::move(given);
+}
+
+void RecordingCatalogPane::setTinyMode(bool tinyMode)
+{
+    calls << "setTinyMode(" + flag(tinyMode) + ")";
+}
+
+bool RecordingCatalogPane::loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad)
+{
+    calls << "loadCatalog(" + user + "," + filter + "," + QString::number(itemToLoad) + ")";
+    return true;
+}
+
+bool RecordingCatalogPane::setNodeInfo(const QString& nodeInfo, bool restore)
+{
+    calls << "setNodeInfo(" + nodeInfo + "," + flag(restore) + ")";
+    return true;
 }
 
 }  // namespace ShellTest

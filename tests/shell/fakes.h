@@ -17,8 +17,11 @@ namespace ShellTest {
 class RecordingOpeners : public Moravel::DocumentOpeners {
 public:
     QStringList calls;
+    // The connections handed to showDirectSQLAutoCommitOff, in order.
+    QList<std::shared_ptr<TessaryDBL::Connection>> directConnections;
 
     void openNewSQLDialog(std::int32_t autoCommit, const QString& text) override;
+    void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) override;
     void openSQLDialog(Content content) override;
     void openNewFormDialog(Table table) override;
     void openNewVisualQuery(Table table) override;
@@ -78,6 +81,10 @@ public:
     void getLRU(int index, QString& uid, QString& pwd, QString& database, QString& server) override;
     void RemoveLRU(int index) override;
     void clearLRUList() override;
+    void addLRU(const QString& driver, const QString& uid, const QString& pwd, const QString& database,
+                const QString& server) override;
+    void setSavePassWord(bool save) override { calls << QString("setSavePassWord(%1)").arg(save ? 1 : 0); }
+    void applyPasswordOption() override { calls << "applyPasswordOption"; }
 };
 
 // A catalog pane whose focus state the test sets.
@@ -88,6 +95,23 @@ public:
 
     QString isActive() const override { return active ? "True" : "False"; }
     void executeSelectedZedaveObject() override { ++executed; }
+};
+
+// A catalog pane that records what the session asks of it: "name(arg,...)"
+// with Booleans as 0/1; it keeps the connection it was given.
+class RecordingCatalogPane : public Moravel::CatalogPanePlaceholder {
+public:
+    QStringList calls;
+    std::shared_ptr<TessaryDBL::Connection> connection;
+
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    void setTinyMode(bool tinyMode) override;
+    void loadTableFilterList() override { calls << "loadTableFilterList"; }
+    void saveTableFilterList() override { calls << "saveTableFilterList"; }
+    bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) override;
+    bool setNodeInfo(const QString& nodeInfo, bool restore) override;
+    void clearResults() override { calls << "clearResults"; }
 };
 
 }  // namespace ShellTest

@@ -1,0 +1,37 @@
+#pragma once
+
+namespace Moravel {
+
+// The session's auto-completion suggestions as connect and disconnect use
+// them: connect switches the four kinds on and loads the lists, disconnect
+// releases them (the next connect fills new ones).
+class SessionSuggestions {
+public:
+    virtual ~SessionSuggestions() = default;
+
+    virtual void setSupposeTypeSQL(bool on) = 0;
+    virtual void setSupposeTypeInfo(bool on) = 0;
+    virtual void setSupposeTypeStatement(bool on) = 0;
+    virtual void setSupposeTypeUser(bool on) = 0;
+    virtual void loadSupposeListsFromResource() = 0;
+    virtual void release() = 0;
+};
+
+// The suggestions until the auto-completion code exists: nothing is kept.
+class NoSessionSuggestions : public SessionSuggestions {
+public:
+    void setSupposeTypeSQL(bool) override {}
+    void setSupposeTypeInfo(bool) override {}
+    void setSupposeTypeStatement(bool) override {}
+    void setSupposeTypeUser(bool) override {}
+    void loadSupposeListsFromResource() override {}
+    void release() override {}
+};
+
+// The program's suggestions; NoSessionSuggestions until one is installed.
+SessionSuggestions& sessionASObject();
+// Installs `suggestions` (not owned; nullptr goes back to none) and answers
+// the one installed before.
+SessionSuggestions* installSessionSuggestions(SessionSuggestions* suggestions);
+
+}  // namespace Moravel
