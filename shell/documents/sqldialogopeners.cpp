@@ -24,7 +24,11 @@
 #include "util/prompt.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
+
+#include <functional>
+#include <optional>
 
 namespace Moravel {
 
@@ -47,7 +51,7 @@ public:
     ConnectingState() { setState(QString::fromLatin1(connectingText), false); }
     ~ConnectingState()
     {
-        frmMain* main = mainForm();
+        QPointer<frmMain> main = mainForm();
         if (main && main->panelText(QStringLiteral("xState")) == QLatin1String(connectingText))
             setState(QString(), false);
     }
@@ -99,6 +103,21 @@ bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& conn
     return false;
 }
 
+// Opens a window's connection with the wait pointer on; a connection that
+// failed to open is reported.
+bool openWindowConnection(const std::function<bool(std::shared_ptr<Connection>&)>& open,
+                          std::shared_ptr<Connection>& connection)
+{
+    bool opened = false;
+    {
+        WaitPointer wait(shell().sessionGlobalInfo->hourglass());
+        opened = open(connection);
+    }
+    if (!opened && connection)
+        showCriticalConMsg(*connection);
+    return opened;
+}
+
 // The trigger's definition read on the session connection, or nothing.
 std::optional<QString> readTriggerDefinition(const QString& owner, const QString& name, const QString& table,
                                              const Connection& connection)
@@ -139,21 +158,14 @@ bool windowLimitReached()
 void openNewSQLDialog(std::int32_t autoCommit, const QString& text)
 {
     reporter().guard(source, "openNewSQLDialog", [&] {
-        frmMain* main = mainForm();
+        QPointer<frmMain> main = mainForm();
         const auto globalInfo = shell().sessionGlobalInfo;
         if (!main || !globalInfo || windowLimitReached())
             return;
         ConnectingState connecting;
         std::shared_ptr<Connection> connection;
-        WaitPointer wait(globalInfo->hourglass());
-        const bool opened = chooseConnection(autoCommit, connection);
-        wait.release();
-        if (!opened) {
-            if (connection)
-                showCriticalConMsg(*connection);
-            return;
-        }
-        if (!mainForm())
+        const auto choose = [&](std::shared_ptr<Connection>& opened) { return chooseConnection(autoCommit, opened); };
+        if (!openWindowConnection(choose, connection) || !main)
             return;
         auto [window, control] = loadSQLDialog(*main);
         numberSQLDialog(*window);
@@ -175,7 +187,7 @@ void openNewSQLDialog(std::int32_t autoCommit, const QString& text)
 void openSQLDialog(std::shared_ptr<TessaryMan::StoredFileContent> content)
 {
     reporter().guard(source, "openSQLDialog", [&] {
-        frmMain* main = mainForm();
+        QPointer<frmMain> main = mainForm();
         const auto globalInfo = shell().sessionGlobalInfo;
         if (!main || !globalInfo || !content || windowLimitReached())
             return;
@@ -183,16 +195,10 @@ void openSQLDialog(std::shared_ptr<TessaryMan::StoredFileContent> content)
         if (content->autoCommit() == AutoCommitOff && !manager->isNotExclusive())
             messageBox(QString::fromLatin1(userExclusiveText));
         std::shared_ptr<Connection> connection;
-        WaitPointer wait(globalInfo->hourglass());
-        const bool opened =
-            manager->getConnection(content->isoLevel(), content->sqlMode(), content->autoCommit(), connection);
-        wait.release();
-        if (!opened) {
-            if (connection)
-                showCriticalConMsg(*connection);
-            return;
-        }
-        if (!mainForm())
+        const auto open = [&](std::shared_ptr<Connection>& opened) {
+            return manager->getConnection(content->isoLevel(), content->sqlMode(), content->autoCommit(), opened);
+        };
+        if (!openWindowConnection(open, connection) || !main)
             return;
         auto [window, control] = loadSQLDialog(*main);
         if (content->autoCommit() == AutoCommitOff)
@@ -211,7 +217,7 @@ void openSQLDialog(std::shared_ptr<TessaryMan::StoredFileContent> content)
 void showDirectSQLAutoCommitOff(std::shared_ptr<Connection> connection)
 {
     reporter().guard(source, "showDirectSQLAutoCommitOff", [&] {
-        frmMain* main = mainForm();
+        QPointer<frmMain> main = mainForm();
         const auto globalInfo = shell().sessionGlobalInfo;
         if (!main || !globalInfo || windowLimitReached())
             return;
@@ -237,21 +243,17 @@ void showDirectSQLAutoCommitOff(std::shared_ptr<Connection> connection)
 void openTriggerDefinition(const QString& owner, const QString& name, const QString& table)
 {
     reporter().guard(source, "openTriggerDefinition", [&] {
-        frmMain* main = mainForm();
+        QPointer<frmMain> main = mainForm();
         const auto globalInfo = shell().sessionGlobalInfo;
         if (!main || !globalInfo || windowLimitReached())
             return;
         const auto manager = globalInfo->conMan();
         std::shared_ptr<Connection> connection;
-        WaitPointer wait(globalInfo->hourglass());
-        const bool opened =
-            manager->getConnection(manager->driverIsoLevel(), manager->driverSQLMode(), AutoCommitOn, connection);
-        wait.release();
-        if (!opened) {
-            if (connection)
-                showCriticalConMsg(*connection);
+        const auto open = [&](std::shared_ptr<Connection>& opened) {
+            return manager->getConnection(manager->driverIsoLevel(), manager->driverSQLMode(), AutoCommitOn, opened);
+        };
+        if (!openWindowConnection(open, connection))
             return;
-        }
         const auto definition = readTriggerDefinition(owner, name, table, *connection);
         if (!definition) {
             // No window takes the connection: it goes at once.
@@ -260,7 +262,7 @@ void openTriggerDefinition(const QString& owner, const QString& name, const QStr
                        QString::fromLatin1(missingInformationTitle));
             return;
         }
-        if (!mainForm())
+        if (!main)
             return;
         auto [window, control] = loadSQLDialog(*main);
         window->setGlobalInfo(globalInfo);
