@@ -16,6 +16,9 @@
 #include "util/twips.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,6 +78,44 @@ int loadWidth(const Info& kind, int w)
     return kind.width == Info::Width::LessHundred ? w - 100 : std::min(w, kind.widthCap);
 }
 
+// The icon a window of the kind carries from its start: the picture of
+// the toolbar button that opens such windows.
+QIcon designIcon(DocumentKind kind)
+{
+    QStyle::StandardPixmap picture = QStyle::SP_FileIcon;
+    switch (kind) {
+    case DocumentKind::SQLDialog:
+    case DocumentKind::DBProcInfo:
+        picture = QStyle::SP_FileDialogDetailedView;
+        break;
+    case DocumentKind::FormDialog:
+        picture = QStyle::SP_FileDialogInfoView;
+        break;
+    case DocumentKind::VisualQuery:
+        picture = QStyle::SP_FileDialogContentsView;
+        break;
+    case DocumentKind::Result:
+        picture = QStyle::SP_DriveHDIcon;
+        break;
+    case DocumentKind::TableDefinition:
+        picture = QStyle::SP_FileIcon;
+        break;
+    case DocumentKind::ViewDefinition:
+        picture = QStyle::SP_FileLinkIcon;
+        break;
+    case DocumentKind::IndexDefinition:
+        picture = QStyle::SP_FileDialogNewFolder;
+        break;
+    case DocumentKind::SequenceDefinition:
+        picture = QStyle::SP_ArrowUp;
+        break;
+    case DocumentKind::SynonymDefinition:
+        picture = QStyle::SP_ArrowForward;
+        break;
+    }
+    return QApplication::style()->standardIcon(picture);
+}
+
 }  // namespace
 
 DocumentWindow* documentWindow(QWidget* widget)
@@ -93,6 +134,7 @@ DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr
     control_->widget()->setParent(this);
     frame_ = main.mdiArea()->addSubWindow(this);
     frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame_->setWindowIcon(designIcon(kind));
     createMenus();
     relayControlEvents();
     connect(main.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {

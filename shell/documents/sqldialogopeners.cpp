@@ -24,6 +24,7 @@
 #include "util/prompt.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
 
@@ -80,7 +81,7 @@ void numberSQLDialog(DocumentWindow& window)
 
 void markAutoCommitOff(DocumentWindow& window)
 {
-    window.setWindowIcon(sqlAutoCommitOffIcon());
+    window.frame()->setWindowIcon(sqlAutoCommitOffIcon());
     window.setProperty("iconKey", QString::fromLatin1(sqlAutoCommitOffIconKey));
 }
 

@@ -1,6 +1,7 @@
 // Scenes of the program's shell (Moravel).
 #include "scene.h"
 
+#include "controls/query/sqldialog/directsql.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
@@ -10,6 +11,9 @@
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/hostedcontrol.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
@@ -26,6 +30,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 namespace TessaryScreens {
 namespace {
@@ -100,6 +107,44 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
         context.shoot(main);
         Moravel::connect();
         Moravel::checkResult(QStringLiteral("SELECT OWNER, TABLENAME FROM DOMAIN.TABLES WHERE TYPE = 'TABLE'"));
+        picture = context.shoot(main);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+    }
+    Moravel::loadedForms().clear();
+    Moravel::shell().sessionConnection.reset();
+    Moravel::shell().sessionGlobalInfo.reset();
+    return picture;
+});
+
+// An SQL Dialog window of a session, its menus in the main window's bar,
+// after running a statement.
+const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+    Moravel::shell().setStartValues();
+    Moravel::createGlobalInfo();
+    const auto sample = context.globalInfo()->conMan();
+    const auto manager = Moravel::shell().sessionGlobalInfo->conMan();
+    manager->setDbServer(sample->dbServer());
+    manager->setDataBase(sample->dataBase());
+    manager->setUid(sample->uid());
+    manager->setPwd(sample->pwd());
+    Moravel::ShellSessionProcedures sessions;
+    Moravel::ShellDocumentOpeners openers;
+    Moravel::NoRecentSessions recentSessions;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recentSessions);
+        main.resize(1000, 720);
+        main.show();
+        Moravel::connect();
+        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
+                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
+        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget())) {
+            // The clipped view fills its own way; this scene shows the plain grid.
+            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
+            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+            window->execute();
+        }
         picture = context.shoot(main);
         int cancel = 0;
         Moravel::disconnect(cancel);
