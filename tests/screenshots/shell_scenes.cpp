@@ -84,9 +84,9 @@ const SceneRegistration mainWindow("shell-main-window", [](SceneContext& context
     return picture;
 });
 
-// The main window that connecting leaves: caption, state bar, panes at their
-// first sizes, and the protocol of a catalog query with Trace All on.
-const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+// A new session object that connects to the sample database.
+void prepareSampleSession(SceneContext& context)
+{
     Moravel::shell().setStartValues();
     Moravel::createGlobalInfo();
     const auto sample = context.globalInfo()->conMan();
@@ -95,6 +95,19 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     manager->setDataBase(sample->dataBase());
     manager->setUid(sample->uid());
     manager->setPwd(sample->pwd());
+}
+
+void endSampleSession()
+{
+    Moravel::loadedForms().clear();
+    Moravel::shell().sessionConnection.reset();
+    Moravel::shell().sessionGlobalInfo.reset();
+}
+
+// The main window that connecting leaves: caption, state bar, panes at their
+// first sizes, and the protocol of a catalog query with Trace All on.
+const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+    prepareSampleSession(context);
     Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
 
     Moravel::ShellSessionProcedures sessions;
@@ -111,23 +124,14 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
-    Moravel::loadedForms().clear();
-    Moravel::shell().sessionConnection.reset();
-    Moravel::shell().sessionGlobalInfo.reset();
+    endSampleSession();
     return picture;
 });
 
 // An SQL Dialog window of a session, its menus in the main window's bar,
 // after running a statement.
 const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
-    Moravel::shell().setStartValues();
-    Moravel::createGlobalInfo();
-    const auto sample = context.globalInfo()->conMan();
-    const auto manager = Moravel::shell().sessionGlobalInfo->conMan();
-    manager->setDbServer(sample->dbServer());
-    manager->setDataBase(sample->dataBase());
-    manager->setUid(sample->uid());
-    manager->setPwd(sample->pwd());
+    prepareSampleSession(context);
     Moravel::ShellSessionProcedures sessions;
     Moravel::ShellDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;
@@ -149,9 +153,7 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
-    Moravel::loadedForms().clear();
-    Moravel::shell().sessionConnection.reset();
-    Moravel::shell().sessionGlobalInfo.reset();
+    endSampleSession();
     return picture;
 });
 
