@@ -304,4 +304,45 @@ TEST_F(DocumentWindows, ACommandFromADocumentMenuReachesTheMainWindowsHandler)
     EXPECT_EQ(sessions.calls, QStringList{"showAboutForm"});
 }
 
+TEST_F(DocumentWindows, ARelayedActivateRestoresAnyWindowButAMaximizedOne)
+{
+    for (DocumentKind kind : {DocumentKind::SQLDialog, DocumentKind::VisualQuery, DocumentKind::FormDialog}) {
+        ShellTest::RecordingControl* control = nullptr;
+        DocumentWindow* window = open(kind, &control);
+        window->frame()->showMinimized();
+        emit control->Activate();
+        EXPECT_EQ(window->frame()->windowState() & ~Qt::WindowActive, Qt::WindowNoState)
+            << window->objectName().toStdString();
+        window->frame()->showMaximized();
+        emit control->Activate();
+        EXPECT_TRUE(window->frame()->isMaximized()) << window->objectName().toStdString();
+    }
+}
+
+TEST_F(DocumentWindows, AVisualQueryReturnsToTheStateItHadBeforeItsControlAskedForRoom)
+{
+    ShellTest::RecordingControl* control = nullptr;
+    DocumentWindow* window = open(DocumentKind::VisualQuery, &control);
+    emit control->Resize(1);
+    EXPECT_TRUE(window->frame()->isMaximized());
+    emit control->Resize(0);
+    EXPECT_FALSE(window->frame()->isMaximized());
+
+    // Already maximized: the remembered state is maximized.
+    window->frame()->showMaximized();
+    emit control->Resize(1);
+    emit control->Resize(0);
+    EXPECT_TRUE(window->frame()->isMaximized());
+}
+
+TEST_F(DocumentWindows, CloseMeClosesADefinitionWindowAsTheProgramDoes)
+{
+    ShellTest::RecordingControl* control = nullptr;
+    QPointer<DocumentWindow> window = open(DocumentKind::TableDefinition, &control);
+    removeCloseButton(*window);
+    emit control->CloseMe();
+    EXPECT_FALSE(loadedForms().isLoaded(window));
+    EXPECT_EQ(control->calls.filter("queryUnload"), QStringList{"queryUnload(1)"});
+}
+
 }  // namespace
