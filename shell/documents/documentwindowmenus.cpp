@@ -28,9 +28,9 @@ QAction* DocumentWindow::action(const QString& name) const
 void DocumentWindow::forward(QAction* item, const char* name, void (frmMain::*handler)())
 {
     // The command may close this very window: nothing of it is touched after.
-    connect(item, &QAction::triggered, this, [main = main_, name, handler] {
+    connect(item, &QAction::triggered, this, [main = main_, source = kind_.errorSource, name, handler] {
         if (main)
-            main->runCommand(name, [&] { (main.data()->*handler)(); });
+            main->runCommand(name, [&] { reporter().guard(source, name, [&] { (main.data()->*handler)(); }); });
     });
 }
 
@@ -64,9 +64,11 @@ void DocumentWindow::createMenus()
     for (int index = 0; index < 10; ++index) {
         QAction* entry = addItem(file, QStringLiteral("mnuLRUConnect%1").arg(index), QStringLiteral("Connect%1").arg(index + 1));
         entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [main = main_, index] {
+        connect(entry, &QAction::triggered, this, [main = main_, source = kind_.errorSource, index] {
             if (main)
-                main->runCommand("mnuLRUConnect_Click", [&] { main->mnuLRUConnect_Click(index); });
+                main->runCommand("mnuLRUConnect_Click", [&] {
+                    reporter().guard(source, "mnuLRUConnect_Click", [&] { main->mnuLRUConnect_Click(index); });
+                });
         });
     }
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));

@@ -1,5 +1,6 @@
 #include "shell/common.h"
 #include "shell/documents/documentwindow.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
@@ -343,6 +344,17 @@ TEST_F(DocumentWindows, CloseMeClosesADefinitionWindowAsTheProgramDoes)
     emit control->CloseMe();
     EXPECT_FALSE(loadedForms().isLoaded(window));
     EXPECT_EQ(control->calls.filter("queryUnload"), QStringList{"queryUnload(1)"});
+}
+
+TEST_F(DocumentWindows, ExecuteOfTheShellsOpenersRunsTheWindowsControl)
+{
+    ShellTest::RecordingControl* control = nullptr;
+    DocumentWindow* window = open(DocumentKind::SQLDialog, &control);
+    ShellDocumentOpeners shellOpeners;
+    shellOpeners.execute(*window);
+    QWidget notADocument;
+    shellOpeners.execute(notADocument);
+    EXPECT_EQ(control->calls.filter("execute"), QStringList{"execute"});
 }
 
 }  // namespace
