@@ -129,7 +129,7 @@ frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSe
     // A document window that unloads hands the focus back to a pane.
     QObject::connect(&loadedForms(), &FormRegistry::unloaded, this, [this] {
         tmrSetFocus_->start();
-        showMenusOf(mdiArea_->currentSubWindow());
+        activateRemainingChild();
     });
 
     createMenus();
@@ -330,6 +330,21 @@ void frmMain::showMenusOf(QMdiSubWindow* active)
     bar->clear();
     for (QMenu* menu : menus)
         bar->addMenu(menu);
+}
+
+void frmMain::activateRemainingChild()
+{
+    // A window that unloaded is hidden until it goes; the area still holds
+    // it as the active one until then.
+    const auto order = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto child = order.crbegin(); child != order.crend(); ++child) {
+        if ((*child)->isVisibleTo(this)) {
+            mdiArea_->setActiveSubWindow(*child);
+            showMenusOf(*child);
+            return;
+        }
+    }
+    showMenusOf(nullptr);
 }
 
 void frmMain::createToolBar()

@@ -157,6 +157,8 @@ private:
     void busy(const std::function<void()>& body);
     // Shows the menus of the active child, or the window's own.
     void showMenusOf(QMdiSubWindow* active);
+    // After a child unloaded: activates the most recent child still shown.
+    void activateRemainingChild();
 
     SessionProcedures& sessions_;
     DocumentOpeners& openers_;

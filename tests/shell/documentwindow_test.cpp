@@ -245,8 +245,14 @@ TEST_F(DocumentWindows, TheActiveChildsMenusStandInTheMenuBarAndOnlyItsF1IsLive)
     pane->active = true;
     EXPECT_EQ(pressF1(), QString(catalogHelpTopic) + ".htm");
 
-    sql->closeByProgram();
+    main->mdiArea()->setActiveSubWindow(view->frame());
     view->closeByProgram();
+    QApplication::processEvents();
+    QList<QAction*> sqlMenus;
+    for (QMenu* menu : sql->menus())
+        sqlMenus << menu->menuAction();
+    EXPECT_EQ(shownMenus(), sqlMenus);
+    sql->closeByProgram();
     QApplication::processEvents();
     EXPECT_EQ(shownMenus(), own);
 }
