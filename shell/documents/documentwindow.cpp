@@ -1,12 +1,10 @@
 #include "shell/documents/documentwindow.h"
 
-#include "shell/common.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
 #include "shell/sessionsuggestions.h"
 #include "shell/shellvalues.h"
-#include "shell/strings.h"
 
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -302,19 +300,16 @@ void DocumentWindow::focusInEvent(QFocusEvent* event)
     });
 }
 
-bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
+void DocumentWindow::resizeEvent(QResizeEvent* event)
 {
-    if (watched == this && event->type() == QEvent::Resize)
-        ResizeControls();
-    return QWidget::eventFilter(watched, event);
+    QWidget::resizeEvent(event);
+    ResizeControls();
 }
 
 // --- relays ---
 
 void DocumentWindow::relayControlEvents()
 {
-    installEventFilter(this);
-    const QByteArray source(kind_.errorSource);
     HostedControl* control = control_.get();
     connect(control, &HostedControl::Activate, this, [this] { ctlActivate(); });
     connect(control, &HostedControl::MouseDown, this, [this] {
