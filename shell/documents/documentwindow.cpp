@@ -127,7 +127,8 @@ DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr
     setObjectName(QString::fromLatin1(kind_.formName));
     setWindowTitle(QString::fromLatin1(kind_.caption));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    if (kind == DocumentKind::SQLDialog)
+    // These two act when the window itself gets the focus.
+    if (kind == DocumentKind::SQLDialog || kind == DocumentKind::FormDialog)
         setFocusPolicy(Qt::StrongFocus);
     control_->widget()->setParent(this);
     frame_ = main.mdiArea()->addSubWindow(this);

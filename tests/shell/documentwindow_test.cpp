@@ -299,6 +299,14 @@ TEST_F(DocumentWindows, ActivationSetsTheExecuteButtonByKind)
     EXPECT_TRUE(execute->isEnabled());
     main->mdiArea()->setActiveSubWindow(result->frame());
     EXPECT_FALSE(execute->isEnabled());
+    main->mdiArea()->setActiveSubWindow(sql->frame());
+    DocumentWindow* form = open(DocumentKind::FormDialog);
+    EXPECT_FALSE(execute->isEnabled());
+    main->mdiArea()->setActiveSubWindow(sql->frame());
+    ASSERT_TRUE(execute->isEnabled());
+    form->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(execute->isEnabled()) << "the Form Dialog window took the focus";
 }
 
 TEST_F(DocumentWindows, ACommandFromADocumentMenuReachesTheMainWindowsHandler)
