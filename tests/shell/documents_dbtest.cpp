@@ -291,6 +291,14 @@ TEST_F(DocumentSession, ATriggerOfAQuotedTableOpensWithItsDefinitionAndAMissingO
     EXPECT_EQ(prompt.records().at(0).title, "Missing Information");
     EXPECT_EQ(prompt.records().at(0).icon, PromptIcon::Critical);
     EXPECT_EQ(backends(standardUser), before + 1);
+
+    // The server ended the session's backends: the definition cannot be read.
+    TessaryTest::adminSql(QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'")
+                              .arg(standardUser.name));
+    openTriggerDefinition("Doc'S", "Trg'1", "O'X");
+    EXPECT_EQ(windows().size(), open);
+    EXPECT_EQ(prompt.records().last().text, "Cannot read trigger definition.");
+    EXPECT_EQ(backends(standardUser), 0);
     TessaryTest::adminSql(R"(DROP SCHEMA "Doc'S" CASCADE)");
 }
 
