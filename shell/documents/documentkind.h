@@ -28,6 +28,10 @@ struct DocumentKindInfo {
     enum class QueryUnload { None, Control, SQLDialog };
     // What activation does to the toolbar button "Execute".
     enum class ExecuteButton { EnableWhenUsable, Disable };
+    // What the control's Activate does to a window that is not maximized:
+    // nothing; activation steps, focus to the control and normal state; or
+    // normal state and the focus to the window.
+    enum class ActivateRelay { Ignore, ActivateAndRestore, Restore };
 
     DocumentKind kind;
     const char* formName;
@@ -45,6 +49,9 @@ struct DocumentKindInfo {
     int fitHeightLimit;
     QueryUnload queryUnload;
     ExecuteButton executeButton;
+    ActivateRelay activateRelay;
+    // The control's MouseDown applies the Execute rule of activation.
+    bool mouseDownAppliesExecuteRule;
     // Opening View also copies "SQL Dialog Auto Commit Off".
     bool copiesAutoCommitOffItem;
 };

@@ -314,7 +314,7 @@ void DocumentWindow::relayControlEvents()
     HostedControl* control = control_.get();
     connect(control, &HostedControl::Activate, this, [this] { ctlActivate(); });
     connect(control, &HostedControl::MouseDown, this, [this] {
-        if (kind_.kind == DocumentKind::SQLDialog)
+        if (kind_.mouseDownAppliesExecuteRule)
             reporter().guard(kind_.errorSource, "ctlDirectSQL_MouseDown", [&] { applyExecuteRule(); });
     });
     connect(control, &HostedControl::Resize, this, [this](int controlSize) { ctlResize(controlSize); });
@@ -329,9 +329,9 @@ void DocumentWindow::relayControlEvents()
 void DocumentWindow::ctlActivate()
 {
     reporter().guard(kind_.errorSource, "ctlActivate", [&] {
-        if (kind_.kind == DocumentKind::DBProcInfo || frame_->isMaximized())
+        if (kind_.activateRelay == Info::ActivateRelay::Ignore || frame_->isMaximized())
             return;
-        if (kind_.kind == DocumentKind::SQLDialog) {
+        if (kind_.activateRelay == Info::ActivateRelay::ActivateAndRestore) {
             Form_Activate();
             if (!frame_->isMinimized() && control_->widget()->isVisible())
                 control_->widget()->setFocus();
