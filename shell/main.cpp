@@ -1,6 +1,6 @@
 #include "shell/asobjectsuggestions.h"
 #include "shell/common.h"
-#include "shell/documentopeners.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     // The document windows and the recent sessions come with the start
     // routine; until then the window opens unconnected.
     Moravel::ShellSessionProcedures sessions;
-    Moravel::NoDocumentOpeners openers;
+    Moravel::ShellDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;
     Moravel::ASObjectSuggestions suggestions;
     Moravel::installSessionSuggestions(&suggestions);

@@ -1,6 +1,7 @@
 // Scenes of the program's shell (Moravel).
 #include "scene.h"
 
+#include "controls/query/sqldialog/directsql.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
@@ -9,9 +10,11 @@
 #include "management/session/userprofile.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
-#include "management/session/userprofile.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/hostedcontrol.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/frmuserproperties.h"
@@ -30,6 +33,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QTabWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 namespace TessaryScreens {
 namespace {
@@ -81,9 +87,9 @@ const SceneRegistration mainWindow("shell-main-window", [](SceneContext& context
     return picture;
 });
 
-// The main window that connecting leaves: caption, state bar, panes at their
-// first sizes, and the protocol of a catalog query with Trace All on.
-const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+// A new session object that connects to the sample database.
+void prepareSampleSession(SceneContext& context)
+{
     Moravel::shell().setStartValues();
     Moravel::createGlobalInfo();
     const auto sample = context.globalInfo()->conMan();
@@ -92,6 +98,19 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     manager->setDataBase(sample->dataBase());
     manager->setUid(sample->uid());
     manager->setPwd(sample->pwd());
+}
+
+void endSampleSession()
+{
+    Moravel::loadedForms().clear();
+    Moravel::shell().sessionConnection.reset();
+    Moravel::shell().sessionGlobalInfo.reset();
+}
+
+// The main window that connecting leaves: caption, state bar, panes at their
+// first sizes, and the protocol of a catalog query with Trace All on.
+const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+    prepareSampleSession(context);
     Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
 
     Moravel::ShellSessionProcedures sessions;
@@ -108,9 +127,36 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
-    Moravel::loadedForms().clear();
-    Moravel::shell().sessionConnection.reset();
-    Moravel::shell().sessionGlobalInfo.reset();
+    endSampleSession();
+    return picture;
+});
+
+// An SQL Dialog window of a session, its menus in the main window's bar,
+// after running a statement.
+const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+    prepareSampleSession(context);
+    Moravel::ShellSessionProcedures sessions;
+    Moravel::ShellDocumentOpeners openers;
+    Moravel::NoRecentSessions recentSessions;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recentSessions);
+        main.resize(1000, 720);
+        main.show();
+        Moravel::connect();
+        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
+                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
+        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget())) {
+            // The clipped view fills its own way; this scene shows the plain grid.
+            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
+            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+            window->execute();
+        }
+        picture = context.shoot(main);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+    }
+    endSampleSession();
     return picture;
 });
 
