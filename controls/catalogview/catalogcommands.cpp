@@ -71,6 +71,8 @@ void CatalogView::tvwCM_DblClick()
         auto& [owner, name, property, itemType] = fields;
         if (Keys::isItemDBObject(itemType))
             emit NodeDBlClick(owner, name, property, itemType);
+        else if (Keys::isItemSOFile(itemType))
+            errRaiseHereIsSOFile(itemType, owner, name);
     });
 }
 

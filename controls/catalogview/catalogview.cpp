@@ -300,6 +300,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
             return false;
 
         const bool storedObjectsOnly = itemToLoad == itemStoredObjects;
+        if (storedObjectsOnly || itemToLoad == itemAll)
+            checkForLocalFolder();
         frmTableList_->setVisible(!storedObjectsOnly);
         frmTableList_->resize(frmTableList_->width(), storedObjectsOnly ? 0 : Twips::toPixelsY(325));
         resizeControls();
@@ -1155,6 +1157,8 @@ void CatalogView::tvwCM_Expand(Node* node)
                 loading([&] { loadItems(key, kind); });
         } else if (folderKind == itemOwnedUser) {
             loading([&] { loadOwnedUsers(key); });
+        } else if (tag.startsWith(Keys::storedObjectFolderTag) && !tag.endsWith(Keys::loadedMark)) {
+            loading([&] { readDirectory(node); });
         }
         if (!self)
             return;

@@ -42,6 +42,8 @@ class TreeView;
 namespace TessaryCV {
 
 class CatalogMenu;
+class DbFolderStore;
+class LocalFolderStore;
 struct MenuFacts;
 
 // The catalog tree ("Zidurar Uredava"): the database root with a folder per
@@ -127,6 +129,19 @@ public:
     CatalogMenu& menu() const { return *mnuCM_; }
     // The selected database object as the table chooser takes it (a TableObject), else null.
     std::shared_ptr<TessaryMan::DragPayload> getSelectedCatalogObject();
+
+    // --- stored objects ---
+    // Stores the object in the folder sPath ("/" at the top) as sFileName;
+    // bUpdate replaces an existing object. A new object gets its node when its
+    // folder is in the tree. NotSave, after saying why, when it was not stored.
+    TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
+                                               const QString& sPath, const QString& sFileName, bool bUpdate);
+    // The folder path of the selected node ("/" at the top, "" with nothing selected).
+    QString selectedSOFolder();
+    // Selects the folder node of a path among the nodes in the tree.
+    void setSelectedSOFolder(const QString& sPath);
+    // Whether an object or folder is at the full path, on disk or in the database file system.
+    bool soFileExists(const QString& sFullPath);
 
 signals:
     void Activate();
@@ -296,6 +311,28 @@ private:
     TessaryMan::DBObjectType makeDBObjectDragDropItem(const QString& key, QString& description, QString& text);
     // False, after saying so, when a name holds a separator of the catalog drag text.
     static bool namesFitDragText(const QString& owner, const QString& name, const QString& property);
+
+    // --- stored objects ---
+    // Makes the folders of the local root and points the local root at its user-independent folder.
+    void checkForLocalFolder();
+    bool checkLocalFolderInd();
+    void setLocalFolderInd();
+    LocalFolderStore localStore() const;
+    DbFolderStore dbStore() const;
+    void showDBFSError(const DbFolderStore& store);
+    // Replaces a folder node's children by the entries of its folder.
+    void readDirectory(PlatformTreeView::Node* node);
+    // Adds one folder (kind 1) or stored object (else) below `parent`; 1 when a node was added.
+    int addTreeItem(bool local, PlatformTreeView::Node* parent, int kind, const QString& path, const QString& name);
+    // Asks whether to delete an object whose text does not parse; Yes deletes it.
+    void offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName);
+    bool SaveData(bool local, const QString& fullPath, const QString& text, bool replace);
+    // Reads a stored object's whole text; false, after saying why, when it cannot be read.
+    bool readFile(bool local, const QString& fullPath, QString& text);
+    bool deleteSOFile(bool local, const QString& fullPath);
+    PlatformTreeView::Node* getSOFolderByPath(PlatformTreeView::Node* start, const QString& folderPath);
+    // Loads a stored object and hands it to the host through HereIsAStoredFile.
+    void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 
     void lstTableFilter_Change(const QString& text);
     void lstTableFilter_KeyUp();

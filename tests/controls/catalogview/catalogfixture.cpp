@@ -6,6 +6,7 @@
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ CatalogSession::CatalogSession(const QString& user, const QString& password)
     manager->setUid(user);
     manager->setPwd(password);
     manager->setProtWindow(&protocol);
+    info->userProfile()->setLocalRoot(localRoot.path());
     view->resize(400, 400);
 }
 

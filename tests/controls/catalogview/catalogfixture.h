@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ namespace CvTest {
 // commit on) and a catalog view on that connection.
 struct CatalogSession {
     PlatformSqlEditor::TessaryDSQLInput protocol;
+    // The user's local root: stored objects on disk stay in the test's own folder.
+    QTemporaryDir localRoot;
     std::shared_ptr<TessaryMan::GlobalInfo> info;
     std::shared_ptr<TessaryDBL::Connection> connection;
     std::unique_ptr<TessaryCV::CatalogView> view;
