@@ -457,6 +457,8 @@ void CatalogView::mnuCMRefresh_Click()
                 loadOwnedUsers(key);
         } else if (itemType == TessaryMan::cmUser || itemType == TessaryMan::cmUserGroup) {
             loadOwnedUsers(ownedUsersFolderKey_);
+        } else if (itemType == TessaryMan::cmSOFolder) {
+            readDirectory(node);
         } else if (const CmItemsToLoad kind = kindOfItemType(itemType); kind != itemNone && !parentKey.isEmpty()) {
             loadItems(parentKey, kind);
         }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -320,6 +321,9 @@ private:
     LocalFolderStore localStore() const;
     DbFolderStore dbStore() const;
     void showDBFSError(const DbFolderStore& store);
+    // Runs one change on disk or in the database file system and shows its failure.
+    bool changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
+                     const std::function<bool(const DbFolderStore&)>& inDatabase);
     // Replaces a folder node's children by the entries of its folder.
     void readDirectory(PlatformTreeView::Node* node);
     // Adds one folder (kind 1) or stored object (else) below `parent`; 1 when a node was added.
@@ -331,6 +335,21 @@ private:
     bool readFile(bool local, const QString& fullPath, QString& text);
     bool deleteSOFile(bool local, const QString& fullPath);
     PlatformTreeView::Node* getSOFolderByPath(PlatformTreeView::Node* start, const QString& folderPath);
+    void mnuCMNewFolder_Click();
+    // Makes a folder of a unique name below `parent` and selects its node; `name` gives back the name used.
+    bool AddFolder(PlatformTreeView::Node* parent, QString& name, TessaryMan::CvItemType itemType);
+    // A folder name below `parent` that no node of the tree has yet: wanted, or wanted (2), (3), ...
+    QString getValidNewName(PlatformTreeView::Node* parent, const QString& wanted, TessaryMan::CvItemType itemType);
+    bool makeDir(bool local, const QString& path);
+    // The end of a label edit on a stored object or folder: false refuses the new name.
+    bool renameStoredLabel(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
+    bool RenameSOItem(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
+    // Rewrites the keys and tags of a renamed folder's direct children.
+    bool changeKeyForAllChilds(PlatformTreeView::Node* folder);
+    // Drop Object on a stored object or folder, after its confirmation.
+    void dropStoredItem(const QString& fullPath, bool local, TessaryMan::CvItemType itemType);
+    bool deleteExistingItem(const QString& path, bool local);
+    bool removeSODir(const QString& path, bool local);
     // Loads a stored object and hands it to the host through HereIsAStoredFile.
     void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 

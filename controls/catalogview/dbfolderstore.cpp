@@ -90,6 +90,16 @@ bool DbFolderStore::remove(const QString& path) const
     return vltDelete(handle_, path.toUtf8().constData()) != 0 || failed();
 }
 
+bool DbFolderStore::removeAll(const QString& path) const
+{
+    return vltRmDir(handle_, path.toUtf8().constData(), 1) != 0 || failed();
+}
+
+bool DbFolderStore::rename(const QString& oldPath, const QString& newPath) const
+{
+    return vltRename(handle_, oldPath.toUtf8().constData(), newPath.toUtf8().constData()) != 0 || failed();
+}
+
 bool DbFolderStore::failed() const
 {
     std::vector<char> text(nameBufferSize, '\0');

@@ -27,7 +27,11 @@ public:
     // Creates the file or, when `exists`, replaces its whole content.
     bool write(const QString& fullPath, const QByteArray& bytes, bool exists) const;
     bool makeDir(const QString& path) const;
+    // Removes a file or a link.
     bool remove(const QString& path) const;
+    // Removes a folder with everything in it.
+    bool removeAll(const QString& path) const;
+    bool rename(const QString& oldPath, const QString& newPath) const;
 
     QString lastError() const { return lastError_; }
     std::int32_t lastErrorId() const { return lastErrorId_; }

@@ -179,4 +179,32 @@ LocalFolderStore::Error LocalFolderStore::remove(const QString& path) const
     return NoError;
 }
 
+LocalFolderStore::Error LocalFolderStore::removeAll(const QString& path) const
+{
+    const auto disk = diskPath(path);
+    if (!disk)
+        return BadName;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(*disk, error)))
+        return PathNotFound;
+    fs::remove_all(*disk, error);
+    return fromErrorCode(error, true);
+}
+
+LocalFolderStore::Error LocalFolderStore::rename(const QString& oldPath, const QString& newPath) const
+{
+    const auto from = diskPath(oldPath);
+    const auto to = diskPath(newPath);
+    if (!from || !to)
+        return BadName;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(*from, error)))
+        return FileNotFound;
+    // rename() would replace a file or an empty folder of that name.
+    if (fs::exists(fs::symlink_status(*to, error)))
+        return AlreadyExists;
+    fs::rename(*from, *to, error);
+    return fromErrorCode(error, false);
+}
+
 }  // namespace TessaryCV

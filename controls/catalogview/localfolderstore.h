@@ -43,7 +43,12 @@ public:
     Error makeDir(const QString& path) const;
     // Whether a folder (1) or file (2) is at the path; 0 when nothing is.
     int kindAt(const QString& path) const;
+    // Removes a file.
     Error remove(const QString& path) const;
+    // Removes a folder with everything in it.
+    Error removeAll(const QString& path) const;
+    // Gives a file or folder a new path; an existing one is never replaced.
+    Error rename(const QString& oldPath, const QString& newPath) const;
 
     static Error fromErrorCode(const std::error_code& error, bool folderExpected);
     // The text the user sees for an error number.

@@ -124,6 +124,23 @@ void CatalogView::showDBFSError(const DbFolderStore& store)
     TessaryUtil::messageBox(store.lastError(), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
 }
 
+bool CatalogView::changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
+                              const std::function<bool(const DbFolderStore&)>& inDatabase)
+{
+    if (local) {
+        const auto error = static_cast<LocalFolderStore::Error>(onDisk(localStore()));
+        if (error != LocalFolderStore::NoError)
+            TessaryUtil::messageBox(LocalFolderStore::describe(error), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Critical);
+        return error == LocalFolderStore::NoError;
+    }
+    DbFolderStore store = dbStore();
+    if (inDatabase(store))
+        return true;
+    showDBFSError(store);
+    return false;
+}
+
 // --- listing ---
 
 void CatalogView::readDirectory(Node* node)
@@ -141,11 +158,8 @@ void CatalogView::readDirectory(Node* node)
             addTreeItem(false, node, 1, QStringLiteral("/"), Keys::localFolder);
         if (Keys::isItemLocal(*node)) {
             LocalFolderStore::Listing listing;
-            if (const auto error = localStore().list(path, listing); error != LocalFolderStore::NoError) {
-                TessaryUtil::messageBox(LocalFolderStore::describe(error), TessaryUtil::PromptButtons::Ok,
-                                        TessaryUtil::PromptIcon::Critical);
+            if (!changeStore(true, [&](const LocalFolderStore& disk) { return disk.list(path, listing); }, {}))
                 return;
-            }
             for (const QString& folder : listing.folders)
                 addTreeItem(true, node, 1, path, folder);
             // An unreadable object is left out; the objects after it still show.
@@ -234,18 +248,8 @@ void CatalogView::offerCorruptedDeletion(bool local, const QString& fullPath, co
 bool CatalogView::deleteSOFile(bool local, const QString& fullPath)
 {
     return guarded(controlSource, "deleteSOFile", [&] {
-        if (local) {
-            const auto error = localStore().remove(fullPath);
-            if (error != LocalFolderStore::NoError)
-                TessaryUtil::messageBox(LocalFolderStore::describe(error), TessaryUtil::PromptButtons::Ok,
-                                        TessaryUtil::PromptIcon::Critical);
-            return error == LocalFolderStore::NoError;
-        }
-        DbFolderStore store = dbStore();
-        if (store.remove(fullPath))
-            return true;
-        showDBFSError(store);
-        return false;
+        return changeStore(local, [&](const LocalFolderStore& disk) { return disk.remove(fullPath); },
+                           [&](const DbFolderStore& store) { return store.remove(fullPath); });
     }, false);
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QLineEdit;
+
 namespace TessaryDBL {
 class Connection;
 }
@@ -42,6 +44,12 @@ struct CatalogSession {
     PlatformTreeView::Node* node(const QString& key) const { return tree().find(key); }
     // Expands a node by key, as the user does; false when it is not there.
     bool expand(const QString& key);
+    // Opens the context menu on the selected node with a right click and chooses the item.
+    void choose(const char* item);
+    // The open label editor; closed ones wait hidden for their deletion.
+    QLineEdit* labelEditor() const;
+    // Types a new label into the open editor and commits it.
+    void typeLabel(const QString& text);
 };
 
 // Creates the catalog the tests read, once per test program (as the cluster's superuser).

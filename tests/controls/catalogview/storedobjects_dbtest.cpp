@@ -1,6 +1,7 @@
 #include "catalogfixture.h"
 
 #include "controls/catalogview/dbfolderstore.h"
+#include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/nodekeys.h"
 #include "management/session/storedfilecontent.h"
 #include "platform/vaultline/vaultline.h"
@@ -11,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +64,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session.open());
-        ASSERT_TRUE(session.load({}, itemStoredObjects));
+        session.view->show();
+        ASSERT_TRUE(session.load({}, itemAll));
         ASSERT_TRUE(session.view->useFileSystem());
         // Start from an empty database file system.
         QStringList names;
@@ -76,6 +80,7 @@ protected:
 
     std::int32_t fs() const { return session.view->fileSystemHandle(); }
     DbFolderStore store() const { return DbFolderStore(fs()); }
+    LocalFolderStore localStore() const { return LocalFolderStore(session.view->localRoot()); }
     QString disk(const QString& treePath) const { return session.view->localRoot() + treePath; }
 
     QByteArray stored(const QString& fullPath) const
@@ -136,7 +141,7 @@ TEST_F(StoredObjectsDb, LocalRootFoldersExistAndTheFlagIsWrittenOnce)
     EXPECT_EQ(value, "1");
     registry.closeKey(path, handle);
     // Nothing is moved or asked on a later load.
-    ASSERT_TRUE(session.load({}, itemStoredObjects));
+    ASSERT_TRUE(session.load({}, itemAll));
     EXPECT_TRUE(prompt.records().isEmpty());
 }
 
@@ -237,7 +242,7 @@ TEST_F(StoredObjectsDb, ACorruptedObjectIsOfferedForDeletionANewerOneListsAndSta
         newer->setVersion(StoredFileContent::currentVersion + 1);
         putRaw(owner + "new", newer->getObjectToBuffer().toUtf8());
 
-        ASSERT_TRUE(session.load({}, itemStoredObjects));
+        ASSERT_TRUE(session.load({}, itemAll));
         ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
         prompt.answer(PromptAnswer::No);
         if (folder != "/") {
@@ -250,7 +255,7 @@ TEST_F(StoredObjectsDb, ACorruptedObjectIsOfferedForDeletionANewerOneListsAndSta
 
         prompt.clear();
         prompt.answer(PromptAnswer::Yes);
-        ASSERT_TRUE(session.load({}, itemStoredObjects));
+        ASSERT_TRUE(session.load({}, itemAll));
         ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
         if (folder != "/") {
             ASSERT_TRUE(session.expand(folderKey));
@@ -268,7 +273,7 @@ TEST_F(StoredObjectsDb, ADoubleClickHandsTheObjectWithItsFullPath)
     auto newer = content(TessaryMan::cmStoredVIQ, "v");
     newer->setVersion(StoredFileContent::currentVersion + 1);
     putRaw("/new", newer->getObjectToBuffer().toUtf8());
-    ASSERT_TRUE(session.load({}, itemStoredObjects));
+    ASSERT_TRUE(session.load({}, itemAll));
     ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
     ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
 
@@ -313,6 +318,119 @@ TEST_F(StoredObjectsDb, NamesThatLeaveTheirFolderAndSymbolicLinksAreRefused)
     EXPECT_EQ(childTexts(session.node(NodeKeys::localFolderRootKey)), QStringList());
     EXPECT_EQ(session.view->saveFileInFolder(object, localTop + "/out", "w", false), TessaryMan::NotSave);
     EXPECT_FALSE(QFile::exists(outside.path() + "/w"));
+}
+
+QString folderKey(const QString& owner, const QString& name, bool local)
+{
+    return itemKey(owner, name, 18, local ? "Stored Object FolderLocal Folder" : "Stored Object Folder");
+}
+
+TEST_F(StoredObjectsDb, NewFolderTakesTheNextFreeNameInBothPlaces)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString parentPath = local ? "/Local Folder/" : "/";
+        const QString parentKey = local ? NodeKeys::localFolderRootKey : NodeKeys::storedObjectsRootKey;
+        if (local) {
+            ASSERT_TRUE(QDir().mkpath(disk("/Local Folder/New Folder")));
+            ASSERT_TRUE(QDir().mkpath(disk("/Local Folder/New Folder (2)")));
+        } else {
+            ASSERT_TRUE(store().makeDir("/New Folder"));
+            ASSERT_TRUE(store().makeDir("/New Folder (2)"));
+        }
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        ASSERT_TRUE(session.expand(parentKey));
+        session.tree().setSelectedItem(session.node(parentKey));
+        session.choose("mnuCMNewFolder");
+        Node* created = session.node(folderKey(parentPath, "New Folder (3)", local));
+        ASSERT_TRUE(created);
+        EXPECT_EQ(session.tree().selectedItem(), created);
+        EXPECT_EQ(local ? localStore().kindAt(parentPath + "New Folder (3)") : store().kindAt("/New Folder (3)"), 1);
+        // The label editor opens on the new folder; Escape keeps the name.
+        ASSERT_TRUE(session.labelEditor());
+        QTest::keyClick(session.labelEditor(), Qt::Key_Escape);
+        EXPECT_TRUE(prompt.records().isEmpty());
+    }
+}
+
+TEST_F(StoredObjectsDb, RenamingAFolderRewritesItsChildrenAndADotIsRefusedSilently)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString top = local ? "/Local Folder/" : "/";
+        if (local)
+            ASSERT_TRUE(QDir().mkpath(disk(top + "old/sub")));
+        else
+            ASSERT_TRUE(store().makeDir("/old") && store().makeDir("/old/sub"));
+        ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredDSQL, "s"), top + "old", "q", false),
+                  TessaryMan::Saved);
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        if (local) {
+            ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        }
+        ASSERT_TRUE(session.expand(folderKey(top, "old", local)));
+
+        session.tree().setSelectedItem(session.node(folderKey(top, "old", local)));
+        session.choose("mnuCMRenameItem");
+        session.typeLabel("a.b");
+        EXPECT_TRUE(session.node(folderKey(top, "old", local)));
+        EXPECT_EQ(session.node(folderKey(top, "old", local))->nodeText(), "old");
+        EXPECT_TRUE(prompt.records().isEmpty());
+
+        session.choose("mnuCMRenameItem");
+        session.typeLabel("O'New");
+        Node* renamed = session.node(folderKey(top, "O'New", local));
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(renamed->nodeText(), "O'New");
+        const QString word = local ? "Local Folder" : "";
+        EXPECT_EQ(renamed->tag(), "Stored Object Folder" + word + top + "O'New");
+        Node* child = session.node(itemKey(top + "O'New/", "q", 13));
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->tag(), "Stored Object Item" + word + top + "O'New/q");
+        EXPECT_TRUE(session.node(folderKey(top + "O'New/", "sub", local)));
+        EXPECT_FALSE(stored(top + "O'New/q").isEmpty());
+        EXPECT_TRUE(prompt.records().isEmpty());
+    }
+}
+
+TEST_F(StoredObjectsDb, DropRemovesAnObjectAndAFolderWithItsContentInBothPlaces)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString top = local ? "/Local Folder/" : "/";
+        if (local)
+            ASSERT_TRUE(QDir().mkpath(disk(top + "f/g")));
+        else
+            ASSERT_TRUE(store().makeDir("/f") && store().makeDir("/f/g"));
+        const QString folder = top + "f";
+        ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredVIQ, "v"), folder + "/g", "inner", false),
+                  TessaryMan::Saved);
+        ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredQBE, "f"), top.chopped(top.size() > 1 ? 1 : 0), "obj", false),
+                  TessaryMan::Saved);
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        if (local) {
+            ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        }
+
+        session.tree().setSelectedItem(session.node(itemKey(top, "obj", 15)));
+        prompt.answer(PromptAnswer::Yes);
+        session.choose("mnuCMDropItem");
+        EXPECT_EQ(texts(), QStringList({"Drop Form Dialog obj ?"}));
+        EXPECT_TRUE(stored(top + "obj").isEmpty());
+        EXPECT_FALSE(session.node(itemKey(top, "obj", 15)));
+
+        prompt.clear();
+        session.tree().setSelectedItem(session.node(folderKey(top, "f", local)));
+        prompt.answer(PromptAnswer::Yes);
+        session.choose("mnuCMDropItem");
+        EXPECT_EQ(texts(), QStringList({"Drop Folder f ?"}));
+        EXPECT_FALSE(session.node(folderKey(top, "f", local)));
+        EXPECT_EQ(local ? localStore().kindAt(folder) : store().kindAt(folder), 0);
+        prompt.clear();
+    }
 }
 
 }  // namespace
