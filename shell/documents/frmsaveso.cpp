@@ -148,8 +148,14 @@ void frmSaveSO::loadFolders()
             return;
         ctlCM_->setNodeInfo(remembered().expandedFolders, true);
         ctlCM_->setSelectedSOFolder(remembered().lastFolder);
+        // Until a placement is stored the dialog keeps its design size, over its owner.
+        const QSize designSize = size();
         TessaryUtil::WidgetPlacement placement(*this);
-        TessaryUtil::Functions::getWindowSettings(placement, QString::fromLatin1(placementKey));
+        if (!TessaryUtil::Functions::getWindowSettings(placement, QString::fromLatin1(placementKey))) {
+            resize(designSize);
+            if (QWidget* owner = parentWidget())
+                move(owner->geometry().center() - rect().center());
+        }
         watchKeys();
     });
 }

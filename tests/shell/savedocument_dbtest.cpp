@@ -164,11 +164,14 @@ TEST_F(SaveDocument, SaveAsStoresInTheChosenFolderAndNamesWindowAndContentAfterI
 {
     DocumentWindow* window = open(DocumentKind::SQLDialog, local + "/Reports/Monthly");
     QString offered;
+    const int forms = loadedForms().count();
     inDialog(local + "/Archive", [&](frmSaveSO& dialog) {
         offered = dialog.fileName();
+        EXPECT_TRUE(loadedForms().isLoaded(&dialog));
         dialog.cmdSave_Click();
     });
     EXPECT_EQ(control->save(true), TessaryMan::Saved);
+    EXPECT_EQ(loadedForms().count(), forms);
     EXPECT_EQ(offered, "Monthly");
     EXPECT_TRUE(stored(local + "/Archive/Monthly"));
     EXPECT_EQ(window->windowTitle(), local + "/Archive/Monthly");
