@@ -4,7 +4,7 @@
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
-#include "shell/documentopeners.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
 #include "shell/lruconnections.h"
@@ -170,7 +170,7 @@ int Main(const StartRequest& request)
         const auto splash = showSplash();
 
         ShellSessionProcedures sessions;
-        NoDocumentOpeners openers;
+        ShellDocumentOpeners openers;
         LRUConnections recentSessions;
         frmMain mainWindow(sessions, openers, recentSessions);
         mainWindow.show();

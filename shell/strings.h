@@ -6,6 +6,7 @@ namespace Moravel {
 inline constexpr char titleText[] = "Tessary";
 inline constexpr char notConnectedText[] = "Not Connected";
 inline constexpr char connectionFailedText[] = "Connection failed.";
+inline constexpr char connectingText[] = "Connecting ...";
 inline constexpr char cannotOpenConnectionText[] = "-23062 Cannot open connection.";
 inline constexpr char removeFromListText[] = "Remove Connection from LRU List ?";
 
