@@ -3,6 +3,7 @@
 #include "shell/frmmain.h"
 
 #include "controls/query/sqldialog/directsql.h"
+#include "controls/query/results/resultgrid.h"
 #include "platform/flexgrid/flexgrid.h"
 
 #include <QCoreApplication>
@@ -49,12 +50,14 @@ QStringList TestHooks::firstRow() const
     QWidget* window = activeWindow();
     if (!window)
         return {};
-    for (const PlatformFlexGrid::FlexGrid* grid : window->findChildren<PlatformFlexGrid::FlexGrid*>()) {
-        if (!grid->isVisibleTo(window) || grid->Rows() <= grid->FixedRows())
+    for (const TessaryQCon::ResultGrid* results : window->findChildren<TessaryQCon::ResultGrid*>()) {
+        const PlatformFlexGrid::FlexGrid& grid = results->grid();
+        const int row = 1 + results->aggregateRowCount();
+        if (!results->result() || !results->isVisibleTo(window) || grid.Rows() <= row)
             continue;
         QStringList cells;
-        for (int col = grid->FixedCols(); col < grid->Cols(); ++col)
-            cells << grid->TextMatrix(grid->FixedRows(), col);
+        for (int col = 1; col < grid.Cols(); ++col)
+            cells << grid.TextMatrix(row, col);
         return cells;
     }
     return {};

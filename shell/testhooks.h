@@ -29,7 +29,8 @@ public Q_SLOTS:
     // Puts `text` into the active SQL Dialog and executes it; false when no
     // SQL Dialog is active.
     bool execute(const QString& text);
-    // The cells of the first data row of the grid the active window shows.
+    // The cells of the first data row of the result the active window shows
+    // (after the titles and aggregate rows, without the row number).
     QStringList firstRow() const;
     // Chooses Exit in the Session menu once this call has answered.
     void quit();

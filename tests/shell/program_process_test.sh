@@ -6,7 +6,7 @@
 #    read; showTessary twice keeps one program; connectDB connects, and a
 #    second connectDB closes the first session before it opens the next;
 #  - started by a user with -n, -d, -u and the password in TESSARY_PASSWORD,
-#    it connects, and Exit ends it with code 0, the session kept in the
+#    it connects, runs a statement in its SQL Dialog, and Exit ends it with code 0, the session kept in the
 #    recent sessions without its password.
 #   program_process_test.sh PROGRAM
 set -euo pipefail
@@ -66,6 +66,13 @@ gone "$pid" || fail "quit did not end the automation program"
 pid=
 
 # --- started by a user ---
+# Results fill the grid row by row (the profile's clipped view off).
+profile=$(grep -m1 -F '\LRUConnections]' "$TESSARY_REGISTRY" | sed 's/\\LRUConnections]$/\\Profile]/')
+[ -n "$profile" ] || fail "the recent sessions key is missing"
+{ head -n -1 "$TESSARY_REGISTRY"; printf '%s\nCLIPPED_RESULTVIEW=sz:False\n' "$profile"; tail -n 1 "$TESSARY_REGISTRY"; } \
+  > "$work/registry.new"
+chmod 0600 "$work/registry.new"
+mv "$work/registry.new" "$TESSARY_REGISTRY"
 env -u PGPASSWORD TESSARY_PASSWORD="$PGPASSWORD" "$program" -n "$node" -d "$PGDATABASE" -u "$PGUSER" &
 pid=$!
 await_name "org.tessary.Test.p$pid" || fail "no test hooks"
@@ -73,6 +80,12 @@ for _ in $(seq 1 600); do hook "$pid" state | grep -qF "$caption" && break; slee
 hook "$pid" state | grep -qF "$caption" || fail "the command line did not connect: $(hook "$pid" state)"
 bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
   org.tessary.Moravel | grep -q false || fail "a user's start owns the automation name"
+# The connect opened an SQL Dialog; a statement with a quote and a quoted
+# mixed-case name runs there and shows its row.
+sql=$'"SELECT \'a\'\'b\' AS x, 42 AS \\"Mixed Case\\""'
+[ "$(hook "$pid" execute "$sql")" = "(true,)" ] || fail "no active SQL Dialog"
+row=$(hook "$pid" firstRow)
+[ "$row" = "([\"a'b\", '42'],)" ] || fail "first row: $row"
 hook "$pid" quit >/dev/null
 status=0
 wait "$pid" || status=$?
