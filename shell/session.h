@@ -40,7 +40,6 @@ public:
     void disconnect(bool& cancel) override;
     bool isBusy() override;
     void showSettings() override {}
-    void showAboutForm() override {}
 };
 
 // --- ending the program ---

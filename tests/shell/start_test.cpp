@@ -2,6 +2,7 @@
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
 #include "shell/frmmain.h"
+#include "shell/session.h"
 #include "shell/shellvalues.h"
 #include "shell/start.h"
 
@@ -156,6 +157,19 @@ TEST(StartRoutine, TheOptionsDialogAndTheAboutBoxEndTheProgram)
         EXPECT_EQ(mainForm(), nullptr);
         EXPECT_FALSE(QFile::exists(qEnvironmentVariable("TESSARY_REGISTRY"))) << "no main window stored its place";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartRoutine, TheSessionProceduresShowTheAboutBox)
+{
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([](QDialog&) { return int(QDialog::Accepted); });
+    ShellSessionProcedures().showAboutForm();
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).text, "About");
 }
 
 }  // namespace
