@@ -16,6 +16,7 @@
 #include "shell/documents/hostedcontrol.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
+#include "shell/lruconnections.h"
 #include "shell/frmmain.h"
 #include "shell/frmuserproperties.h"
 #include "shell/htmlhelp.h"
@@ -184,6 +185,35 @@ QImage shootDialog(SceneContext& context, Show&& show)
     show();
     return picture;
 }
+
+// The Session menu with three recent sessions, the newest on top; the one
+// with a quote in its user name keeps it.
+const SceneRegistration recentSessions("shell-recent-sessions", [](SceneContext& context) {
+    Moravel::shell().setStartValues();
+    Moravel::shell().sessionGlobalInfo = context.globalInfo();
+    Moravel::NoSessionProcedures sessions;
+    Moravel::NoDocumentOpeners openers;
+    Moravel::LRUConnections recent;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recent);
+        recent.addLRU(QString(), QStringLiteral("DEMO"), QString(), QStringLiteral("tessary_demo"),
+                      QStringLiteral("127.0.0.1:5432"));
+        recent.addLRU(QString(), QStringLiteral("O'X"), QString(), QStringLiteral("sales"),
+                      QStringLiteral("dbhost"));
+        recent.addLRU(QString(), QStringLiteral("DEMO"), QString(), QStringLiteral("tessary_demo"),
+                      QStringLiteral("dbhost:5433"));
+        Moravel::setLRUList();
+        main.resize(900, 640);
+        main.show();
+        QMenu* menu = main.action("mnuFile")->menu();
+        menu->popup(main.mapToGlobal(QPoint(0, 0)));
+        picture = context.shoot(*menu);
+        menu->hide();
+    }
+    Moravel::shell().sessionGlobalInfo.reset();
+    return picture;
+});
 
 // Help > About: the program's twelve files, those not built yet with "?".
 const SceneRegistration aboutBox("about-box", [](SceneContext& context) {
