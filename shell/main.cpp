@@ -1,4 +1,5 @@
 #include "shell/asobjectsuggestions.h"
+#include "shell/catalogviewpane.h"
 #include "shell/common.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/frmmain.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     int exitCode = 0;
     {
         Moravel::frmMain mainWindow(sessions, openers, recentSessions);
+        mainWindow.setCatalogPane(new Moravel::CatalogViewPane);
         if (const auto& globalInfo = Moravel::shell().sessionGlobalInfo)
             globalInfo->hourglass()->setAppliedObject(&mainWindow);
         mainWindow.action("mnuViewCatalogManager")->setChecked(false);
