@@ -16,7 +16,9 @@
 #include "util/prompt.h"
 
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,4 +222,29 @@ TEST_F(CatalogViewPaneDb, TheFocusEnteringTheTreeMakesThePaneActiveAndArmsExecut
     tree().setFocus();
     EXPECT_EQ(pane->isActive(), "True");
     EXPECT_TRUE(execute->isEnabled());
+}
+
+TEST_F(CatalogViewPaneDb, APaneReplacedWhileTheTreeLoadsLeavesTheLoaderItsView)
+{
+    Node* folder = tablesFolder();
+    ASSERT_NE(folder, nullptr);
+    folder->setExpanded(true);
+    Node* ownerItem = child(tablesFolder(), owner);
+    ASSERT_NE(ownerItem, nullptr);
+    QPointer<TessaryCV::CatalogView> view = &pane->view();
+    bool replaced = false;
+    QObject::connect(tree().model(), &QAbstractItemModel::rowsInserted, main.get(), [&] {
+        if (replaced || !view->isLoading())
+            return;
+        replaced = true;
+        main->setCatalogPane(new CatalogPanePlaceholder);
+    });
+    ownerItem->setExpanded(true);
+
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(main->ctlCM()->inherits("Moravel::CatalogViewPane"));
+    ASSERT_TRUE(view);  // the loader returned into a living view
+    EXPECT_EQ(view->parent(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view);
 }
