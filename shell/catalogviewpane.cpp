@@ -23,6 +23,8 @@ CatalogViewPane::CatalogViewPane(QWidget* parent) : CatalogPane(parent), view_(n
 
 CatalogViewPane::~CatalogViewPane()
 {
+    // Deleting the view below moves the focus: this pane is no longer there to hear of it.
+    disconnect(qApp, nullptr, this, nullptr);
     if (view_->isLoading()) {
         view_->disconnect(this);
         view_->hide();

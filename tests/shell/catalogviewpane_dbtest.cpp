@@ -222,6 +222,10 @@ TEST_F(CatalogViewPaneDb, TheFocusEnteringTheTreeMakesThePaneActiveAndArmsExecut
     tree().setFocus();
     EXPECT_EQ(pane->isActive(), "True");
     EXPECT_TRUE(execute->isEnabled());
+
+    // Replacing the pane moves the focus out of a view being deleted.
+    main->setCatalogPane(new CatalogPanePlaceholder);
+    EXPECT_EQ(main->ctlCM()->isActive(), "False");
 }
 
 TEST_F(CatalogViewPaneDb, APaneReplacedWhileTheTreeLoadsLeavesTheLoaderItsView)
