@@ -153,6 +153,7 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
     QImage picture;
     {
         Moravel::frmMain main(sessions, openers, recentSessions);
+        main.setCatalogPane(new Moravel::CatalogViewPane);
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
