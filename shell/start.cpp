@@ -2,6 +2,7 @@
 
 #include "shell/asobjectsuggestions.h"
 #include "shell/automation.h"
+#include "shell/catalogviewpane.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
@@ -177,6 +178,7 @@ int Main(const StartRequest& request)
         ASObjectSuggestions suggestions;
         const ScopedSessionSuggestions installed(&suggestions);
         frmMain mainWindow(sessions, openers, recentSessions);
+        mainWindow.setCatalogPane(new CatalogViewPane);
         mainWindow.show();
         mainWindow.action("mnuViewStatusWindow")->setChecked(false);
         mainWindow.action("mnuViewCatalogManager")->setChecked(false);

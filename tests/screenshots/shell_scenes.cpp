@@ -1,6 +1,8 @@
 // Scenes of the program's shell (Moravel).
 #include "scene.h"
 
+#include "controls/catalogview/catalogview.h"
+#include "controls/catalogview/nodekeys.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -8,6 +10,8 @@
 #include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "platform/treeview/treeview.h"
+#include "shell/catalogviewpane.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
@@ -109,7 +113,8 @@ void endSampleSession()
 }
 
 // The main window that connecting leaves: caption, state bar, panes at their
-// first sizes, and the protocol of a catalog query with Trace All on.
+// first sizes, the catalog tree with the Tables folder and the Sales schema
+// open, and the protocol of a catalog query with Trace All on.
 const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     prepareSampleSession(context);
     Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
@@ -120,9 +125,16 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     QImage picture;
     {
         Moravel::frmMain main(sessions, openers, recentSessions);
+        auto* pane = new Moravel::CatalogViewPane;
+        main.setCatalogPane(pane);
         main.resize(1000, 720);
         context.shoot(main);
         Moravel::connect();
+        auto& tree = pane->view().tree();
+        if (auto* folder = tree.find(TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables)))
+            folder->setExpanded(true);
+        if (auto* sales = tree.find(QStringList{"Tables", "Sales", "0", "9", "2"}.join(QChar(3))))
+            sales->setExpanded(true);
         Moravel::checkResult(QStringLiteral("SELECT OWNER, TABLENAME FROM DOMAIN.TABLES WHERE TYPE = 'TABLE'"));
         picture = context.shoot(main);
         int cancel = 0;
@@ -142,6 +154,7 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
     QImage picture;
     {
         Moravel::frmMain main(sessions, openers, recentSessions);
+        main.setCatalogPane(new Moravel::CatalogViewPane);
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
