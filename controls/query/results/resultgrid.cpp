@@ -18,6 +18,7 @@
 #include "util/stdfont.h"
 #include "util/twips.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -126,6 +127,10 @@ ResultGrid::ResultGrid(QWidget* parent)
     // the grid's own handling of a scroll.
     connect(grdResult_, &FlexGrid::Scroll, this, &ResultGrid::grdResult_Scroll, Qt::QueuedConnection);
     connect(grdResult_, &FlexGrid::MouseMove, this, &ResultGrid::relayMouseMove);
+    connect(grdResult_, &FlexGrid::MouseUp, this, &ResultGrid::grdResult_MouseUp);
+    connect(grdResult_, &FlexGrid::DblClick, this, &ResultGrid::grdResult_DblClick);
+    connect(grdResult_, &FlexGrid::KeyDown, this, &ResultGrid::copyKey);
+    grdResult_->view()->viewport()->installEventFilter(this);
     for (TessaryCCon::NavigateBar* bar : {ctlNavigateVertical_, ctlNavigateHorizontal_}) {
         connect(bar, &TessaryCCon::NavigateBar::MouseMove, this,
                 [this](qint16 button, qint16 shift, float x, float y) { relayMouseMove(button, shift, x, y); });
@@ -145,10 +150,11 @@ void ResultGrid::buildMenu()
         action->setShortcut(shortcut);
         return action;
     };
-    add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
+            &ResultGrid::mnuCopy_Click);
     QMenu* cell = mnuResult_->addMenu(QStringLiteral("Export Ce&ll to"));
     add(cell, QStringLiteral("&File"));
-    add(cell, QStringLiteral("&Zoom Window"));
+    mnuZoomCell_ = add(cell, QStringLiteral("&Zoom Window"));
     add(cell, QStringLiteral("Zoom Window (&binary)"));
     QMenu* whole = mnuResult_->addMenu(QStringLiteral("Exp&ort Result to"));
     add(whole, QStringLiteral("&File"));
@@ -161,7 +167,8 @@ void ResultGrid::buildMenu()
         add(mnuResult_, QString::fromLatin1(caption));
     mnuResult_->addSeparator();
     connect(add(mnuResult_, QStringLiteral("&Font")), &QAction::triggered, this, &ResultGrid::mnuFont_Click);
-    add(mnuResult_, QStringLiteral("Customi&ze"));
+    connect(add(mnuResult_, QStringLiteral("Customi&ze")), &QAction::triggered, this,
+            &ResultGrid::showCustomizeResult);
     connect(mnuResult_, &QMenu::aboutToShow, this, &ResultGrid::checkMenus);
 }
 
@@ -203,6 +210,7 @@ void ResultGrid::setAggregatResult(std::shared_ptr<TessaryDBL::Result> result)
         if (aggregatResult_ && aggregatResult_ != result)
             aggregatResult_->closeResult();
         aggregatResult_ = std::move(result);
+        aggregateValues_.reset();
         if (!aggregatResult_) {
             aggregateRowCount_ = 0;
             return;
@@ -210,16 +218,6 @@ void ResultGrid::setAggregatResult(std::shared_ptr<TessaryDBL::Result> result)
         aggregateRowCount_ = aggregatResult_->resultName() == QLatin1String("MINMAX") ? 2 : 1;
         aggregatResult_->setLimitForLong(-1);
     });
-}
-
-QString ResultGrid::selection() const
-{
-    return {};
-}
-
-QString ResultGrid::getSelectionWithUserSep(const QString&) const
-{
-    return {};
 }
 
 void ResultGrid::setSelectionMode(int mode)
@@ -240,8 +238,6 @@ int ResultGrid::rowHeight() const
     return guarded(
         source, "P_Get rowHeight", [&] { return grdResult_->Rows() > 1 ? grdResult_->RowHeight(1) : 0; }, 0);
 }
-
-void ResultGrid::setAggregateValues() {}
 
 void ResultGrid::checkMenus() {}
 
@@ -359,8 +355,10 @@ void ResultGrid::showRefreshResult()
         const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
         if (aggregatResult_)
             setAggregateValues();
-        // Procedure results and the clipped view are filled by steps of their own.
-        if (result_ && !result_->dbProcedureResult() && !clippedView()) {
+        // The clipped view is filled by steps of its own.
+        if (result_ && result_->dbProcedureResult()) {
+            showProcedureResult();
+        } else if (result_ && !clippedView()) {
             int rows = 0;
             showResultIntern(n, rows);
         }
@@ -842,6 +840,8 @@ bool ResultGrid::eventFilter(QObject* watched, QEvent* event)
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         relayMouseMove(0, 0, at.x() * perPixelX(), at.y() * perPixelY());
     }
+    if (watched == grdResult_->view()->viewport() && dragFilter(event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -62,8 +65,10 @@ public:
     void setAggregatResult(std::shared_ptr<TessaryDBL::Result> result);
     std::shared_ptr<TessaryDBL::Result> aggregatResult() const { return aggregatResult_; }
     int fetchBlockSize() const { return 256; }
-    // The selected cells as text (not built yet: empty).
+    // The selected cells as text: padded or TAB-separated by the profile,
+    // without the title line.
     QString selection() const;
+    // The selected cells with `separator` between cells, CR LF between rows.
     QString getSelectionWithUserSep(const QString& separator) const;
     // 0 free, 1 whole rows, 2 whole columns.
     void setSelectionMode(int mode);
@@ -73,7 +78,8 @@ public:
     // Height of grid row 1 in twips; 0 while there is no row below the titles.
     int rowHeight() const;
     void clearResultWindow(bool bClearHeader);
-    // Fills the aggregate rows (not built yet: nothing).
+    // Fills the aggregate rows from the aggregate result's row, read once:
+    // a later fill over the same aggregate result writes the values kept.
     void setAggregateValues();
     // Left edge of a status-bar panel in twips; -1 for no such panel.
     int getLeftOfStatusBarPanel(int nPanel) const;
@@ -85,6 +91,9 @@ public:
     bool endOfResultReached() const { return endOfResultReached_; }
     bool navigating() const { return navigating_; }
     bool cancelFetchRequested() const { return cancelFetchRequested_; }
+    bool dragStarted() const { return dragStarted_; }
+    int clickedRow() const { return clickedRow_; }
+    int clickedColumn() const { return clickedColumn_; }
 
     PlatformFlexGrid::FlexGrid& grid() const { return *grdResult_; }
     QString statusPanelText(int panel) const;
@@ -111,6 +120,13 @@ protected:
     void setColumnValue(int col);
     // The value of a column as the text export writes it.
     void getColDataToString(int col, QString& text) const;
+    // Shows the procedure's parameters as one row; false for no procedure result.
+    bool showProcedureResult();
+
+    // --- selection, copy, customizing ---
+    QString getSelection(bool withHeader, bool tabSep) const;
+    void mnuCopy_Click();
+    void showCustomizeResult();
 
     // --- moving ---
     void moveTopRow(int row);
@@ -140,6 +156,14 @@ private:
     void relayMouseMove(int button, int shift, double x, double y);
     void buildMenu();
     int appendBlock(int maxRows, bool& failed, bool countFetches);
+    void writeAggregateRows(const QStringList& values);
+    void grdResult_MouseUp(int button, int shift, double x, double y);
+    void grdResult_DblClick();
+    void copyKey(int& keyCode, int& shift);
+    // Left presses inside the selection may start a drag of it.
+    bool dragFilter(QEvent* event);
+    void startSelectionDrag();
+    void collapseSelectionTo(int row, int col);
 
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Result> result_;
@@ -152,6 +176,7 @@ private:
     QPushButton* cmdCancelFetch_;
     StatusPanels* stbProgressFetch_;
     QMenu* mnuResult_;
+    QAction* mnuZoomCell_ = nullptr;
 
     int aggregateRowCount_ = 0;
     int rowsShown_ = 0;
@@ -167,6 +192,9 @@ private:
     bool replaceNonCharsInLong_ = false;
     int fixedColumnCount_ = 1;
     bool resizeFetchQueued_ = false;
+    bool dragStarted_ = false;
+    std::optional<QPoint> dragPressAt_;  // a left press inside the selection, in viewport pixels
+    std::optional<QStringList> aggregateValues_;  // the aggregate row once read
 };
 
 }  // namespace TessaryQCon
