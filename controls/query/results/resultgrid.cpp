@@ -123,6 +123,7 @@ ResultGrid::ResultGrid(QWidget* parent)
     stbProgressFetch_->installEventFilter(this);
 
     connect(cmdCancelFetch_, &QPushButton::clicked, this, &ResultGrid::cmdCancelFetch_Click);
+    connect(cmdCustomizeResult_, &QToolButton::clicked, this, &ResultGrid::showCustomizeResult);
     // Queued: a fetch lets the event loop run, so it must not start inside
     // the grid's own handling of a scroll.
     connect(grdResult_, &FlexGrid::Scroll, this, &ResultGrid::grdResult_Scroll, Qt::QueuedConnection);
