@@ -11,6 +11,7 @@ QString loadString(int id)
         {101, QStringLiteral("Max value is: ")},
         {102, QStringLiteral("At least one column must be visible.")},
         {142, QStringLiteral("-23062 Cannot open connection.")},
+        {200, QStringLiteral("Rows in Result:")},
         {232, QStringLiteral("Fetched Rows")},
         {233, QStringLiteral("Rows in Result")},
         {301, QStringLiteral("Not Committed")},

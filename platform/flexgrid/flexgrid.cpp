@@ -153,6 +153,21 @@ void FlexGrid::setRows(int rows)
     }
 }
 
+void FlexGrid::AddItem(const QString& item, int index)
+{
+    if (index < 0 || index > Rows())
+        throw std::out_of_range("Invalid Row value");
+    model_->insertRow(index);
+    customRowHeights_.insert(customRowHeights_.begin() + index, -1);
+    const QStringList texts = item.split(u'\t');
+    for (int col = 0; col < qMin(int(texts.size()), Cols()); ++col)
+        model_->setText(index, col, texts[col]);
+    if (!model_->batching()) {
+        applyHidden();
+        layoutOverlays();
+    }
+}
+
 int FlexGrid::Cols() const
 {
     return model_->cols();
@@ -281,7 +296,12 @@ void FlexGrid::takeUserCurrent()
         colSel_ = current.column();
         return;
     }
+    const int leftRow = row_;
+    const int leftCol = col_;
     emit LeaveCell();
+    // The owner may have moved the current cell itself while it was left.
+    if (row_ != leftRow || col_ != leftCol)
+        return;
     row_ = rowSel_ = current.row();
     col_ = colSel_ = current.column();
 }
@@ -782,10 +802,20 @@ void FlexGrid::checkCol(int col) const
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == main_ && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            heldKeys_.remove(PlatformSqlEditor::virtualKeyCode(key->key()));
+        return false;
+    }
+    if (watched == main_ && event->type() == QEvent::FocusOut)
+        heldKeys_.clear();
     if (watched == main_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int keyCode = PlatformSqlEditor::virtualKeyCode(key->key());
         int shift = shiftMask(key->modifiers());
+        if (keyCode != 0)
+            heldKeys_.insert(keyCode);
         if (keyCode != 0) {
             emit KeyDown(keyCode, shift);
             if (keyCode == 0)

@@ -5,9 +5,11 @@
 #include "controls/query/sqldialog/directsql.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
+#include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "util/prompt.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,6 +34,32 @@ const SceneRegistration resultGrid("resultgrid-orders", [](SceneContext& context
     grid.setShowSQLStatement(true);
     grid.setResult(result);
     grid.showResult();
+    return context.shoot(grid);
+});
+
+// The clipped view of a result of 2,000 lines after Goto Row 500: the window
+// starts at line 500, the two navigation bars stand in for scroll bars.
+const SceneRegistration clippedView("resultgrid-clipped-goto", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setResultMode(TessaryDBL::brivaneVirtualMode);
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT g AS line, 'Item ' || g AS item, (g * 1.25)::numeric(10,2) AS amount, "
+                                      "date '2024-01-01' + g AS due, CASE WHEN g % 7 = 0 THEN NULL ELSE 'open' END "
+                                      "AS state, repeat('note ', 3) || g AS note FROM generate_series(1, 2000) g"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setShowSQLStatement(true);
+    grid.setResult(result);
+    grid.show();
+    grid.showResult();
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerInput(QStringLiteral("500"));
+    for (QAction* action : grid.resultMenu().actions())
+        if (action->text() == QStringLiteral("&Goto Row ..."))
+            action->trigger();
     return context.shoot(grid);
 });
 

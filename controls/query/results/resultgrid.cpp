@@ -130,13 +130,13 @@ ResultGrid::ResultGrid(QWidget* parent)
     connect(grdResult_, &FlexGrid::MouseMove, this, &ResultGrid::relayMouseMove);
     connect(grdResult_, &FlexGrid::MouseUp, this, &ResultGrid::grdResult_MouseUp);
     connect(grdResult_, &FlexGrid::DblClick, this, &ResultGrid::grdResult_DblClick);
-    connect(grdResult_, &FlexGrid::KeyDown, this, &ResultGrid::copyKey);
     grdResult_->view()->viewport()->installEventFilter(this);
     for (TessaryCCon::NavigateBar* bar : {ctlNavigateVertical_, ctlNavigateHorizontal_}) {
         connect(bar, &TessaryCCon::NavigateBar::MouseMove, this,
                 [this](qint16 button, qint16 shift, float x, float y) { relayMouseMove(button, shift, x, y); });
     }
     buildMenu();
+    connectNavigation();
     resizeControls();
 }
 
@@ -151,21 +151,26 @@ void ResultGrid::buildMenu()
         action->setShortcut(shortcut);
         return action;
     };
-    connect(add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
-            &ResultGrid::mnuCopy_Click);
+    mnuCopy_ = add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(mnuCopy_, &QAction::triggered, this, &ResultGrid::mnuCopy_Click);
     QMenu* cell = mnuResult_->addMenu(QStringLiteral("Export Ce&ll to"));
-    add(cell, QStringLiteral("&File"));
-    mnuZoomCell_ = add(cell, QStringLiteral("&Zoom Window"));
-    add(cell, QStringLiteral("Zoom Window (&binary)"));
+    mnuCellToFile_ = add(cell, QStringLiteral("&File"));
+    mnuCellZoom_ = add(cell, QStringLiteral("&Zoom Window"));
+    mnuCellZoomBinary_ = add(cell, QStringLiteral("Zoom Window (&binary)"));
     QMenu* whole = mnuResult_->addMenu(QStringLiteral("Exp&ort Result to"));
-    add(whole, QStringLiteral("&File"));
-    add(whole, QStringLiteral("&Excel"));
+    mnuResultToFile_ = add(whole, QStringLiteral("&File"));
+    mnuResultToExcel_ = add(whole, QStringLiteral("&Excel"));
     mnuResult_->addSeparator();
-    add(mnuResult_, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5));
+    connect(add(mnuResult_, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5)), &QAction::triggered, this,
+            &ResultGrid::mnuRefresh_Click);
     mnuResult_->addSeparator();
-    for (const char* caption : {"&Top of Result", "Pre&vious Page", "&Previous Row", "&Next Row", "Next P&age",
-                                "&End of Result", "&Goto Row ..."})
-        add(mnuResult_, QString::fromLatin1(caption));
+    const std::pair<const char*, void (ResultGrid::*)()> commands[] = {
+        {"&Top of Result", &ResultGrid::mnuToTheBeginning_Click}, {"Pre&vious Page", &ResultGrid::mnuToPrevPage_Click},
+        {"&Previous Row", &ResultGrid::mnuToPreviousRow_Click},   {"&Next Row", &ResultGrid::mnuToNextRow_Click},
+        {"Next P&age", &ResultGrid::mnuToNextPage_Click},         {"&End of Result", &ResultGrid::mnuToTheEnd_Click},
+        {"&Goto Row ...", &ResultGrid::mnuGoto_Click}};
+    for (const auto& [caption, handler] : commands)
+        connect(add(mnuResult_, QString::fromLatin1(caption)), &QAction::triggered, this, handler);
     mnuResult_->addSeparator();
     connect(add(mnuResult_, QStringLiteral("&Font")), &QAction::triggered, this, &ResultGrid::mnuFont_Click);
     connect(add(mnuResult_, QStringLiteral("Customi&ze")), &QAction::triggered, this,
@@ -240,7 +245,6 @@ int ResultGrid::rowHeight() const
         source, "P_Get rowHeight", [&] { return grdResult_->Rows() > 1 ? grdResult_->RowHeight(1) : 0; }, 0);
 }
 
-void ResultGrid::checkMenus() {}
 
 int ResultGrid::getLeftOfStatusBarPanel(int nPanel) const
 {
@@ -356,13 +360,14 @@ void ResultGrid::showRefreshResult()
         const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
         if (aggregatResult_)
             setAggregateValues();
-        // The clipped view is filled by steps of its own.
-        if (result_ && result_->dbProcedureResult()) {
+        // The clipped view starts its window at the first line.
+        int rows = 0;
+        if (result_ && result_->dbProcedureResult())
             showProcedureResult();
-        } else if (result_ && !clippedView()) {
-            int rows = 0;
+        else if (result_ && clippedView())
+            ShowVirtualLineResult(1, n, rows);
+        else if (result_)
             showResultIntern(n, rows);
-        }
         if (!self) {
             switchHourglass(info, TessaryUtil::kxHourglassOff);
             return;

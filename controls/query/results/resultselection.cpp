@@ -160,14 +160,6 @@ void ResultGrid::mnuCopy_Click()
     });
 }
 
-void ResultGrid::copyKey(int& keyCode, int& shift)
-{
-    if (keyCode == 'C' && shift == FlexGrid::CtrlKey) {
-        keyCode = 0;
-        mnuCopy_Click();
-    }
-}
-
 // --- the mouse ---
 
 void ResultGrid::grdResult_MouseUp(int button, int, double x, double y)
@@ -201,7 +193,7 @@ void ResultGrid::collapseSelectionTo(int row, int col)
 
 void ResultGrid::grdResult_DblClick()
 {
-    guarded(source, "grdResult_DblClick", [&] { mnuZoomCell_->trigger(); });
+    guarded(source, "grdResult_DblClick", [&] { mnuCellZoom_->trigger(); });
 }
 
 bool ResultGrid::dragFilter(QEvent* event)
