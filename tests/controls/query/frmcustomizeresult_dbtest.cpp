@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <set>
 
@@ -210,6 +211,10 @@ TEST_F(CustomizeDb, TheGridHidesShowsAndRetitlesItsColumns)
     EXPECT_EQ(cells.ColWidth(3), 0);
     EXPECT_EQ(cells.TextMatrix(0, 1), QStringLiteral("Renamed"));
     EXPECT_EQ(result->column(3)->colDisplayWidth(), 1500);
+    QTest::keyClick(cells.view(), Qt::Key_F5);
+    EXPECT_EQ(cells.TextMatrix(0, 1), QStringLiteral("Renamed"));
+    EXPECT_EQ(cells.TextMatrix(0, 3), QString());
+    EXPECT_EQ(cells.ColWidth(3), 0);
 
     customize([](FrmCustomizeResult& dialog) {
         dialog.chkColVisible(3)->click();
