@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* source = "frmCustomizeResult";
 constexpr int rowGap = 60;
+constexpr int captionLeft = 945;
 constexpr int scrollBarDesignWidth = 255;
 
 void place(QWidget& widget, int left, int top, int width, int height)
@@ -88,10 +89,11 @@ FrmCustomizeResult::FrmCustomizeResult(QWidget* parent) :
     setWindowTitle(QStringLiteral("Customize Result"));
     setFixedSize(toPixelsX(4680), toPixelsY(3195));
     auto* chk = new QCheckBox(QStringLiteral("Visible"), picMaster_);
-    place(*chk, 20, 20, 825, 315);
+    // The design sizes, widened to what this platform's font needs.
+    place(*chk, 20, 20, qBound(825, fromPixelsX(chk->sizeHint().width()), captionLeft - 20), 315);
     chk->hide();
     auto* txt = new QLineEdit(picMaster_);
-    place(*txt, 945, 0, 3210, 320);
+    place(*txt, captionLeft, 0, 3210, 320);
     txt->setMaxLength(255);
     txt->hide();
     chkColVisible_.push_back(chk);
@@ -101,7 +103,7 @@ FrmCustomizeResult::FrmCustomizeResult(QWidget* parent) :
     vsbColumns_->setPageStep(5);
     vsbColumns_->setValue(1);
     place(*vsbColumns_, 0, 0, scrollBarDesignWidth, 1000);
-    place(*lblFixdCols_, 0, 0, 1215, 255);
+    place(*lblFixdCols_, 0, 0, qMax(1215, fromPixelsX(lblFixdCols_->sizeHint().width())), 255);
     place(*txtFixedColumns_, 0, 0, 495, 285);
     txtFixedColumns_->setMaxLength(3);
     // Digits and both separators only; control keys reach the box as usual.
@@ -163,7 +165,7 @@ void FrmCustomizeResult::loadColumns(int fixedCols)
             txt->setText(column.colName());
             const int top = rowPitch() * (i - 1);
             placeAt(*chk, 20, top);
-            placeAt(*txt, 945, top);
+            placeAt(*txt, captionLeft, top);
             chk->setChecked(column.colDisplayVisible());
             chk->show();
             txt->show();
@@ -256,7 +258,7 @@ void FrmCustomizeResult::vsbColumns_Change(int value)
         for (std::size_t i = 1; i < chkColVisible_.size(); ++i) {
             const int top = (twipsHeight(*chkColVisible_[i]) + rowGap) * (int(i) - value);
             placeAt(*chkColVisible_[i], 20, top);
-            placeAt(*txtColName_[i], 945, top);
+            placeAt(*txtColName_[i], captionLeft, top);
         }
     });
 }
