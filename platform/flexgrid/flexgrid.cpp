@@ -306,9 +306,9 @@ void FlexGrid::takeUserCurrent()
     col_ = colSel_ = current.column();
 }
 
-// A mouse drag or Shift+click moves the view's current cell to the far
-// corner of the one range it selected; the grid's current cell stays at the
-// anchor and the selection end follows the mouse.
+// A mouse drag moves the view's current cell to the far corner of the one
+// range it selected; the grid's current cell stays at the anchor and the
+// selection end follows the mouse.
 bool FlexGrid::stretchesSelection(int row, int col) const
 {
     const QItemSelection selection = main_->selectionModel()->selection();

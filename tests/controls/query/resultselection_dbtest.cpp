@@ -17,9 +17,9 @@ const QString crlf = QStringLiteral("\r\n");
 // Records the drags the grid starts instead of running QDrag's loop.
 class RecordingDrag : public TessaryQCon::TextDrag {
 public:
-    explicit RecordingDrag(const ResultGrid& grid)
-        : grid_(grid)
-        , previous_(TessaryQCon::installTextDrag(this))
+    explicit RecordingDrag(const ResultGrid& grid) :
+        grid_(grid),
+        previous_(TessaryQCon::installTextDrag(this))
     {
     }
     ~RecordingDrag() override { TessaryQCon::installTextDrag(previous_); }
@@ -69,6 +69,19 @@ protected:
     }
 
     QWidget* viewport() const { return grid->grid().view()->viewport(); }
+
+    QAction* zoomItem() const
+    {
+        for (QAction* action : grid->resultMenu().actions()) {
+            if (action->text() != QStringLiteral("Export Ce&ll to"))
+                continue;
+            for (QAction* item : action->menu()->actions()) {
+                if (item->text() == QStringLiteral("&Zoom Window"))
+                    return item;
+            }
+        }
+        return nullptr;
+    }
 
     void expectSelection(int row, int col, int rowSel, int colSel) const
     {
@@ -167,12 +180,26 @@ TEST_F(ResultSelectionDb, TheRightButtonMovesOntoACellOutsideTheSelectionAndOpen
     EXPECT_EQ(grid->clickedRow(), 3);
     EXPECT_EQ(grid->clickedColumn(), 2);
     expectSelection(2, 1, 4, 2);
+    ASSERT_TRUE(zoomItem());
+    EXPECT_TRUE(zoomItem()->isEnabled());
     menu.close();
 
     QTest::mouseRelease(viewport(), Qt::RightButton, {}, cellPoint(6, 1));
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(grid->clickedRow(), 6);
     expectSelection(6, 1, 6, 1);
+    menu.close();
+
+    // On a title the menu opens without the cell's commands.
+    PlatformFlexGrid::FlexGrid& cells = grid->grid();
+    const QPoint title(TessaryUtil::Twips::toPixelsX(cells.ColPos(1) + 100),
+                       TessaryUtil::Twips::toPixelsY(cells.RowHeight(0) / 2));
+    QWidget* titles = cells.childAt(title);
+    ASSERT_TRUE(titles);
+    QTest::mouseRelease(titles, Qt::RightButton, {}, titles->mapFrom(&cells, title));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(grid->clickedRow(), 0);
+    EXPECT_FALSE(zoomItem()->isEnabled());
     menu.close();
 }
 
@@ -213,15 +240,9 @@ TEST_F(ResultSelectionDb, DraggingTheSelectionHandsItsTextToTheDragAndTheClipboa
 TEST_F(ResultSelectionDb, ADoubleClickRunsTheCellZoomCommand)
 {
     show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
-    QMenu* cellMenu = nullptr;
-    for (QAction* action : grid->resultMenu().actions())
-        cellMenu = action->text() == QStringLiteral("Export Ce&ll to") ? action->menu() : cellMenu;
-    ASSERT_TRUE(cellMenu);
+    ASSERT_TRUE(zoomItem());
     int zooms = 0;
-    for (QAction* action : cellMenu->actions()) {
-        if (action->text() == QStringLiteral("&Zoom Window"))
-            QObject::connect(action, &QAction::triggered, [&] { ++zooms; });
-    }
+    QObject::connect(zoomItem(), &QAction::triggered, [&] { ++zooms; });
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, cellPoint(2, 2));
     EXPECT_EQ(zooms, 1);
 }
