@@ -44,6 +44,15 @@ void setNoTimeOut();
 void loadAndSetLRUList();
 void setLRUList();
 
+// --- the settings ---
+// Session > Settings: runs a new Settings dialog over the main window on the
+// session's profile. The two lists show the new-window defaults, or, while
+// connected as an exclusive user or without the system tables, the driver's
+// values, disabled. After a successful OK while connected the catalog tree is
+// reloaded with its expanded nodes, and the status window and every document
+// window take the profile's fonts and display settings again.
+void showSettings();
+
 // --- a new instance ---
 // Starts `program` as a new process without waiting; false when it fails.
 using InstanceLauncher = std::function<bool(const QString& program)>;

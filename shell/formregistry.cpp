@@ -54,8 +54,14 @@ QString FormRegistry::caption(const Entry& entry)
 bool FormRegistry::unload(QWidget* form, LoadedForm::UnloadMode mode)
 {
     QPointer<QWidget> held(form);
-    if (auto* loaded = dynamic_cast<LoadedForm*>(form); loaded && loaded->queryUnload(mode))
+    auto* loaded = dynamic_cast<LoadedForm*>(form);
+    if (loaded && loaded->queryUnload(mode))
         return false;
+    if (!held)
+        return true;
+    // Letting go may reach the database, which pumps events.
+    if (loaded)
+        loaded->unload();
     if (!held)
         return true;
     const QString title = held->windowTitle();

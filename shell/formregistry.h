@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QMenu;
+
 namespace TessaryMan {
 class GlobalInfo;
 }
@@ -28,6 +30,12 @@ public:
     // Hands the session object to the form again; its control applies the
     // profile's fonts on receiving it.
     virtual void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) = 0;
+    // The form is going away, after it agreed: it lets go of what it holds
+    // before it leaves the list.
+    virtual void unload() {}
+    // The menus the main window shows while this form is its active child;
+    // none: the main window's own.
+    virtual QList<QMenu*> menus() const { return {}; }
 };
 
 // The program's loaded forms in the order they were loaded: the main window,

@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Moravel {
@@ -126,7 +127,10 @@ frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSe
     tmrState_->setInterval(10000);
     QObject::connect(tmrState_, &QTimer::timeout, this, &frmMain::tmrState_Timer);
     // A document window that unloads hands the focus back to a pane.
-    QObject::connect(&loadedForms(), &FormRegistry::unloaded, this, [this] { tmrSetFocus_->start(); });
+    QObject::connect(&loadedForms(), &FormRegistry::unloaded, this, [this] {
+        tmrSetFocus_->start();
+        activateRemainingChild();
+    });
 
     createMenus();
     createToolBar();
@@ -138,6 +142,8 @@ frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSe
 
 frmMain::~frmMain()
 {
+    // The document area outlives this part of the window while it goes.
+    QObject::disconnect(mdiArea_, nullptr, this, nullptr);
     if (htmlHelp().hWnd() == this)
         htmlHelp().CloseAll();
 }
@@ -269,28 +275,7 @@ void frmMain::createMenus()
                              }
                          });
                      });
-    // The open document windows follow the arrangements, one entry each.
-    QObject::connect(window, &QMenu::aboutToShow, this, [this, window] {
-        for (QAction* entry : window->actions()) {
-            if (entry->property("documentWindow").toBool())
-                window->removeAction(entry), entry->deleteLater();
-        }
-        const auto windows = mdiArea_->subWindowList();
-        if (!windows.isEmpty())
-            window->addSeparator()->setProperty("documentWindow", true);
-        for (int index = 0; index < windows.size(); ++index) {
-            QMdiSubWindow* sub = windows.at(index);
-            QAction* entry = window->addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(sub->windowTitle()));
-            entry->setProperty("documentWindow", true);
-            entry->setCheckable(true);
-            entry->setChecked(sub == mdiArea_->currentSubWindow());
-            QObject::connect(entry, &QAction::triggered, this,
-                             [this, held = QPointer<QMdiSubWindow>(sub)] {
-                                 if (held)
-                                     mdiArea_->setActiveSubWindow(held);
-                             });
-        }
-    });
+    QObject::connect(window, &QMenu::aboutToShow, this, [this, window] { fillWindowList(*window); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
@@ -302,6 +287,64 @@ void frmMain::createMenus()
     help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
     QObject::connect(addAction(help, "mnuHelpAbout", QStringLiteral("&About Tessary")), &QAction::triggered, this,
                      guardedSlot("mnuHelpAbout_Click", &frmMain::mnuHelpAbout_Click));
+    ownMenus_ = {file, view, window, help};
+}
+
+void frmMain::fillWindowList(QMenu& window)
+{
+    for (QAction* entry : window.actions()) {
+        if (entry->property("documentWindow").toBool())
+            window.removeAction(entry), entry->deleteLater();
+    }
+    const auto windows = mdiArea_->subWindowList();
+    if (!windows.isEmpty())
+        window.addSeparator()->setProperty("documentWindow", true);
+    for (int index = 0; index < windows.size(); ++index) {
+        QMdiSubWindow* sub = windows.at(index);
+        QAction* entry = window.addAction(QStringLiteral("&%1 %2").arg(index + 1).arg(sub->windowTitle()));
+        entry->setProperty("documentWindow", true);
+        entry->setCheckable(true);
+        entry->setChecked(sub == mdiArea_->currentSubWindow());
+        QObject::connect(entry, &QAction::triggered, this, [this, held = QPointer<QMdiSubWindow>(sub)] {
+            if (held)
+                mdiArea_->setActiveSubWindow(held);
+        });
+    }
+}
+
+void frmMain::showMenusOf(QMdiSubWindow* active)
+{
+    // A window on its way out is hidden until it goes.
+    const bool shown = active && active->isVisibleTo(this) && loadedForms().isLoaded(active->widget());
+    const auto* form = shown ? dynamic_cast<const LoadedForm*>(active->widget()) : nullptr;
+    QList<QMenu*> menus = form ? form->menus() : QList<QMenu*>{};
+    if (menus.isEmpty())
+        menus = ownMenus_;
+    QMenuBar* bar = menuBar();
+    const auto current = bar->actions();
+    if (current.size() == menus.size()
+        && std::equal(current.cbegin(), current.cend(), menus.cbegin(),
+                      [](const QAction* entry, const QMenu* menu) { return entry == menu->menuAction(); }))
+        return;
+    // Only the shown bar's entries (F1 among them) take shortcuts.
+    bar->clear();
+    for (QMenu* menu : menus)
+        bar->addMenu(menu);
+}
+
+void frmMain::activateRemainingChild()
+{
+    // A window that unloaded is hidden until it goes; the area still holds
+    // it as the active one until then.
+    const auto order = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto child = order.crbegin(); child != order.crend(); ++child) {
+        if ((*child)->isVisibleTo(this)) {
+            mdiArea_->setActiveSubWindow(*child);
+            showMenusOf(*child);
+            return;
+        }
+    }
+    showMenusOf(nullptr);
 }
 
 void frmMain::createToolBar()
@@ -385,6 +428,9 @@ void frmMain::createPanes()
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
     mdiArea_->viewport()->setMouseTracking(true);
     mdiArea_->viewport()->installEventFilter(this);
+    QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        reporter().guard(source, "MDIForm_ActiveChild", [&] { showMenusOf(active); });
+    });
 
     picContainerCM_ = new QFrame(frame_);
     picContainerCM_->setObjectName(QStringLiteral("picContainerCM"));

@@ -16,6 +16,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -120,6 +121,14 @@ public:
     void tbrMain_ButtonClick(const QString& key);
     // The help topic of F1: the catalog's while it holds the focus.
     QString helpTopic() const;
+    // Lists the open document windows below the Window menu's items.
+    void fillWindowList(QMenu& window);
+    // Runs a command of the menus, the toolbar, the catalog pane or a
+    // document window's menus, its errors reported under `name`, unless
+    // another command still runs: the database calls of a command pump
+    // events, so a second click can arrive meanwhile. False when it was
+    // refused.
+    bool runCommand(const char* name, const std::function<void()>& body);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -146,17 +155,17 @@ private:
                                      TessaryMan::CvItemType itemType);
     // Runs `body` with the session's wait pointer on.
     void busy(const std::function<void()>& body);
-    // Runs a command of the menus, the toolbar or the catalog pane, its
-    // errors reported under `name`, unless another command still runs: the
-    // database calls of a command pump events, so a second click can arrive
-    // meanwhile. False when it was refused.
-    bool runCommand(const char* name, const std::function<void()>& body);
+    // Shows the menus of the active child, or the window's own.
+    void showMenusOf(QMdiSubWindow* active);
+    // After a child unloaded: activates the most recent child still shown.
+    void activateRemainingChild();
 
     SessionProcedures& sessions_;
     DocumentOpeners& openers_;
     RecentSessions& recentSessions_;
 
     QHash<QString, QAction*> actions_;
+    QList<QMenu*> ownMenus_;
     QHash<QString, QAction*> buttons_;
     std::array<QAction*, 10> lruEntries_{};
     QToolBar* tbrMain_ = nullptr;

@@ -1,5 +1,6 @@
+#include "shell/asobjectsuggestions.h"
 #include "shell/common.h"
-#include "shell/documentopeners.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
@@ -27,8 +28,10 @@ int main(int argc, char* argv[])
     // The document windows and the recent sessions come with the start
     // routine; until then the window opens unconnected.
     Moravel::ShellSessionProcedures sessions;
-    Moravel::NoDocumentOpeners openers;
+    Moravel::ShellDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;
+    Moravel::ASObjectSuggestions suggestions;
+    Moravel::installSessionSuggestions(&suggestions);
     Moravel::createGlobalInfo();
 
     int exitCode = 0;
@@ -44,5 +47,6 @@ int main(int argc, char* argv[])
     }
     Moravel::htmlHelp().CloseAll();
     Moravel::shell().sessionGlobalInfo.reset();
+    Moravel::installSessionSuggestions(nullptr);
     return exitCode;
 }

@@ -12,6 +12,7 @@
 #include "shell/shellvalues.h"
 #include "shell/statuswindow.h"
 #include "shell/strings.h"
+#include "shell/waitpointer.h"
 #include "shell/windowcounters.h"
 
 #include "dblayer/column.h"
@@ -46,7 +47,6 @@ using TessaryUtil::PromptIcon;
 namespace {
 
 constexpr char source[] = "Tessary.Common";
-constexpr char connectingText[] = "Connecting ...";
 constexpr char localHostText[] = "Local Host";
 constexpr char tasksText[] = "Task(s)";
 constexpr char noGlobalInfoText[] = "-23063 Cannot create Global Com Object.";
@@ -73,29 +73,6 @@ public:
     ~RunningCommand() { running() = false; }
     RunningCommand(const RunningCommand&) = delete;
     RunningCommand& operator=(const RunningCommand&) = delete;
-};
-
-// Holds the session's wait pointer once and gives it back once, also when
-// the procedure ends early or by an unexpected error.
-class WaitPointer {
-public:
-    explicit WaitPointer(std::shared_ptr<TessaryUtil::Hourglass> hourglass) : hourglass_(std::move(hourglass))
-    {
-        hourglass_->setState(TessaryUtil::kxHourglassOn);
-    }
-    ~WaitPointer() { release(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-
-    void release()
-    {
-        if (std::exchange(held_, false))
-            hourglass_->setState(TessaryUtil::kxHourglassOff);
-    }
-
-private:
-    std::shared_ptr<TessaryUtil::Hourglass> hourglass_;
-    bool held_ = true;
 };
 
 std::function<void()>& programEnd()

@@ -38,8 +38,6 @@ public:
     bool connect() override;
     void disconnect(bool& cancel) override;
     bool isBusy() override;
-    void showSettings() override {}
-    void showAboutForm() override {}
 };
 
 // --- ending the program ---

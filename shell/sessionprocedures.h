@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/common.h"
 #include "shell/versions.h"
 
 namespace Moravel {
@@ -21,7 +22,8 @@ public:
     // Whether a connect or disconnect is running (it may wait in a dialog);
     // the session commands are refused meanwhile.
     virtual bool isBusy() { return false; }
-    virtual void showSettings() = 0;
+    // The Settings dialog.
+    virtual void showSettings() { Moravel::showSettings(); }
     // The about box with the program's files.
     virtual void showAboutForm() { Versions::showAboutForm(); }
 };
@@ -32,7 +34,6 @@ public:
     bool isConnected() override { return false; }
     bool connect() override { return false; }
     void disconnect(bool&) override {}
-    void showSettings() override {}
 };
 
 }  // namespace Moravel

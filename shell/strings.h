@@ -6,8 +6,10 @@ namespace Moravel {
 inline constexpr char titleText[] = "Tessary";
 inline constexpr char notConnectedText[] = "Not Connected";
 inline constexpr char connectionFailedText[] = "Connection failed.";
+inline constexpr char connectingText[] = "Connecting ...";
 inline constexpr char cannotOpenConnectionText[] = "-23062 Cannot open connection.";
 inline constexpr char removeFromListText[] = "Remove Connection from LRU List ?";
+inline constexpr char validValueText[] = "Please enter a valid value.";
 
 // Captions that tell the two hidden dialogs apart among the loaded forms.
 inline constexpr char settingsCaption[] = "Settings";

@@ -97,6 +97,13 @@ std::int32_t roundedTwips(double twips)
 
 }  // namespace
 
+QString Functions::quoteIdentifier(const QString& name)
+{
+    QString doubled = name;
+    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
 QString Functions::convertStringForCharCol(const QString& stringToConvert, bool convertWholeString)
 {
     return guarded(source, "convertStringForCharCol", [&] {

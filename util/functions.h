@@ -44,6 +44,9 @@ public:
     // literal: doubles every quote; with `convertWholeString` false one pair
     // of enclosing quotes is removed first.
     static QString convertStringForCharCol(const QString& stringToConvert, bool convertWholeString);
+    // A name as an SQL quoted identifier: between double quotes, every
+    // embedded double quote doubled, so that any name stays one identifier.
+    static QString quoteIdentifier(const QString& name);
     // Tabs, CRs and LFs become blanks; the length stays.
     static void replaceTabAndCR(QString& text);
     // Characters with codes 0 to 31 become blanks; the length stays.

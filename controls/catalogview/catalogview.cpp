@@ -1,5 +1,7 @@
 #include "controls/catalogview/catalogview.h"
 
+#include "controls/catalogview/catalogmenu.h"
+#include "controls/catalogview/catalogstatements.h"
 #include "controls/catalogview/reporter.h"
 #include "controls/catalogview/strings.h"
 #include "dblayer/column.h"
@@ -132,6 +134,8 @@ CatalogView::~CatalogView()
     if (qApp)
         disconnect(qApp, &QApplication::focusChanged, this, &CatalogView::focusChanged);
     stopLoading_ = true;
+    // An open label editor commits while the window closes: no handler of this object may run then.
+    tvwCM_->blockSignals(true);
     guarded(controlSource, "UserControl_Terminate", [&] {
         closeDBFilesSystem(fileSystemHandle_);
         clearResults();
@@ -170,6 +174,16 @@ void CatalogView::buildChildren()
     connect(tvwCM_, &TreeView::Collapse, this, &CatalogView::tvwCM_Collapse);
     connect(tvwCM_, &TreeView::Click, this, &CatalogView::tvwCM_Click);
     connect(tvwCM_, &TreeView::KeyDown, this, &CatalogView::tvwCM_KeyDown);
+    connect(tvwCM_, &TreeView::DblClick, this, &CatalogView::tvwCM_DblClick);
+    connect(tvwCM_, &TreeView::MouseDown, this, &CatalogView::tvwCM_MouseDown);
+    connect(tvwCM_, &TreeView::MouseMove, this, &CatalogView::tvwCM_MouseMove);
+    connect(tvwCM_, &TreeView::MouseUp, this, &CatalogView::tvwCM_MouseUp);
+    connect(tvwCM_, &TreeView::BeforeLabelEdit, this, &CatalogView::tvwCM_BeforeLabelEdit);
+    connect(tvwCM_, &TreeView::AfterLabelEdit, this, &CatalogView::tvwCM_AfterLabelEdit);
+    connect(tvwCM_, &TreeView::OLEStartDrag, this, &CatalogView::tvwCM_OLEStartDrag);
+    connect(tvwCM_, &TreeView::OLEDragOver, this, &CatalogView::tvwCM_OLEDragOver);
+    connect(tvwCM_, &TreeView::OLECompleteDrag, this, &CatalogView::tvwCM_OLECompleteDrag);
+    buildMenu();
     connect(cmdRefresh_, &QToolButton::clicked, this, &CatalogView::cmdRefresh_Click);
     connect(lstTableFilter_, &QComboBox::editTextChanged, this, &CatalogView::lstTableFilter_Change);
     connect(tmrDelete_, &QTimer::timeout, this, &CatalogView::tmrDelete_Timer);
@@ -664,10 +678,7 @@ QString CatalogView::getSelectedItemName()
         if (node->key().size() <= 8 || !node->parentNode())
             return node->nodeText();
         // The names go into statements: embedded double quotes are doubled.
-        const auto quoted = [](QString text) {
-            return QStringLiteral("\"") + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\"");
-        };
-        return quoted(node->parentNode()->nodeText()) + QStringLiteral(".") + quoted(node->nodeText());
+        return CatalogStatements::qualifiedName(node->parentNode()->nodeText(), node->nodeText());
     }, QString());
 }
 
@@ -1190,11 +1201,6 @@ void CatalogView::tvwCM_Click()
     });
 }
 
-void CatalogView::tvwCM_KeyDown(int keyCode, int)
-{
-    if (keyCode == 19)  // Pause
-        stopLoading_ = true;
-}
 
 // --- filter box ---
 

@@ -6,16 +6,19 @@
 #include "management/session/enums.h"
 
 #include <QFont>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
 class QFrame;
+class QMimeData;
 class QToolButton;
 class QTimer;
 
@@ -25,6 +28,7 @@ class Result;
 }
 
 namespace TessaryMan {
+class DragPayload;
 class GlobalInfo;
 class StoredFileContent;
 class TableObject;
@@ -36,6 +40,9 @@ class TreeView;
 }
 
 namespace TessaryCV {
+
+class CatalogMenu;
+struct MenuFacts;
 
 // The catalog tree ("Zidurar Uredava"): the database root with a folder per
 // kind of database object, owners below each folder and objects below each
@@ -51,7 +58,14 @@ namespace TessaryCV {
 //
 // Child widgets by object name: "frmTableList" (the filter bar),
 // "lstTableFilter", "cmdRefresh", "tvwCM" (the tree), "tmrDelete" (the timer
-// that removes an exhausted Continue node).
+// that removes an exhausted Continue node), "mnuCM" (the context menu).
+//
+// The context menu, the keys (Delete drops, F2 renames, Alt+Enter shows the
+// content) and the menu's shortcuts act on the selected node, and only as far
+// as the menu check allows that node to this user; commands that run SQL build
+// it from quoted catalog names and run it as one statement. A drag hands the
+// object's quoted name as text and its catalog drag text as the session's
+// drag payload.
 class CatalogView : public QWidget {
     Q_OBJECT
 
@@ -109,6 +123,10 @@ public:
     void checkLastCutImage(PlatformTreeView::Node* node, TessaryMan::CvItemType itemType);
     // The Refresh command on the selected node.
     void mnuCMRefresh_Click();
+    // The context menu; its items are enabled by the last menu check.
+    CatalogMenu& menu() const { return *mnuCM_; }
+    // The selected database object as the table chooser takes it (a TableObject), else null.
+    std::shared_ptr<TessaryMan::DragPayload> getSelectedCatalogObject();
 
 signals:
     void Activate();
@@ -150,6 +168,11 @@ signals:
     void SetState(QString State, bool WithTimer);
 
 protected:
+    // Runs one statement (never split at comment lines) on a connection and
+    // tells the host the outcome: ShowResults for rows, SetState otherwise; a
+    // failure shows the database error. False when it did not run.
+    bool executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection);
+
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -210,6 +233,70 @@ private:
     void tvwCM_Click();
     void tvwCM_KeyDown(int keyCode, int shift);
     void cmdRefresh_Click();
+    void tvwCM_DblClick();
+    void tvwCM_MouseDown(int button, int shift, double x, double y);
+    void tvwCM_MouseMove(int button, int shift, double x, double y);
+    void tvwCM_MouseUp(int button, int shift, double x, double y);
+    void tvwCM_BeforeLabelEdit(bool& cancel);
+    void tvwCM_AfterLabelEdit(bool& cancel, const QString& newString);
+    void getNodeDrag(double x, double y);
+
+    // --- context menu and commands ---
+    void buildMenu();
+    bool hasMenu() const;
+    MenuFacts menuFacts() const;
+    void CheckMenus();
+    void mnuCM_Click();
+    // Whether the menu check offers the item for the selected node now (the keys ask it too).
+    bool isOffered(const char* item) const;
+    // Runs a command of the menu (chosen, by its shortcut or by a key) when the check offers it now.
+    void runOffered(const char* item, void (CatalogView::*handler)());
+    // No command runs while a loader reads or a statement of the control runs.
+    bool isBusy() const { return loading_ || running_; }
+    // The selected node's key fields; none when nothing is selected, the key
+    // does not split or the control is busy.
+    struct ItemFields {
+        QString owner;
+        QString name;
+        QString property;
+        TessaryMan::CvItemType itemType = TessaryMan::cmUnknown;
+    };
+    std::optional<ItemFields> selectedFields();
+    // A definition starts from the selected object only when it is a table.
+    static void keepTableOnly(ItemFields& fields);
+    // Runs a command's body with the selected node's fields, guarded under the command's name.
+    template <typename Body>
+    void onSelected(const char* procedure, Body&& body);
+    void mnuCMAlterItem_Click();
+    void mnuCMSendToTable_Click();
+    void mnuCMSendToView_Click();
+    void mnuCMSendToSQLDialog_Click();
+    void mnuCMSendToFormDialog_Click();
+    void mnuCMSendToVisualQuery_Click();
+    void mnuCMShowItem_Click();
+    void mnuCMNewTable_Click();
+    void mnuCMNewView_Click();
+    void mnuCMNewIndex_Click();
+    void mnuCMNewSynonym_Click();
+    void mnuCMNewSequence_Click();
+    void mnuCMContent_Click();
+    void mnuCMCopy_Click();
+    void mnuCMDelete_Click();
+    void mnuCMDropItem_Click();
+    void mnuCMRenameItem_Click();
+    void sendTableObject(bool toVisualQuery);
+    bool dropItem(const QString& name, TessaryMan::CvItemType itemType, const QString& property);
+    bool deleteAllTableRows(const QString& name);
+
+    // --- drag and drop ---
+    void tvwCM_OLEStartDrag(QMimeData& data, Qt::DropActions& allowedEffects);
+    void tvwCM_OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void tvwCM_OLECompleteDrag(int effect);
+    QString makeDragDropItem(const QString& key);
+    TessaryMan::DBObjectType makeDBObjectDragDropItem(const QString& key, QString& description, QString& text);
+    // False, after saying so, when a name holds a separator of the catalog drag text.
+    static bool namesFitDragText(const QString& owner, const QString& name, const QString& property);
+
     void lstTableFilter_Change(const QString& text);
     void lstTableFilter_KeyUp();
     void focusChanged(QWidget* old, QWidget* now);
@@ -235,12 +322,20 @@ private:
     TessaryMan::CvItemType markedType_ = TessaryMan::cmUnknown;
     QString ownedUsersFolderKey_;
     bool filterChanging_ = false;
+    bool running_ = false;
+    QString clipboardKey_;
+    bool cutFlag_ = false;
+    bool hasDragCandidate_ = false;
+    QString dragCandidateKey_;
+    QPointF dragStart_;
+    bool dragging_ = false;
 
     QFrame* frmTableList_ = nullptr;
     QComboBox* lstTableFilter_ = nullptr;
     QToolButton* cmdRefresh_ = nullptr;
     PlatformTreeView::TreeView* tvwCM_ = nullptr;
     QTimer* tmrDelete_ = nullptr;
+    CatalogMenu* mnuCM_ = nullptr;
 };
 
 }  // namespace TessaryCV

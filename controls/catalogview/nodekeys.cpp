@@ -212,8 +212,12 @@ bool isItemSOLink(CvItemType itemType)
 
 bool isItemLocal(const PlatformTreeView::Node& node)
 {
-    return node.tag().startsWith(storedObjectFolderTag + localFolder) ||
-           node.tag().startsWith(storedObjectItemTag + localFolder);
+    return isItemLocal(node.tag());
+}
+
+bool isItemLocal(const QString& tag)
+{
+    return tag.startsWith(storedObjectFolderTag + localFolder) || tag.startsWith(storedObjectItemTag + localFolder);
 }
 
 bool isItemLocalByFullPath(const QString& path)

@@ -83,6 +83,7 @@ bool isItemAnyDBFSObject(TessaryMan::CvItemType itemType);
 bool isItemSOFile(TessaryMan::CvItemType itemType);
 bool isItemSOLink(TessaryMan::CvItemType itemType);
 bool isItemLocal(const PlatformTreeView::Node& node);
+bool isItemLocal(const QString& tag);
 // True for "/Local Folder" and every path below it, not for "/Local Folder2/...".
 bool isItemLocalByFullPath(const QString& path);
 

@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -349,6 +350,17 @@ bool startExecution(StmtState& state, const QStringList& prelude, const QString&
     return false;
 }
 
+// The driver notes (01S02) that it changed the cursor the caller asked for
+// whenever a statement cannot be read through that cursor, also when the
+// statement returns no rows at all: then there is no cursor and nothing to
+// report, and the note would stand as the statement's outcome.
+bool onlyCursorChanges(const DiagRecords& records)
+{
+    return !records.isEmpty() && std::all_of(records.cbegin(), records.cend(), [](const DiagRecord& record) {
+        return record.state == QLatin1String("01S02");
+    });
+}
+
 SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
 {
     state.conn->stringsUnchecked.store(true);
@@ -364,6 +376,10 @@ SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
     if (SQL_SUCCEEDED(::SQLNumResultCols(state.handle, &columns)) && columns > 0) {
         results.opened(state.conn->handle, state.handle, throughCursor);
         state.reading = results.reading(throughCursor);
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO && columns == 0 && onlyCursorChanges(state.records())) {
+        state.clearRecords();
+        return SQL_SUCCESS;
     }
     return rc;
 }

@@ -21,22 +21,6 @@ bool isClauseWord(const TokenList& t, qsizetype i)
     return false;
 }
 
-bool isPasswordValue(const TokenList& t, qsizetype i)
-{
-    if (i >= t.size())
-        return false;
-    switch (t[i].kind) {
-    case Token::String:
-    case Token::QuotedName:
-    case Token::Number:
-        return true;
-    case Token::Word:
-        return !isClauseWord(t, i);
-    default:
-        return false;
-    }
-}
-
 const QRegularExpression& passwordWord()
 {
     static const QRegularExpression word(QStringLiteral("\\bpassword\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -61,6 +45,24 @@ QList<qsizetype> valueTokens(const TokenList& t)
 }
 
 }  // namespace
+
+bool isPasswordValue(const TokenList& t, qsizetype i)
+{
+    if (i >= t.size())
+        return false;
+    switch (t[i].kind) {
+    case Token::String:
+    case Token::QuotedName:
+    case Token::Number:
+        return true;
+    case Token::Word:
+        // In "ALTER USER password PASSWORD 'x'" the second PASSWORD is the
+        // key word: it has a value of its own.
+        return !isClauseWord(t, i) && !(t.isWord(i, u"PASSWORD") && isPasswordValue(t, i + 1));
+    default:
+        return false;
+    }
+}
 
 QString maskPasswords(const QString& statement)
 {

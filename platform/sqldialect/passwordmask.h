@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqldialect/sqltokens.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +20,11 @@ QString maskPasswords(const QString& statement);
 // does not lex: all that follows the first PASSWORD, trimmed), so a message
 // about the statement can hide them too.
 QStringList passwordValues(const QString& statement);
+
+// Whether significant token i is a value that a PASSWORD key word just before
+// it gives: a literal, a quoted or plain name, a number; not NULL or a clause
+// word (a column called password), and not a second PASSWORD that has a value
+// of its own (a role called password).
+bool isPasswordValue(const TokenList& tokens, qsizetype i);
 
 }  // namespace SqlDialect

@@ -288,6 +288,11 @@ bool TessaryDSQLInput::eventFilter(QObject* watched, QEvent* event)
         if (watched == editor_) {
             const auto* key = static_cast<QKeyEvent*>(event);
             emit KeyDown(virtualKeyCode(key->key()), modifierMask(key->modifiers()));
+            // Ctrl+Space (completion) and Ctrl+V with any other modifier
+            // (paste) are the host's alone.
+            const bool ctrl = key->modifiers() & Qt::ControlModifier;
+            if (ctrl && (key->key() == Qt::Key_V || (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier)))
+                return true;
         }
         break;
     case QEvent::FocusIn:

@@ -19,8 +19,9 @@ namespace PlatformSqlEditor {
 // the SQL Dialog's editor, the protocol window and the error pane's statement
 // field. Positions are 0-based offsets in UTF-16 code units of the text; the
 // text keeps its line ends exactly as given (CR LF, CR or LF), and Enter types
-// CR LF. Ctrl+V belongs to the host, which pastes itself; Ctrl+C, Ctrl+X and
-// Del are the editor's own.
+// CR LF. Ctrl+V (with any other modifier) and Ctrl+Space belong to the host,
+// which pastes and completes itself; Ctrl+C, Ctrl+X and Del are the editor's
+// own.
 //
 // The font is the widget's own (QWidget::setFont), kept at whole points.
 // The editor's context menu lets the user pick a font or colours through

@@ -1,8 +1,14 @@
 #include "platform/treeview/treeview.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -136,6 +142,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAcceptDrops(true);
     setItemDelegate(new LabelDelegate(this));
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { emit Expand(asNode(item)); });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { emit Collapse(asNode(item)); });
@@ -356,12 +363,65 @@ void TreeView::startLabelEdit()
     node->setFlags(node->flags() & ~Qt::ItemIsEditable);
 }
 
+void TreeView::OLEDrag()
+{
+    auto* data = new QMimeData;
+    data->setText(QString());
+    Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+    emit OLEStartDrag(*data, allowed);
+    QPointer<TreeView> self(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    Qt::DropAction effect = Qt::IgnoreAction;
+    if (dragRunner_) {
+        effect = dragRunner_(*drag, allowed);
+        drag->deleteLater();
+    } else {
+        effect = drag->exec(allowed);  // the window system deletes the drag
+    }
+    if (self)
+        emit OLECompleteDrag(int(effect));
+}
+
+void TreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void TreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    int effect = 0;
+    const QPointF at = event->position();
+    emit OLEDragOver(event->mimeData(), effect, buttonCode(event->buttons()), shiftState(event->modifiers()), at.x(),
+                     at.y());
+    const auto action = Qt::DropAction(effect & (Qt::CopyAction | Qt::MoveAction));
+    if (action != Qt::IgnoreAction && (event->possibleActions() & action)) {
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+void TreeView::dropEvent(QDropEvent* event)
+{
+    int effect = int(event->dropAction());
+    const QPointF at = event->position();
+    emit OLEDragDrop(event->mimeData(), effect, buttonCode(event->buttons()), shiftState(event->modifiers()), at.x(),
+                     at.y());
+    event->setDropAction(Qt::DropAction(effect & (Qt::CopyAction | Qt::MoveAction)));
+    event->accept();
+}
+
 void TreeView::commitLabel(Node* node, const QString& newText)
 {
     bool cancel = false;
     const QString key = node->key_;
+    QPointer<TreeView> self(this);
     emit AfterLabelEdit(cancel, newText);
-    if (!cancel && keys_.contains(key))
+    // The handler may have let events run: the node counts only if it is still there under its key.
+    if (self && !cancel && find(key) == node)
         node->setText(0, newText);
 }
 

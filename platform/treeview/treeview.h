@@ -2,11 +2,15 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QMimeData>
 #include <QString>
 #include <QTreeWidget>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
+
+class QDrag;
 
 // The keyed tree the catalog view and the structured result are built on: a
 // QTreeWidget whose nodes carry a unique key, a tag and an image key, are
@@ -19,6 +23,10 @@
 //   signal), also on a node whose only child is a placeholder.
 // - A node removed from the tree is deleted: callers that let events run keep
 //   keys, never nodes, across them.
+// - Drag and drop: OLEDrag starts a drag whose text and allowed effects the
+//   OLEStartDrag handler fills; while something is dragged over the tree the
+//   OLEDragOver handler chooses the effect (0 none, 1 copy, 2 move: the values
+//   of Qt's drop actions), and a drop with an effect reaches OLEDragDrop.
 namespace PlatformTreeView {
 
 enum TreeErrorNumber : int {
@@ -117,6 +125,12 @@ public:
     // Asks BeforeLabelEdit and, unless cancelled, edits the selected node's text.
     void startLabelEdit();
 
+    // Runs one drag from the tree; OLECompleteDrag tells its effect.
+    void OLEDrag();
+    // Runs the drags of OLEDrag instead of the window system (tests record them); empty restores it.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions allowed)>;
+    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+
     int treeStyle() const { return style_; }
     // The classic styles 0 to 7: pictures for 1, 3, 5, 7, plus and minus buttons for 2, 3, 6, 7.
     void setTreeStyle(int style);
@@ -137,6 +151,10 @@ signals:
     void MouseUp(int button, int shift, double x, double y);
     void BeforeLabelEdit(bool& cancel);
     void AfterLabelEdit(bool& cancel, const QString& newString);
+    void OLEStartDrag(QMimeData& data, Qt::DropActions& allowedEffects);
+    void OLEDragOver(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void OLECompleteDrag(int effect);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -144,6 +162,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class Node;
@@ -164,6 +185,7 @@ private:
     mutable std::size_t holes_ = 0;
     QHash<QString, QIcon> images_;
     int style_ = 7;
+    DragRunner dragRunner_;
 };
 
 // The classic key code of a key event (19 Pause, 27 Escape, 46 Delete, 113 F2, ...), 0 for none.

@@ -183,12 +183,63 @@ TEST(FlexGrid, TheUserStretchesTheSelectionFromTheCurrentCell)
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre(5, 2));
     EXPECT_EQ(std::make_tuple(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()), std::make_tuple(2, 1, 5, 2));
     EXPECT_EQ(leaves, 1);
-
     EXPECT_EQ(grid.Clip(), QStringLiteral("2,1\t2,2\r3,1\t3,2\r4,1\t4,2\r5,1\t5,2"));
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(6, 2));
     EXPECT_EQ(std::make_tuple(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()), std::make_tuple(6, 2, 6, 2));
     EXPECT_EQ(leaves, 2);
+}
+
+TEST(FlexGrid, AddItemInsertsARowAndItsCellsMoveDownWithTheirColours)
+{
+    ShownGrid shown(4);
+    FlexGrid& grid = shown.grid;
+    grid.setRow(2);
+    grid.setCol(1);
+    grid.setCellBackColor(Qt::yellow);
+    for (bool redraw : {true, false}) {
+        grid.setRedraw(redraw);
+        grid.AddItem(QStringLiteral("a\tb\tc\textra"), 1);
+        grid.setRedraw(true);
+    }
+    EXPECT_EQ(grid.Rows(), 6);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 6);
+    EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("c"));
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid.TextMatrix(4, 1), QStringLiteral("2,1"));
+    grid.setRow(4);
+    EXPECT_EQ(grid.CellBackColor(), QColor(Qt::yellow));
+    grid.AddItem(QString(), grid.Rows());
+    EXPECT_EQ(grid.TextMatrix(6, 0), QString());
+    EXPECT_THROW(grid.AddItem(QString(), 8), std::out_of_range);
+}
+
+// The owner of the grid asks which move keys are down while it leaves a cell.
+TEST(FlexGrid, KeysPressedInTheGridAreHeldUntilReleased)
+{
+    ShownGrid shown(10);
+    FlexGrid& grid = shown.grid;
+    grid.view()->setFocus();
+    QList<bool> heldWhileLeaving;
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] { heldWhileLeaving.append(grid.keyHeld(40)); });
+    QTest::keyPress(grid.view(), Qt::Key_Down);
+    QTest::keyPress(grid.view(), Qt::Key_Down);
+    EXPECT_TRUE(grid.keyHeld(40));
+    QTest::keyRelease(grid.view(), Qt::Key_Down);
+    EXPECT_FALSE(grid.keyHeld(40));
+    grid.setCol(1);
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                      grid.view()->visualRect(grid.view()->model()->index(5, 2)).center());
+    EXPECT_EQ(heldWhileLeaving, QList<bool>({true, true, false}));
+
+    // An owner that moves the cell itself while it is left keeps its cell.
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] {
+        if (grid.Row() == 5)
+            grid.setRow(8);
+    });
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 8);
+    EXPECT_EQ(grid.view()->currentIndex().row(), 8);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ TEST(PasswordMask, ReplacesTheValueAfterPassword)
          "ALTER ROLE u PASSWORD '*****'\n  -- part two\n  '*****'\n'*****' LOGIN"},
         {"CREATE USER u1 PASSWORD secret\n'x'", "CREATE USER u1 PASSWORD '*****'\n'x'"},
         {R"(ALTER ROLE u PASSWORD NULL)", R"(ALTER ROLE u PASSWORD NULL)"},
+        {R"(CREATE USER password PASSWORD 'geheim')", R"(CREATE USER password PASSWORD '*****')"},
+        {R"(ALTER ROLE u PASSWORD password)", R"(ALTER ROLE u PASSWORD '*****')"},
         {R"(SELECT 'password x', "PASSWORD" FROM t WHERE c = 'x')",
          R"(SELECT 'password x', "PASSWORD" FROM t WHERE c = 'x')"},
         {R"(SELECT password FROM users)", R"(SELECT password FROM users)"},

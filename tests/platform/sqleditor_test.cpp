@@ -131,6 +131,11 @@ TEST(SqlEditor, ReportsKeysWithClassicKeyCodesAndLeavesCtrlVToTheHost)
     QTest::keyClick(editorOf(input), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(input.text(), QStringLiteral("x"));
     EXPECT_EQ(keys.last(), QVariantList({86, 2}));
+    // Ctrl+Shift+V and Ctrl+Space are the host's too: the editor types nothing.
+    QTest::keyClick(editorOf(input), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(editorOf(input), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(input.text(), QStringLiteral("x"));
+    EXPECT_EQ(keys.last(), QVariantList({32, 2}));
 }
 
 TEST(SqlEditor, CountsCaretAndSelectionInUtf16UnitsAroundWideCharacters)

@@ -1,32 +1,75 @@
 // Scenes of the catalog tree (TessaryCV).
 #include "scene.h"
 
+#include "controls/catalogview/catalogmenu.h"
 #include "controls/catalogview/catalogview.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "platform/treeview/treeview.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
 namespace TessaryScreens {
 namespace {
+
+// Loads the full catalog into `view` and opens the Tables folder and one
+// schema below it; the key of that schema's node.
+QString openSchema(TessaryCV::CatalogView& view, SceneContext& context, const QString& schema)
+{
+    view.setGlobalInfo(context.globalInfo());
+    view.setConnection(context.sessionConnection());
+    view.loadCatalog(context.globalInfo()->conMan()->uid(), QString(), TessaryCV::itemAll);
+    auto& tree = view.tree();
+    if (auto* folder = tree.find(TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables)))
+        folder->setExpanded(true);
+    const QString key = QStringList{"Tables", schema, "0", "9", "2"}.join(QChar(3));
+    if (auto* owner = tree.find(key))
+        owner->setExpanded(true);
+    return key;
+}
 
 // The catalog pane with the Archive schema open to its Continue node.
 const SceneRegistration pane("catalogview-continue", [](SceneContext& context) {
     TessaryCV::CatalogView view;
     view.resize(320, 560);
-    view.setGlobalInfo(context.globalInfo());
-    view.setConnection(context.sessionConnection());
-    view.loadCatalog(context.globalInfo()->conMan()->uid(), QString(), TessaryCV::itemAll);
+    const QString archive = openSchema(view, context, "Archive");
     auto& tree = view.tree();
-    const QString tables = TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables);
-    if (auto* folder = tree.find(tables))
-        folder->setExpanded(true);
-    const QString archive = QStringList{"Tables", "Archive", "0", "9", "2"}.join(QChar(3));
-    if (auto* owner = tree.find(archive))
-        owner->setExpanded(true);
     context.shoot(view);  // laid out: now the end of the batch can be scrolled to
     if (auto* owner = tree.find(archive))
         tree.scrollToItem(owner->lastChild(), QAbstractItemView::PositionAtBottom);
     return context.shoot(view);
+});
+
+// The context menu opened with a right click on a table of the Sales schema;
+// the menu is a window of its own, painted onto the pane where it opened.
+const SceneRegistration menu("catalogview-contextmenu", [](SceneContext& context) {
+    TessaryCV::CatalogView view;
+    view.resize(560, 560);
+    const QString sales = openSchema(view, context, "Sales");
+    auto& tree = view.tree();
+    QImage pane = context.shoot(view);
+    auto* owner = tree.find(sales);
+    auto* table = owner ? owner->child() : nullptr;
+    if (!table)
+        return pane;
+    const QPoint at = tree.visualItemRect(table).center();
+    const QPoint global = tree.viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, global, Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &click);
+    }
+    auto& popup = view.menu();
+    QCoreApplication::processEvents();
+    pane = view.grab().toImage();
+    const QImage shown = popup.grab().toImage();
+    QPainter painter(&pane);
+    painter.drawImage(view.mapFromGlobal(popup.pos()), shown);
+    painter.end();
+    popup.hide();
+    return pane;
 });
 
 }  // namespace

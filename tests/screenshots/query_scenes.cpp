@@ -1,15 +1,20 @@
 // Scenes of the query controls (TessaryQCon).
 #include "scene.h"
 
+#include "controls/common/asobject.h"
 #include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/directsql.h"
+#include "controls/query/sqldialog/frmcommandhistory.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+#include "util/functions.h"
+#include "util/history.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -138,6 +143,38 @@ const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext&
     dialog.menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
     dialog.show();
     dialog.execute();
+    return context.shoot(dialog);
+});
+
+// An SQL Dialog asked for suggestions on "SELECT * FR": the SQL key words
+// beginning with FR offered under the caret.
+const SceneRegistration suggestions("sqldialog-suggestions", [](SceneContext& context) {
+    TessaryQCon::DirectSQL dialog;
+    dialog.resize(800, 560);
+    auto keywords = std::make_shared<TessaryCCon::ASObject>();
+    keywords->loadSupposeListsFromResource();
+    dialog.setGlobalInfo(context.globalInfo());
+    dialog.setAutoSuppose(keywords);
+    dialog.setKeyWordList(keywords->allSingleKeyWords());
+    dialog.setText(QStringLiteral("SELECT o.order_no, o.\"Total\"\r\n  FROM orders o\r\n  WHERE o.order_no < 10\r\n"
+                                  "--\r\nSELECT * FR"));
+    dialog.show();
+    auto* editor = dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>(QStringLiteral("rtfSQL"));
+    const int end = int(editor->text().size());
+    editor->SetSelectionIndexes(end, end);
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuShowKeywordList"))->trigger();
+    return context.shoot(dialog);
+});
+
+// The command history with statements of one line and of several.
+const SceneRegistration commandHistory("sqldialog-command-history", [](SceneContext& context) {
+    auto history = TessaryUtil::Functions::createHistory(100);
+    history->add(QStringLiteral("SELECT * FROM orders"));
+    history->add(QStringLiteral("SELECT c.\"Name\", c.city\r\n  FROM \"Customers\" c\r\n  ORDER BY c.city"));
+    history->add(QStringLiteral("SELECT city, count(*) AS customers FROM \"Customers\" GROUP BY city"));
+    history->add(QStringLiteral("SHOW transaction_isolation"));
+    TessaryQCon::frmCommandHistory dialog;
+    dialog.setCommands(*history);
     return context.shoot(dialog);
 });
 

@@ -1,17 +1,23 @@
 // Scenes of the program's shell (Moravel).
 #include "scene.h"
 
+#include "controls/query/sqldialog/directsql.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
-#include "management/session/userprofile.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/hostedcontrol.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
+#include "shell/frmuserproperties.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
 #include "shell/session.h"
@@ -26,6 +32,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QTabWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 namespace TessaryScreens {
 namespace {
@@ -77,9 +87,9 @@ const SceneRegistration mainWindow("shell-main-window", [](SceneContext& context
     return picture;
 });
 
-// The main window that connecting leaves: caption, state bar, panes at their
-// first sizes, and the protocol of a catalog query with Trace All on.
-const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+// A new session object that connects to the sample database.
+void prepareSampleSession(SceneContext& context)
+{
     Moravel::shell().setStartValues();
     Moravel::createGlobalInfo();
     const auto sample = context.globalInfo()->conMan();
@@ -88,6 +98,19 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     manager->setDataBase(sample->dataBase());
     manager->setUid(sample->uid());
     manager->setPwd(sample->pwd());
+}
+
+void endSampleSession()
+{
+    Moravel::loadedForms().clear();
+    Moravel::shell().sessionConnection.reset();
+    Moravel::shell().sessionGlobalInfo.reset();
+}
+
+// The main window that connecting leaves: caption, state bar, panes at their
+// first sizes, and the protocol of a catalog query with Trace All on.
+const SceneRegistration connected("shell-connected", [](SceneContext& context) {
+    prepareSampleSession(context);
     Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
 
     Moravel::ShellSessionProcedures sessions;
@@ -104,9 +127,36 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
-    Moravel::loadedForms().clear();
-    Moravel::shell().sessionConnection.reset();
-    Moravel::shell().sessionGlobalInfo.reset();
+    endSampleSession();
+    return picture;
+});
+
+// An SQL Dialog window of a session, its menus in the main window's bar,
+// after running a statement.
+const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+    prepareSampleSession(context);
+    Moravel::ShellSessionProcedures sessions;
+    Moravel::ShellDocumentOpeners openers;
+    Moravel::NoRecentSessions recentSessions;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recentSessions);
+        main.resize(1000, 720);
+        main.show();
+        Moravel::connect();
+        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
+                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
+        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget())) {
+            // The clipped view fills its own way; this scene shows the plain grid.
+            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
+            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+            window->execute();
+        }
+        picture = context.shoot(main);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+    }
+    endSampleSession();
     return picture;
 });
 
@@ -146,6 +196,35 @@ const SceneRegistration options("cmdlineopt", [](SceneContext& context) {
     Moravel::cmdLineOptsInit();
     Moravel::cmdLine().setText(QStringLiteral("dbhost -? -x 1"));
     return shootDialog(context, [] { Moravel::showCmdLineOpts(); });
+});
+
+// Session > Settings, one picture per tab, on the sample session's profile.
+QImage settingsTab(SceneContext& context, int tab)
+{
+    const auto profile = context.globalInfo()->userProfile();
+    Moravel::frmUserProperties settings;
+    settings.setUserProfile(profile);
+    settings.loadUserProfile();
+    settings.setSqlMode(profile->appManagment()->sqlMode());
+    settings.setIsoLevel(profile->appManagment()->isoLevel());
+    settings.findChild<QTabWidget*>(QStringLiteral("tabUPO"))->setCurrentIndex(tab);
+    return context.shoot(settings);
+}
+
+const SceneRegistration settingsGeneral("settings-general", [](SceneContext& context) {
+    return settingsTab(context, 0);
+});
+const SceneRegistration settingsResult("settings-result-window", [](SceneContext& context) {
+    return settingsTab(context, 1);
+});
+const SceneRegistration settingsCatalog("settings-catalog", [](SceneContext& context) {
+    return settingsTab(context, 2);
+});
+const SceneRegistration settingsQuery("settings-query-dialog", [](SceneContext& context) {
+    return settingsTab(context, 3);
+});
+const SceneRegistration settingsFonts("settings-fonts", [](SceneContext& context) {
+    return settingsTab(context, 4);
 });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "fakes.h"
+#include "sessionroles.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/odbcdriver/odbcdriver.h"
@@ -34,6 +35,9 @@
 #include <gtest/gtest.h>
 
 using namespace Moravel;
+using ShellTest::applicationName;
+using ShellTest::backends;
+using ShellTest::Role;
 using TessaryUtil::PromptAnswer;
 using TessaryUtil::PromptKind;
 
@@ -41,11 +45,6 @@ namespace {
 
 constexpr char password[] = "Pw'1";
 
-struct Role {
-    const char* name;
-    const char* options;
-    bool exclusive;
-};
 const Role standardUser{"SESSION_STD", "", false};
 const Role resourceUser{"SESSION_RES", "CREATEDB", false};
 const Role exclusiveUser{"SESSION_EXCL", "CREATEDB", true};
@@ -53,11 +52,6 @@ const Role exclusiveUser{"SESSION_EXCL", "CREATEDB", true};
 const Role hostileUser{"Ses\\O'X", "", false};
 // May hold only one connection, which the server enforces.
 const Role singleBackendUser{"SESSION_ONE", "CONNECTION LIMIT 1", false};
-
-QString applicationName()
-{
-    return QString("Tessary %1").arg(QCoreApplication::applicationPid());
-}
 
 // Records what connect and disconnect ask of the suggestions.
 class RecordingSuggestions : public SessionSuggestions {
@@ -94,12 +88,7 @@ protected:
     static void SetUpTestSuite()
     {
         for (const Role& role : {standardUser, resourceUser, exclusiveUser, singleBackendUser, hostileUser}) {
-            TessaryTest::adminSql(QString(R"(DROP ROLE IF EXISTS "%1"; CREATE ROLE "%1" LOGIN PASSWORD '%2' %3;)")
-                                      .arg(QString(role.name).replace("\"", "\"\""),
-                                           QString(password).replace("'", "''"), role.options));
-            if (role.exclusive)
-                TessaryTest::adminSql(
-                    QString("INSERT INTO domain.exclusive_users VALUES ('%1') ON CONFLICT DO NOTHING").arg(role.name));
+            ShellTest::createRole(role, password);
         }
     }
 
@@ -139,15 +128,6 @@ protected:
         manager().setDataBase(db.database);
         manager().setUid(role.name);
         manager().setPwd(pwd);
-    }
-
-    // Backends of this process logged in as `role`.
-    static int backends(const Role& role)
-    {
-        return TessaryTest::adminSql(QString("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1' "
-                                             "AND application_name = '%2'")
-                                         .arg(QString(role.name).replace("'", "''"), applicationName()))
-            .toInt();
     }
 
     QStringList messages() const

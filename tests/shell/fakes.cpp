@@ -1,5 +1,11 @@
 #include "fakes.h"
 
+#include "shell/shellvalues.h"
+
+#include "management/session/globalinfo.h"
+
+#include <QWidget>
+
 namespace ShellTest {
 
 namespace {
@@ -209,6 +215,60 @@ bool RecordingCatalogPane::setNodeInfo(const QString& nodeInfo, bool restore)
 {
     calls << "setNodeInfo(" + nodeInfo + "," + flag(restore) + ")";
     return true;
+}
+
+RecordingControl::RecordingControl() : widget_(new QWidget)
+{
+    widget_->setObjectName(QStringLiteral("ctlRecording"));
+}
+
+RecordingControl::~RecordingControl() = default;
+
+void RecordingControl::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    calls << QString("globalInfo(%1)").arg(globalInfo ? "set" : "-");
+}
+
+void RecordingControl::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    calls << QString("connection(%1)").arg(connection ? "set" : "-");
+    heldConnection = std::move(connection);
+}
+
+void RecordingControl::setStoredFileContent(Content content)
+{
+    calls << QString("storedFileContent(%1)").arg(content ? "set" : "-");
+}
+
+Moravel::HostedControl::Content RecordingControl::storedFileContent()
+{
+    calls << "storedFileContent";
+    return nullptr;
+}
+
+void RecordingControl::setAppVersion(std::int32_t version)
+{
+    calls << QString("appVersion(%1)").arg(version);
+}
+
+void RecordingControl::setCallingWindow(QWidget* window)
+{
+    calls << QString("callingWindow(%1)").arg(window ? window->objectName() : "-");
+}
+
+void RecordingControl::queryUnload(int& cancel, int unloadMode)
+{
+    calls << QString("queryUnload(%1)").arg(unloadMode);
+    if (!cancels)
+        return;
+    cancel = 1;
+    if (const auto& globalInfo = Moravel::shell().sessionGlobalInfo)
+        globalInfo->setDisconnectCanceled(true);
+}
+
+void RecordingControl::setAutoSuppose(Moravel::SessionSuggestions* suggestions)
+{
+    calls << QString("autoSuppose(%1)").arg(suggestions ? "set" : "-");
 }
 
 }  // namespace ShellTest

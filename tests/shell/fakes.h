@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/catalogpane.h"
+#include "shell/documents/hostedcontrol.h"
 #include "shell/documentopeners.h"
 #include "shell/recentsessions.h"
 #include "shell/sessionprocedures.h"
@@ -112,6 +113,36 @@ public:
     bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) override;
     bool setNodeInfo(const QString& nodeInfo, bool restore) override;
     void clearResults() override { calls << "clearResults"; }
+};
+
+// A tool control that records what its window calls: "name(arg,...)",
+// objects as "set"/"-". Its queryUnload cancels when told to, marking the
+// disconnect cancelled as the real controls do.
+class RecordingControl : public Moravel::HostedControl {
+public:
+    RecordingControl();
+    ~RecordingControl() override;
+
+    QStringList calls;
+    bool cancels = false;
+    std::shared_ptr<TessaryDBL::Connection> heldConnection;
+
+    QWidget* widget() const override { return widget_; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override { return heldConnection; }
+    void setStoredFileContent(Content content) override;
+    Content storedFileContent() override;
+    void setAppVersion(std::int32_t version) override;
+    void setCallingWindow(QWidget* window) override;
+    void execute() override { calls << "execute"; }
+    void queryUnload(int& cancel, int unloadMode) override;
+    void cleanUpTables() override { calls << "cleanUpTables"; }
+    void setAutoSuppose(Moravel::SessionSuggestions* suggestions) override;
+    void setKeyWordList(const QString& words) override { calls << "keyWordList(" + words + ")"; }
+
+private:
+    QPointer<QWidget> widget_;
 };
 
 }  // namespace ShellTest

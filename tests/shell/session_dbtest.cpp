@@ -8,6 +8,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "connectedshell.h"
 #include "fakes.h"
 #include "management/session/globalinfo.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
@@ -25,45 +26,9 @@
 using namespace Moravel;
 using namespace TessaryDBL;
 
+using ShellTest::ConnectedShell;
+
 namespace {
-
-// The shell on a session connected to the test database, as connecting
-// leaves it: the session object, its connection and the status window.
-class ConnectedShell : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
-        createGlobalInfo();
-        const auto& db = TessaryTest::testDatabase();
-        const auto manager = shell().sessionGlobalInfo->conMan();
-        manager->setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
-        manager->setDriver(shell().driverName);
-        manager->setDbServer(db.serverNode());
-        manager->setDataBase(db.database);
-        manager->setUid(db.user);
-        manager->setPwd(db.password);
-        manager->setProtWindow(main.ctlStatusWindow()->protWindow());
-        main.ctlStatusWindow()->setGlobalInfo(shell().sessionGlobalInfo);
-        ASSERT_TRUE(manager->getConnection(Committed, Internal, AutoCommitOn, shell().sessionConnection));
-        ASSERT_TRUE(manager->isConnected());
-    }
-    void TearDown() override
-    {
-        shell().sessionConnection.reset();
-        if (shell().sessionGlobalInfo)
-            shell().sessionGlobalInfo->conMan()->disconnect();
-        shell().sessionGlobalInfo.reset();
-        loadedForms().clear();
-    }
-
-    TessaryUtil::ScopedScriptedPrompt prompt;
-    ShellTest::FakeSessions sessions;
-    ShellTest::RecordingOpeners openers;
-    ShellTest::FakeRecentSessions recent;
-    frmMain main{sessions, openers, recent};
-};
 
 TEST_F(ConnectedShell, CheckResultAnswersWhetherAStatementReturnsARow)
 {

@@ -57,4 +57,17 @@ QString adminSql(const QString& sql)
     return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
 
+void dropRole(const QString& role)
+{
+    const QString quoted = '"' + QString(role).replace('"', "\"\"") + '"';
+    const QString literal = '\'' + QString(role).replace('\'', "''") + '\'';
+    adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
+                            "DELETE FROM domain.exclusive_users WHERE username = %2; "
+                            "DROP SCHEMA IF EXISTS %1 CASCADE; "
+                            "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
+                            "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
+                            "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
+                 .arg(quoted, literal));
+}
+
 }  // namespace TessaryTest

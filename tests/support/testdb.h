@@ -29,4 +29,9 @@ const TestDatabase& testDatabase();
 // a null string on failure (reported as a test failure).
 QString adminSql(const QString& sql);
 
+// Ends the sessions of the login role `role` and drops it with its schema,
+// its entry among the exclusive users and everything it owns; a role that
+// does not exist is no error.
+void dropRole(const QString& role);
+
 }  // namespace TessaryTest

@@ -130,6 +130,16 @@ TEST(Functions, ConvertStringForCharCol)
         EXPECT_EQ(Functions::convertStringForCharCol(c.text, c.whole), c.expected) << c.text.toStdString();
 }
 
+TEST(Functions, QuoteIdentifierDoublesEmbeddedQuotes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"T1", "\"T1\""}, {"", "\"\""}, {"Tab\"Q", "\"Tab\"\"Q\""}, {"\"", "\"\"\"\""},
+        {"O'X", "\"O'X\""}, {"a\n--b", "\"a\n--b\""},
+    };
+    for (const auto& [name, quoted] : cases)
+        EXPECT_EQ(Functions::quoteIdentifier(name), quoted) << name.toStdString();
+}
+
 TEST(Functions, ReplaceKeepsTheLength)
 {
     QString text = "a\r\nb\tc\n\rd";

@@ -264,13 +264,14 @@ bool ResultGrid::showVirtualNextResult(int count, int& fetched)
         }
         clippedViewState_ = movedForward;
         startOfResultReached_ = false;
+        bool failed = false;
         while (fetched < count && !result_->noRows()) {
             const Fetched next = scrollFetch(SQL_FETCH_NEXT, 0);
             if (next == Fetched::Gone)
                 return false;
             if (next == Fetched::Failed) {
-                // One failed fetch does not end forward paging.
                 showFetchError();
+                failed = true;
                 break;
             }
             if (next == Fetched::NoRow) {
@@ -287,7 +288,8 @@ bool ResultGrid::showVirtualNextResult(int count, int& fetched)
             int row = grdResult_->Row();
             Common::drawResultLine(row, *grdResult_, *result_, replaceNonCharsInLong_);
         }
-        if (result_->noRows())
+        // One failed fetch does not end forward paging.
+        if (!failed && result_->noRows())
             endOfResultReached_ = true;
         finishWindow(fetched);
         moveTopRow(1);

@@ -1,5 +1,6 @@
 #include "controls/query/sqldialog/directsql.h"
 
+#include "controls/common/autosuppose.h"
 #include "controls/common/mousemasks.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
@@ -51,6 +52,8 @@ DirectSQL::DirectSQL(QWidget* parent) : QWidget(parent)
         buildLists();
         buildResultsArea();
         buildMenu();
+        buildSuggestions();
+        connectEditor();
         storedFileContent_ = std::make_shared<TessaryMan::StoredFileContent>();
         storedFileContent_->setFileType(TessaryMan::fileTypeStatement);
         storedFileContent_->setVersion(defaultAppVersion);
@@ -272,8 +275,12 @@ void DirectSQL::buildMenu()
     connect(mnuCloseResult_, &QAction::triggered, this,
             [this] { guarded(source, "mnuCloseResult_Click", [&] { closeResult(); }); });
     mnuDirectSQL_->addSeparator();
-    addMenuItem("mnuSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addMenuItem("mnuCommonSaveAs", tr("Save &As..."));
+    QAction* saveItem = addMenuItem("mnuSave", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveItem, &QAction::triggered, this,
+            [this] { guarded(source, "mnuSave_Click", [&] { saveDSQLObject(false); }); });
+    QAction* saveAsItem = addMenuItem("mnuCommonSaveAs", tr("Save &As..."));
+    connect(saveAsItem, &QAction::triggered, this,
+            [this] { guarded(source, "mnuCommonSaveAs_Click", [&] { saveDSQLObject(true); }); });
     hidden(mnuDirectSQL_->addSeparator());
     hidden(addMenuItem("mnuFont", tr("&Font...")));
     hidden(addMenuItem("mnuLoadFile", tr("&Load from File ...")));
@@ -404,7 +411,11 @@ void DirectSQL::setText(const QString& text)
 void DirectSQL::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous() && isHidden())
-        guarded(source, "UserControl_Hide", [&] { unloadResults(); });
+        guarded(source, "UserControl_Hide", [&] {
+            unloadResults();
+            if (ctlAutoSuppose_->isVisible())
+                ctlAutoSuppose_->hide();
+        });
     QWidget::hideEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "management/session/enums.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -19,6 +21,10 @@ class QTimer;
 namespace PlatformSqlEditor {
 class TessaryDSQLInput;
 }
+namespace TessaryCCon {
+class ASObject;
+class AutoSuppose;
+}  // namespace TessaryCCon
 namespace TessaryDBL {
 class Connection;
 class Result;
@@ -47,6 +53,13 @@ class ResultGrid;
 //
 // Layout numbers are twips at the screen's logical DPI; the splitter between
 // editor and grid is dragged by the grip's handlers, which take twips.
+//
+// The text is dirty from any change but loading (the host's text, a stored
+// object) until the host stores it. Ctrl+Space and "Show Keyword List" ask the
+// suggestion list for the word at the caret; saving raises SaveMe, which the
+// host must handle through a direct connection: it may replace the content,
+// and sets the session's saveTessaryObjectCanceled unless the store answered
+// Saved.
 class DirectSQL : public QWidget {
     Q_OBJECT
 
@@ -71,6 +84,8 @@ public:
     void setIsDirty(bool dirty);
     bool readOnly() const;
     void setReadOnly(bool readOnly);
+    // The suggestions of the embedded list; an unset object is handed on too.
+    void setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions);
     void setStatementList(std::shared_ptr<TessaryUtil::History> history) { statementList_ = std::move(history); }
     void refreshFont();
     void setKeyWordList(const QString& words);
@@ -79,6 +94,9 @@ public:
     // Runs the selection, or the whole text when the selection holds only
     // blanks and line breaks.
     void execute();
+    // Asks to save a dirty text before the host window closes; Cancel 1
+    // keeps the window (and stops a disconnect).
+    void queryUnload(int& Cancel, int& UnloadMode);
 
     // The control's menu "S&QL Dialog", for the host to show.
     QMenu* menu() const { return mnuDirectSQL_; }
@@ -148,6 +166,38 @@ private:
     ResultGrid* newResultGrid();
     bool refuseWhileRunning() const;
 
+    // Editing.
+    void connectEditor();
+    void rtfSQLKeyDown(int keyCode, int shift);
+    void rtfSQLDrop(const QString& text);
+    QString dropText();
+    void rtfSQLFontChange();
+    void rtfSQLColorChange();
+    void markDirty() { isDirty_ = true; }
+    void replaceText(const QString& text);
+    void copy();
+    void cut();
+    void deleteSelection();
+    void paste();
+    void clearWindow();
+    void selectAll();
+    void showStatementHistory();
+    void showPreviousStatement();
+    void showNextStatement();
+    void focusEditor();
+
+    // Suggestions.
+    void buildSuggestions();
+    bool noSuggestions() const;
+    void askForSuggestions();
+    void showKeywordList();
+    void placeSuggestions(double widthTwips);
+    void closeSuggestions();
+    void suggestionModified(const QString& text);
+
+    // Saving.
+    TessaryMan::FileSaveState saveDSQLObject(bool saveAs);
+
     // Connection settings.
     void showConnectionSettings();
     void keepConnectionSettings();
@@ -179,6 +229,7 @@ private:
     QWidget* imgSplitter_;
     QWidget* picSplitter_;
     QMenu* mnuDirectSQL_;
+    TessaryCCon::AutoSuppose* ctlAutoSuppose_;
     QAction* mnuCommonVirtualMode_ = nullptr;
     QAction* mnuCloseResult_ = nullptr;
 
@@ -195,6 +246,7 @@ private:
     int currentResultIndex_ = 0;
     int lastResultIndex_ = 0;
     int editorHeight_ = 200;
+    int savedCaret_ = 0;
     bool ignoreComboClicks_ = false;
     bool splitterDragging_ = false;
     bool running_ = false;

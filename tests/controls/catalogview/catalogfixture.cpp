@@ -1,8 +1,10 @@
 #include "catalogfixture.h"
 
+#include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "support/testdb.h"
 
@@ -129,6 +131,17 @@ bool run(const std::shared_ptr<Connection>& connection, const QString& sql)
     functions.setConnection(connection);
     functions.setAsyncExecution(false);
     return functions.fullExecDirectStmt(sql, Internal);
+}
+
+void killBackend(const std::shared_ptr<Connection>& connection)
+{
+    Result pid;
+    pid.setConnection(connection);
+    ASSERT_TRUE(pid.openResult("select pg_backend_pid()", Internal));
+    ASSERT_TRUE(pid.fetch() && pid.getData());
+    const QString backend = pid.column(1)->colValue();
+    pid.closeResult();
+    ASSERT_FALSE(TessaryTest::adminSql("select pg_terminate_backend(" + backend + ")").isNull());
 }
 
 QStringList childTexts(PlatformTreeView::Node* node)

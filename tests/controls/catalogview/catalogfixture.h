@@ -47,6 +47,9 @@ void createCatalog();
 // Runs one statement on a connection; false when it fails.
 bool run(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& sql);
 
+// Ends the server process behind a connection, as a crashed backend would.
+void killBackend(const std::shared_ptr<TessaryDBL::Connection>& connection);
+
 // The texts of a node's children, in the order shown.
 QStringList childTexts(PlatformTreeView::Node* node);
 

@@ -408,15 +408,7 @@ TEST_F(CatalogViewDb, ALostConnectionOffersTheReconnect)
 {
     session.view->setTinyMode(true);
     ASSERT_TRUE(session.load("", itemAll));
-    const auto kill = [&] {
-        TessaryDBL::Result pid;
-        pid.setConnection(session.connection);
-        ASSERT_TRUE(pid.openResult("select pg_backend_pid()", TessaryDBL::Internal));
-        ASSERT_TRUE(pid.fetch() && pid.getData());
-        const QString backend = pid.column(1)->colValue();
-        pid.closeResult();
-        ASSERT_FALSE(TessaryTest::adminSql("select pg_terminate_backend(" + backend + ")").isNull());
-    };
+    const auto kill = [&] { killBackend(session.connection); };
     const auto texts = [&] {
         QStringList shown;
         for (const auto& record : prompt.records())

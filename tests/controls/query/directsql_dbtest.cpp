@@ -438,3 +438,14 @@ TEST_F(SqlDialog, LayoutFollowsTheHeightOfTheControl)
 }
 
 }  // namespace
+
+TEST_F(SqlDialog, PreviousStatementAfterARunBringsBackTheEntryBeforeIt)
+{
+    open();
+    run(QStringLiteral("SELECT 1 AS first"));
+    run(QStringLiteral("SELECT 2 AS second"));
+    editor()->setFocus();
+    QTest::keyClick(editor()->focusProxy(), Qt::Key_F6);
+    EXPECT_EQ(editor()->text(), QStringLiteral("SELECT 1 AS first"));
+    EXPECT_TRUE(control->isDirty());
+}

@@ -7,6 +7,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/dbfixture.h"
 #include "dblayer/enums.h"
+#include "dblayer/error.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -34,6 +35,7 @@ public:
     using ResultGrid::checkCursor;
     using ResultGrid::mnuRefresh_Click;
     using ResultGrid::mnuToTheEnd_Click;
+    using ResultGrid::showVirtualNextResult;
 };
 
 class Refresh : public ::testing::Test {
@@ -202,6 +204,27 @@ TEST_F(Refresh, F5AfterEndOfResultInTheClippedViewStartsAtTheFirstLine)
     EXPECT_FALSE(grid->endOfResultReached());
     EXPECT_EQ(cells().TopRow(), 1);
     EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+// A fetch that fails shows its error; the rows below may still be read once
+// the session is back, so paging forward is not over.
+TEST_F(Refresh, AFailedForwardFetchDoesNotEndPaging)
+{
+    auto result = std::make_shared<Result>();
+    result->setConnection(connection);
+    result->setResultMode(brivaneVirtualMode);
+    ASSERT_TRUE(result->openResult(QStringLiteral("SELECT g FROM generate_series(1, 100000) g"), Internal));
+    grid->setResult(result);
+    grid->showResult();
+    const int rows = cells().Rows();
+    ASSERT_FALSE(grid->endOfResultReached());
+    probe.endSessions();
+    int fetched = 0;
+    grid->showVirtualNextResult(100000, fetched);
+    EXPECT_LT(fetched, 100000 - rows);
+    EXPECT_FALSE(grid->endOfResultReached());
+    EXPECT_EQ(cells().Rows(), rows + fetched);
+    EXPECT_TRUE(connection->error().lastIsError());
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// The catalog tree as a drag source: the text on the drag and the session's
+// drag payloads, which Copy and the table chooser share.
+#include "controls/catalogview/catalogview.h"
+
+#include "controls/catalogview/catalogstatements.h"
+#include "controls/catalogview/reporter.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/globalinfo.h"
+#include "platform/treeview/treeview.h"
+#include "util/prompt.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace TessaryCV {
+
+using PlatformTreeView::Node;
+using TessaryMan::CvItemType;
+using TessaryMan::DBObjectType;
+namespace Keys = NodeKeys;
+
+namespace {
+
+DBObjectType dbObjectType(CvItemType itemType)
+{
+    switch (itemType) {
+    case TessaryMan::cmTable:
+    case TessaryMan::cmView:
+    case TessaryMan::cmSystem:
+    case TessaryMan::cmSnapshot:
+    case TessaryMan::cmSynonym:
+    case TessaryMan::cmSchema:
+        return TessaryMan::DBOTable;
+    case TessaryMan::cmUser:
+        return TessaryMan::DBOUser;
+    case TessaryMan::cmUserGroup:
+        return TessaryMan::DBOUserGroup;
+    case TessaryMan::cmIndex:
+        return TessaryMan::DBOIndex;
+    case TessaryMan::cmSequence:
+        return TessaryMan::DBOSequence;
+    case TessaryMan::cmDBProcInt:
+    case TessaryMan::cmDBProcExt:
+        return TessaryMan::DBODBProc;
+    case TessaryMan::cmTrigger:
+        return TessaryMan::DBOTrigger;
+    default:
+        return TessaryMan::DBOUnknown;
+    }
+}
+
+// Stored objects, folders and links become the key that a Paste or a drop acts on.
+bool isClipboardKind(CvItemType itemType)
+{
+    return Keys::isItemAnyDBFSObject(itemType) || itemType == TessaryMan::cmLinkVIQ ||
+           itemType == TessaryMan::cmLinkQBE || itemType == TessaryMan::cmLinkDraft;
+}
+
+}  // namespace
+
+bool CatalogView::namesFitDragText(const QString& owner, const QString& name, const QString& property)
+{
+    const auto separatorFree = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 1 && c.unicode() <= 6; });
+    };
+    if (separatorFree(owner) && separatorFree(name) && separatorFree(property))
+        return true;
+    TessaryUtil::messageBox(QStringLiteral("The name of this object holds a control character. It cannot be handed on."),
+                            TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation);
+    return false;
+}
+
+void CatalogView::tvwCM_OLEStartDrag(QMimeData& data, Qt::DropActions& allowedEffects)
+{
+    guarded(controlSource, "tvwCM_OLEStartDrag", [&] {
+        data.clear();
+        data.setText(QString());
+        if (Node* node = tvwCM_->selectedItem())
+            data.setText(makeDragDropItem(node->key()));
+        allowedEffects = Qt::CopyAction | Qt::MoveAction;
+    });
+}
+
+void CatalogView::tvwCM_OLEDragOver(const QMimeData*, int& effect, int, int, double x, double y)
+{
+    guarded(controlSource, "tvwCM_OLEDragOver", [&] {
+        effect = 0;
+        if (Node* node = tvwCM_->hitTest(QPointF(x, y).toPoint()))
+            node->ensureVisible();
+    });
+}
+
+void CatalogView::tvwCM_OLECompleteDrag(int)
+{
+    dragging_ = false;
+}
+
+QString CatalogView::makeDragDropItem(const QString& key)
+{
+    return guarded(controlSource, "makeDragDropItem", [&] {
+        if (!globalInfo_)
+            return QString();
+        globalInfo_->clearDragObjects();
+        clipboardKey_.clear();
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        Keys::splitItemKeyInfo(key, owner, name, property, itemType);
+        if (isClipboardKind(itemType))
+            clipboardKey_ = key;
+        QString description;
+        QString text;
+        const DBObjectType format = makeDBObjectDragDropItem(key, description, text);
+        globalInfo_->addTableObject(0, description, format);
+        return text;
+    }, QString());
+}
+
+DBObjectType CatalogView::makeDBObjectDragDropItem(const QString& key, QString& description, QString& text)
+{
+    return guarded(controlSource, "makeDBObjectDragDropItem", [&] {
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        Keys::splitItemKeyInfo(key, owner, name, property, itemType);
+        if (!Keys::isItemDBObject(itemType))
+            return TessaryMan::DBOUnknown;
+        // The text pastes as SQL: embedded quotes are doubled.
+        text = CatalogStatements::qualifiedName(owner, name);
+        description = itemType == TessaryMan::cmIndex || itemType == TessaryMan::cmTrigger
+                          ? buildDBODescEx(owner, name, property, itemType)
+                          : buildDBODesc(owner, name, itemType);
+        return dbObjectType(itemType);
+    }, TessaryMan::DBOUnknown);
+}
+
+std::shared_ptr<TessaryMan::DragPayload> CatalogView::getSelectedCatalogObject()
+{
+    return guarded(controlSource, "getSelectedCatalogObject", [&]() -> std::shared_ptr<TessaryMan::DragPayload> {
+        Node* node = tvwCM_->selectedItem();
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        if (!node || !Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType) ||
+            !Keys::isItemDBObject(itemType) || !namesFitDragText(owner, name, property))
+            return nullptr;
+        QString description, text;
+        auto tableObject = std::make_shared<TessaryMan::TableObject>();
+        tableObject->setFormat(makeDBObjectDragDropItem(node->key(), description, text));
+        tableObject->setObjectName(description);
+        return tableObject;
+    }, nullptr);
+}
+
+}  // namespace TessaryCV

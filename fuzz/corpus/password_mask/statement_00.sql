@@ -1,0 +1,1 @@
+CREATE USER "O'X" PASSWORD 'geheim' DBA

@@ -1,0 +1,2 @@
+ALTER ROLE u PASSWORD -- c
+  $$x$$;

@@ -1,0 +1,1 @@
+ALTER PASSWORD old TO new

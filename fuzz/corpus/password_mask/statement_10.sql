@@ -1,0 +1,1 @@
+SELECT password FROM users WHERE password = 'x'

@@ -1,0 +1,1 @@
+ALTER ROLE u PASSWORD 'unterminated

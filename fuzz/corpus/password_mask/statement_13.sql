@@ -1,0 +1,1 @@
+CONNECT u IDENTIFIED BY "pw"

@@ -1,0 +1,1 @@
+CREATE USER password PASSWORD 'geheim'

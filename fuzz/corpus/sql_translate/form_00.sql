@@ -1,0 +1,1 @@
+SELECT * FROM "O"."T" WHERE "A" (+) = "B"."A" AND "C" = 1

@@ -1,0 +1,1 @@
+UPDATE "T" SET "A" = DEFAULT WHERE "B" = X'FF'

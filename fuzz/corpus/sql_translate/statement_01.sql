@@ -1,0 +1,1 @@
+DELETE "O"."T" WHERE "ID" = 1

@@ -1,0 +1,1 @@
+RENAME Table"DBA"."T1" TO "T2"

@@ -1,0 +1,1 @@
+RENAME View"DBA"."V1" TO "V2"

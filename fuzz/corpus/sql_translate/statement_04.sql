@@ -1,0 +1,1 @@
+RENAME Column "DBA"."T1"."C1" TO "C2"

@@ -1,0 +1,1 @@
+RENAME Synonym"S1" TO "S2"

@@ -1,0 +1,1 @@
+RENAME Public Synonym"S1" TO "S2"

@@ -1,0 +1,1 @@
+RENAME User "U1" TO "U2"

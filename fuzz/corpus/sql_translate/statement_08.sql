@@ -1,0 +1,1 @@
+RENAME Usergroup "G1" TO "G2"

@@ -1,0 +1,1 @@
+DROP Snapshot "O"."S"

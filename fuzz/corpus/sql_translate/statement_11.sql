@@ -1,0 +1,1 @@
+DROP dbproc "O"."P"

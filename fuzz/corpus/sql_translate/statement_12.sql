@@ -1,0 +1,1 @@
+DROP Synonym "O"."S"

@@ -1,0 +1,1 @@
+DROP Public Synonym "S"

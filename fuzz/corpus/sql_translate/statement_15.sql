@@ -1,0 +1,1 @@
+DROP Trigger "TRG" OF "T"

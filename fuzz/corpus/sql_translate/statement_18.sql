@@ -1,0 +1,1 @@
+COMMENT ON SYNONYM "MYSYN" IS 'it''s'

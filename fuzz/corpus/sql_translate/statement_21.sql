@@ -1,0 +1,1 @@
+DROP Index "I" ON "SALES"."ORDERS"

@@ -1,0 +1,1 @@
+SELECT * FROM "O"."T" WHERE  ("A" = 1) AND ROWNO <= 100 ORDER BY "A" DESC, "B" ASC

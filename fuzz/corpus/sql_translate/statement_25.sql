@@ -1,0 +1,1 @@
+SELECT * FROM "O"."T" WHERE ROWNO < 0

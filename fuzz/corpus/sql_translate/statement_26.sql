@@ -1,0 +1,1 @@
+SELECT * FROM "T" WHERE ("A" = 1 OR "B" = 2) AND ROWNO <= 3 AND "C" = 4

@@ -1,0 +1,1 @@
+SELECT * FROM "T" WHERE "T"."NAME" NOT SOUNDS LIKE 'Meier' AND "A" = 1

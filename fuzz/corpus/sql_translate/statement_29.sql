@@ -1,0 +1,1 @@
+SELECT * FROM "T" WHERE  "N" = ALL (10, 20)

@@ -1,0 +1,412 @@
+#include "shell/documents/documentwindow.h"
+
+#include "shell/documents/sqldialogopeners.h"
+#include "shell/frmmain.h"
+#include "shell/reporter.h"
+#include "shell/sessionsuggestions.h"
+#include "shell/shellvalues.h"
+
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/enums.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "util/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace Moravel {
+
+using namespace TessaryUtil;
+using Info = DocumentKindInfo;
+
+namespace {
+
+int px(int twips)
+{
+    return Twips::toPixelsX(twips);
+}
+
+int py(int twips)
+{
+    return Twips::toPixelsY(twips);
+}
+
+// The kinds whose control disconnects the connection it holds when it goes.
+bool controlDisconnects(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::SQLDialog:
+    case DocumentKind::VisualQuery:
+    case DocumentKind::FormDialog:
+    case DocumentKind::TableDefinition:
+    case DocumentKind::DBProcInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int loadHeight(const Info& kind, int h)
+{
+    switch (kind.height) {
+    case Info::Height::TwoThirds:
+        return 2 * h / 3;
+    case Info::Height::Half:
+        return h / 2;
+    case Info::Height::ThreeQuarters:
+        return 3 * h / 4;
+    case Info::Height::Capped:
+        return std::min(h, kind.heightCap);
+    }
+    return h;
+}
+
+int loadWidth(const Info& kind, int w)
+{
+    return kind.width == Info::Width::LessHundred ? w - 100 : std::min(w, kind.widthCap);
+}
+
+// The icon a window of the kind carries from its start: the picture of
+// the toolbar button that opens such windows.
+QIcon designIcon(DocumentKind kind)
+{
+    QStyle::StandardPixmap picture = QStyle::SP_FileIcon;
+    switch (kind) {
+    case DocumentKind::SQLDialog:
+    case DocumentKind::DBProcInfo:
+        picture = QStyle::SP_FileDialogDetailedView;
+        break;
+    case DocumentKind::FormDialog:
+        picture = QStyle::SP_FileDialogInfoView;
+        break;
+    case DocumentKind::VisualQuery:
+        picture = QStyle::SP_FileDialogContentsView;
+        break;
+    case DocumentKind::Result:
+        picture = QStyle::SP_DriveHDIcon;
+        break;
+    case DocumentKind::TableDefinition:
+        picture = QStyle::SP_FileIcon;
+        break;
+    case DocumentKind::ViewDefinition:
+        picture = QStyle::SP_FileLinkIcon;
+        break;
+    case DocumentKind::IndexDefinition:
+        picture = QStyle::SP_FileDialogNewFolder;
+        break;
+    case DocumentKind::SequenceDefinition:
+        picture = QStyle::SP_ArrowUp;
+        break;
+    case DocumentKind::SynonymDefinition:
+        picture = QStyle::SP_ArrowForward;
+        break;
+    }
+    return QApplication::style()->standardIcon(picture);
+}
+
+}  // namespace
+
+DocumentWindow* documentWindow(QWidget* widget)
+{
+    return qobject_cast<DocumentWindow*>(widget);
+}
+
+DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr<HostedControl> control)
+    : kind_(documentKind(kind)), main_(&main), control_(std::move(control))
+{
+    setObjectName(QString::fromLatin1(kind_.formName));
+    setWindowTitle(QString::fromLatin1(kind_.caption));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // These two act when the window itself gets the focus.
+    if (kind == DocumentKind::SQLDialog || kind == DocumentKind::FormDialog)
+        setFocusPolicy(Qt::StrongFocus);
+    control_->widget()->setParent(this);
+    frame_ = main.mdiArea()->addSubWindow(this);
+    frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame_->setWindowIcon(designIcon(kind));
+    createMenus();
+    relayControlEvents();
+    connect(main.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+        if (active && active == frame_)
+            Form_Activate();
+    });
+    reporter().guard(kind_.errorSource, "Form_Load", [&] { Form_Load(); });
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+QMdiSubWindow* DocumentWindow::frame() const
+{
+    return frame_;
+}
+
+void DocumentWindow::Form_Load()
+{
+    loadedForms().load(this);
+    const QWidget* area = main_->mdiArea()->viewport();
+    const int w = Twips::fromPixelsX(area->width());
+    const int h = Twips::fromPixelsY(area->height());
+    const int height = loadHeight(kind_, h);
+    frame_->resize(px(loadWidth(kind_, w)), py(height));
+    frame_->move(0, py(300 * (loadedForms().count() - 4)));
+    copyMainMenuState();
+    control_->setCallingWindow(main_);
+    if (kind_.kind == DocumentKind::SQLDialog || kind_.kind == DocumentKind::DBProcInfo) {
+        control_->setAutoSuppose(&sessionASObject());
+        // The suggestions carry no keyword list until auto-completion exists.
+        control_->setKeyWordList(QString());
+    }
+}
+
+// --- members ---
+
+void DocumentWindow::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    reporter().guard(kind_.errorSource, "P_SET globalInfo", [&] { control_->setGlobalInfo(std::move(globalInfo)); });
+}
+
+void DocumentWindow::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    reporter().guard(kind_.errorSource, "P_Set connection", [&] { control_->setConnection(std::move(connection)); });
+}
+
+void DocumentWindow::setStoredFileContent(HostedControl::Content content)
+{
+    reporter().guard(kind_.errorSource, "P_Set storedFileContent", [&] {
+        if (!content) {
+            control_->setAppVersion(programVersion);
+            control_->setStoredFileContent(nullptr);
+            return;
+        }
+        const QString name = content->fileName();
+        // The SQL Dialog hands the content on first and takes a name only.
+        if (kind_.kind == DocumentKind::SQLDialog) {
+            control_->setStoredFileContent(content);
+            if (!name.isEmpty())
+                setWindowTitle(name);
+            return;
+        }
+        setWindowTitle(name);
+        control_->setStoredFileContent(content);
+    });
+}
+
+HostedControl::Content DocumentWindow::storedFileContent()
+{
+    return reporter().guard(kind_.errorSource, "P_Get storedFileContent",
+                            [&] { return control_->storedFileContent(); }, HostedControl::Content());
+}
+
+void DocumentWindow::setAppVersion(std::int32_t version)
+{
+    reporter().guard(kind_.errorSource, "p_let appVersion", [&] { control_->setAppVersion(version); });
+}
+
+void DocumentWindow::execute()
+{
+    reporter().guard(kind_.errorSource, "Execute", [&] { control_->execute(); });
+}
+
+void DocumentWindow::showDocument()
+{
+    frame_->show();
+    main_->mdiArea()->setActiveSubWindow(frame_);
+}
+
+bool DocumentWindow::closeByProgram()
+{
+    return loadedForms().unload(this, ByCode);
+}
+
+// --- the frame's steps ---
+
+void DocumentWindow::ResizeControls()
+{
+    reporter().guard(kind_.errorSource, "ResizeControls", [&] {
+        if (!frame_ || frame_->isMinimized())
+            return;
+        const bool normal = !frame_->isMaximized();
+        const int minimumWidth = px(kind_.minimumWidth);
+        const int minimumHeight = py(kind_.minimumHeight);
+        if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight)) {
+            // The resize runs this step again with the new size.
+            frame_->resize(std::max(frame_->width(), minimumWidth), std::max(frame_->height(), minimumHeight));
+            return;
+        }
+        QWidget* control = control_->widget();
+        const int innerWidth = Twips::fromPixelsX(width());
+        const int innerHeight = Twips::fromPixelsY(height());
+        switch (kind_.fitting) {
+        case Info::Fitting::Fill:
+            control->setGeometry(0, 0, width(), height());
+            break;
+        case Info::Fitting::Inset:
+            control->setGeometry(px(10), py(10), width() - px(20), height() - py(20));
+            break;
+        case Info::Fitting::AboveLimits:
+            control->resize(innerWidth > kind_.fitWidthLimit ? width() : control->width(),
+                            innerHeight > kind_.fitHeightLimit ? height() : control->height());
+            break;
+        case Info::Fitting::Sequence: {
+            const int outerWidth = Twips::fromPixelsX(frame_->width());
+            const int outerHeight = Twips::fromPixelsY(frame_->height());
+            control->resize(outerWidth < kind_.minimumWidth ? px(kind_.minimumWidth) : width(),
+                            outerHeight < kind_.minimumHeight ? frame_->height() : height());
+            break;
+        }
+        }
+    });
+}
+
+void DocumentWindow::applyExecuteRule()
+{
+    QAction* execute = main_ ? main_->button(QStringLiteral("Execute")) : nullptr;
+    if (!execute)
+        return;
+    if (kind_.executeButton == Info::ExecuteButton::Disable)
+        execute->setEnabled(false);
+    else if (main_->picContainerCM()->isVisibleTo(main_) || loadedForms().count() > 3)
+        execute->setEnabled(true);
+}
+
+void DocumentWindow::Form_Activate()
+{
+    reporter().guard(kind_.errorSource, "Form_Activate", [&] {
+        if (!main_)
+            return;
+        applyExecuteRule();
+        for (const char* name : {"mnuViewStatusWindow", "mnuViewCatalogManager"})
+            action(QString::fromLatin1(name))->setChecked(main_->action(name)->isChecked());
+    });
+}
+
+void DocumentWindow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    reporter().guard(kind_.errorSource, "Form_GotFocus", [&] {
+        if (kind_.kind == DocumentKind::SQLDialog && isVisible() && control_->widget()->isVisible())
+            control_->widget()->setFocus();
+        else if (kind_.kind == DocumentKind::FormDialog && main_)
+            main_->button(QStringLiteral("Execute"))->setEnabled(false);
+    });
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ResizeControls();
+}
+
+// --- relays ---
+
+void DocumentWindow::relayControlEvents()
+{
+    HostedControl* control = control_.get();
+    connect(control, &HostedControl::Activate, this, [this] { ctlActivate(); });
+    connect(control, &HostedControl::MouseDown, this, [this] {
+        if (kind_.mouseDownAppliesExecuteRule)
+            reporter().guard(kind_.errorSource, "ctlDirectSQL_MouseDown", [&] { applyExecuteRule(); });
+    });
+    connect(control, &HostedControl::Resize, this, [this](int controlSize) { ctlResize(controlSize); });
+    connect(control, &HostedControl::ShowSQLInDirectSQL, this,
+            [this](HostedControl::Content content) { ctlShowSQLInDirectSQL(std::move(content)); });
+    connect(control, &HostedControl::CloseMe, this, [this] {
+        reporter().guard(kind_.errorSource, "CloseMe", [&] { closeByProgram(); });
+    });
+    connect(control, &HostedControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
+}
+
+void DocumentWindow::ctlActivate()
+{
+    reporter().guard(kind_.errorSource, "ctlActivate", [&] {
+        if (kind_.activateRelay == Info::ActivateRelay::Ignore || frame_->isMaximized())
+            return;
+        if (kind_.activateRelay == Info::ActivateRelay::ActivateAndRestore) {
+            Form_Activate();
+            if (!frame_->isMinimized() && control_->widget()->isVisible())
+                control_->widget()->setFocus();
+            frame_->showNormal();
+            return;
+        }
+        frame_->showNormal();
+        if (isVisible())
+            setFocus();
+    });
+}
+
+void DocumentWindow::ctlResize(int controlSize)
+{
+    reporter().guard(kind_.errorSource, "ctlVisualQuery_Resize", [&] {
+        if (controlSize == 1) {
+            rememberedState_ = frame_->windowState();
+            frame_->showMaximized();
+        } else {
+            frame_->setWindowState(rememberedState_);
+        }
+        ResizeControls();
+    });
+}
+
+void DocumentWindow::ctlShowSQLInDirectSQL(HostedControl::Content content)
+{
+    reporter().guard(kind_.errorSource, "ShowSQLInDirectSQL", [&] { openSQLDialog(std::move(content)); });
+}
+
+// --- closing ---
+
+bool DocumentWindow::queryUnload(UnloadMode mode)
+{
+    return reporter().guard(kind_.errorSource, "Form_QueryUnload", [&] {
+        int cancel = 0;
+        if (kind_.queryUnload == Info::QueryUnload::SQLDialog && mode != ByCode) {
+            // Such a window holds the session connection, which its control
+            // would disconnect: only the program closes it.
+            const auto connection = control_->connection();
+            const auto& globalInfo = shell().sessionGlobalInfo;
+            if (connection && connection->autoCommit() == TessaryDBL::AutoCommitOff && globalInfo
+                && !globalInfo->conMan()->isNotExclusive())
+                return true;
+        }
+        if (kind_.queryUnload != Info::QueryUnload::None)
+            control_->queryUnload(cancel, mode);
+        return cancel != 0;
+    }, false);
+}
+
+void DocumentWindow::unload()
+{
+    reporter().guard(kind_.errorSource, "Form_Unload", [&] {
+        if (std::exchange(unloaded_, true))
+            return;
+        if (kind_.kind == DocumentKind::SQLDialog)
+            control_->setAutoSuppose(nullptr);
+        if (kind_.kind == DocumentKind::VisualQuery)
+            control_->cleanUpTables();
+        if (frame_)
+            frame_->hide();
+        if (controlDisconnects(kind_.kind)) {
+            if (const auto connection = control_->connection())
+                connection->disconnect();
+        }
+    });
+}
+
+void DocumentWindow::closeEvent(QCloseEvent* event)
+{
+    // The registry asks and unloads; the frame goes with deleteLater.
+    event->ignore();
+    if (!unloaded_)
+        loadedForms().unload(this, ByUser);
+}
+
+}  // namespace Moravel

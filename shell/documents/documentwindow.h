@@ -1,0 +1,120 @@
+#pragma once
+
+#include "shell/documents/documentkind.h"
+#include "shell/documents/hostedcontrol.h"
+#include "shell/formregistry.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMdiSubWindow;
+class QMenu;
+
+namespace Moravel {
+
+class frmMain;
+
+// The frame every document window shares: the content of an MDI subwindow
+// of the main window that hosts one tool control. What differs per kind
+// comes from its DocumentKindInfo; the frame reaches the control only through
+// HostedControl.
+//
+// Lengths are twips; sizes are outer sizes of the subwindow, and the main
+// window's inner area is its MDI area's viewport. The window carries the
+// four menus of the main window's bar, which the main window shows while
+// this window is the active child; every command goes to the main window.
+//
+// Closing: the program closes with closeByProgram() (unload mode 1); every
+// other route is the user's. The question comes first and may keep the
+// window; unloading then runs at once (control hooks, the control's
+// connection let go of, the window leaves the loaded forms) and the memory
+// goes with deleteLater.
+class DocumentWindow : public QWidget, public LoadedForm {
+    Q_OBJECT
+
+public:
+    // Creates the window in the main window's MDI area and runs the load
+    // step: loaded, sized, placed, menus copied, control defaults given.
+    DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr<HostedControl> control);
+    ~DocumentWindow() override;
+
+    const DocumentKindInfo& kind() const { return kind_; }
+    HostedControl& control() const { return *control_; }
+    QMdiSubWindow* frame() const;
+
+    // --- members the openers and the shell set ---
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    // With a content the caption takes its file name (when it has one); with
+    // none the control is told the program's version.
+    void setStoredFileContent(HostedControl::Content content);
+    HostedControl::Content storedFileContent();
+    void setAppVersion(std::int32_t version);
+    void execute();
+    // Shows the window in the MDI area as the active child.
+    void showDocument();
+    // Closes the window as the program does: the question may still keep it
+    // (a control with unsaved work), the exclusive user's rule does not.
+    // False when it stayed.
+    bool closeByProgram();
+
+    // --- the frame's steps ---
+    // The resize step; also runs on every resize of the subwindow.
+    void ResizeControls();
+    // Activation: the toolbar rule and the pane check marks.
+    void Form_Activate();
+
+    // --- LoadedForm ---
+    bool queryUnload(UnloadMode mode) override;
+    void unload() override;
+    QList<QMenu*> menus() const override { return menus_; }
+
+    // The menu entry of `name` (mnuFileConnect, mnuLRUConnect3, ...).
+    QAction* action(const QString& name) const;
+    // The help topic of F1 right now.
+    QString helpTopic() const;
+
+    static constexpr std::int32_t programVersion = 72200;
+
+signals:
+    // The control asks to store its content; the handler sets
+    // GlobalInfo::saveTessaryObjectCanceled before it returns.
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Form_Load();
+    void createMenus();
+    void copyMainMenuState();
+    void copyEnabled(const QStringList& names);
+    void forward(QAction* item, const char* name, void (frmMain::*handler)());
+    void relayControlEvents();
+    void applyExecuteRule();
+    void ctlActivate();
+    void ctlResize(int controlSize);
+    void ctlShowSQLInDirectSQL(HostedControl::Content content);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
+
+    const DocumentKindInfo& kind_;
+    QPointer<frmMain> main_;
+    std::unique_ptr<HostedControl> control_;
+    QPointer<QMdiSubWindow> frame_;
+    QList<QMenu*> menus_;
+    QHash<QString, QAction*> actions_;
+    Qt::WindowStates rememberedState_ = Qt::WindowNoState;
+    bool unloaded_ = false;
+};
+
+// The document window of `widget`, or nullptr.
+DocumentWindow* documentWindow(QWidget* widget);
+
+}  // namespace Moravel

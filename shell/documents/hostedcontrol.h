@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+
+namespace TessaryDBL {
+class Connection;
+}
+namespace TessaryMan {
+class GlobalInfo;
+class StoredFileContent;
+}  // namespace TessaryMan
+namespace TessaryUtil {
+class History;
+}
+namespace TessaryQCon {
+class DirectSQL;
+}
+
+namespace Moravel {
+
+class SessionSuggestions;
+
+// The tool control a document window hosts, as the window sees it: what the
+// frame calls on it and the events it relays. Each tool control gets an
+// adapter; the shell includes the control's header, never the reverse.
+//
+// SaveMe is relayed on a direct connection: the control reads
+// GlobalInfo::saveTessaryObjectCanceled as soon as the host returns.
+class HostedControl : public QObject {
+    Q_OBJECT
+
+public:
+    using Content = std::shared_ptr<TessaryMan::StoredFileContent>;
+
+    // The control's widget; the window fits it into its inner area.
+    virtual QWidget* widget() const = 0;
+
+    virtual void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) = 0;
+    virtual void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) = 0;
+    virtual std::shared_ptr<TessaryDBL::Connection> connection() const = 0;
+    virtual void setStoredFileContent(Content content) = 0;
+    virtual Content storedFileContent() = 0;
+    virtual void setAppVersion(std::int32_t version) = 0;
+    virtual void setCallingWindow(QWidget* window) = 0;
+    virtual void execute() = 0;
+    // Asks the user about unsaved work; sets `cancel` to keep the window.
+    // `unloadMode` 1 is the program's own close.
+    virtual void queryUnload(int& cancel, int unloadMode) = 0;
+    virtual void cleanUpTables() = 0;
+    // The session's suggestions; nullptr lets go of them.
+    virtual void setAutoSuppose(SessionSuggestions* suggestions) = 0;
+    virtual void setKeyWordList(const QString& words) = 0;
+
+signals:
+    void Activate();
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+    // controlSize: 0 normal, 1 maximized, 2 minimized.
+    void Resize(int controlSize);
+    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    void CloseMe();
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs);
+};
+
+// The SQL Dialog control in a document window.
+class DirectSQLControl : public HostedControl {
+    Q_OBJECT
+
+public:
+    DirectSQLControl();
+
+    QWidget* widget() const override;
+    TessaryQCon::DirectSQL* directSQL() const;
+
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override;
+    void setStoredFileContent(Content content) override;
+    Content storedFileContent() override;
+    void setAppVersion(std::int32_t version) override;
+    void setCallingWindow(QWidget* window) override;
+    void execute() override;
+    // The control asks nothing yet: the window closes.
+    void queryUnload(int& cancel, int unloadMode) override;
+    void cleanUpTables() override {}
+    void setAutoSuppose(SessionSuggestions* suggestions) override { suggestions_ = suggestions; }
+    SessionSuggestions* autoSuppose() const { return suggestions_; }
+    void setKeyWordList(const QString& words) override;
+
+    // --- the SQL Dialog window's own members ---
+    void setStatementList(std::shared_ptr<TessaryUtil::History> history);
+    void setText(const QString& text);
+    void refreshFont();
+
+private:
+    QPointer<TessaryQCon::DirectSQL> control_;
+    SessionSuggestions* suggestions_ = nullptr;
+};
+
+}  // namespace Moravel

@@ -1,0 +1,306 @@
+#include "shell/documents/sqldialogopeners.h"
+
+#include "shell/common.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/hostedcontrol.h"
+#include "shell/formregistry.h"
+#include "shell/frmmain.h"
+#include "shell/reporter.h"
+#include "shell/shellvalues.h"
+#include "shell/strings.h"
+#include "shell/waitpointer.h"
+#include "shell/windowcounters.h"
+
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/enums.h"
+#include "dblayer/result.h"
+#include "management/session/appmanagement.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStyle>
+
+#include <functional>
+#include <optional>
+
+namespace Moravel {
+
+using namespace TessaryDBL;
+using TessaryUtil::messageBox;
+using TessaryUtil::PromptButtons;
+using TessaryUtil::PromptIcon;
+
+namespace {
+
+constexpr char source[] = "Tessary.Common";
+constexpr char windowLimitText[] = "-23054 Maximum numbers of windows reached.";
+constexpr char userExclusiveText[] = "-23056 User is exclusive.";
+constexpr char cannotReadTriggerText[] = "Cannot read trigger definition.";
+constexpr char missingInformationTitle[] = "Missing Information";
+
+// Empties the state panel on the way out while it still says "Connecting ...".
+class ConnectingState {
+public:
+    ConnectingState() { setState(QString::fromLatin1(connectingText), false); }
+    ~ConnectingState()
+    {
+        QPointer<frmMain> main = mainForm();
+        if (main && main->panelText(QStringLiteral("xState")) == QLatin1String(connectingText))
+            setState(QString(), false);
+    }
+    ConnectingState(const ConnectingState&) = delete;
+    ConnectingState& operator=(const ConnectingState&) = delete;
+};
+
+struct SQLDialog {
+    DocumentWindow* window;
+    DirectSQLControl* control;
+};
+
+SQLDialog loadSQLDialog(frmMain& main)
+{
+    auto control = std::make_unique<DirectSQLControl>();
+    DirectSQLControl* held = control.get();
+    auto* window = new DocumentWindow(main, DocumentKind::SQLDialog, std::move(control));
+    return {window, held};
+}
+
+void numberSQLDialog(DocumentWindow& window)
+{
+    ++windowCounters().sqlDialogs;
+    window.setWindowTitle(QStringLiteral("SQL Dialog %1").arg(windowCounters().sqlDialogs));
+}
+
+void markAutoCommitOff(DocumentWindow& window)
+{
+    window.frame()->setWindowIcon(sqlAutoCommitOffIcon());
+    window.setProperty("iconKey", QString::fromLatin1(sqlAutoCommitOffIconKey));
+}
+
+// The connection of a new SQL Dialog; false and no connection: no window,
+// false with one: it failed to open.
+bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& connection)
+{
+    const auto& globalInfo = shell().sessionGlobalInfo;
+    const auto manager = globalInfo->conMan();
+    if (manager->isNotExclusive()) {
+        const auto app = globalInfo->userProfile()->appManagment();
+        return manager->getConnection(app->isoLevel(), app->sqlMode(), autoCommit, connection);
+    }
+    if (autoCommit == AutoCommitOn)
+        return manager->getConnection(manager->driverIsoLevel(), manager->driverSQLMode(), AutoCommitOn, connection);
+    if (loadedForms().count() < 4) {
+        connection = shell().sessionConnection;
+        return connection != nullptr;
+    }
+    return false;
+}
+
+// Opens a window's connection with the wait pointer on; a connection that
+// failed to open is reported.
+bool openWindowConnection(const std::function<bool(std::shared_ptr<Connection>&)>& open,
+                          std::shared_ptr<Connection>& connection)
+{
+    bool opened = false;
+    {
+        WaitPointer wait(shell().sessionGlobalInfo->hourglass());
+        opened = open(connection);
+    }
+    if (!opened && connection)
+        showCriticalConMsg(*connection);
+    return opened;
+}
+
+// The trigger's definition read on the session connection, or nothing.
+std::optional<QString> readTriggerDefinition(const QString& owner, const QString& name, const QString& table,
+                                             const Connection& connection)
+{
+    auto quoted = [](const QString& text) { return TessaryUtil::Functions::convertStringForCharCol(text, true); };
+    const QString statement = QStringLiteral("SELECT definition FROM domain.triggers WHERE triggername = '")
+                              + quoted(name) + QStringLiteral("' AND ") + schemaOrOwner(connection)
+                              + QStringLiteral(" = '") + quoted(owner) + QStringLiteral("'")
+                              + QStringLiteral(" AND tablename = '") + quoted(table) + QStringLiteral("'");
+    Result result;
+    result.setConnection(shell().sessionConnection);
+    const bool opened = result.openResult(statement, Internal);
+    const bool fetched = result.fetch();
+    const bool noRows = result.noRows();
+    const bool read = result.getData();
+    std::optional<QString> definition;
+    if (opened && fetched && read && !noRows && !result.columns().isEmpty())
+        definition = result.columns().first()->colValue();
+    result.closeResult();
+    return definition;
+}
+
+}  // namespace
+
+QIcon sqlAutoCommitOffIcon()
+{
+    return QApplication::style()->standardIcon(QStyle::SP_FileDialogListView);
+}
+
+bool windowLimitReached()
+{
+    if (loadedForms().count() <= shell().maxForms)
+        return false;
+    messageBox(QString::fromLatin1(windowLimitText), PromptButtons::Ok, PromptIcon::Critical);
+    return true;
+}
+
+void openNewSQLDialog(std::int32_t autoCommit, const QString& text)
+{
+    reporter().guard(source, "openNewSQLDialog", [&] {
+        QPointer<frmMain> main = mainForm();
+        const auto globalInfo = shell().sessionGlobalInfo;
+        if (!main || !globalInfo || windowLimitReached())
+            return;
+        ConnectingState connecting;
+        std::shared_ptr<Connection> connection;
+        const auto choose = [&](std::shared_ptr<Connection>& opened) { return chooseConnection(autoCommit, opened); };
+        if (!openWindowConnection(choose, connection) || !main)
+            return;
+        auto [window, control] = loadSQLDialog(*main);
+        numberSQLDialog(*window);
+        if (autoCommit == AutoCommitOff)
+            markAutoCommitOff(*window);
+        window->setGlobalInfo(globalInfo);
+        control->setStatementList(shell().commandHistory);
+        window->setConnection(connection);
+        window->setStoredFileContent(nullptr);
+        control->setText(text);
+        window->showDocument();
+        if (window->isVisible())
+            window->setFocus();
+        control->refreshFont();
+        setState(QString(), false);
+    });
+}
+
+void openSQLDialog(std::shared_ptr<TessaryMan::StoredFileContent> content)
+{
+    reporter().guard(source, "openSQLDialog", [&] {
+        QPointer<frmMain> main = mainForm();
+        const auto globalInfo = shell().sessionGlobalInfo;
+        if (!main || !globalInfo || !content || windowLimitReached())
+            return;
+        const auto manager = globalInfo->conMan();
+        if (content->autoCommit() == AutoCommitOff && !manager->isNotExclusive())
+            messageBox(QString::fromLatin1(userExclusiveText));
+        std::shared_ptr<Connection> connection;
+        const auto open = [&](std::shared_ptr<Connection>& opened) {
+            return manager->getConnection(content->isoLevel(), content->sqlMode(), content->autoCommit(), opened);
+        };
+        if (!openWindowConnection(open, connection) || !main)
+            return;
+        auto [window, control] = loadSQLDialog(*main);
+        if (content->autoCommit() == AutoCommitOff)
+            markAutoCommitOff(*window);
+        window->setGlobalInfo(globalInfo);
+        control->setStatementList(shell().commandHistory);
+        window->setConnection(connection);
+        window->setStoredFileContent(content);
+        if (content->fileName().isEmpty())
+            numberSQLDialog(*window);
+        window->showDocument();
+        control->refreshFont();
+    });
+}
+
+void showDirectSQLAutoCommitOff(std::shared_ptr<Connection> connection)
+{
+    reporter().guard(source, "showDirectSQLAutoCommitOff", [&] {
+        QPointer<frmMain> main = mainForm();
+        const auto globalInfo = shell().sessionGlobalInfo;
+        if (!main || !globalInfo || windowLimitReached())
+            return;
+        auto [window, control] = loadSQLDialog(*main);
+        window->setGlobalInfo(globalInfo);
+        window->setConnection(connection);
+        window->setStoredFileContent(nullptr);
+        const bool enabled = main->action("mnuViewNewVisualQuery")->isEnabled();
+        for (const char* name :
+             {"mnuViewDirectSQL", "mnuViewDirectSQLAC", "mnuViewNewQueryByExample", "mnuViewNewVisualQuery"})
+            window->action(QString::fromLatin1(name))->setEnabled(enabled);
+        if (connection && connection->autoCommit() == AutoCommitOff && !globalInfo->conMan()->isNotExclusive())
+            removeCloseButton(*window);
+        window->showDocument();
+        if (!globalInfo->systemtablesLoaded())
+            removeCloseButton(*window);
+        if (window->isVisible())
+            window->setFocus();
+        setState(QString(), false);
+    });
+}
+
+void openTriggerDefinition(const QString& owner, const QString& name, const QString& table)
+{
+    reporter().guard(source, "openTriggerDefinition", [&] {
+        QPointer<frmMain> main = mainForm();
+        const auto globalInfo = shell().sessionGlobalInfo;
+        if (!main || !globalInfo || windowLimitReached())
+            return;
+        const auto manager = globalInfo->conMan();
+        std::shared_ptr<Connection> connection;
+        const auto open = [&](std::shared_ptr<Connection>& opened) {
+            return manager->getConnection(manager->driverIsoLevel(), manager->driverSQLMode(), AutoCommitOn, opened);
+        };
+        if (!openWindowConnection(open, connection))
+            return;
+        const auto definition = readTriggerDefinition(owner, name, table, *connection);
+        if (!definition) {
+            // No window takes the connection: it goes at once.
+            connection->disconnect();
+            messageBox(QString::fromLatin1(cannotReadTriggerText), PromptButtons::Ok, PromptIcon::Critical,
+                       QString::fromLatin1(missingInformationTitle));
+            return;
+        }
+        if (!main)
+            return;
+        auto [window, control] = loadSQLDialog(*main);
+        window->setGlobalInfo(globalInfo);
+        control->setStatementList(shell().commandHistory);
+        window->setConnection(connection);
+        window->setStoredFileContent(nullptr);
+        control->setText(*definition);
+        window->setWindowTitle(name + QStringLiteral(" for ") + table);
+        window->showDocument();
+        control->refreshFont();
+    });
+}
+
+void ShellDocumentOpeners::openNewSQLDialog(std::int32_t autoCommit, const QString& text)
+{
+    Moravel::openNewSQLDialog(autoCommit, text);
+}
+
+void ShellDocumentOpeners::openSQLDialog(Content content)
+{
+    Moravel::openSQLDialog(std::move(content));
+}
+
+void ShellDocumentOpeners::showDirectSQLAutoCommitOff(std::shared_ptr<Connection> connection)
+{
+    Moravel::showDirectSQLAutoCommitOff(std::move(connection));
+}
+
+void ShellDocumentOpeners::openTriggerDefinition(const QString& owner, const QString& name, const QString& table)
+{
+    Moravel::openTriggerDefinition(owner, name, table);
+}
+
+void ShellDocumentOpeners::execute(QWidget& window)
+{
+    if (DocumentWindow* document = documentWindow(&window))
+        document->execute();
+}
+
+}  // namespace Moravel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shell/documentopeners.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace TessaryDBL {
+class Connection;
+}
+
+// The openers of SQL Dialog windows. Each checks the window limit first,
+// takes the window's connection, loads the window, numbers or names it and
+// shows it; each reports its own failures (source "Tessary.Common").
+namespace Moravel {
+
+// More forms are loaded than the limit allows: says so and answers true.
+bool windowLimitReached();
+
+// A new SQL Dialog with `text` in its editor. Its connection follows the
+// user: a user who is not exclusive gets a new one in the new-window modes;
+// an exclusive user's auto commit on gets the driver's modes, auto commit
+// off the session connection while fewer than 4 forms are loaded and no
+// window otherwise.
+void openNewSQLDialog(std::int32_t autoCommit, const QString& text);
+// An SQL Dialog for a stored statement, on a new connection in its stored
+// modes; named after it, or numbered when it has no name.
+void openSQLDialog(std::shared_ptr<TessaryMan::StoredFileContent> content);
+// The session start's SQL Dialog on a connection it already made.
+void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection);
+// A trigger's definition in a new SQL Dialog titled "<name> for <table>",
+// read on the session connection; "Cannot read trigger definition." when
+// there is none.
+void openTriggerDefinition(const QString& owner, const QString& name, const QString& table);
+
+// The icon of SQL Dialogs with auto commit off: the main window's image
+// "IconSQLACOff".
+QIcon sqlAutoCommitOffIcon();
+inline constexpr char sqlAutoCommitOffIconKey[] = "IconSQLACOff";
+
+// The openers the main window calls: the SQL Dialogs and the trigger are
+// built, the other windows open nothing until they exist.
+class ShellDocumentOpeners : public NoDocumentOpeners {
+public:
+    void openNewSQLDialog(std::int32_t autoCommit, const QString& text) override;
+    void openSQLDialog(Content content) override;
+    void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    void openTriggerDefinition(const QString& owner, const QString& name, const QString& table) override;
+    void execute(QWidget& window) override;
+};
+
+}  // namespace Moravel

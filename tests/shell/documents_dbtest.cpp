@@ -1,0 +1,332 @@
+#include "shell/common.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/hostedcontrol.h"
+#include "shell/documents/sqldialogopeners.h"
+#include "shell/formregistry.h"
+#include "shell/frmmain.h"
+#include "shell/session.h"
+#include "shell/shellvalues.h"
+#include "shell/strings.h"
+
+#include "controls/query/sqldialog/directsql.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "fakes.h"
+#include "sessionroles.h"
+#include "management/session/appmanagement.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+using namespace Moravel;
+using ShellTest::backends;
+using ShellTest::Role;
+using TessaryDBL::AutoCommitOff;
+using TessaryDBL::AutoCommitOn;
+using TessaryUtil::PromptIcon;
+
+namespace {
+
+constexpr char password[] = "Pw'1";
+
+const Role standardUser{"DOCUMENTS_STD", "CREATEDB", false};
+const Role exclusiveUser{"DOCUMENTS_EXCL", "CREATEDB", true};
+
+// The main window with the real session procedures and SQL Dialog openers
+// on the test database.
+class DocumentSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const Role& role : {standardUser, exclusiveUser})
+            ShellTest::createRole(role, password);
+    }
+
+    void SetUp() override
+    {
+        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
+        shell().setStartValues();
+        shell().startAutoCommit = AutoCommitOn;
+        createGlobalInfo();
+        main = std::make_unique<frmMain>(sessions, openers, recent);
+        main->setCatalogPane(new ShellTest::RecordingCatalogPane);
+        main->resize(1200, 900);
+        main->show();
+    }
+
+    void TearDown() override
+    {
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        settle();
+        main.reset();
+        loadedForms().clear();
+        shell().sessionConnection.reset();
+        shell().sessionGlobalInfo.reset();
+    }
+
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    TessaryDBL::Connections& manager() { return *shell().sessionGlobalInfo->conMan(); }
+
+    void connectAs(const Role& role)
+    {
+        const auto& db = TessaryTest::testDatabase();
+        manager().setDbServer(db.serverNode());
+        manager().setDataBase(db.database);
+        manager().setUid(role.name);
+        manager().setPwd(password);
+        ASSERT_TRUE(Moravel::connect()) << messages().join('|').toStdString();
+    }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& record : prompt.records())
+            texts << record.text;
+        return texts;
+    }
+
+    // The open document windows, oldest first.
+    QList<DocumentWindow*> windows() const
+    {
+        QList<DocumentWindow*> open;
+        for (const auto& entry : loadedForms().entries()) {
+            if (auto* window = documentWindow(entry.form))
+                open << window;
+        }
+        return open;
+    }
+
+    DocumentWindow* newest() const { return windows().isEmpty() ? nullptr : windows().last(); }
+
+    static QString editorText(const DocumentWindow& window)
+    {
+        auto& control = static_cast<DirectSQLControl&>(window.control());
+        return control.directSQL()->findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL")->text();
+    }
+
+    void closeDocuments()
+    {
+        for (DocumentWindow* window : windows())
+            window->closeByProgram();
+        settle();
+    }
+
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellSessionProcedures sessions;
+    ShellDocumentOpeners openers;
+    ShellTest::FakeRecentSessions recent;
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_F(DocumentSession, AUserWhoIsNotExclusiveGetsANewConnectionInTheNewWindowModes)
+{
+    connectAs(standardUser);
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(newest()->windowTitle(), "SQL Dialog 1");
+    const auto app = shell().sessionGlobalInfo->userProfile()->appManagment();
+    for (std::int32_t autoCommit : {AutoCommitOn, AutoCommitOff}) {
+        openNewSQLDialog(autoCommit, "SELECT 'O''X'");
+        const auto connection = newest()->control().connection();
+        ASSERT_TRUE(connection);
+        EXPECT_NE(connection, shell().sessionConnection);
+        EXPECT_EQ(connection->autoCommit(), autoCommit);
+        EXPECT_EQ(connection->isoLevel(), app->isoLevel());
+        EXPECT_EQ(connection->sqlMode(), app->sqlMode());
+        EXPECT_EQ(newest()->property("iconKey").toString(), autoCommit == AutoCommitOff ? "IconSQLACOff" : "");
+        EXPECT_EQ(editorText(*newest()), "SELECT 'O''X'");
+    }
+    EXPECT_EQ(newest()->windowTitle(), "SQL Dialog 3");
+    EXPECT_EQ(main->panelText("xState"), "");
+    EXPECT_EQ(backends(standardUser), 4);
+
+    // Closing hands the window's connection back at once.
+    newest()->frame()->close();
+    EXPECT_EQ(backends(standardUser), 3);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+TEST_F(DocumentSession, TheFirstSQLDialogAfterANewConnectIsNumberOneAgain)
+{
+    connectAs(standardUser);
+    openNewSQLDialog(AutoCommitOn, QString());
+    EXPECT_EQ(newest()->windowTitle(), "SQL Dialog 2");
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    settle();
+    EXPECT_TRUE(windows().isEmpty());
+    connectAs(standardUser);
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(newest()->windowTitle(), "SQL Dialog 1");
+}
+
+TEST_F(DocumentSession, FortyThreeLoadedFormsOpenOneMoreAndFortyFourRefuse)
+{
+    connectAs(standardUser);
+    for (int index = loadedForms().count(); index < 43; ++index)
+        loadedForms().loadHidden(QString("dialog %1").arg(index));
+    openNewSQLDialog(AutoCommitOn, QString());
+    EXPECT_EQ(loadedForms().count(), 44);
+    const int open = windows().size();
+
+    openNewSQLDialog(AutoCommitOn, QString());
+    openTriggerDefinition("public", "none", "none");
+    EXPECT_EQ(windows().size(), open);
+    ASSERT_EQ(prompt.records().size(), 2);
+    for (const auto& record : prompt.records()) {
+        EXPECT_EQ(record.text, "-23054 Maximum numbers of windows reached.");
+        EXPECT_EQ(record.icon, PromptIcon::Critical);
+        EXPECT_EQ(record.title, "");
+    }
+}
+
+TEST_F(DocumentSession, AnExclusiveUsersAutoCommitOffDialogHoldsTheSessionConnectionAndClosesOnlyWithTheSession)
+{
+    shell().startAutoCommit = AutoCommitOff;
+    connectAs(exclusiveUser);
+    closeDocuments();
+    ASSERT_EQ(loadedForms().count(), 3);
+
+    openNewSQLDialog(AutoCommitOff, QString());
+    QPointer<DocumentWindow> window = newest();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->control().connection(), shell().sessionConnection);
+    EXPECT_EQ(window->property("iconKey").toString(), "IconSQLACOff");
+    window->frame()->close();
+    EXPECT_TRUE(loadedForms().isLoaded(window));
+
+    // With four forms loaded no window opens, silently.
+    openNewSQLDialog(AutoCommitOff, QString());
+    EXPECT_EQ(windows().size(), 1);
+    EXPECT_EQ(main->panelText("xState"), "");
+
+    // Auto commit on takes the driver's modes.
+    openNewSQLDialog(AutoCommitOn, QString());
+    const auto connection = newest()->control().connection();
+    EXPECT_NE(connection, shell().sessionConnection);
+    EXPECT_EQ(connection->isoLevel(), manager().driverIsoLevel());
+    EXPECT_EQ(connection->sqlMode(), manager().driverSQLMode());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_FALSE(loadedForms().isLoaded(window));
+}
+
+TEST_F(DocumentSession, AStoredAutoCommitOffStatementWarnsAnExclusiveUserAndStillAsksForItsConnection)
+{
+    connectAs(exclusiveUser);
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    content->setAutoCommit(AutoCommitOff);
+    content->setSqlData("SELECT 1");
+    content->setFileName("Stored/O'X statement");
+    const int open = windows().size();
+    openSQLDialog(content);
+    ASSERT_FALSE(prompt.records().isEmpty());
+    EXPECT_EQ(prompt.records().at(0).text, "-23056 User is exclusive.");
+    EXPECT_EQ(prompt.records().at(0).icon, PromptIcon::NoIcon);
+    ASSERT_EQ(windows().size(), open + 1) << messages().join('|').toStdString();
+    EXPECT_EQ(newest()->windowTitle(), "Stored/O'X statement");
+    EXPECT_EQ(editorText(*newest()), "SELECT 1");
+    EXPECT_EQ(newest()->property("iconKey").toString(), "IconSQLACOff");
+}
+
+TEST_F(DocumentSession, WithoutSystemTablesTheSessionStartsDialogCannotBeClosedByTheUser)
+{
+    connectAs(standardUser);
+    shell().sessionGlobalInfo->setSystemtablesLoaded(false);
+    std::shared_ptr<TessaryDBL::Connection> connection;
+    ASSERT_TRUE(manager().getConnection(manager().driverIsoLevel(), manager().driverSQLMode(), AutoCommitOn, connection));
+    showDirectSQLAutoCommitOff(connection);
+    QPointer<DocumentWindow> window = newest();
+    EXPECT_EQ(window->windowTitle(), "SQL Dialog");
+    window->frame()->close();
+    settle();
+    EXPECT_TRUE(loadedForms().isLoaded(window));
+    EXPECT_TRUE(window->closeByProgram());
+}
+
+TEST_F(DocumentSession, ATriggerOfAQuotedTableOpensWithItsDefinitionAndAMissingOneLeavesNoConnection)
+{
+    TessaryTest::adminSql(R"(
+        DROP SCHEMA IF EXISTS "Doc'S" CASCADE;
+        CREATE SCHEMA "Doc'S";
+        CREATE TABLE "Doc'S"."O'X" (id int);
+        CREATE FUNCTION "Doc'S".touch() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;
+        CREATE TRIGGER "Trg'1" BEFORE INSERT ON "Doc'S"."O'X" FOR EACH ROW EXECUTE FUNCTION "Doc'S".touch();
+        GRANT USAGE ON SCHEMA "Doc'S" TO PUBLIC;)");
+    connectAs(standardUser);
+    const int before = backends(standardUser);
+
+    openTriggerDefinition("Doc'S", "Trg'1", "O'X");
+    ASSERT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(newest()->windowTitle(), "Trg'1 for O'X");
+    EXPECT_TRUE(editorText(*newest()).contains("CREATE TRIGGER \"Trg'1\"")) << editorText(*newest()).toStdString();
+    EXPECT_EQ(newest()->control().connection()->autoCommit(), AutoCommitOn);
+    EXPECT_EQ(backends(standardUser), before + 1);
+
+    const int open = windows().size();
+    openTriggerDefinition("Doc'S", "Trg'1", "other");
+    EXPECT_EQ(windows().size(), open);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).text, "Cannot read trigger definition.");
+    EXPECT_EQ(prompt.records().at(0).title, "Missing Information");
+    EXPECT_EQ(prompt.records().at(0).icon, PromptIcon::Critical);
+    EXPECT_EQ(backends(standardUser), before + 1);
+
+    // The server ended the session's backends: the definition cannot be read.
+    TessaryTest::adminSql(QString("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'")
+                              .arg(standardUser.name));
+    openTriggerDefinition("Doc'S", "Trg'1", "O'X");
+    EXPECT_EQ(windows().size(), open);
+    EXPECT_EQ(prompt.records().last().text, "Cannot read trigger definition.");
+    EXPECT_EQ(backends(standardUser), 0);
+    TessaryTest::adminSql(R"(DROP SCHEMA "Doc'S" CASCADE)");
+}
+
+TEST_F(DocumentSession, DisconnectFromADocumentWindowsOwnMenuClosesItSafely)
+{
+    connectAs(standardUser);
+    openNewSQLDialog(AutoCommitOn, QString());
+    QPointer<DocumentWindow> window = newest();
+    window->action("mnuFileDisconnect")->setEnabled(true);
+    window->action("mnuFileDisconnect")->trigger();
+    settle();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(manager().isConnected());
+    EXPECT_EQ(backends(standardUser), 0);
+}
+
+TEST_F(DocumentSession, APaneToggleInOneWindowKeepsEveryMenuInStep)
+{
+    connectAs(standardUser);
+    openNewSQLDialog(AutoCommitOn, QString());
+    const auto open = windows();
+    ASSERT_EQ(open.size(), 2);
+    for (bool shown : {false, true}) {
+        open.at(0)->action("mnuViewStatusWindow")->trigger();
+        EXPECT_EQ(main->action("mnuViewStatusWindow")->isChecked(), shown);
+        for (DocumentWindow* window : open)
+            EXPECT_EQ(window->action("mnuViewStatusWindow")->isChecked(), shown) << window->windowTitle().toStdString();
+    }
+}
+
+}  // namespace
