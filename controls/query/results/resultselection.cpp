@@ -193,7 +193,8 @@ void ResultGrid::collapseSelectionTo(int row, int col)
 
 void ResultGrid::grdResult_DblClick()
 {
-    guarded(source, "grdResult_DblClick", [&] { mnuCellZoom_->trigger(); });
+    // The item's command runs whatever state the menu last showed.
+    guarded(source, "grdResult_DblClick", [&] { emit mnuCellZoom_->triggered(); });
 }
 
 bool ResultGrid::dragFilter(QEvent* event)

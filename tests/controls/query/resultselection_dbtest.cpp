@@ -245,6 +245,10 @@ TEST_F(ResultSelectionDb, ADoubleClickRunsTheCellZoomCommand)
     QObject::connect(zoomItem(), &QAction::triggered, [&] { ++zooms; });
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, cellPoint(2, 2));
     EXPECT_EQ(zooms, 1);
+    // Also while the menu last showed the item disabled.
+    zoomItem()->setEnabled(false);
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, cellPoint(3, 2));
+    EXPECT_EQ(zooms, 2);
 }
 
 }  // namespace
