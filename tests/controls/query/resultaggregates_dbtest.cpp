@@ -1,6 +1,7 @@
 #include "controls/query/resultgridfixture.h"
 
 #include "dblayer/column.h"
+#include "support/testdb.h"
 
 #include <QTableView>
 
@@ -148,6 +149,25 @@ TEST_F(AggregatesDb, AProcedureCallShowsItsParametersAsOneRow)
     EXPECT_EQ(cells.TextMatrix(0, 1), QStringLiteral("total"));
     EXPECT_EQ(cells.TextMatrix(1, 2), QStringLiteral("O'X"));
     EXPECT_TRUE(grid->endOfResultReached());
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+// The driver reads a block with the open, so both results still show what
+// they read when the server ends the backend before the fill.
+TEST_F(AggregatesDb, ABackendEndedAfterTheOpenCostsNoValueReadWithIt)
+{
+    aggregate(QStringLiteral("SUM"), QStringLiteral("SELECT SUM(amount), SUM(price) FROM sales"));
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(session.first);
+    ASSERT_TRUE(result->openResult(sales, TessaryDBL::Internal));
+    const QString backend = DblTest::firstValue(session.first, QStringLiteral("select pg_backend_pid()"));
+    ASSERT_FALSE(TessaryTest::adminSql(QStringLiteral("select pg_terminate_backend(%1)").arg(backend)).isNull());
+    prompt.clear();
+    grid->setResult(result);
+    grid->showResult();
+    EXPECT_EQ(aggregateTexts(1), (QStringList{"15.75", "", "60.00"}));
+    EXPECT_EQ(grid->grid().Rows(), 5);
+    EXPECT_EQ(grid->grid().TextMatrix(4, 2), QStringLiteral("c"));
     EXPECT_TRUE(prompt.records().isEmpty());
 }
 
