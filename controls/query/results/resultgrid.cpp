@@ -18,12 +18,12 @@
 #include "util/stdfont.h"
 #include "util/twips.h"
 
-#include <QTableView>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 
 #include <cmath>
@@ -244,7 +244,6 @@ int ResultGrid::rowHeight() const
     return guarded(
         source, "P_Get rowHeight", [&] { return grdResult_->Rows() > 1 ? grdResult_->RowHeight(1) : 0; }, 0);
 }
-
 
 int ResultGrid::getLeftOfStatusBarPanel(int nPanel) const
 {

@@ -52,7 +52,11 @@ class StatusPanels;
 //
 // The status bar shows the row count ("Fetched Rows" while the driver knows
 // no count) and the statement; the popup menu "&Result" holds the grid's
-// commands. Unexpected errors are reported with the source "Result".
+// commands and opens on a right-button release. Ctrl+C copies the selection
+// as text, a left drag from inside it drags that text out (textdrag.h), and
+// Customize Result edits the Result's column titles and visibility, which
+// the grid then shows. Unexpected errors are reported with the source
+// "Result".
 class ResultGrid : public QWidget {
     Q_OBJECT
 
