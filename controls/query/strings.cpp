@@ -7,6 +7,8 @@ namespace TessaryQCon {
 QString loadString(int id)
 {
     static const QHash<int, QString> table = {
+        {115, QStringLiteral("Try Reconnect ?")},
+        {116, QStringLiteral("Reconnect failed.")},
         {142, QStringLiteral("-23062 Cannot open connection.")},
         {232, QStringLiteral("Fetched Rows")},
         {233, QStringLiteral("Rows in Result")},
