@@ -63,8 +63,8 @@ void Session::execute(const QString& statement)
         throw std::runtime_error("failed: " + statement.toStdString());
 }
 
-int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
-                       const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown)
+int runBenchmarks(int argc, char** argv, const char* program, const std::function<void(Session&)>& setUp,
+                  const std::function<void()>& tearDown, const std::function<std::string()>& lastLine)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
@@ -80,10 +80,20 @@ int runScaleBenchmarks(int argc, char** argv, const char* program, const char* l
         std::fprintf(stderr, "%s: %s\n", program, error.what());
         return 1;
     }
-    const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
-    std::printf("%s: scale ratio %.2f peak MB %.0f\n", label, measured ? fastest[1] / fastest[0] : 0.0,
-                peakMegabytes());
+    std::printf("%s\n", lastLine().c_str());
     return 0;
+}
+
+int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
+                       const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown)
+{
+    return runBenchmarks(argc, argv, program, setUp, tearDown, [&] {
+        const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s: scale ratio %.2f peak MB %.0f", label,
+                      measured ? fastest[1] / fastest[0] : 0.0, peakMegabytes());
+        return std::string(line);
+    });
 }
 
 }  // namespace BenchSupport

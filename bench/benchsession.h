@@ -33,10 +33,15 @@ struct Session {
 };
 
 // Runs the registered benchmarks offscreen at 96 dpi on one Session: `setUp`
-// gets the session first, `tearDown` runs before it closes. Then prints the
-// last line "<label>: scale ratio <large / small> peak MB <peak memory>" from
-// the fastest times the benchmarks left in `fastest` (small, large). Returns
-// the program's exit code; a failure is told under the program's name.
+// gets the session first, `tearDown` runs before it closes; then prints
+// `lastLine()`. Returns the program's exit code; a failure is told under the
+// program's name.
+int runBenchmarks(int argc, char** argv, const char* program, const std::function<void(Session&)>& setUp,
+                  const std::function<void()>& tearDown, const std::function<std::string()>& lastLine);
+
+// runBenchmarks with the last line "<label>: scale ratio <large / small> peak
+// MB <peak memory>" from the fastest times the benchmarks left in `fastest`
+// (small, large).
 int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
                        const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown);
 

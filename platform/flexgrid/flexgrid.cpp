@@ -153,6 +153,21 @@ void FlexGrid::setRows(int rows)
     }
 }
 
+void FlexGrid::AddItem(const QString& item, int index)
+{
+    if (index < 0 || index > Rows())
+        throw std::out_of_range("Invalid Row value");
+    model_->insertRow(index);
+    customRowHeights_.insert(customRowHeights_.begin() + index, -1);
+    const QStringList texts = item.split(u'\t');
+    for (int col = 0; col < qMin(int(texts.size()), Cols()); ++col)
+        model_->setText(index, col, texts[col]);
+    if (!model_->batching()) {
+        applyHidden();
+        layoutOverlays();
+    }
+}
+
 int FlexGrid::Cols() const
 {
     return model_->cols();
@@ -276,9 +291,36 @@ void FlexGrid::takeUserCurrent()
     const QModelIndex current = main_->selectionModel()->currentIndex();
     if (!current.isValid() || (current.row() == row_ && current.column() == col_))
         return;
+    if (stretchesSelection(current.row(), current.column())) {
+        rowSel_ = current.row();
+        colSel_ = current.column();
+        return;
+    }
+    const int leftRow = row_;
+    const int leftCol = col_;
     emit LeaveCell();
+    // The owner may have moved the current cell itself while it was left.
+    if (row_ != leftRow || col_ != leftCol)
+        return;
     row_ = rowSel_ = current.row();
     col_ = colSel_ = current.column();
+}
+
+// A mouse drag or Shift+click moves the view's current cell to the far
+// corner of the one range it selected; the grid's current cell stays at the
+// anchor and the selection end follows the mouse.
+bool FlexGrid::stretchesSelection(int row, int col) const
+{
+    const QItemSelection selection = main_->selectionModel()->selection();
+    if (selection.size() != 1)
+        return false;
+    const QItemSelectionRange& range = selection.first();
+    const bool rowsOpposite = row_ != row && row_ + row == range.top() + range.bottom();
+    const bool colsOpposite = col_ != col && col_ + col == range.left() + range.right();
+    const bool rowCorner = row_ == range.top() || row_ == range.bottom();
+    const bool colCorner = col_ == range.left() || col_ == range.right();
+    return rowCorner && colCorner && (rowsOpposite || colsOpposite) &&
+           (rowsOpposite || row == row_) && (colsOpposite || col == col_);
 }
 
 void FlexGrid::takeUserSelection()
@@ -760,10 +802,20 @@ void FlexGrid::checkCol(int col) const
 
 bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == main_ && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            heldKeys_.remove(PlatformSqlEditor::virtualKeyCode(key->key()));
+        return false;
+    }
+    if (watched == main_ && event->type() == QEvent::FocusOut)
+        heldKeys_.clear();
     if (watched == main_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int keyCode = PlatformSqlEditor::virtualKeyCode(key->key());
         int shift = shiftMask(key->modifiers());
+        if (keyCode != 0)
+            heldKeys_.insert(keyCode);
         if (keyCode != 0) {
             emit KeyDown(keyCode, shift);
             if (keyCode == 0)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -49,6 +50,9 @@ public:
     void setRows(int rows);
     int Cols() const;
     void setCols(int cols);
+    // Inserts a row at `index` (Rows() appends) holding the texts of `item`,
+    // TAB between columns.
+    void AddItem(const QString& item, int index);
     int FixedRows() const { return fixedRows_; }
     void setFixedRows(int rows);
     int FixedCols() const { return fixedCols_; }
@@ -131,6 +135,10 @@ public:
     int Width() const;
     int Height() const;
 
+    // Whether a key (classic key code) went down in the grid and has not come
+    // up since: the owner's LeaveCell reads which move keys are held.
+    bool keyHeld(int keyCode) const { return heldKeys_.contains(keyCode); }
+
     // The inner table, for drag and focus handling by the owner.
     QTableView* view() const;
 
@@ -163,6 +171,7 @@ private:
     void applySelection();
     void takeUserCurrent();
     void takeUserSelection();
+    bool stretchesSelection(int row, int col) const;
     void syncOverlayScroll();
     int defaultRowHeightPixels() const;
     int rowHeightPixels(int row) const;
@@ -191,6 +200,7 @@ private:
     int scrollBars_ = ScrollBarsBoth;
     int selectionMode_ = SelectionFree;
     QString tag_;
+    QSet<int> heldKeys_;
 };
 
 }  // namespace PlatformFlexGrid

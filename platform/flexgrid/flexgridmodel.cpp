@@ -206,6 +206,37 @@ void FlexGridModel::cellChanged(int row, int col)
     emit dataChanged(cell, cell);
 }
 
+void FlexGridModel::insertRow(int row)
+{
+    if (row < 0 || row > rows())
+        throw std::out_of_range("Invalid Row value");
+    auto shift = [row](auto& byCell) {
+        std::remove_reference_t<decltype(byCell)> moved;
+        for (auto it = byCell.cbegin(); it != byCell.cend(); ++it) {
+            const int at = int(it.key() >> 32);
+            moved.insert(at >= row ? key(at + 1, int(it.key() & 0xffffffffu)) : it.key(), it.value());
+        }
+        byCell.swap(moved);
+    };
+    shift(cellAlignments_);
+    shift(backColors_);
+    // A row among those the views know is announced at once, also in a batch.
+    const bool known = row <= shownRows_;
+    if (known)
+        beginInsertRows({}, row, row);
+    cells_.insert(cells_.begin() + row, std::vector<QString>(size_t(cols_)));
+    if (known) {
+        ++shownRows_;
+        endInsertRows();
+    }
+    if (dirtyFirstRow_ >= row) {
+        ++dirtyFirstRow_;
+        ++dirtyLastRow_;
+    } else if (dirtyLastRow_ >= row) {
+        ++dirtyLastRow_;
+    }
+}
+
 void FlexGridModel::beginBatch()
 {
     batching_ = true;

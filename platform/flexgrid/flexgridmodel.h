@@ -30,6 +30,8 @@ public:
     int cols() const { return cols_; }
     void setRows(int rows);
     void setCols(int cols);
+    // A new empty row at `row`; the rows from there on move down one.
+    void insertRow(int row);
     void setFixed(int fixedRows, int fixedCols);
 
     QString text(int row, int col) const;

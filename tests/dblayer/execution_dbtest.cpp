@@ -245,6 +245,59 @@ TEST_F(ExecutionDb, ScrollableCursorsMoveFirstAbsolutePriorLast)
     }
 }
 
+// The clipped result view walks a large result by single rows: every fetch
+// type it uses, the cursor position and the unknown row count, on a million
+// rows that the driver never holds at once.
+TEST_F(ExecutionDb, AClippedResultJumpsAndStepsThroughAMillionRows)
+{
+    Result result;
+    result.setConnection(session.first);
+    result.setResultMode(brivaneVirtualMode);
+    ASSERT_TRUE(result.openResult("select g from generate_series(1, 1000000) g", Internal));
+    EXPECT_FALSE(session.first->error().lastIsError());
+    EXPECT_EQ(result.NumberRowsInResult(), QStringLiteral("Unknown"));
+    int rows = 0;
+    std::vector<SQLUSMALLINT> status;
+    struct Step {
+        short type;
+        int irow;
+        int value;  // 0: no row
+        int position;
+    };
+    const Step steps[] = {
+        {SQL_FETCH_ABSOLUTE, 500000, 500000, 500000},
+        {SQL_FETCH_NEXT, 0, 500001, 500001},
+        {SQL_FETCH_RELATIVE, -20, 499981, 499981},
+        {SQL_FETCH_RELATIVE, 21, 500002, 500002},
+        {SQL_FETCH_PRIOR, 0, 500001, 500001},
+        {SQL_FETCH_LAST, 1, 1000000, 1000000},
+        {SQL_FETCH_PRIOR, 1, 999999, 999999},
+        {SQL_FETCH_NEXT, 0, 1000000, 1000000},
+        {SQL_FETCH_NEXT, 0, 0, 0},
+        {SQL_FETCH_PRIOR, 0, 1000000, 1000000},
+        {SQL_FETCH_ABSOLUTE, 1000001, 0, 0},
+        {SQL_FETCH_PRIOR, 0, 1000000, 1000000},
+        {SQL_FETCH_ABSOLUTE, 1, 1, 1},
+        {SQL_FETCH_PRIOR, 0, 0, 0},
+        {SQL_FETCH_RELATIVE, 3, 3, 3},
+    };
+    for (const Step& step : steps) {
+        const std::string label = std::to_string(step.type) + " " + std::to_string(step.irow);
+        ASSERT_TRUE(result.extendedFetch(step.type, step.irow, rows, status)) << label;
+        EXPECT_EQ(result.noRows(), step.value == 0) << label;
+        EXPECT_EQ(rows, step.value == 0 ? 0 : 1) << label;
+        if (step.value != 0) {
+            ASSERT_TRUE(result.getData()) << label;
+            EXPECT_EQ(result.column(1)->colValue(), QString::number(step.value)) << label;
+        }
+        if (step.position != 0 || (step.value == 0 && step.type != SQL_FETCH_PRIOR)) {
+            EXPECT_EQ(result.getCursorPos(), step.position) << label;
+        }
+    }
+    EXPECT_LT(residentKilobytes(), 200 * 1024);
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
 TEST_F(ExecutionDb, AForwardResultFindsItsEndByFetching)
 {
     Result result;

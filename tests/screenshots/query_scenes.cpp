@@ -2,19 +2,24 @@
 #include "scene.h"
 
 #include "controls/common/asobject.h"
+#include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
+#include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "util/functions.h"
 #include "util/history.h"
+#include "util/prompt.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace TessaryScreens {
@@ -37,6 +42,83 @@ const SceneRegistration resultGrid("resultgrid-orders", [](SceneContext& context
     grid.setShowSQLStatement(true);
     grid.setResult(result);
     grid.showResult();
+    return context.shoot(grid);
+});
+
+// The sample orders under their MIN and MAX rows, as the structured result
+// hands them over: yellow values over the numeric columns.
+const SceneRegistration minMaxRows("resultgrid-minmax", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto aggregate = std::make_shared<TessaryDBL::Result>();
+    aggregate->setConnection(context.sessionConnection());
+    aggregate->setResultName(QStringLiteral("MINMAX"));
+    aggregate->openResult(QStringLiteral("SELECT MIN(order_no), MAX(order_no), MIN(\"Total\"), MAX(\"Total\") "
+                                         "FROM orders"),
+                          TessaryDBL::Internal);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT order_no, ordered, \"Total\" FROM orders ORDER BY order_no"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setAggregatResult(aggregate);
+    grid.setResult(result);
+    grid.showResult();
+    return context.shoot(grid);
+});
+
+// Customize Result over the sample orders with the city column hidden and
+// two shown columns fixed.
+const SceneRegistration customize("frmcustomizeresult", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->openResult(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.ordered, o.\"Total\" "
+                                      "FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setResult(result);
+    grid.showResult();
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerDialog([&](QDialog& dialog) {
+        auto& customizing = static_cast<TessaryQCon::FrmCustomizeResult&>(dialog);
+        customizing.chkColVisible(3)->setChecked(false);
+        customizing.txtFixedColumns().setText(QStringLiteral("2"));
+        picture = context.shoot(dialog);
+        return int(QDialog::Rejected);
+    });
+    for (QAction* action : grid.resultMenu().actions())
+        if (action->text() == QStringLiteral("Customi&ze"))
+            action->trigger();
+    return picture;
+});
+
+// The clipped view of a result of 2,000 lines after Goto Row 500: the window
+// starts at line 500, the two navigation bars stand in for scroll bars.
+const SceneRegistration clippedView("resultgrid-clipped-goto", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setResultMode(TessaryDBL::brivaneVirtualMode);
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT g AS line, 'Item ' || g AS item, (g * 1.25)::numeric(10,2) AS amount, "
+                                      "date '2024-01-01' + g AS due, CASE WHEN g % 7 = 0 THEN NULL ELSE 'open' END "
+                                      "AS state, repeat('note ', 3) || g AS note FROM generate_series(1, 2000) g"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setShowSQLStatement(true);
+    grid.setResult(result);
+    grid.show();
+    grid.showResult();
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerInput(QStringLiteral("500"));
+    for (QAction* action : grid.resultMenu().actions())
+        if (action->text() == QStringLiteral("&Goto Row ..."))
+            action->trigger();
     return context.shoot(grid);
 });
 

@@ -18,6 +18,7 @@
 #include "util/stdfont.h"
 #include "util/twips.h"
 
+#include <QTableView>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -122,15 +123,20 @@ ResultGrid::ResultGrid(QWidget* parent)
     stbProgressFetch_->installEventFilter(this);
 
     connect(cmdCancelFetch_, &QPushButton::clicked, this, &ResultGrid::cmdCancelFetch_Click);
+    connect(cmdCustomizeResult_, &QToolButton::clicked, this, &ResultGrid::showCustomizeResult);
     // Queued: a fetch lets the event loop run, so it must not start inside
     // the grid's own handling of a scroll.
     connect(grdResult_, &FlexGrid::Scroll, this, &ResultGrid::grdResult_Scroll, Qt::QueuedConnection);
     connect(grdResult_, &FlexGrid::MouseMove, this, &ResultGrid::relayMouseMove);
+    connect(grdResult_, &FlexGrid::MouseUp, this, &ResultGrid::grdResult_MouseUp);
+    connect(grdResult_, &FlexGrid::DblClick, this, &ResultGrid::grdResult_DblClick);
+    grdResult_->view()->viewport()->installEventFilter(this);
     for (TessaryCCon::NavigateBar* bar : {ctlNavigateVertical_, ctlNavigateHorizontal_}) {
         connect(bar, &TessaryCCon::NavigateBar::MouseMove, this,
                 [this](qint16 button, qint16 shift, float x, float y) { relayMouseMove(button, shift, x, y); });
     }
     buildMenu();
+    connectNavigation();
     resizeControls();
 }
 
@@ -145,23 +151,30 @@ void ResultGrid::buildMenu()
         action->setShortcut(shortcut);
         return action;
     };
-    add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuCopy_ = add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(mnuCopy_, &QAction::triggered, this, &ResultGrid::mnuCopy_Click);
     QMenu* cell = mnuResult_->addMenu(QStringLiteral("Export Ce&ll to"));
-    add(cell, QStringLiteral("&File"));
-    add(cell, QStringLiteral("&Zoom Window"));
-    add(cell, QStringLiteral("Zoom Window (&binary)"));
+    mnuCellToFile_ = add(cell, QStringLiteral("&File"));
+    mnuCellZoom_ = add(cell, QStringLiteral("&Zoom Window"));
+    mnuCellZoomBinary_ = add(cell, QStringLiteral("Zoom Window (&binary)"));
     QMenu* whole = mnuResult_->addMenu(QStringLiteral("Exp&ort Result to"));
-    add(whole, QStringLiteral("&File"));
-    add(whole, QStringLiteral("&Excel"));
+    mnuResultToFile_ = add(whole, QStringLiteral("&File"));
+    mnuResultToExcel_ = add(whole, QStringLiteral("&Excel"));
     mnuResult_->addSeparator();
-    add(mnuResult_, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5));
+    connect(add(mnuResult_, QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F5)), &QAction::triggered, this,
+            &ResultGrid::mnuRefresh_Click);
     mnuResult_->addSeparator();
-    for (const char* caption : {"&Top of Result", "Pre&vious Page", "&Previous Row", "&Next Row", "Next P&age",
-                                "&End of Result", "&Goto Row ..."})
-        add(mnuResult_, QString::fromLatin1(caption));
+    const std::pair<const char*, void (ResultGrid::*)()> commands[] = {
+        {"&Top of Result", &ResultGrid::mnuToTheBeginning_Click}, {"Pre&vious Page", &ResultGrid::mnuToPrevPage_Click},
+        {"&Previous Row", &ResultGrid::mnuToPreviousRow_Click},   {"&Next Row", &ResultGrid::mnuToNextRow_Click},
+        {"Next P&age", &ResultGrid::mnuToNextPage_Click},         {"&End of Result", &ResultGrid::mnuToTheEnd_Click},
+        {"&Goto Row ...", &ResultGrid::mnuGoto_Click}};
+    for (const auto& [caption, handler] : commands)
+        connect(add(mnuResult_, QString::fromLatin1(caption)), &QAction::triggered, this, handler);
     mnuResult_->addSeparator();
     connect(add(mnuResult_, QStringLiteral("&Font")), &QAction::triggered, this, &ResultGrid::mnuFont_Click);
-    add(mnuResult_, QStringLiteral("Customi&ze"));
+    connect(add(mnuResult_, QStringLiteral("Customi&ze")), &QAction::triggered, this,
+            &ResultGrid::showCustomizeResult);
     connect(mnuResult_, &QMenu::aboutToShow, this, &ResultGrid::checkMenus);
 }
 
@@ -203,6 +216,7 @@ void ResultGrid::setAggregatResult(std::shared_ptr<TessaryDBL::Result> result)
         if (aggregatResult_ && aggregatResult_ != result)
             aggregatResult_->closeResult();
         aggregatResult_ = std::move(result);
+        aggregateValues_.reset();
         if (!aggregatResult_) {
             aggregateRowCount_ = 0;
             return;
@@ -210,16 +224,6 @@ void ResultGrid::setAggregatResult(std::shared_ptr<TessaryDBL::Result> result)
         aggregateRowCount_ = aggregatResult_->resultName() == QLatin1String("MINMAX") ? 2 : 1;
         aggregatResult_->setLimitForLong(-1);
     });
-}
-
-QString ResultGrid::selection() const
-{
-    return {};
-}
-
-QString ResultGrid::getSelectionWithUserSep(const QString&) const
-{
-    return {};
 }
 
 void ResultGrid::setSelectionMode(int mode)
@@ -241,9 +245,6 @@ int ResultGrid::rowHeight() const
         source, "P_Get rowHeight", [&] { return grdResult_->Rows() > 1 ? grdResult_->RowHeight(1) : 0; }, 0);
 }
 
-void ResultGrid::setAggregateValues() {}
-
-void ResultGrid::checkMenus() {}
 
 int ResultGrid::getLeftOfStatusBarPanel(int nPanel) const
 {
@@ -359,11 +360,14 @@ void ResultGrid::showRefreshResult()
         const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
         if (aggregatResult_)
             setAggregateValues();
-        // Procedure results and the clipped view are filled by steps of their own.
-        if (result_ && !result_->dbProcedureResult() && !clippedView()) {
-            int rows = 0;
+        // The clipped view starts its window at the first line.
+        int rows = 0;
+        if (result_ && result_->dbProcedureResult())
+            showProcedureResult();
+        else if (result_ && clippedView())
+            ShowVirtualLineResult(1, n, rows);
+        else if (result_)
             showResultIntern(n, rows);
-        }
         if (!self) {
             switchHourglass(info, TessaryUtil::kxHourglassOff);
             return;
@@ -842,6 +846,8 @@ bool ResultGrid::eventFilter(QObject* watched, QEvent* event)
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         relayMouseMove(0, 0, at.x() * perPixelX(), at.y() * perPixelY());
     }
+    if (watched == grdResult_->view()->viewport() && dragFilter(event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

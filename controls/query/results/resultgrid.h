@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -41,6 +45,11 @@ class StatusPanels;
 // meanwhile (`navigating`), and stops when the host replaced the Result or
 // deleted the control.
 //
+// A result opened in the clipped view (result mode 2) is shown as a window
+// over its scrollable cursor: jumps (Top, End, Goto Row) refill the window,
+// row and page steps grow it, and two navigation bars stand in for the
+// scroll bars. Refresh (F5) runs the statement again.
+//
 // The status bar shows the row count ("Fetched Rows" while the driver knows
 // no count) and the statement; the popup menu "&Result" holds the grid's
 // commands. Unexpected errors are reported with the source "Result".
@@ -61,9 +70,13 @@ public:
     // rows, any other one row, none none.
     void setAggregatResult(std::shared_ptr<TessaryDBL::Result> result);
     std::shared_ptr<TessaryDBL::Result> aggregatResult() const { return aggregatResult_; }
-    int fetchBlockSize() const { return 256; }
-    // The selected cells as text (not built yet: empty).
+    // Most rows one step of the clipped view fetches.
+    int fetchBlockSize() const { return fetchBlockSize_; }
+    void setFetchBlockSize(int rows) { fetchBlockSize_ = rows; }
+    // The selected cells as text: padded or TAB-separated by the profile,
+    // without the title line.
     QString selection() const;
+    // The selected cells with `separator` between cells, CR LF between rows.
     QString getSelectionWithUserSep(const QString& separator) const;
     // 0 free, 1 whole rows, 2 whole columns.
     void setSelectionMode(int mode);
@@ -73,7 +86,8 @@ public:
     // Height of grid row 1 in twips; 0 while there is no row below the titles.
     int rowHeight() const;
     void clearResultWindow(bool bClearHeader);
-    // Fills the aggregate rows (not built yet: nothing).
+    // Fills the aggregate rows from the aggregate result's row, read once:
+    // a later fill over the same aggregate result writes the values kept.
     void setAggregateValues();
     // Left edge of a status-bar panel in twips; -1 for no such panel.
     int getLeftOfStatusBarPanel(int nPanel) const;
@@ -85,10 +99,17 @@ public:
     bool endOfResultReached() const { return endOfResultReached_; }
     bool navigating() const { return navigating_; }
     bool cancelFetchRequested() const { return cancelFetchRequested_; }
+    bool startOfResultReached() const { return startOfResultReached_; }
+    int clippedViewState() const { return clippedViewState_; }
+    bool dragStarted() const { return dragStarted_; }
+    int clickedRow() const { return clickedRow_; }
+    int clickedColumn() const { return clickedColumn_; }
 
     PlatformFlexGrid::FlexGrid& grid() const { return *grdResult_; }
     QString statusPanelText(int panel) const;
     QMenu& resultMenu() const { return *mnuResult_; }
+    TessaryCCon::NavigateBar& verticalBar() const { return *ctlNavigateVertical_; }
+    TessaryCCon::NavigateBar& horizontalBar() const { return *ctlNavigateHorizontal_; }
 
 signals:
     void Zoom(QString& zoomText);
@@ -111,6 +132,13 @@ protected:
     void setColumnValue(int col);
     // The value of a column as the text export writes it.
     void getColDataToString(int col, QString& text) const;
+    // Shows the procedure's parameters as one row; false for no procedure result.
+    bool showProcedureResult();
+
+    // --- selection, copy, customizing ---
+    QString getSelection(bool withHeader, bool tabSep) const;
+    void mnuCopy_Click();
+    void showCustomizeResult();
 
     // --- moving ---
     void moveTopRow(int row);
@@ -123,8 +151,47 @@ protected:
     void showStatmentString();
     void refreshFont(const QString& name, bool bold, bool italic, int size, bool strikethrough, bool underline);
     void mnuFont_Click();
-    // Enables the menu items by the grid's state (not built yet: nothing).
+    // Enables the copy, export and cell items by the clicked cell and the view.
     void checkMenus();
+
+    // --- navigation (resultgrid_navigation.cpp) ---
+    // Every command does nothing while another navigation runs; the loop of
+    // FetchUpToLine lets the event loop run, and only Cancel acts meanwhile.
+    void nextRow();
+    void nextPage();
+    void previousRow();
+    void previousPage();
+    // Fetches forward: every remaining row (line <= 0), or until the grid
+    // holds more than line + margin rows; the clipped view refills its window
+    // from the end instead. `count` receives the rows of the last fetch.
+    void FetchUpToLine(int line, int margin, int& count, int step);
+    void mnuToTheBeginning_Click();
+    void mnuToPrevPage_Click();
+    void mnuToPreviousRow_Click();
+    void mnuToNextRow_Click();
+    void mnuToNextPage_Click();
+    void mnuToTheEnd_Click();
+    void mnuGoto_Click();
+    // True when it handled the key (the caller then consumes it).
+    bool manageKeyDownClick(int& keyCode, int& shift);
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // --- clipped view (resultgrid_clipped.cpp) ---
+    // The grid holds a window of the result over a scrollable cursor; the
+    // cursor stands on the row drawn last (the window's bottom row after a
+    // forward move, its top row after a backward one).
+    bool ShowVirtualLineResult(int line, int count, int& fetched);
+    bool showVirtualLastResult(int count, int& fetched);
+    bool showVirtualNextResult(int count, int& fetched);
+    bool ShowVirtualPreviousResult(int count, int& fetched);
+    // False while a long operation of the control holds the session's
+    // hourglass in kxArrowHourglassOn.
+    bool checkCursor() const;
+
+    // --- refresh (resultgrid_refresh.cpp) ---
+    // Runs the statement again, keeping titles, widths and hidden columns;
+    // offers to reconnect a lost connection.
+    void mnuRefresh_Click();
 
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -140,6 +207,41 @@ private:
     void relayMouseMove(int button, int shift, double x, double y);
     void buildMenu();
     int appendBlock(int maxRows, bool& failed, bool countFetches);
+    void writeAggregateRows(const QStringList& values);
+    void grdResult_MouseUp(int button, int shift, double x, double y);
+    void grdResult_DblClick();
+    // Left presses inside the selection may start a drag of it.
+    bool dragFilter(QEvent* event);
+    void startSelectionDrag();
+    void collapseSelectionTo(int row, int col);
+
+    // navigation
+    void connectNavigation();
+    void runCommand(const char* name, void (ResultGrid::*step)());
+    void stepSimpleRows(int direction);
+    void stepSimpleForward();
+    void stepSimpleBackward();
+    void stepSimplePage();
+    void toTheEnd();
+    int pageCount() const;
+    void grdResult_KeyDown(int& keyCode, int& shift);
+    void grdResult_LeaveCell();
+    void barStep(const char* name, const std::function<void()>& step);
+    void horizontalStep(int event);
+    int nextNotVisibleColumn() const;
+    void copyCellAsLiteral();
+
+    // clipped view
+    enum class Fetched { Row, NoRow, Failed, Gone };
+    Fetched scrollFetch(short fetchType, int irow);
+    void writeRowNumber(int gridRow);
+    void insertWindowRow();
+    void startWindow();
+    void reachedTop();
+    void finishWindow(int fetched);
+    bool windowOperation(const char* name, const std::function<bool()>& operation);
+    void showFetchError();
+    void clippedStep(const char* name, const std::function<void()>& step);
 
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Result> result_;
@@ -152,11 +254,19 @@ private:
     QPushButton* cmdCancelFetch_;
     StatusPanels* stbProgressFetch_;
     QMenu* mnuResult_;
+    QAction* mnuCopy_ = nullptr;
+    QAction* mnuCellToFile_ = nullptr;
+    QAction* mnuCellZoom_ = nullptr;
+    QAction* mnuCellZoomBinary_ = nullptr;
+    QAction* mnuResultToFile_ = nullptr;
+    QAction* mnuResultToExcel_ = nullptr;
 
     int aggregateRowCount_ = 0;
     int rowsShown_ = 0;
     bool endOfResultReached_ = false;
+    bool startOfResultReached_ = false;
     int clippedViewState_ = 1;
+    int fetchBlockSize_ = 256;
     bool navigating_ = false;
     bool cancelFetchRequested_ = false;
     int savedTopRow_ = 1;
@@ -167,6 +277,9 @@ private:
     bool replaceNonCharsInLong_ = false;
     int fixedColumnCount_ = 1;
     bool resizeFetchQueued_ = false;
+    bool dragStarted_ = false;
+    std::optional<QPoint> dragPressAt_;  // a left press inside the selection, in viewport pixels
+    std::optional<QStringList> aggregateValues_;  // the aggregate row once read
 };
 
 }  // namespace TessaryQCon

@@ -12,6 +12,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
+#include "proberole.h"
 #include "support/testdb.h"
 #include "util/functions.h"
 #include "util/history.h"
@@ -35,39 +36,16 @@ using TessaryUtil::PromptIcon;
 
 namespace {
 
-// A role of its own, with a quote in its name, so the tests may end its
-// sessions and refuse its logins without touching any other test.
-const QString probeRole = QStringLiteral("DSQL'PROBE");
-const QString probePassword = QStringLiteral("probe");
-
-QString quotedRole()
-{
-    return '"' + QString(probeRole).replace('"', "\"\"") + '"';
-}
-
-QString literalRole()
-{
-    return '\'' + QString(probeRole).replace('\'', "''") + '\'';
-}
+const QueryTest::ProbeRole probe(QStringLiteral("DSQL'PROBE"), QStringLiteral("probe"));
 
 // One SQL Dialog on its own connection of a session of the probe role.
 class SqlDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dropProbe();
-        const auto& db = TessaryTest::testDatabase();
-        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'; "
-                                             "GRANT CONNECT, CREATE ON DATABASE \"%3\" TO %1; "
-                                             "CREATE SCHEMA AUTHORIZATION %1;")
-                                  .arg(quotedRole(), probePassword, db.database));
+        probe.create();
         manager = info->conMan();
-        manager->setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
-        manager->setDriver(QStringLiteral("TESSARYODBC"));
-        manager->setDbServer(db.serverNode());
-        manager->setDataBase(db.database);
-        manager->setUid(probeRole);
-        manager->setPwd(probePassword);
+        probe.signIn(*manager);
         manager->setProtWindow(&protocol);
         info->userProfile()->setClippedResultView(false);
     }
@@ -77,19 +55,9 @@ protected:
         delete control.data();
         session.reset();
         manager->disconnect();
-        dropProbe();
+        probe.drop();
     }
 
-    static void dropProbe()
-    {
-        TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
-                                             "DELETE FROM domain.exclusive_users WHERE username = %2; "
-                                             "DROP SCHEMA IF EXISTS %1 CASCADE; "
-                                             "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
-                                             "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
-                                             "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
-                                  .arg(quotedRole(), literalRole()));
-    }
 
     // Opens the session and an SQL Dialog on a connection of its own.
     void open(int autoCommit = AutoCommitOn, int sqlMode = Internal)
@@ -266,10 +234,9 @@ TEST_F(SqlDialog, ALostBackendOffersToReconnect)
     };
     for (const Case& c : cases) {
         prompt.clear();
-        TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = " +
-                              literalRole());
+        probe.endSessions();
         if (c.refuseLogins)
-            TessaryTest::adminSql("ALTER ROLE " + quotedRole() + " NOLOGIN");
+            probe.refuseLogins();
         prompt.answer(c.answer);
         run("SELECT 1");
         EXPECT_TRUE(messages().contains("Try Reconnect ?")) << c.name;
@@ -330,7 +297,7 @@ TEST_F(SqlDialog, ARefusedConnectKeepsTheConnectionAndPutsTheListBack)
 {
     open();
     const auto connection = control->connection();
-    TessaryTest::adminSql("ALTER ROLE " + quotedRole() + " NOLOGIN");
+    probe.refuseLogins();
     part<QComboBox>("lstSQLMode")->setCurrentText("Ansi");
     EXPECT_TRUE(messages().contains("-23062 Cannot open connection. (Auto Commit: On, Internal, Committed)"));
     EXPECT_EQ(control->connection(), connection);
@@ -339,7 +306,7 @@ TEST_F(SqlDialog, ARefusedConnectKeepsTheConnectionAndPutsTheListBack)
 
 TEST_F(SqlDialog, AnExclusiveUserSeesPanelTextsAndNoLists)
 {
-    TessaryTest::adminSql("INSERT INTO domain.exclusive_users VALUES (" + literalRole() + ")");
+    TessaryTest::adminSql("INSERT INTO domain.exclusive_users VALUES (" + probe.literal() + ")");
     open(AutoCommitOff);
     for (const char* list : {"lstAutoCommit", "lstSQLMode", "lstIsoLevel"})
         EXPECT_FALSE(part(list)->isVisible()) << list;

@@ -10,6 +10,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/treeview/treeview.h"
+#include "proberole.h"
 #include "support/driventimers.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
@@ -469,70 +470,35 @@ TEST_F(StructuredResultDb, TheAggregateListNamesAndReloadsTheResult)
         int index;
         QString name;
         QString select;
-        int rows;
+        QStringList values;  // of the amount column, one per aggregate row
     } cases[] = {
-        {1, "cOUNT", "cOUNT(" + amountRef + ")", 1},
-        {5, "MINMAX", "MIN(" + amountRef + "),MAX(" + amountRef + ")", 2},
-        {3, "MIN", "MIN(" + amountRef + ")", 1},
+        {1, "cOUNT", "cOUNT(" + amountRef + ")", {"4"}},
+        {5, "MINMAX", "MIN(" + amountRef + "),MAX(" + amountRef + ")", {"1.500", "12.345"}},
+        {3, "MIN", "MIN(" + amountRef + ")", {"1.500"}},
     };
+    EXPECT_EQ(control->grid().grid().TextMatrix(1, 1), "18.845");
     for (const auto& c : cases) {
         control->aggregateList().setCurrentIndex(c.index);
         emit control->aggregateList().activated(c.index);
         EXPECT_EQ(control->aggregateResult()->resultName(), c.name);
         EXPECT_EQ(control->aggregateResult()->statementString(),
                   "SELECT " + c.select + " FROM " + from + " WHERE  " + cityRef + " = 'O''Neil'");
-        EXPECT_EQ(control->grid().aggregateRowCount(), c.rows) << c.name.toStdString();
+        ASSERT_EQ(control->grid().aggregateRowCount(), c.values.size()) << c.name.toStdString();
+        for (int row = 1; row <= c.values.size(); ++row)
+            EXPECT_EQ(control->grid().grid().TextMatrix(row, 1), c.values[row - 1]) << c.name.toStdString();
         EXPECT_EQ(flatRows(), 4);
         EXPECT_EQ(control->flatNode(), oneil->key());
     }
 }
 
-// A role of its own, so that the test may end its sessions and refuse its
-// logins without touching any other test.
-class ProbeRole {
-public:
-    ProbeRole()
-    {
-        drop();
-        const auto& db = TessaryTest::testDatabase();
-        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'probe'; "
-                                             "GRANT CONNECT ON DATABASE \"%2\" TO %1; "
-                                             "GRANT USAGE ON SCHEMA \"Sr\"\"S'ch\" TO %1; "
-                                             "GRANT SELECT ON ALL TABLES IN SCHEMA \"Sr\"\"S'ch\" TO %1;")
-                                  .arg(quoted, db.database));
-    }
-    ~ProbeRole() { drop(); }
-    void endSessions() const
-    {
-        TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = " + literal);
-    }
-    void refuseLogins() const { TessaryTest::adminSql("ALTER ROLE " + quoted + " NOLOGIN"); }
-
-    const QString name = QStringLiteral("SR'PROBE");
-    const QString quoted = QStringLiteral("\"SR'PROBE\"");
-    const QString literal = QStringLiteral("'SR''PROBE'");
-
-private:
-    void drop() const
-    {
-        endSessions();
-        TessaryTest::adminSql("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " + literal +
-                              ") THEN EXECUTE 'DROP OWNED BY ' || quote_ident(" + literal +
-                              "); EXECUTE 'DROP ROLE ' || quote_ident(" + literal + "); END IF; END $$;");
-    }
-};
-
 TEST_F(StructuredResultDb, ALostConnectionOffersAReconnect)
 {
-    const ProbeRole probe;
-    const auto& db = TessaryTest::testDatabase();
+    const QueryTest::ProbeRole probe(QStringLiteral("SR'PROBE"), QStringLiteral("probe"));
+    probe.create();
+    TessaryTest::adminSql(R"(GRANT USAGE ON SCHEMA "Sr""S'ch" TO )" + probe.quoted() +
+                          R"(; GRANT SELECT ON ALL TABLES IN SCHEMA "Sr""S'ch" TO )" + probe.quoted());
     const auto manager = globalInfo->conMan();
-    manager->setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
-    manager->setDriver(QStringLiteral("TESSARYODBC"));
-    manager->setDbServer(db.serverNode());
-    manager->setDataBase(db.database);
-    manager->setUid(probe.name);
-    manager->setPwd(QStringLiteral("probe"));
+    probe.signIn(*manager);
     manager->setProtWindow(&session.protocol);
     std::shared_ptr<TessaryDBL::Connection> own;
     ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, own));
@@ -564,6 +530,7 @@ TEST_F(StructuredResultDb, ALostConnectionOffersAReconnect)
     EXPECT_FALSE(control->loadBusy());
     control->clearResultLevels();
     manager->disconnect();
+    probe.drop();
 }
 
 }  // namespace

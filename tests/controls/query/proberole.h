@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dblayer/connections.h"
+#include "dblayer/enums.h"
+#include "support/testdb.h"
+
+#include <QString>
+
+namespace QueryTest {
+
+// A login role of a test's own, with a schema of its own, so the test may end
+// its sessions and refuse its logins without touching any other test.
+class ProbeRole {
+public:
+    ProbeRole(QString name, QString password) : name_(std::move(name)), password_(std::move(password)) {}
+
+    const QString& name() const { return name_; }
+    QString quoted() const { return '"' + QString(name_).replace('"', "\"\"") + '"'; }
+    QString literal() const { return '\'' + QString(name_).replace('\'', "''") + '\''; }
+
+    // Drops what an earlier run left, then creates the role and its schema.
+    void create() const
+    {
+        drop();
+        TessaryTest::adminSql(QStringLiteral("%4 CREATE ROLE %1 LOGIN PASSWORD %2; "
+                                             "GRANT CONNECT, CREATE ON DATABASE \"%3\" TO %1; "
+                                             "CREATE SCHEMA AUTHORIZATION %1;")
+                                  .arg(quoted(), '\'' + QString(password_).replace('\'', "''") + '\'',
+                                       TessaryTest::testDatabase().database, serialized));
+    }
+
+    // Ends the role's sessions and drops it with everything it owns.
+    void drop() const
+    {
+        TessaryTest::adminSql(
+            QStringLiteral("%3 SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
+                           "DELETE FROM domain.exclusive_users WHERE username = %2; "
+                           "DROP SCHEMA IF EXISTS %1 CASCADE; "
+                           "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
+                           "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
+                           "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
+                .arg(quoted(), literal(), serialized));
+    }
+
+    // The session signs in as this role, on the test database, with one
+    // exclusive connection per request and auto commit off.
+    void signIn(TessaryDBL::Connections& manager) const
+    {
+        const auto& db = TessaryTest::testDatabase();
+        manager.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
+        manager.setDriver(QStringLiteral("TESSARYODBC"));
+        manager.setDbServer(db.serverNode());
+        manager.setDataBase(db.database);
+        manager.setUid(name_);
+        manager.setPwd(password_);
+    }
+
+    // Ends every session of the role.
+    void endSessions() const
+    {
+        TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = " + literal());
+    }
+
+    void refuseLogins() const { TessaryTest::adminSql("ALTER ROLE " + quoted() + " NOLOGIN"); }
+
+private:
+    // Tests run side by side, and concurrent grants on one database fail:
+    // each change of roles holds one lock until its statements end.
+    static constexpr const char* serialized = "SELECT pg_advisory_xact_lock(28028);";
+
+    QString name_;
+    QString password_;
+};
+
+}  // namespace QueryTest
