@@ -424,6 +424,8 @@ bool StruturedResult::continueLoadLevel(Node* node, int resultIndex, int level)
 
 bool StruturedResult::loadFlatResult(Node* node)
 {
+    if (loadBusy_)
+        return false;
     return runLoader("loadFlatResult", [&] {
         bool numeric = false;
         const int level = StructuredTag::token(node->tag(), 1).toInt(&numeric);

@@ -295,6 +295,8 @@ TEST_F(StructuredResultDb, ContinueNodesReadTheRestAndGoAfterHalfASecond)
     click(more);
     EXPECT_EQ(root()->children(), 34);
     EXPECT_EQ(more->previous()->nodeText(), "33");
+    // Its plain key was the key of value 3 read first (counter 3).
+    EXPECT_EQ(control->tree().item(QStringLiteral("LEVEL33"))->nodeText(), "3");
     EXPECT_TRUE(control->resultDone(0));
     EXPECT_FALSE(control->levelResult(0));
     EXPECT_EQ(root()->image(), "WorldBroke");  // levels 1 and 2 keep it
@@ -328,27 +330,37 @@ TEST_F(StructuredResultDb, ALevelOfExactlyOneBatchEndsAtItsContinueNode)
 TEST_F(StructuredResultDb, WhileLoadingTheHostAndTheTimerRunNothing)
 {
     ASSERT_TRUE(runMany());
-    click(root()->lastChild());
-    ASSERT_TRUE(control->resultDone(0));
-    const int protocolBefore = int(session.protocol.text().size());
+    Node* more = root()->lastChild();
+    ASSERT_EQ(more->nodeText(), "continue");
+    timers->advance(0);
     bool sawBusy = false;
     bool innerExists = true;
     int protocolInside = -1;
+    // Runs while the flat result of the root is opened.
     QTimer::singleShot(0, control, [&] {
         sawBusy = control->loadBusy();
         const int before = int(session.protocol.text().size());
+        click(more);
         control->execute(innerExists);
         control->clearResultLevels();
+        control->aggregateList().setCurrentIndex(1);
+        emit control->aggregateList().activated(1);
         timers->advance(500);
         protocolInside = int(session.protocol.text().size()) - before;
     });
-    ASSERT_TRUE(runMany());
+    click(root());
     EXPECT_TRUE(sawBusy);
     EXPECT_FALSE(innerExists);
     EXPECT_EQ(protocolInside, 0);
-    EXPECT_GT(int(session.protocol.text().size()), protocolBefore);
+    EXPECT_FALSE(control->loadBusy());
     EXPECT_EQ(control->resultCount(), 1);
+    EXPECT_TRUE(control->levelResult(0));
+    EXPECT_FALSE(control->resultDone(0));
     EXPECT_EQ(root()->children(), 33);
+    EXPECT_EQ(control->aggregateResult()->resultName(), "SUM");
+    // The level is still there to be continued.
+    click(root()->lastChild());
+    EXPECT_EQ(root()->children(), 34);
 }
 
 TEST_F(StructuredResultDb, LayoutFollowsLevelsAndItems)
