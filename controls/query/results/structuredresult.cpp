@@ -140,7 +140,6 @@ StruturedResult::StruturedResult(QWidget* parent) : QWidget(parent)
         tvwResult_->add(root, PlatformTreeView::tvwChild, QStringLiteral("TotalTotal"), QStringLiteral("TotalTotal"));
         root->setSorted(false);
         lstAggragate_->setCurrentIndex(4);
-        international_.refresh();
         // The level values come from the server, which writes numbers with a
         // point and no grouping whatever the national settings say.
         literalColumn_.setThousandSeparator(QString());
@@ -193,11 +192,6 @@ bool StruturedResult::resultDone(int index) const
 QString StruturedResult::continueNode(int index) const
 {
     return index >= 0 && index < resultCount() ? continueNodes_[std::size_t(index)] : QString();
-}
-
-QString StruturedResult::imageKeyOf(const Node& node)
-{
-    return node.image();
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "dblayer/column.h"
 #include "management/query/resultlevels.h"
-#include "util/international.h"
 
 #include <QString>
 #include <QFrame>
@@ -109,8 +108,6 @@ public:
     std::shared_ptr<TessaryDBL::Result> aggregateResult() const { return aggregateResult_; }
     QString flatNode() const { return flatNode_; }
     int aggregateKind() const { return aggregateKind_; }
-    // The image key a node's icon shows.
-    static QString imageKeyOf(const PlatformTreeView::Node& node);
 
 signals:
     void Resize(TessaryQCon::StruturedResult::controlSize sizeControl);
@@ -210,7 +207,6 @@ private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     TessaryDBL::Column literalColumn_;
-    TessaryUtil::International international_;
 };
 
 }  // namespace TessaryQCon
