@@ -290,7 +290,7 @@ bool StruturedResult::readBatch(TessaryDBL::Result& result, int limit,
 
 bool StruturedResult::loadLevel(Node* node)
 {
-    if (loadBusy_)
+    if (loadBusy_ || !connection_)
         return false;
     return runLoader("loadLevel", [&] {
         bool numeric = false;
@@ -424,7 +424,7 @@ bool StruturedResult::continueLoadLevel(Node* node, int resultIndex, int level)
 
 bool StruturedResult::loadFlatResult(Node* node)
 {
-    if (loadBusy_)
+    if (loadBusy_ || !connection_)
         return false;
     return runLoader("loadFlatResult", [&] {
         bool numeric = false;

@@ -175,6 +175,12 @@ TEST_F(StructuredResultDb, StartsWithTheRootAndItsPlaceholder)
     EXPECT_EQ(childTexts(root()), QStringList{"TotalTotal"});
     EXPECT_EQ(control->aggregateList().currentText(), "SUM");
     EXPECT_EQ(control->sizeButton().property("imageKey").toString(), "SizeMax");
+
+    // Without a connection an execution reads nothing.
+    control->setConnection(nullptr);
+    EXPECT_FALSE(runPeople());
+    EXPECT_EQ(control->resultCount(), 0);
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 // Each statement the control builds, exactly, with the rows it brings back.
