@@ -4,6 +4,7 @@
 #include "controls/common/asobject.h"
 #include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/results/structuredresult.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
 #include "dblayer/connection.h"
@@ -13,6 +14,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
+#include "platform/treeview/treeview.h"
 #include "util/functions.h"
 #include "util/history.h"
 #include "util/prompt.h"
@@ -66,6 +68,50 @@ const SceneRegistration minMaxRows("resultgrid-minmax", [](SceneContext& context
     grid.setResult(result);
     grid.showResult();
     return context.shoot(grid);
+});
+
+// The structured result of the sample orders by city and customer: two
+// levels open, the master rows of the selected customer and the SUM row.
+const SceneRegistration structuredResult("structuredresult-orders", [](SceneContext& context) {
+    TessaryDBL::Result schema;
+    schema.setConnection(context.sessionConnection());
+    schema.openResult(QStringLiteral("SELECT current_schema()"), TessaryDBL::Internal);
+    schema.fetch();
+    schema.getData();
+    const QString owner = schema.column(1)->colValue();
+    schema.closeResult();
+    const QString ownerRef = TessaryUtil::Functions::quoteIdentifier(owner);
+
+    TessaryQCon::StruturedResult control;
+    control.resize(900, 420);
+    control.setGlobalInfo(context.globalInfo());
+    control.setConnection(context.sessionConnection());
+    control.show();
+    control.clearResultLevels();
+    const QString customers = QStringLiteral("Customers");
+    const QString orders = QStringLiteral("orders");
+    control.addResultLevel(owner, customers, QStringLiteral("city"), {}, QStringLiteral("Ascending"),
+                           TessaryDBL::brivaneColTypeVarChar);
+    control.addResultLevel(owner, customers, QStringLiteral("Name"), QStringLiteral("Customer"),
+                           QStringLiteral("Ascending"), TessaryDBL::brivaneColTypeVarChar);
+    control.addResultItem(owner, orders, QStringLiteral("order_no"), {}, QStringLiteral("Ascending"),
+                          TessaryDBL::brivaneColTypeInt);
+    control.addResultItem(owner, orders, QStringLiteral("ordered"), {}, {}, TessaryDBL::brivaneColTypeDate);
+    control.addResultItem(owner, orders, QStringLiteral("Total"), {}, {}, TessaryDBL::brivaneColTypeFixed);
+    control.setFromList(ownerRef + QStringLiteral(".orders, ") + ownerRef + QStringLiteral(".\"Customers\""));
+    control.setWhereClause(ownerRef + QStringLiteral(".orders.\"Customer ID\" = ") + ownerRef +
+                           QStringLiteral(".\"Customers\".\"Customer ID\""));
+    bool exists = false;
+    control.execute(exists);
+    PlatformTreeView::Node* city = control.tree().item(QStringLiteral("Total"))->child();
+    if (city) {
+        city->setExpanded(true);
+        if (PlatformTreeView::Node* customer = city->child()) {
+            control.tree().setSelectedItem(customer);
+            emit control.tree().NodeClick(customer);
+        }
+    }
+    return context.shoot(control);
 });
 
 // Customize Result over the sample orders with the city column hidden and
