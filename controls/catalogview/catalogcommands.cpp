@@ -86,6 +86,9 @@ void CatalogView::tvwCM_KeyDown(int keyCode, int shift)
         case 46:  // Delete
             runOffered("mnuCMDropItem", &CatalogView::mnuCMDropItem_Click);
             break;
+        case 27:  // Escape
+            realeaseCutImage(clipboardKey_);
+            break;
         case 113:  // F2
             runOffered("mnuCMRenameItem", &CatalogView::mnuCMRenameItem_Click);
             break;
@@ -257,6 +260,8 @@ void CatalogView::buildMenu()
         {"mnuCMShowItem", &CatalogView::mnuCMShowItem_Click},
         {"mnuCMContent", &CatalogView::mnuCMContent_Click},
         {"mnuCMNewFolder", &CatalogView::mnuCMNewFolder_Click},
+        {"mnuCMCut", &CatalogView::mnuCMCut_Click},
+        {"mnuCMPaste", &CatalogView::mnuCMPaste_Click},
     };
     for (const auto& [item, handler] : handlers)
         connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this,

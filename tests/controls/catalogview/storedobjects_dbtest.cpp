@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -105,6 +106,16 @@ protected:
         } else {
             ASSERT_TRUE(store().write(fullPath, bytes, false)) << store().lastError().toStdString();
         }
+    }
+
+    int storedKind(bool local, const QString& path) const
+    {
+        return local ? localStore().kindAt(path) : store().kindAt(path);
+    }
+
+    bool deleted(bool local, const QString& path) const
+    {
+        return local ? localStore().remove(path) == LocalFolderStore::NoError : store().remove(path);
     }
 
     QStringList texts() const
@@ -431,6 +442,144 @@ TEST_F(StoredObjectsDb, DropRemovesAnObjectAndAFolderWithItsContentInBothPlaces)
         EXPECT_EQ(local ? localStore().kindAt(folder) : store().kindAt(folder), 0);
         prompt.clear();
     }
+}
+
+// Selects the node of the key and runs a menu item on it.
+void chooseOn(CatalogSession& session, const QString& nodeKey, const char* item)
+{
+    Node* node = session.node(nodeKey);
+    ASSERT_TRUE(node) << nodeKey.toStdString();
+    session.tree().setSelectedItem(node);
+    session.choose(item);
+}
+
+TEST_F(StoredObjectsDb, ALocalFolderMovedIntoTheDatabaseArrivesWholeAndLeavesTheDisk)
+{
+    ASSERT_TRUE(QDir().mkpath(disk(localTop + "/L/s")));
+    putRaw(localTop + "/L/b", content(TessaryMan::cmStoredDSQL, "b")->getObjectToBuffer().toUtf8());
+    putRaw(localTop + "/L/s/a", content(TessaryMan::cmStoredVIQ, "ä")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+    chooseOn(session, folderKey("/Local Folder/", "L", true), "mnuCMCut");
+    chooseOn(session, NodeKeys::storedObjectsRootKey, "mnuCMPaste");
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(store().kindAt("/L/s"), 1);
+    EXPECT_EQ(stored("/L/s/a"), content(TessaryMan::cmStoredVIQ, "ä")->getObjectToBuffer().toUtf8());
+    EXPECT_EQ(store().kindAt("/L/b"), 2);
+    EXPECT_FALSE(QFile::exists(disk(localTop + "/L")));
+    EXPECT_TRUE(session.node(folderKey("/", "L", false)));
+    EXPECT_FALSE(session.node(folderKey("/Local Folder/", "L", true)));
+}
+
+TEST_F(StoredObjectsDb, AClashStopsTheMoveWithItsMessageAndTheSourceStays)
+{
+    ASSERT_TRUE(QDir().mkpath(disk(localTop + "/L")));
+    putRaw(localTop + "/L/b", content(TessaryMan::cmStoredDSQL, "b")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(store().makeDir("/L"));
+    putRaw("/L/b", content(TessaryMan::cmStoredDSQL, "other")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+    chooseOn(session, folderKey("/Local Folder/", "L", true), "mnuCMCut");
+    chooseOn(session, NodeKeys::storedObjectsRootKey, "mnuCMPaste");
+    EXPECT_EQ(texts(), QStringList({"File or folder already exists."}));
+    EXPECT_TRUE(QFile::exists(disk(localTop + "/L/b")));
+    EXPECT_EQ(stored("/L/b"), content(TessaryMan::cmStoredDSQL, "other")->getObjectToBuffer().toUtf8());
+}
+
+TEST_F(StoredObjectsDb, CopyAndPasteFromTheDatabaseToDiskKeepsTheSource)
+{
+    ASSERT_TRUE(store().makeDir("/D"));
+    putRaw("/D/x", content(TessaryMan::cmStoredQBE, "x")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+    chooseOn(session, folderKey("/", "D", false), "mnuCMCopy");
+    chooseOn(session, NodeKeys::localFolderRootKey, "mnuCMPaste");
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(stored(localTop + "/D/x"), stored("/D/x"));
+    EXPECT_FALSE(stored("/D/x").isEmpty());
+    EXPECT_TRUE(session.node(folderKey("/Local Folder/", "D", true)));
+}
+
+TEST_F(StoredObjectsDb, AFolderIsNeverMovedIntoItsOwnChild)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString top = local ? "/Local Folder/" : "/";
+        if (local)
+            ASSERT_TRUE(QDir().mkpath(disk(top + "P/C")));
+        else
+            ASSERT_TRUE(store().makeDir("/P") && store().makeDir("/P/C"));
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        if (local) {
+            ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        }
+        ASSERT_TRUE(session.expand(folderKey(top, "P", local)));
+        chooseOn(session, folderKey(top, "P", local), "mnuCMCut");
+        chooseOn(session, folderKey(top + "P/", "C", local), "mnuCMPaste");
+        EXPECT_EQ(texts(), QStringList({"A folder cannot be copied or moved into itself."}));
+        EXPECT_EQ(storedKind(local, top + "P/C"), 1);
+        prompt.clear();
+    }
+}
+
+TEST_F(StoredObjectsDb, DropsCopyWithCtrlAloneAndMoveOtherwise)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString top = local ? "/Local Folder/" : "/";
+        if (local)
+            ASSERT_TRUE(QDir().mkpath(disk(top + "T")));
+        else
+            ASSERT_TRUE(store().makeDir("/T"));
+        putRaw(top + "o", content(TessaryMan::cmStoredDSQL, "select 2")->getObjectToBuffer().toUtf8());
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        if (local) {
+            ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        }
+        const QString target = folderKey(top, "T", local);
+        const auto drag = [&](int shift) {
+            session.tree().setSelectedItem(session.node(itemKey(top, "o", 13)));
+            QMimeData data;
+            Qt::DropActions allowed;
+            emit session.tree().OLEStartDrag(data, allowed);
+            EXPECT_EQ(data.text(), "select 2");
+            const QPointF at = session.tree().visualItemRect(session.node(target)).center();
+            int effect = -1;
+            emit session.tree().OLEDragOver(&data, effect, 1, shift, at.x(), at.y());
+            emit session.tree().OLEDragDrop(&data, effect, 1, shift, at.x(), at.y());
+            return effect;
+        };
+        EXPECT_EQ(drag(PlatformTreeView::vbCtrlMask), 1);
+        EXPECT_EQ(storedKind(local, top + "T/o"), 2);
+        EXPECT_EQ(storedKind(local, top + "o"), 2);
+        ASSERT_TRUE(session.node(itemKey(top, "o", 13)));
+        ASSERT_TRUE(deleted(local, top + "T/o"));  // so that the move finds the name free
+        EXPECT_EQ(drag(PlatformTreeView::vbCtrlMask | PlatformTreeView::vbShiftMask), 2);
+        EXPECT_EQ(storedKind(local, top + "T/o"), 2);
+        EXPECT_EQ(storedKind(local, top + "o"), 0);
+        EXPECT_FALSE(session.node(itemKey(top, "o", 13)));
+        EXPECT_TRUE(prompt.records().isEmpty());
+        prompt.clear();
+    }
+}
+
+TEST_F(StoredObjectsDb, EscapeGivesTheCutNodeItsImageBackAndPasteStillMoves)
+{
+    ASSERT_TRUE(store().makeDir("/T"));
+    putRaw("/o", content(TessaryMan::cmStoredDSQL, "s")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    chooseOn(session, itemKey("/", "o", 13), "mnuCMCut");
+    EXPECT_EQ(session.node(itemKey("/", "o", 13))->image(), "SQLCUT");
+    QTest::keyClick(&session.tree(), Qt::Key_Escape);
+    EXPECT_EQ(session.node(itemKey("/", "o", 13))->image(), "STOREDSQL");
+    chooseOn(session, folderKey("/", "T", false), "mnuCMPaste");
+    EXPECT_EQ(store().kindAt("/T/o"), 2);
+    EXPECT_EQ(store().kindAt("/o"), 0);
 }
 
 }  // namespace
