@@ -89,6 +89,9 @@ void CatalogView::tvwCM_KeyDown(int keyCode, int shift)
         case 27:  // Escape
             realeaseCutImage(clipboardKey_);
             break;
+        case 119:  // F8
+            runOffered("mnuCMExecuteItem", &CatalogView::mnuCMExecuteItem_Click);
+            break;
         case 113:  // F2
             runOffered("mnuCMRenameItem", &CatalogView::mnuCMRenameItem_Click);
             break;
@@ -262,6 +265,7 @@ void CatalogView::buildMenu()
         {"mnuCMNewFolder", &CatalogView::mnuCMNewFolder_Click},
         {"mnuCMCut", &CatalogView::mnuCMCut_Click},
         {"mnuCMPaste", &CatalogView::mnuCMPaste_Click},
+        {"mnuCMExecuteItem", &CatalogView::mnuCMExecuteItem_Click},
     };
     for (const auto& [item, handler] : handlers)
         connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this,
@@ -495,6 +499,10 @@ void CatalogView::mnuCMContent_Click()
 {
     onSelected("mnuCMContent_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
+        if (Keys::isItemSOFile(itemType)) {
+            showSOFileProperties(owner + name);
+            return;
+        }
         if (!Keys::isItemDBObject(itemType))
             return;
         // A public synonym is addressed by its name alone.
@@ -642,7 +650,8 @@ bool CatalogView::deleteAllTableRows(const QString& name)
     }, false);
 }
 
-bool CatalogView::executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection)
+bool CatalogView::executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection,
+                                   bool* handedResults)
 {
     return guarded(controlSource, "executeStatement", [&] {
         if (!globalInfo_ || !connection || running_)
@@ -680,6 +689,8 @@ bool CatalogView::executeStatement(const QString& statement, const std::shared_p
         }
         if (!results.isEmpty()) {
             QString caption = statement;
+            if (handedResults)
+                *handedResults = true;
             emit ShowResults(results, caption, resultMode);
             return true;
         }

@@ -3,6 +3,7 @@
 #include "controls/catalogview/dbfolderstore.h"
 #include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/nodekeys.h"
+#include "dblayer/enums.h"
 #include "management/session/storedfilecontent.h"
 #include "platform/vaultline/vaultline.h"
 #include "support/testdb.h"
@@ -10,6 +11,9 @@
 #include "util/prompt.h"
 #include "util/registry.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -580,6 +584,79 @@ TEST_F(StoredObjectsDb, EscapeGivesTheCutNodeItsImageBackAndPasteStillMoves)
     chooseOn(session, folderKey("/", "T", false), "mnuCMPaste");
     EXPECT_EQ(store().kindAt("/T/o"), 2);
     EXPECT_EQ(store().kindAt("/o"), 0);
+}
+
+std::shared_ptr<StoredFileContent> statement(const QString& sql, std::int32_t autoCommit)
+{
+    auto object = content(TessaryMan::cmStoredDSQL, sql);
+    object->setFileType(TessaryMan::fileTypeStatement);
+    object->setAutoCommit(autoCommit);
+    return object;
+}
+
+TEST_F(StoredObjectsDb, F8RunsAStoredStatementOnANewConnectionWithItsOwnSettings)
+{
+    TessaryTest::adminSql("CREATE TABLE IF NOT EXISTS public.\"CvStoreRuns\" (n integer); "
+                          "TRUNCATE public.\"CvStoreRuns\"; GRANT ALL ON public.\"CvStoreRuns\" TO \"CvStore\"");
+    const QString insert = "INSERT INTO public.\"CvStoreRuns\" VALUES (1)";
+    ASSERT_EQ(session.view->saveFileInFolder(statement(insert, TessaryDBL::AutoCommitOff), "/", "off", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(statement(insert, TessaryDBL::AutoCommitOn), "/", "on", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(statement("select 'ä' as x", TessaryDBL::AutoCommitOff), "/", "sel", false),
+              TessaryMan::Saved);
+    QStringList states;
+    QStringList captions;
+    QObject::connect(session.view.get(), &CatalogView::SetState, [&](QString state, bool) { states.append(state); });
+    QObject::connect(session.view.get(), &CatalogView::ShowResults,
+                     [&](TessaryMan::BreakStatement::Results&, QString& caption, std::int32_t&) { captions.append(caption); });
+    const auto runF8 = [&](const QString& name) {
+        session.tree().setSelectedItem(session.node(itemKey("/", name, 13)));
+        QTest::keyClick(&session.tree(), Qt::Key_F8);
+    };
+
+    const QString backends = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'CvStore'";
+    const QString before = TessaryTest::adminSql(backends);
+    // Auto commit off: the insert is never committed, and its connection is let go.
+    runF8("off");
+    EXPECT_EQ(states.size(), 1);
+    EXPECT_EQ(TessaryTest::adminSql(backends), before);
+    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM public.\"CvStoreRuns\""), "0");
+    runF8("on");
+    EXPECT_EQ(states.size(), 2);
+    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM public.\"CvStoreRuns\""), "1");
+    runF8("sel");
+    EXPECT_EQ(captions, QStringList({"select 'ä' as x"}));
+    // The results read from their connection: it stays.
+    EXPECT_EQ(TessaryTest::adminSql(backends).toInt(), before.toInt() + 1);
+    EXPECT_EQ(states.size(), 2);
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(StoredObjectsDb, SessionModeOfAVisualQueryChangesOnlyItsIsolationLevel)
+{
+    auto query = content(TessaryMan::cmStoredVIQ, "select 1");
+    query->setFileType(TessaryMan::fileTypeVisualQuery);
+    query->setSqlMode(TessaryDBL::Oracle);
+    query->setAutoCommit(TessaryDBL::AutoCommitOff);
+    query->setIsoLevel(TessaryDBL::Committed);
+    ASSERT_EQ(session.view->saveFileInFolder(query, "/", "viq", false), TessaryMan::Saved);
+    prompt.answerDialog([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("lstIsolationlevel")->setCurrentIndex(3);
+        dialog.findChild<QAbstractButton*>("cmdOk")->click();
+        return int(QDialog::Accepted);
+    });
+    chooseOn(session, itemKey("/", "viq", 14), "mnuCMContent");
+    EXPECT_EQ(prompt.pending(), 0);
+
+    StoredFileContent stored;
+    QString text = QString::fromUtf8(this->stored("/viq"));
+    ASSERT_TRUE(stored.setObjectFromBuffer(text));
+    EXPECT_EQ(stored.isoLevel(), TessaryDBL::Serializable);
+    EXPECT_EQ(stored.sqlMode(), TessaryDBL::Internal);
+    EXPECT_EQ(stored.autoCommit(), TessaryDBL::AutoCommitOff);
+    EXPECT_EQ(stored.sqlData(), "select 1");
+    EXPECT_EQ(stored.fileType(), TessaryMan::fileTypeVisualQuery);
 }
 
 }  // namespace
