@@ -11,6 +11,7 @@
 #include "dblayer/error.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
 #include "util/functions.h"
@@ -390,8 +391,12 @@ void CatalogView::mnuCMSendToTable_Click()
 {
     onSelected("mnuCMSendToTable_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
-        if (itemType == TessaryMan::cmTable)
+        if (itemType == TessaryMan::cmTable) {
             emit NewTableDef(owner, name);
+        } else if (Keys::isItemSOFile(itemType)) {
+            auto content = sendableStoredObject(owner + name);
+            emit SendToTableDefinition(content);
+        }
     });
 }
 
@@ -399,8 +404,12 @@ void CatalogView::mnuCMSendToView_Click()
 {
     onSelected("mnuCMSendToView_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
-        if (Keys::isItemTableType(itemType))
+        if (Keys::isItemTableType(itemType)) {
             emit NewViewDef(owner, name);
+        } else if (Keys::isItemSOFile(itemType)) {
+            auto content = sendableStoredObject(owner + name);
+            emit SendToViewDefinition(content);
+        }
     });
 }
 
@@ -408,6 +417,11 @@ void CatalogView::mnuCMSendToSQLDialog_Click()
 {
     onSelected("mnuCMSendToSQLDialog_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
+        if (Keys::isItemSOFile(itemType)) {
+            QString text = sendableStoredObject(owner + name)->sqlData();
+            emit SendToSqlDialog(text);
+            return;
+        }
         if (!Keys::isItemDBObject(itemType) ||
             !namesFitDragText(owner, name, property))
             return;
@@ -432,6 +446,14 @@ void CatalogView::sendTableObject(bool toVisualQuery)
     if (!fields)
         return;
     const auto& [owner, name, property, itemType] = *fields;
+    if (itemType == (toVisualQuery ? TessaryMan::cmStoredVIQ : TessaryMan::cmStoredQBE)) {
+        auto content = sendableStoredObject(owner + name);
+        if (toVisualQuery)
+            emit SendStoredObjectToVisualQuery(content);
+        else
+            emit SendStoredObjectToFormDialog(content);
+        return;
+    }
     if (!(Keys::isItemTableType(itemType) || itemType == TessaryMan::cmSystem) ||
         !namesFitDragText(owner, name, property))
         return;

@@ -376,6 +376,8 @@ private:
     void showSOFileProperties(const QString& fullPath);
     // Reads and parses a stored object, its fileName set to the full path; null when it cannot.
     std::shared_ptr<TessaryMan::StoredFileContent> loadStoredObject(bool local, const QString& fullPath);
+    // The selected stored object for a Send To event; one with the defaults when it cannot be read.
+    std::shared_ptr<TessaryMan::StoredFileContent> sendableStoredObject(const QString& fullPath);
     // Loads a stored object and hands it to the host through HereIsAStoredFile.
     void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 

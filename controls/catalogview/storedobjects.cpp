@@ -239,6 +239,18 @@ std::shared_ptr<TessaryMan::StoredFileContent> CatalogView::loadStoredObject(boo
     return content;
 }
 
+std::shared_ptr<TessaryMan::StoredFileContent> CatalogView::sendableStoredObject(const QString& fullPath)
+{
+    Node* selected = tvwCM_->selectedItem();
+    auto content = loadStoredObject(selected && Keys::isItemLocal(*selected), fullPath);
+    if (!content) {
+        content = std::make_shared<TessaryMan::StoredFileContent>();
+        content->setAppVersion(appVersion_);
+        content->setFileName(fullPath);
+    }
+    return content;
+}
+
 void CatalogView::errRaiseHereIsSOFile(CvItemType itemType, const QString& folderPath, const QString& name)
 {
     guarded(controlSource, "errRaiseHereIsSOFile", [&] {

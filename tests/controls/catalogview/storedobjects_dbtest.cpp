@@ -4,7 +4,9 @@
 #include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/nodekeys.h"
 #include "dblayer/enums.h"
+#include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
 #include "platform/vaultline/vaultline.h"
 #include "support/testdb.h"
 #include "util/functions.h"
@@ -657,6 +659,53 @@ TEST_F(StoredObjectsDb, SessionModeOfAVisualQueryChangesOnlyItsIsolationLevel)
     EXPECT_EQ(stored.autoCommit(), TessaryDBL::AutoCommitOff);
     EXPECT_EQ(stored.sqlData(), "select 1");
     EXPECT_EQ(stored.fileType(), TessaryMan::fileTypeVisualQuery);
+}
+
+TEST_F(StoredObjectsDb, SendToHandsTheStoredObjectToItsHost)
+{
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredDSQL, "select 1"), "/", "s", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredVIQ, "v"), "/Local Folder", "v", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredQBE, "f"), "/", "f", false), TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredDraft, "d"), "/", "d", false),
+              TessaryMan::Saved);
+    QStringList handed;
+    auto* view = session.view.get();
+    const auto record = [&](const char* event) {
+        return [&handed, event](std::shared_ptr<StoredFileContent>& object) {
+            handed.append(QString(event) + " " + object->fileName() + " " + object->sqlData());
+        };
+    };
+    QObject::connect(view, &CatalogView::SendToSqlDialog, [&](QString& text) { handed.append("sql " + text); });
+    QObject::connect(view, &CatalogView::SendStoredObjectToVisualQuery, record("viq"));
+    QObject::connect(view, &CatalogView::SendStoredObjectToFormDialog, record("form"));
+    QObject::connect(view, &CatalogView::SendToTableDefinition, record("table"));
+    QObject::connect(view, &CatalogView::SendToViewDefinition, record("view"));
+
+    chooseOn(session, itemKey("/", "s", 13), "mnuCMSendToSQLDialog");
+    chooseOn(session, itemKey("/Local Folder/", "v", 14), "mnuCMSendToVisualQuery");
+    chooseOn(session, itemKey("/", "f", 15), "mnuCMSendToFormDialog");
+    chooseOn(session, itemKey("/", "d", 19), "mnuCMSendToTable");
+    chooseOn(session, itemKey("/", "d", 19), "mnuCMSendToView");
+    EXPECT_EQ(handed, QStringList({"sql select 1", "viq /Local Folder/v v", "form /f f", "table /d d", "view /d d"}));
+    EXPECT_TRUE(session.view->soFileExists("/Local Folder/v"));
+    EXPECT_TRUE(session.view->soFileExists("/d"));
+    EXPECT_FALSE(session.view->soFileExists("/none"));
+}
+
+TEST_F(StoredObjectsDb, AnEmptyOrRelativeLocalRootLiesBelowTheHomeFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    for (const QString& setting : {QString(), QString("relative/root")}) {
+        session.info->userProfile()->setLocalRoot(setting);
+        ASSERT_TRUE(session.load({}, itemAll));
+        EXPECT_EQ(session.view->localRoot(), home.path() + "/tessary/Independent");
+        EXPECT_TRUE(QDir(home.path() + "/tessary/Independent/Local Folder").exists());
+    }
+    qputenv("HOME", oldHome);
 }
 
 }  // namespace
