@@ -708,4 +708,20 @@ TEST_F(StoredObjectsDb, AnEmptyOrRelativeLocalRootLiesBelowTheHomeFolder)
     qputenv("HOME", oldHome);
 }
 
+TEST_F(StoredObjectsDb, ALostConnectionIsReportedAndNeverOffersADeletion)
+{
+    putRaw("/a", content(TessaryMan::cmStoredDSQL, "a")->getObjectToBuffer().toUtf8());
+    TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'CvStore'");
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    EXPECT_FALSE(prompt.records().isEmpty());
+    EXPECT_TRUE(texts().filter("corrupted").isEmpty());
+    EXPECT_FALSE(session.node(NodeKeys::storedObjectsRootKey)->tag().endsWith("X"));
+    // The file system connects again for the next call: the object is still there.
+    prompt.clear();
+    session.tree().setSelectedItem(session.node(NodeKeys::storedObjectsRootKey));
+    session.view->mnuCMRefresh_Click();
+    EXPECT_TRUE(session.node(itemKey("/", "a", 13)));
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
 }  // namespace
