@@ -173,6 +173,11 @@ TEST_F(StoredObjectsDb, TextAtTheLimitRoundTripsInBothPlacesAndOneByteMoreIsRefu
         ASSERT_EQ(object->getObjectToBuffer().toUtf8().size(), 1048576);
         EXPECT_EQ(session.view->saveFileInFolder(object, folder, "big", false), TessaryMan::Saved);
         EXPECT_EQ(stored(fullPath), object->getObjectToBuffer().toUtf8());
+        if (folder == localTop) {
+            const auto permissions = std::filesystem::status(disk(fullPath).toStdString()).permissions();
+            EXPECT_EQ(permissions & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
 
         prompt.clear();
         object->setSqlData(object->sqlData() + "a");
@@ -689,6 +694,12 @@ TEST_F(StoredObjectsDb, SendToHandsTheStoredObjectToItsHost)
     chooseOn(session, itemKey("/", "d", 19), "mnuCMSendToTable");
     chooseOn(session, itemKey("/", "d", 19), "mnuCMSendToView");
     EXPECT_EQ(handed, QStringList({"sql select 1", "viq /Local Folder/v v", "form /f f", "table /d d", "view /d d"}));
+    // The table chooser takes the selected stored object as it is.
+    session.tree().setSelectedItem(session.node(itemKey("/", "s", 13)));
+    const auto chosen = std::dynamic_pointer_cast<StoredFileContent>(session.view->getSelectedCatalogObject());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->fileName(), "/s");
+    EXPECT_EQ(chosen->sqlData(), "select 1");
     EXPECT_TRUE(session.view->soFileExists("/Local Folder/v"));
     EXPECT_TRUE(session.view->soFileExists("/d"));
     EXPECT_FALSE(session.view->soFileExists("/none"));
