@@ -183,6 +183,7 @@ void CatalogView::buildChildren()
     connect(tvwCM_, &TreeView::OLEStartDrag, this, &CatalogView::tvwCM_OLEStartDrag);
     connect(tvwCM_, &TreeView::OLEDragOver, this, &CatalogView::tvwCM_OLEDragOver);
     connect(tvwCM_, &TreeView::OLECompleteDrag, this, &CatalogView::tvwCM_OLECompleteDrag);
+    connect(tvwCM_, &TreeView::OLEDragDrop, this, &CatalogView::tvwCM_OLEDragDrop);
     buildMenu();
     connect(cmdRefresh_, &QToolButton::clicked, this, &CatalogView::cmdRefresh_Click);
     connect(lstTableFilter_, &QComboBox::editTextChanged, this, &CatalogView::lstTableFilter_Change);
@@ -300,6 +301,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
             return false;
 
         const bool storedObjectsOnly = itemToLoad == itemStoredObjects;
+        if (storedObjectsOnly || itemToLoad == itemAll)
+            checkForLocalFolder();
         frmTableList_->setVisible(!storedObjectsOnly);
         frmTableList_->resize(frmTableList_->width(), storedObjectsOnly ? 0 : Twips::toPixelsY(325));
         resizeControls();
@@ -455,6 +458,8 @@ void CatalogView::mnuCMRefresh_Click()
                 loadOwnedUsers(key);
         } else if (itemType == TessaryMan::cmUser || itemType == TessaryMan::cmUserGroup) {
             loadOwnedUsers(ownedUsersFolderKey_);
+        } else if (itemType == TessaryMan::cmSOFolder) {
+            readDirectory(node);
         } else if (const CmItemsToLoad kind = kindOfItemType(itemType); kind != itemNone && !parentKey.isEmpty()) {
             loadItems(parentKey, kind);
         }
@@ -1155,6 +1160,8 @@ void CatalogView::tvwCM_Expand(Node* node)
                 loading([&] { loadItems(key, kind); });
         } else if (folderKind == itemOwnedUser) {
             loading([&] { loadOwnedUsers(key); });
+        } else if (tag.startsWith(Keys::storedObjectFolderTag) && !tag.endsWith(Keys::loadedMark)) {
+            loading([&] { readDirectory(node); });
         }
         if (!self)
             return;

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,8 @@ class TreeView;
 namespace TessaryCV {
 
 class CatalogMenu;
+class DbFolderStore;
+class LocalFolderStore;
 struct MenuFacts;
 
 // The catalog tree ("Zidurar Uredava"): the database root with a folder per
@@ -128,6 +131,22 @@ public:
     // The selected database object as the table chooser takes it (a TableObject), else null.
     std::shared_ptr<TessaryMan::DragPayload> getSelectedCatalogObject();
 
+    // --- stored objects ---
+    // Runs the statement of the selected stored object on a new connection
+    // with the session settings stored with it.
+    void executeSelectedTessaryObject();
+    // Stores the object in the folder sPath ("/" at the top) as sFileName;
+    // bUpdate replaces an existing object. A new object gets its node when its
+    // folder is in the tree. NotSave, after saying why, when it was not stored.
+    TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
+                                               const QString& sPath, const QString& sFileName, bool bUpdate);
+    // The folder path of the selected node ("/" at the top, "" with nothing selected).
+    QString selectedSOFolder();
+    // Selects the folder node of a path among the nodes in the tree.
+    void setSelectedSOFolder(const QString& sPath);
+    // Whether an object or folder is at the full path, on disk or in the database file system.
+    bool soFileExists(const QString& sFullPath);
+
 signals:
     void Activate();
     void MouseMove(int button, int shift, double x, double y);
@@ -171,7 +190,9 @@ protected:
     // Runs one statement (never split at comment lines) on a connection and
     // tells the host the outcome: ShowResults for rows, SetState otherwise; a
     // failure shows the database error. False when it did not run.
-    bool executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection);
+    // `handedResults`, when given, tells whether the host got results to show.
+    bool executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection,
+                          bool* handedResults = nullptr);
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -296,6 +317,69 @@ private:
     TessaryMan::DBObjectType makeDBObjectDragDropItem(const QString& key, QString& description, QString& text);
     // False, after saying so, when a name holds a separator of the catalog drag text.
     static bool namesFitDragText(const QString& owner, const QString& name, const QString& property);
+
+    // --- stored objects ---
+    // Makes the folders of the local root and points the local root at its user-independent folder.
+    void checkForLocalFolder();
+    bool checkLocalFolderInd();
+    void setLocalFolderInd();
+    LocalFolderStore localStore() const;
+    DbFolderStore dbStore() const;
+    void showDBFSError(const DbFolderStore& store);
+    // Runs one change on disk or in the database file system and shows its failure.
+    bool changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
+                     const std::function<bool(const DbFolderStore&)>& inDatabase);
+    // Replaces a folder node's children by the entries of its folder.
+    void readDirectory(PlatformTreeView::Node* node);
+    // Adds one folder (kind 1) or stored object (else) below `parent`; 1 when a node was added.
+    int addTreeItem(bool local, PlatformTreeView::Node* parent, int kind, const QString& path, const QString& name);
+    // Asks whether to delete an object whose text does not parse; Yes deletes it.
+    void offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName);
+    bool SaveData(bool local, const QString& fullPath, const QString& text, bool replace);
+    // Reads a stored object's whole text; false, after saying why, when it cannot be read.
+    bool readFile(bool local, const QString& fullPath, QString& text);
+    bool deleteSOFile(bool local, const QString& fullPath);
+    PlatformTreeView::Node* getSOFolderByPath(PlatformTreeView::Node* start, const QString& folderPath);
+    void mnuCMNewFolder_Click();
+    // Makes a folder of a unique name below `parent` and selects its node; `name` gives back the name used.
+    bool AddFolder(PlatformTreeView::Node* parent, QString& name, TessaryMan::CvItemType itemType);
+    // A folder name below `parent` that no node of the tree has yet: wanted, or wanted (2), (3), ...
+    QString getValidNewName(PlatformTreeView::Node* parent, const QString& wanted, TessaryMan::CvItemType itemType);
+    bool makeDir(bool local, const QString& path);
+    // The end of a label edit on a stored object or folder: false refuses the new name.
+    bool renameStoredLabel(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
+    bool RenameSOItem(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
+    // Rewrites the keys and tags of a renamed folder's direct children.
+    bool changeKeyForAllChilds(PlatformTreeView::Node* folder);
+    // Drop Object on a stored object or folder, after its confirmation.
+    void dropStoredItem(const QString& fullPath, bool local, TessaryMan::CvItemType itemType);
+    bool deleteExistingItem(const QString& path, bool local);
+    bool removeSODir(const QString& path, bool local);
+    // Whether a folder (1) or an object (2) is at the path; 0 when nothing is.
+    int storedKindAt(bool local, const QString& path) const;
+    void mnuCMCut_Click();
+    void mnuCMPaste_Click();
+    // Gives the node of the key its normal image back; the clipboard key stays.
+    void realeaseCutImage(const QString& key);
+    // Copies (mode 2) or moves (mode 1) a stored object or folder into a folder and updates the tree.
+    bool copyMoveLinkFolderOrItem(const QString& sourceKey, const QString& targetKey, int mode);
+    // Taken: the name is used in the target folder (the caller says so); Failed: the cause was shown.
+    enum class CopyOutcome { Done, Taken, Failed };
+    CopyOutcome copyOrMoveItem(bool copy, bool sourceLocal, bool targetLocal, const QString& sourcePath,
+                               const QString& name, const QString& targetFolder);
+    // Copies or moves entry by entry between disk and the database file system.
+    CopyOutcome copyAcross(bool copy, bool sourceLocal, const QString& sourcePath, const QString& destination);
+    void tvwCM_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void handleDragDropInfo(const QString& sourceKey, const QString& targetKey, int effect, int shift);
+    void mnuCMExecuteItem_Click();
+    // The Session Mode dialog of a stored object; Ok stores the object again with the chosen settings.
+    void showSOFileProperties(const QString& fullPath);
+    // Reads and parses a stored object, its fileName set to the full path; null when it cannot.
+    std::shared_ptr<TessaryMan::StoredFileContent> loadStoredObject(bool local, const QString& fullPath);
+    // The selected stored object for a Send To event; one with the defaults when it cannot be read.
+    std::shared_ptr<TessaryMan::StoredFileContent> sendableStoredObject(const QString& fullPath);
+    // Loads a stored object and hands it to the host through HereIsAStoredFile.
+    void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 
     void lstTableFilter_Change(const QString& text);
     void lstTableFilter_KeyUp();
