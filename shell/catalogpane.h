@@ -25,8 +25,8 @@ using ResultList = QList<std::shared_ptr<TessaryDBL::Result>>;
 
 // The catalog tree as the main window hosts it in its catalog pane: the
 // members the shell calls and the events it answers, as signals in the order
-// of the control's event interface. The catalog view adapts to it; until
-// then the pane holds CatalogPanePlaceholder.
+// of the control's event interface. CatalogViewPane adapts the catalog view
+// to it; a main window holds CatalogPanePlaceholder until one is installed.
 class CatalogPane : public QWidget {
     Q_OBJECT
 
@@ -101,7 +101,7 @@ signals:
     void SetState(const QString& state, bool withTimer);
 };
 
-// The empty pane the main window shows until the catalog view exists: it
+// The empty pane a main window shows until a catalog pane is installed: it
 // loads nothing and raises no events.
 class CatalogPanePlaceholder : public CatalogPane {
     Q_OBJECT

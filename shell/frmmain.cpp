@@ -604,7 +604,8 @@ void frmMain::setLRUList()
     bool any = false;
     for (int index = 0; index < RecentSessions::size; ++index) {
         const QString caption = recentSessions_.getCaption(index);
-        lruEntries_[index]->setText(caption);
+        // An ampersand of a name is shown, not taken as the entry's shortcut.
+        lruEntries_[index]->setText(QString(caption).replace(u'&', QLatin1String("&&")));
         lruEntries_[index]->setVisible(!caption.isEmpty());
         any = any || !caption.isEmpty();
     }

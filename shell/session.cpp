@@ -518,7 +518,7 @@ bool ShellSessionProcedures::isBusy()
     return sessionCommandRunning();
 }
 
-void endProgram()
+void endProgram(int exitCode)
 {
     if (programEnd()) {
         programEnd()();
@@ -526,7 +526,7 @@ void endProgram()
     }
     // Queued, so that it also ends a program whose main loop has not started
     // yet; exit() leaves every running loop, the nested ones first.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(EXIT_FAILURE); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); });
 }
 
 void setProgramEnd(std::function<void()> end)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace TessaryDBL {
@@ -42,8 +43,9 @@ public:
 
 // --- ending the program ---
 // Ends the program: every event loop, nested modal ones included, is left,
-// and the program returns from its main loop. Callers return at once.
-void endProgram();
+// and the program returns from its main loop with `exitCode` (a failure
+// unless the caller says otherwise). Callers return at once.
+void endProgram(int exitCode = EXIT_FAILURE);
 // Replaces how the program ends (tests record it); nullptr restores it.
 void setProgramEnd(std::function<void()> end);
 

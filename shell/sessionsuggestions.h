@@ -34,4 +34,17 @@ SessionSuggestions& sessionASObject();
 // the one installed before.
 SessionSuggestions* installSessionSuggestions(SessionSuggestions* suggestions);
 
+// Installs suggestions for its own lifetime and puts back the ones before.
+class ScopedSessionSuggestions {
+public:
+    explicit ScopedSessionSuggestions(SessionSuggestions* suggestions)
+        : previous_(installSessionSuggestions(suggestions)) {}
+    ~ScopedSessionSuggestions() { installSessionSuggestions(previous_); }
+    ScopedSessionSuggestions(const ScopedSessionSuggestions&) = delete;
+    ScopedSessionSuggestions& operator=(const ScopedSessionSuggestions&) = delete;
+
+private:
+    SessionSuggestions* previous_;
+};
+
 }  // namespace Moravel

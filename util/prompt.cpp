@@ -13,6 +13,14 @@ namespace TessaryUtil {
 
 namespace {
 
+// The window a question belongs to: the active one, unless that is a splash
+// screen, which closes by itself and would take the open question with it.
+QWidget* questionParent()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active && active->windowType() == Qt::SplashScreen ? nullptr : active;
+}
+
 Prompt* installed = nullptr;
 
 QtPrompt& qtPrompt()
@@ -91,7 +99,7 @@ PromptAnswer messageBox(const QString& text, PromptButtons buttons, PromptIcon i
 PromptAnswer QtPrompt::message(const MessageQuestion& question)
 {
     QMessageBox box(qtIcon(question.icon), titleOrApplication(question.title), question.text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, questionParent());
     const auto set = buttonSet(question.buttons);
     QMessageBox::StandardButtons standard;
     for (const auto& entry : set)
@@ -109,7 +117,7 @@ PromptAnswer QtPrompt::message(const MessageQuestion& question)
 std::optional<QString> QtPrompt::input(const InputQuestion& question)
 {
     bool ok = false;
-    const QString value = QInputDialog::getText(QApplication::activeWindow(), titleOrApplication(question.title),
+    const QString value = QInputDialog::getText(questionParent(), titleOrApplication(question.title),
                                                 question.text,
                                                 question.password ? QLineEdit::Password : QLineEdit::Normal,
                                                 question.defaultValue, &ok);
@@ -126,7 +134,7 @@ int QtPrompt::exec(QDialog& dialog, const QString&)
 std::optional<QFont> QtPrompt::chooseFont(const QFont& initial, const QString& title)
 {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), titleOrApplication(title));
+    const QFont font = QFontDialog::getFont(&ok, initial, questionParent(), titleOrApplication(title));
     if (!ok)
         return std::nullopt;
     return font;
@@ -134,7 +142,7 @@ std::optional<QFont> QtPrompt::chooseFont(const QFont& initial, const QString& t
 
 std::optional<QColor> QtPrompt::chooseColor(const QColor& initial, const QString& title)
 {
-    const QColor color = QColorDialog::getColor(initial, QApplication::activeWindow(), titleOrApplication(title));
+    const QColor color = QColorDialog::getColor(initial, questionParent(), titleOrApplication(title));
     if (!color.isValid())
         return std::nullopt;
     return color;
@@ -142,7 +150,7 @@ std::optional<QColor> QtPrompt::chooseColor(const QColor& initial, const QString
 
 QString QtPrompt::fileName(const FileQuestion& question)
 {
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = questionParent();
     const QString title = titleOrApplication(question.title);
     switch (question.mode) {
     case FileMode::Open: return QFileDialog::getOpenFileName(parent, title, question.directory, question.filter);

@@ -11,6 +11,7 @@
 #include "dblayer/error.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
 #include "util/functions.h"
@@ -85,6 +86,12 @@ void CatalogView::tvwCM_KeyDown(int keyCode, int shift)
             break;
         case 46:  // Delete
             runOffered("mnuCMDropItem", &CatalogView::mnuCMDropItem_Click);
+            break;
+        case 27:  // Escape
+            realeaseCutImage(clipboardKey_);
+            break;
+        case 119:  // F8
+            runOffered("mnuCMExecuteItem", &CatalogView::mnuCMExecuteItem_Click);
             break;
         case 113:  // F2
             runOffered("mnuCMRenameItem", &CatalogView::mnuCMRenameItem_Click);
@@ -257,6 +264,9 @@ void CatalogView::buildMenu()
         {"mnuCMShowItem", &CatalogView::mnuCMShowItem_Click},
         {"mnuCMContent", &CatalogView::mnuCMContent_Click},
         {"mnuCMNewFolder", &CatalogView::mnuCMNewFolder_Click},
+        {"mnuCMCut", &CatalogView::mnuCMCut_Click},
+        {"mnuCMPaste", &CatalogView::mnuCMPaste_Click},
+        {"mnuCMExecuteItem", &CatalogView::mnuCMExecuteItem_Click},
     };
     for (const auto& [item, handler] : handlers)
         connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this,
@@ -381,8 +391,12 @@ void CatalogView::mnuCMSendToTable_Click()
 {
     onSelected("mnuCMSendToTable_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
-        if (itemType == TessaryMan::cmTable)
+        if (itemType == TessaryMan::cmTable) {
             emit NewTableDef(owner, name);
+        } else if (Keys::isItemSOFile(itemType)) {
+            auto content = sendableStoredObject(owner + name);
+            emit SendToTableDefinition(content);
+        }
     });
 }
 
@@ -390,8 +404,12 @@ void CatalogView::mnuCMSendToView_Click()
 {
     onSelected("mnuCMSendToView_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
-        if (Keys::isItemTableType(itemType))
+        if (Keys::isItemTableType(itemType)) {
             emit NewViewDef(owner, name);
+        } else if (Keys::isItemSOFile(itemType)) {
+            auto content = sendableStoredObject(owner + name);
+            emit SendToViewDefinition(content);
+        }
     });
 }
 
@@ -399,6 +417,11 @@ void CatalogView::mnuCMSendToSQLDialog_Click()
 {
     onSelected("mnuCMSendToSQLDialog_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
+        if (Keys::isItemSOFile(itemType)) {
+            QString text = sendableStoredObject(owner + name)->sqlData();
+            emit SendToSqlDialog(text);
+            return;
+        }
         if (!Keys::isItemDBObject(itemType) ||
             !namesFitDragText(owner, name, property))
             return;
@@ -423,6 +446,14 @@ void CatalogView::sendTableObject(bool toVisualQuery)
     if (!fields)
         return;
     const auto& [owner, name, property, itemType] = *fields;
+    if (itemType == (toVisualQuery ? TessaryMan::cmStoredVIQ : TessaryMan::cmStoredQBE)) {
+        auto content = sendableStoredObject(owner + name);
+        if (toVisualQuery)
+            emit SendStoredObjectToVisualQuery(content);
+        else
+            emit SendStoredObjectToFormDialog(content);
+        return;
+    }
     if (!(Keys::isItemTableType(itemType) || itemType == TessaryMan::cmSystem) ||
         !namesFitDragText(owner, name, property))
         return;
@@ -490,6 +521,10 @@ void CatalogView::mnuCMContent_Click()
 {
     onSelected("mnuCMContent_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
+        if (Keys::isItemSOFile(itemType)) {
+            showSOFileProperties(owner + name);
+            return;
+        }
         if (!Keys::isItemDBObject(itemType))
             return;
         // A public synonym is addressed by its name alone.
@@ -637,7 +672,8 @@ bool CatalogView::deleteAllTableRows(const QString& name)
     }, false);
 }
 
-bool CatalogView::executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection)
+bool CatalogView::executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection,
+                                   bool* handedResults)
 {
     return guarded(controlSource, "executeStatement", [&] {
         if (!globalInfo_ || !connection || running_)
@@ -675,6 +711,8 @@ bool CatalogView::executeStatement(const QString& statement, const std::shared_p
         }
         if (!results.isEmpty()) {
             QString caption = statement;
+            if (handedResults)
+                *handedResults = true;
             emit ShowResults(results, caption, resultMode);
             return true;
         }

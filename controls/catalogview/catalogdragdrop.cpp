@@ -6,6 +6,7 @@
 #include "controls/catalogview/reporter.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "platform/treeview/treeview.h"
 #include "util/prompt.h"
 
@@ -82,12 +83,21 @@ void CatalogView::tvwCM_OLEStartDrag(QMimeData& data, Qt::DropActions& allowedEf
     });
 }
 
-void CatalogView::tvwCM_OLEDragOver(const QMimeData*, int& effect, int, int, double x, double y)
+void CatalogView::tvwCM_OLEDragOver(const QMimeData*, int& effect, int, int shift, double x, double y)
 {
     guarded(controlSource, "tvwCM_OLEDragOver", [&] {
         effect = 0;
-        if (Node* node = tvwCM_->hitTest(QPointF(x, y).toPoint()))
-            node->ensureVisible();
+        Node* node = tvwCM_->hitTest(QPointF(x, y).toPoint());
+        if (!node)
+            return;
+        node->ensureVisible();
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        // A stored object or folder goes into a folder: copied with Ctrl alone, moved otherwise.
+        if (!node->tag().startsWith(Keys::storedObjectFolderTag) ||
+            !Keys::splitItemKeyInfo(clipboardKey_, owner, name, property, itemType) || Keys::isItemSOLink(itemType))
+            return;
+        effect = shift == PlatformTreeView::vbCtrlMask ? Qt::CopyAction : Qt::MoveAction;
     });
 }
 
@@ -110,6 +120,13 @@ QString CatalogView::makeDragDropItem(const QString& key)
             clipboardKey_ = key;
         QString description;
         QString text;
+        Node* node = tvwCM_->find(key);
+        if (Keys::isItemSOFile(itemType) && node) {
+            if (auto content = loadStoredObject(Keys::isItemLocal(*node), owner + name)) {
+                text = content->sqlData();
+                globalInfo_->addStoredFileContent(content);
+            }
+        }
         const DBObjectType format = makeDBObjectDragDropItem(key, description, text);
         globalInfo_->addTableObject(0, description, format);
         return text;
@@ -139,8 +156,11 @@ std::shared_ptr<TessaryMan::DragPayload> CatalogView::getSelectedCatalogObject()
         Node* node = tvwCM_->selectedItem();
         QString owner, name, property;
         CvItemType itemType = TessaryMan::cmUnknown;
-        if (!node || !Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType) ||
-            !Keys::isItemDBObject(itemType) || !namesFitDragText(owner, name, property))
+        if (!node || !Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType))
+            return nullptr;
+        if (Keys::isItemSOFile(itemType))
+            return loadStoredObject(Keys::isItemLocal(*node), owner + name);
+        if (!Keys::isItemDBObject(itemType) || !namesFitDragText(owner, name, property))
             return nullptr;
         QString description, text;
         auto tableObject = std::make_shared<TessaryMan::TableObject>();

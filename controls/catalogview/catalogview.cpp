@@ -183,6 +183,7 @@ void CatalogView::buildChildren()
     connect(tvwCM_, &TreeView::OLEStartDrag, this, &CatalogView::tvwCM_OLEStartDrag);
     connect(tvwCM_, &TreeView::OLEDragOver, this, &CatalogView::tvwCM_OLEDragOver);
     connect(tvwCM_, &TreeView::OLECompleteDrag, this, &CatalogView::tvwCM_OLECompleteDrag);
+    connect(tvwCM_, &TreeView::OLEDragDrop, this, &CatalogView::tvwCM_OLEDragDrop);
     buildMenu();
     connect(cmdRefresh_, &QToolButton::clicked, this, &CatalogView::cmdRefresh_Click);
     connect(lstTableFilter_, &QComboBox::editTextChanged, this, &CatalogView::lstTableFilter_Change);

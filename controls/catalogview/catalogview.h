@@ -132,6 +132,9 @@ public:
     std::shared_ptr<TessaryMan::DragPayload> getSelectedCatalogObject();
 
     // --- stored objects ---
+    // Runs the statement of the selected stored object on a new connection
+    // with the session settings stored with it.
+    void executeSelectedTessaryObject();
     // Stores the object in the folder sPath ("/" at the top) as sFileName;
     // bUpdate replaces an existing object. A new object gets its node when its
     // folder is in the tree. NotSave, after saying why, when it was not stored.
@@ -187,7 +190,9 @@ protected:
     // Runs one statement (never split at comment lines) on a connection and
     // tells the host the outcome: ShowResults for rows, SetState otherwise; a
     // failure shows the database error. False when it did not run.
-    bool executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection);
+    // `handedResults`, when given, tells whether the host got results to show.
+    bool executeStatement(const QString& statement, const std::shared_ptr<TessaryDBL::Connection>& connection,
+                          bool* handedResults = nullptr);
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -350,6 +355,29 @@ private:
     void dropStoredItem(const QString& fullPath, bool local, TessaryMan::CvItemType itemType);
     bool deleteExistingItem(const QString& path, bool local);
     bool removeSODir(const QString& path, bool local);
+    // Whether a folder (1) or an object (2) is at the path; 0 when nothing is.
+    int storedKindAt(bool local, const QString& path) const;
+    void mnuCMCut_Click();
+    void mnuCMPaste_Click();
+    // Gives the node of the key its normal image back; the clipboard key stays.
+    void realeaseCutImage(const QString& key);
+    // Copies (mode 2) or moves (mode 1) a stored object or folder into a folder and updates the tree.
+    bool copyMoveLinkFolderOrItem(const QString& sourceKey, const QString& targetKey, int mode);
+    // Taken: the name is used in the target folder (the caller says so); Failed: the cause was shown.
+    enum class CopyOutcome { Done, Taken, Failed };
+    CopyOutcome copyOrMoveItem(bool copy, bool sourceLocal, bool targetLocal, const QString& sourcePath,
+                               const QString& name, const QString& targetFolder);
+    // Copies or moves entry by entry between disk and the database file system.
+    CopyOutcome copyAcross(bool copy, bool sourceLocal, const QString& sourcePath, const QString& destination);
+    void tvwCM_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
+    void handleDragDropInfo(const QString& sourceKey, const QString& targetKey, int effect, int shift);
+    void mnuCMExecuteItem_Click();
+    // The Session Mode dialog of a stored object; Ok stores the object again with the chosen settings.
+    void showSOFileProperties(const QString& fullPath);
+    // Reads and parses a stored object, its fileName set to the full path; null when it cannot.
+    std::shared_ptr<TessaryMan::StoredFileContent> loadStoredObject(bool local, const QString& fullPath);
+    // The selected stored object for a Send To event; one with the defaults when it cannot be read.
+    std::shared_ptr<TessaryMan::StoredFileContent> sendableStoredObject(const QString& fullPath);
     // Loads a stored object and hands it to the host through HereIsAStoredFile.
     void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 

@@ -100,6 +100,16 @@ bool DbFolderStore::rename(const QString& oldPath, const QString& newPath) const
     return vltRename(handle_, oldPath.toUtf8().constData(), newPath.toUtf8().constData()) != 0 || failed();
 }
 
+bool DbFolderStore::copy(const QString& item, const QString& targetFolder) const
+{
+    return vltCopy(handle_, item.toUtf8().constData(), targetFolder.toUtf8().constData()) != 0 || failed();
+}
+
+bool DbFolderStore::move(const QString& item, const QString& targetFolder) const
+{
+    return vltMv(handle_, item.toUtf8().constData(), targetFolder.toUtf8().constData()) != 0 || failed();
+}
+
 bool DbFolderStore::failed() const
 {
     std::vector<char> text(nameBufferSize, '\0');

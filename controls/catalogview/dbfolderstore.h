@@ -32,6 +32,9 @@ public:
     // Removes a folder with everything in it.
     bool removeAll(const QString& path) const;
     bool rename(const QString& oldPath, const QString& newPath) const;
+    // Copies or moves an entry (a folder with everything in it) into a folder under its own name.
+    bool copy(const QString& item, const QString& targetFolder) const;
+    bool move(const QString& item, const QString& targetFolder) const;
 
     QString lastError() const { return lastError_; }
     std::int32_t lastErrorId() const { return lastErrorId_; }

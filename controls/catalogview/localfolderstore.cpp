@@ -191,19 +191,42 @@ LocalFolderStore::Error LocalFolderStore::removeAll(const QString& path) const
     return fromErrorCode(error, true);
 }
 
-LocalFolderStore::Error LocalFolderStore::rename(const QString& oldPath, const QString& newPath) const
+LocalFolderStore::Error LocalFolderStore::transferPaths(const QString& fromPath, const QString& toPath,
+                                                       fs::path& from, fs::path& to) const
 {
-    const auto from = diskPath(oldPath);
-    const auto to = diskPath(newPath);
-    if (!from || !to)
+    const auto source = diskPath(fromPath);
+    const auto target = diskPath(toPath);
+    if (!source || !target)
         return BadName;
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(*from, error)))
+    if (!fs::exists(fs::symlink_status(*source, error)))
         return FileNotFound;
-    // rename() would replace a file or an empty folder of that name.
-    if (fs::exists(fs::symlink_status(*to, error)))
+    if (fs::exists(fs::symlink_status(*target, error)))
         return AlreadyExists;
-    fs::rename(*from, *to, error);
+    from = *source;
+    to = *target;
+    return NoError;
+}
+
+LocalFolderStore::Error LocalFolderStore::rename(const QString& oldPath, const QString& newPath) const
+{
+    fs::path from, to;
+    // rename() would replace a file or an empty folder of that name.
+    if (const Error refused = transferPaths(oldPath, newPath, from, to); refused != NoError)
+        return refused;
+    std::error_code error;
+    fs::rename(from, to, error);
+    return fromErrorCode(error, false);
+}
+
+LocalFolderStore::Error LocalFolderStore::copy(const QString& fromPath, const QString& toPath) const
+{
+    fs::path from, to;
+    if (const Error refused = transferPaths(fromPath, toPath, from, to); refused != NoError)
+        return refused;
+    std::error_code error;
+    // Links inside the folder are left behind: they could lead out of the root.
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_symlinks, error);
     return fromErrorCode(error, false);
 }
 

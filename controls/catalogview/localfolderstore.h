@@ -47,6 +47,8 @@ public:
     Error remove(const QString& path) const;
     // Removes a folder with everything in it.
     Error removeAll(const QString& path) const;
+    // Copies a file or a folder with everything in it; an existing one is never replaced.
+    Error copy(const QString& fromPath, const QString& toPath) const;
     // Gives a file or folder a new path; an existing one is never replaced.
     Error rename(const QString& oldPath, const QString& newPath) const;
 
@@ -55,6 +57,10 @@ public:
     static QString describe(Error error);
 
 private:
+    // The disk paths of a copy or rename whose source exists and whose target does not.
+    Error transferPaths(const QString& fromPath, const QString& toPath, std::filesystem::path& from,
+                        std::filesystem::path& to) const;
+
     QString root_;
 };
 

@@ -57,12 +57,7 @@ void CatalogView::checkForLocalFolder()
         std::filesystem::path built;
         for (const QString& part : root.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             built = built.empty() ? std::filesystem::path("/") / part.toStdString() : built / part.toStdString();
-            std::error_code error;
-            if (!std::filesystem::is_directory(built, error)) {
-                std::filesystem::create_directory(built, error);
-                if (error)
-                    throw std::filesystem::filesystem_error("cannot create the folder", built, error);
-            }
+            makeFolder(built);
         }
         const QString dependentRoot = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
         makeFolder((dependentRoot + independentFolder).toStdString());

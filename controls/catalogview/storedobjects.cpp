@@ -225,6 +225,32 @@ bool CatalogView::soFileExists(const QString& sFullPath)
     }, false);
 }
 
+std::shared_ptr<TessaryMan::StoredFileContent> CatalogView::loadStoredObject(bool local, const QString& fullPath)
+{
+    QPointer<CatalogView> self(this);
+    QString text;
+    if (!readFile(local, fullPath, text) || !self)
+        return nullptr;
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    content->setAppVersion(appVersion_);
+    if (!content->setObjectFromBuffer(text))
+        return nullptr;
+    content->setFileName(fullPath);
+    return content;
+}
+
+std::shared_ptr<TessaryMan::StoredFileContent> CatalogView::sendableStoredObject(const QString& fullPath)
+{
+    Node* selected = tvwCM_->selectedItem();
+    auto content = loadStoredObject(selected && Keys::isItemLocal(*selected), fullPath);
+    if (!content) {
+        content = std::make_shared<TessaryMan::StoredFileContent>();
+        content->setAppVersion(appVersion_);
+        content->setFileName(fullPath);
+    }
+    return content;
+}
+
 void CatalogView::errRaiseHereIsSOFile(CvItemType itemType, const QString& folderPath, const QString& name)
 {
     guarded(controlSource, "errRaiseHereIsSOFile", [&] {
@@ -232,18 +258,11 @@ void CatalogView::errRaiseHereIsSOFile(CvItemType itemType, const QString& folde
             return;
         Node* selected = tvwCM_->selectedItem();
         const bool local = selected && selected->tag().startsWith(Keys::storedObjectItemTag + Keys::localFolder);
-        const QString fullPath = folderPath + name;
-        QPointer<CatalogView> self(this);
-        QString text;
-        if (!readFile(local, fullPath, text) || !self)
-            return;
-        auto content = std::make_shared<TessaryMan::StoredFileContent>();
-        content->setAppVersion(appVersion_);
-        if (!content->setObjectFromBuffer(text)) {
+        auto content = loadStoredObject(local, folderPath + name);
+        if (!content) {
             tell(loadString(613));
             return;
         }
-        content->setFileName(fullPath);
         emit HereIsAStoredFile(content);
     });
 }

@@ -3,13 +3,18 @@
 
 #include "controls/catalogview/catalogmenu.h"
 #include "controls/catalogview/catalogview.h"
+#include "controls/catalogview/dbfolderstore.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
 
 namespace TessaryScreens {
 namespace {
@@ -70,6 +75,43 @@ const SceneRegistration menu("catalogview-contextmenu", [](SceneContext& context
     painter.end();
     popup.hide();
     return pane;
+});
+
+// "Tessary Objects" open: folders in the database file system and on disk,
+// the Local Folder, and an object of each kind.
+const SceneRegistration storedObjects("catalogview-storedobjects", [](SceneContext& context) {
+    QTemporaryDir localRoot;
+    context.globalInfo()->userProfile()->setLocalRoot(localRoot.path());
+    TessaryCV::CatalogView view;
+    view.resize(360, 560);
+    view.setGlobalInfo(context.globalInfo());
+    view.setConnection(context.sessionConnection());
+    view.loadCatalog(context.globalInfo()->conMan()->uid(), QString(), TessaryCV::itemAll);
+    TessaryCV::DbFolderStore(view.fileSystemHandle()).makeDir("/Reports");
+    QDir().mkpath(view.localRoot() + "/Local Folder/Drafts");
+    const auto save = [&](TessaryMan::CvItemType icon, const QString& folder, const QString& name) {
+        auto object = std::make_shared<TessaryMan::StoredFileContent>();
+        object->setStoredIcon(icon);
+        object->setSqlData("SELECT * FROM \"Sales\".\"Orders\"");
+        view.saveFileInFolder(object, folder, name, false);
+    };
+    save(TessaryMan::cmStoredDSQL, "/", "Open orders");
+    save(TessaryMan::cmStoredQBE, "/", "Customer form");
+    save(TessaryMan::cmStoredVIQ, "/Reports", "Sales by region");
+    save(TessaryMan::cmStoredDraft, "/Local Folder", "Customer draft");
+    save(TessaryMan::cmStoredDSQL, "/Local Folder/Drafts", "Scratch");
+    auto& tree = view.tree();
+    for (const QString& key :
+         {TessaryCV::NodeKeys::storedObjectsRootKey, TessaryCV::NodeKeys::localFolderRootKey,
+          TessaryCV::NodeKeys::itemKey("/", "Reports", "Stored Object Folder", TessaryMan::cmSOFolder),
+          TessaryCV::NodeKeys::itemKey("/Local Folder/", "Drafts", "Stored Object FolderLocal Folder",
+                                       TessaryMan::cmSOFolder)}) {
+        if (auto* node = tree.find(key))
+            node->setExpanded(true);
+    }
+    if (auto* root = tree.find(TessaryCV::NodeKeys::storedObjectsRootKey))
+        tree.scrollToItem(root, QAbstractItemView::PositionAtTop);
+    return context.shoot(view);
 });
 
 }  // namespace

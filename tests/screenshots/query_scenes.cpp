@@ -2,7 +2,9 @@
 #include "scene.h"
 
 #include "controls/common/asobject.h"
+#include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/results/structuredresult.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
 #include "dblayer/connection.h"
@@ -12,11 +14,14 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
+#include "platform/treeview/treeview.h"
 #include "util/functions.h"
 #include "util/history.h"
 #include "util/prompt.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace TessaryScreens {
@@ -40,6 +45,101 @@ const SceneRegistration resultGrid("resultgrid-orders", [](SceneContext& context
     grid.setResult(result);
     grid.showResult();
     return context.shoot(grid);
+});
+
+// The sample orders under their MIN and MAX rows, as the structured result
+// hands them over: yellow values over the numeric columns.
+const SceneRegistration minMaxRows("resultgrid-minmax", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto aggregate = std::make_shared<TessaryDBL::Result>();
+    aggregate->setConnection(context.sessionConnection());
+    aggregate->setResultName(QStringLiteral("MINMAX"));
+    aggregate->openResult(QStringLiteral("SELECT MIN(order_no), MAX(order_no), MIN(\"Total\"), MAX(\"Total\") "
+                                         "FROM orders"),
+                          TessaryDBL::Internal);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT order_no, ordered, \"Total\" FROM orders ORDER BY order_no"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setAggregatResult(aggregate);
+    grid.setResult(result);
+    grid.showResult();
+    return context.shoot(grid);
+});
+
+// The structured result of the sample orders by city and customer: two
+// levels open, the master rows of the selected customer and the SUM row.
+const SceneRegistration structuredResult("structuredresult-orders", [](SceneContext& context) {
+    TessaryDBL::Result schema;
+    schema.setConnection(context.sessionConnection());
+    schema.openResult(QStringLiteral("SELECT current_schema()"), TessaryDBL::Internal);
+    schema.fetch();
+    schema.getData();
+    const QString owner = schema.column(1)->colValue();
+    schema.closeResult();
+    const QString ownerRef = TessaryUtil::Functions::quoteIdentifier(owner);
+
+    TessaryQCon::StruturedResult control;
+    control.resize(900, 420);
+    control.setGlobalInfo(context.globalInfo());
+    control.setConnection(context.sessionConnection());
+    control.show();
+    control.clearResultLevels();
+    const QString customers = QStringLiteral("Customers");
+    const QString orders = QStringLiteral("orders");
+    control.addResultLevel(owner, customers, QStringLiteral("city"), {}, QStringLiteral("Ascending"),
+                           TessaryDBL::brivaneColTypeVarChar);
+    control.addResultLevel(owner, customers, QStringLiteral("Name"), QStringLiteral("Customer"),
+                           QStringLiteral("Ascending"), TessaryDBL::brivaneColTypeVarChar);
+    control.addResultItem(owner, orders, QStringLiteral("order_no"), {}, QStringLiteral("Ascending"),
+                          TessaryDBL::brivaneColTypeInt);
+    control.addResultItem(owner, orders, QStringLiteral("ordered"), {}, {}, TessaryDBL::brivaneColTypeDate);
+    control.addResultItem(owner, orders, QStringLiteral("Total"), {}, {}, TessaryDBL::brivaneColTypeFixed);
+    control.setFromList(ownerRef + QStringLiteral(".orders, ") + ownerRef + QStringLiteral(".\"Customers\""));
+    control.setWhereClause(ownerRef + QStringLiteral(".orders.\"Customer ID\" = ") + ownerRef +
+                           QStringLiteral(".\"Customers\".\"Customer ID\""));
+    bool exists = false;
+    control.execute(exists);
+    PlatformTreeView::Node* city = control.tree().item(QStringLiteral("Total"))->child();
+    if (city) {
+        city->setExpanded(true);
+        if (PlatformTreeView::Node* customer = city->child()) {
+            control.tree().setSelectedItem(customer);
+            emit control.tree().NodeClick(customer);
+        }
+    }
+    return context.shoot(control);
+});
+
+// Customize Result over the sample orders with the city column hidden and
+// two shown columns fixed.
+const SceneRegistration customize("frmcustomizeresult", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->openResult(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.ordered, o.\"Total\" "
+                                      "FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setResult(result);
+    grid.showResult();
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerDialog([&](QDialog& dialog) {
+        auto& customizing = static_cast<TessaryQCon::FrmCustomizeResult&>(dialog);
+        customizing.chkColVisible(3)->setChecked(false);
+        customizing.txtFixedColumns().setText(QStringLiteral("2"));
+        picture = context.shoot(dialog);
+        return int(QDialog::Rejected);
+    });
+    for (QAction* action : grid.resultMenu().actions())
+        if (action->text() == QStringLiteral("Customi&ze"))
+            action->trigger();
+    return picture;
 });
 
 // The clipped view of a result of 2,000 lines after Goto Row 500: the window

@@ -1,6 +1,8 @@
 // Scenes of the program's shell (Moravel).
 #include "scene.h"
 
+#include "controls/catalogview/catalogview.h"
+#include "controls/catalogview/nodekeys.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -8,6 +10,8 @@
 #include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "platform/treeview/treeview.h"
+#include "shell/catalogviewpane.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
@@ -17,6 +21,7 @@
 #include "shell/documents/frmsaveso.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
+#include "shell/lruconnections.h"
 #include "shell/frmmain.h"
 #include "shell/frmuserproperties.h"
 #include "shell/htmlhelp.h"
@@ -110,7 +115,8 @@ void endSampleSession()
 }
 
 // The main window that connecting leaves: caption, state bar, panes at their
-// first sizes, and the protocol of a catalog query with Trace All on.
+// first sizes, the catalog tree with the Tables folder and the Sales schema
+// open, and the protocol of a catalog query with Trace All on.
 const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     prepareSampleSession(context);
     Moravel::shell().sessionGlobalInfo->userProfile()->setStatusVerbose(true);
@@ -121,9 +127,16 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     QImage picture;
     {
         Moravel::frmMain main(sessions, openers, recentSessions);
+        auto* pane = new Moravel::CatalogViewPane;
+        main.setCatalogPane(pane);
         main.resize(1000, 720);
         context.shoot(main);
         Moravel::connect();
+        auto& tree = pane->view().tree();
+        if (auto* folder = tree.find(TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables)))
+            folder->setExpanded(true);
+        if (auto* sales = tree.find(QStringList{"Tables", "Sales", "0", "9", "2"}.join(QChar(3))))
+            sales->setExpanded(true);
         Moravel::checkResult(QStringLiteral("SELECT OWNER, TABLENAME FROM DOMAIN.TABLES WHERE TYPE = 'TABLE'"));
         picture = context.shoot(main);
         int cancel = 0;
@@ -145,6 +158,7 @@ QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QStri
     QImage picture;
     {
         Moravel::frmMain main(sessions, openers, recentSessions);
+        main.setCatalogPane(new Moravel::CatalogViewPane);
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
@@ -220,6 +234,35 @@ QImage shootDialog(SceneContext& context, Show&& show)
     show();
     return picture;
 }
+
+// The Session menu with three recent sessions, the newest on top; the one
+// with a quote in its user name keeps it.
+const SceneRegistration recentSessions("shell-recent-sessions", [](SceneContext& context) {
+    Moravel::shell().setStartValues();
+    Moravel::shell().sessionGlobalInfo = context.globalInfo();
+    Moravel::NoSessionProcedures sessions;
+    Moravel::NoDocumentOpeners openers;
+    Moravel::LRUConnections recent;
+    QImage picture;
+    {
+        Moravel::frmMain main(sessions, openers, recent);
+        recent.addLRU(QString(), QStringLiteral("DEMO"), QString(), QStringLiteral("tessary_demo"),
+                      QStringLiteral("127.0.0.1:5432"));
+        recent.addLRU(QString(), QStringLiteral("O'X"), QString(), QStringLiteral("sales"),
+                      QStringLiteral("dbhost"));
+        recent.addLRU(QString(), QStringLiteral("DEMO"), QString(), QStringLiteral("tessary_demo"),
+                      QStringLiteral("dbhost:5433"));
+        Moravel::setLRUList();
+        main.resize(900, 640);
+        main.show();
+        QMenu* menu = main.action("mnuFile")->menu();
+        menu->popup(main.mapToGlobal(QPoint(0, 0)));
+        picture = context.shoot(*menu);
+        menu->hide();
+    }
+    Moravel::shell().sessionGlobalInfo.reset();
+    return picture;
+});
 
 // Help > About: the program's twelve files, those not built yet with "?".
 const SceneRegistration aboutBox("about-box", [](SceneContext& context) {

@@ -381,6 +381,14 @@ TEST_F(MainWindow, ACancelledDisconnectKeepsTheSessionObjectAndConnectsNothing)
     EXPECT_FALSE(recent.calls.contains("getLRU(0)"));
 }
 
+TEST_F(MainWindow, ARecentSessionWithAnAmpersandShowsIt)
+{
+    frmMain& form = window();
+    recent.entries = {"R&D/pw/A&B/db"};
+    form.setLRUList();
+    EXPECT_EQ(form.mnuLRUConnect(0)->text(), "User=R&&D;DB=A&&B;Node=db");
+}
+
 TEST_F(MainWindow, AFailedRecentSessionIsOfferedForRemovalOnlyWithTheOptionOn)
 {
     frmMain& form = window();

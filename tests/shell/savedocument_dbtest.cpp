@@ -1,3 +1,4 @@
+#include "shell/catalogviewpane.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/frmsaveso.h"
 
@@ -36,20 +37,6 @@ void expandAll(PlatformTreeView::Node* node)
     }
 }
 
-// The main window's catalog pane as the shell will hold it: the stored-object
-// members go to a real catalog view on the session connection.
-class MainCatalog : public CatalogPanePlaceholder {
-public:
-    TessaryCV::CatalogView view;
-
-    TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<StoredFileContent>& content, const QString& path,
-                                               const QString& name, bool update) override
-    {
-        return view.saveFileInFolder(content, path, name, update);
-    }
-    bool soFileExists(const QString& fullPath) override { return view.soFileExists(fullPath); }
-};
-
 // A tool control that saves as the real ones do: it names no object when it
 // has none, raises SaveMe and takes the session's cancel flag as the answer;
 // its close question, answered Yes, saves and keeps the window when that was
@@ -87,18 +74,18 @@ protected:
         ConnectedShell::SetUp();
         const auto& info = Moravel::shell().sessionGlobalInfo;
         info->userProfile()->setLocalRoot(root.path());
-        catalog = new MainCatalog;
+        catalog = new CatalogViewPane;
         main.setCatalogPane(catalog);
-        catalog->view.setGlobalInfo(info);
-        catalog->view.setConnection(Moravel::shell().sessionConnection);
-        ASSERT_TRUE(catalog->view.loadCatalog(info->conMan()->uid(), {}, TessaryCV::itemStoredObjects));
+        catalog->view().setGlobalInfo(info);
+        catalog->view().setConnection(Moravel::shell().sessionConnection);
+        ASSERT_TRUE(catalog->view().loadCatalog(info->conMan()->uid(), {}, TessaryCV::itemStoredObjects));
         ASSERT_TRUE(QDir().mkpath(disk(local + "/Reports")));
         ASSERT_TRUE(QDir().mkpath(disk(local + "/Archive")));
     }
 
     QString disk(const QString& fullName) const
     {
-        return catalog->view.localRoot() + fullName;
+        return catalog->view().localRoot() + fullName;
     }
     bool stored(const QString& fullName) const { return catalog->soFileExists(fullName); }
 
@@ -129,7 +116,7 @@ protected:
     }
 
     QTemporaryDir root;
-    MainCatalog* catalog = nullptr;
+    CatalogViewPane* catalog = nullptr;
     SavingControl* control = nullptr;
 };
 

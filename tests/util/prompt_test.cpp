@@ -95,3 +95,25 @@ TEST(QtPrompt, RunsADialogModally)
     QTimer::singleShot(0, &dialog, &QDialog::reject);
     EXPECT_EQ(qt.exec(dialog, "any"), QDialog::Rejected);
 }
+
+// A splash screen closes by itself; a question asked while it is active
+// must not belong to it, or closing it would take the open question along.
+TEST(QtPrompt, AQuestionAskedOverASplashScreenOutlivesIt)
+{
+    QtPrompt qt;
+    auto* splash = new QWidget(nullptr, Qt::SplashScreen);
+    splash->show();
+    QApplication::setActiveWindow(splash);
+    ASSERT_EQ(QApplication::activeWindow(), splash);
+    QWidget* parent = splash;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        delete splash;
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(qt.message({"", "Settings file damaged", PromptIcon::Exclamation, PromptButtons::Ok, 0}),
+              PromptAnswer::Ok);
+    EXPECT_EQ(parent, nullptr);
+}

@@ -3,16 +3,23 @@
 #include "controls/catalogview/dbfolderstore.h"
 #include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/nodekeys.h"
+#include "dblayer/enums.h"
+#include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
 #include "platform/vaultline/vaultline.h"
 #include "support/testdb.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/registry.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -107,6 +114,16 @@ protected:
         }
     }
 
+    int storedKind(bool local, const QString& path) const
+    {
+        return local ? localStore().kindAt(path) : store().kindAt(path);
+    }
+
+    bool deleted(bool local, const QString& path) const
+    {
+        return local ? localStore().remove(path) == LocalFolderStore::NoError : store().remove(path);
+    }
+
     QStringList texts() const
     {
         QStringList result;
@@ -156,6 +173,11 @@ TEST_F(StoredObjectsDb, TextAtTheLimitRoundTripsInBothPlacesAndOneByteMoreIsRefu
         ASSERT_EQ(object->getObjectToBuffer().toUtf8().size(), 1048576);
         EXPECT_EQ(session.view->saveFileInFolder(object, folder, "big", false), TessaryMan::Saved);
         EXPECT_EQ(stored(fullPath), object->getObjectToBuffer().toUtf8());
+        if (folder == localTop) {
+            const auto permissions = std::filesystem::status(disk(fullPath).toStdString()).permissions();
+            EXPECT_EQ(permissions & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
 
         prompt.clear();
         object->setSqlData(object->sqlData() + "a");
@@ -431,6 +453,286 @@ TEST_F(StoredObjectsDb, DropRemovesAnObjectAndAFolderWithItsContentInBothPlaces)
         EXPECT_EQ(local ? localStore().kindAt(folder) : store().kindAt(folder), 0);
         prompt.clear();
     }
+}
+
+// Selects the node of the key and runs a menu item on it.
+void chooseOn(CatalogSession& session, const QString& nodeKey, const char* item)
+{
+    Node* node = session.node(nodeKey);
+    ASSERT_TRUE(node) << nodeKey.toStdString();
+    session.tree().setSelectedItem(node);
+    session.choose(item);
+}
+
+TEST_F(StoredObjectsDb, ALocalFolderMovedIntoTheDatabaseArrivesWholeAndLeavesTheDisk)
+{
+    ASSERT_TRUE(QDir().mkpath(disk(localTop + "/L/s")));
+    putRaw(localTop + "/L/b", content(TessaryMan::cmStoredDSQL, "b")->getObjectToBuffer().toUtf8());
+    putRaw(localTop + "/L/s/a", content(TessaryMan::cmStoredVIQ, "ä")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+    chooseOn(session, folderKey("/Local Folder/", "L", true), "mnuCMCut");
+    chooseOn(session, NodeKeys::storedObjectsRootKey, "mnuCMPaste");
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(store().kindAt("/L/s"), 1);
+    EXPECT_EQ(stored("/L/s/a"), content(TessaryMan::cmStoredVIQ, "ä")->getObjectToBuffer().toUtf8());
+    EXPECT_EQ(store().kindAt("/L/b"), 2);
+    EXPECT_FALSE(QFile::exists(disk(localTop + "/L")));
+    EXPECT_TRUE(session.node(folderKey("/", "L", false)));
+    EXPECT_FALSE(session.node(folderKey("/Local Folder/", "L", true)));
+}
+
+TEST_F(StoredObjectsDb, AClashStopsTheMoveWithItsMessageAndTheSourceStays)
+{
+    ASSERT_TRUE(QDir().mkpath(disk(localTop + "/L")));
+    putRaw(localTop + "/L/b", content(TessaryMan::cmStoredDSQL, "b")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(store().makeDir("/L"));
+    putRaw("/L/b", content(TessaryMan::cmStoredDSQL, "other")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+    chooseOn(session, folderKey("/Local Folder/", "L", true), "mnuCMCut");
+    chooseOn(session, NodeKeys::storedObjectsRootKey, "mnuCMPaste");
+    EXPECT_EQ(texts(), QStringList({"File or folder already exists."}));
+    EXPECT_TRUE(QFile::exists(disk(localTop + "/L/b")));
+    EXPECT_EQ(stored("/L/b"), content(TessaryMan::cmStoredDSQL, "other")->getObjectToBuffer().toUtf8());
+}
+
+TEST_F(StoredObjectsDb, CopyAndPasteFromTheDatabaseToDiskKeepsTheSource)
+{
+    ASSERT_TRUE(store().makeDir("/D"));
+    putRaw("/D/x", content(TessaryMan::cmStoredQBE, "x")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+    chooseOn(session, folderKey("/", "D", false), "mnuCMCopy");
+    chooseOn(session, NodeKeys::localFolderRootKey, "mnuCMPaste");
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(stored(localTop + "/D/x"), stored("/D/x"));
+    EXPECT_FALSE(stored("/D/x").isEmpty());
+    EXPECT_TRUE(session.node(folderKey("/Local Folder/", "D", true)));
+}
+
+TEST_F(StoredObjectsDb, AFolderIsNeverMovedIntoItsOwnChild)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString top = local ? "/Local Folder/" : "/";
+        if (local)
+            ASSERT_TRUE(QDir().mkpath(disk(top + "P/C")));
+        else
+            ASSERT_TRUE(store().makeDir("/P") && store().makeDir("/P/C"));
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        if (local) {
+            ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        }
+        ASSERT_TRUE(session.expand(folderKey(top, "P", local)));
+        chooseOn(session, folderKey(top, "P", local), "mnuCMCut");
+        chooseOn(session, folderKey(top + "P/", "C", local), "mnuCMPaste");
+        EXPECT_EQ(texts(), QStringList({"A folder cannot be copied or moved into itself."}));
+        EXPECT_EQ(storedKind(local, top + "P/C"), 1);
+        prompt.clear();
+    }
+}
+
+TEST_F(StoredObjectsDb, DropsCopyWithCtrlAloneAndMoveOtherwise)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        const QString top = local ? "/Local Folder/" : "/";
+        if (local)
+            ASSERT_TRUE(QDir().mkpath(disk(top + "T")));
+        else
+            ASSERT_TRUE(store().makeDir("/T"));
+        putRaw(top + "o", content(TessaryMan::cmStoredDSQL, "select 2")->getObjectToBuffer().toUtf8());
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        if (local) {
+            ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        }
+        const QString target = folderKey(top, "T", local);
+        const auto drag = [&](int shift) {
+            session.tree().setSelectedItem(session.node(itemKey(top, "o", 13)));
+            QMimeData data;
+            Qt::DropActions allowed;
+            emit session.tree().OLEStartDrag(data, allowed);
+            EXPECT_EQ(data.text(), "select 2");
+            const QPointF at = session.tree().visualItemRect(session.node(target)).center();
+            int effect = -1;
+            emit session.tree().OLEDragOver(&data, effect, 1, shift, at.x(), at.y());
+            emit session.tree().OLEDragDrop(&data, effect, 1, shift, at.x(), at.y());
+            return effect;
+        };
+        EXPECT_EQ(drag(PlatformTreeView::vbCtrlMask), 1);
+        EXPECT_EQ(storedKind(local, top + "T/o"), 2);
+        EXPECT_EQ(storedKind(local, top + "o"), 2);
+        ASSERT_TRUE(session.node(itemKey(top, "o", 13)));
+        ASSERT_TRUE(deleted(local, top + "T/o"));  // so that the move finds the name free
+        EXPECT_EQ(drag(PlatformTreeView::vbCtrlMask | PlatformTreeView::vbShiftMask), 2);
+        EXPECT_EQ(storedKind(local, top + "T/o"), 2);
+        EXPECT_EQ(storedKind(local, top + "o"), 0);
+        EXPECT_FALSE(session.node(itemKey(top, "o", 13)));
+        EXPECT_TRUE(prompt.records().isEmpty());
+        prompt.clear();
+    }
+}
+
+TEST_F(StoredObjectsDb, EscapeGivesTheCutNodeItsImageBackAndPasteStillMoves)
+{
+    ASSERT_TRUE(store().makeDir("/T"));
+    putRaw("/o", content(TessaryMan::cmStoredDSQL, "s")->getObjectToBuffer().toUtf8());
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    chooseOn(session, itemKey("/", "o", 13), "mnuCMCut");
+    EXPECT_EQ(session.node(itemKey("/", "o", 13))->image(), "SQLCUT");
+    QTest::keyClick(&session.tree(), Qt::Key_Escape);
+    EXPECT_EQ(session.node(itemKey("/", "o", 13))->image(), "STOREDSQL");
+    chooseOn(session, folderKey("/", "T", false), "mnuCMPaste");
+    EXPECT_EQ(store().kindAt("/T/o"), 2);
+    EXPECT_EQ(store().kindAt("/o"), 0);
+}
+
+std::shared_ptr<StoredFileContent> statement(const QString& sql, std::int32_t autoCommit)
+{
+    auto object = content(TessaryMan::cmStoredDSQL, sql);
+    object->setFileType(TessaryMan::fileTypeStatement);
+    object->setAutoCommit(autoCommit);
+    return object;
+}
+
+TEST_F(StoredObjectsDb, F8RunsAStoredStatementOnANewConnectionWithItsOwnSettings)
+{
+    TessaryTest::adminSql("CREATE TABLE IF NOT EXISTS public.\"CvStoreRuns\" (n integer); "
+                          "TRUNCATE public.\"CvStoreRuns\"; GRANT ALL ON public.\"CvStoreRuns\" TO \"CvStore\"");
+    const QString insert = "INSERT INTO public.\"CvStoreRuns\" VALUES (1)";
+    ASSERT_EQ(session.view->saveFileInFolder(statement(insert, TessaryDBL::AutoCommitOff), "/", "off", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(statement(insert, TessaryDBL::AutoCommitOn), "/", "on", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(statement("select 'ä' as x", TessaryDBL::AutoCommitOff), "/", "sel", false),
+              TessaryMan::Saved);
+    QStringList states;
+    QStringList captions;
+    QObject::connect(session.view.get(), &CatalogView::SetState, [&](QString state, bool) { states.append(state); });
+    QObject::connect(session.view.get(), &CatalogView::ShowResults,
+                     [&](TessaryMan::BreakStatement::Results&, QString& caption, std::int32_t&) { captions.append(caption); });
+    const auto runF8 = [&](const QString& name) {
+        session.tree().setSelectedItem(session.node(itemKey("/", name, 13)));
+        QTest::keyClick(&session.tree(), Qt::Key_F8);
+    };
+
+    const QString backends = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'CvStore'";
+    const QString before = TessaryTest::adminSql(backends);
+    // Auto commit off: the insert is never committed, and its connection is let go.
+    runF8("off");
+    EXPECT_EQ(states.size(), 1);
+    EXPECT_EQ(TessaryTest::adminSql(backends), before);
+    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM public.\"CvStoreRuns\""), "0");
+    runF8("on");
+    EXPECT_EQ(states.size(), 2);
+    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM public.\"CvStoreRuns\""), "1");
+    runF8("sel");
+    EXPECT_EQ(captions, QStringList({"select 'ä' as x"}));
+    // The results read from their connection: it stays.
+    EXPECT_EQ(TessaryTest::adminSql(backends).toInt(), before.toInt() + 1);
+    EXPECT_EQ(states.size(), 2);
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(StoredObjectsDb, SessionModeOfAVisualQueryChangesOnlyItsIsolationLevel)
+{
+    auto query = content(TessaryMan::cmStoredVIQ, "select 1");
+    query->setFileType(TessaryMan::fileTypeVisualQuery);
+    query->setSqlMode(TessaryDBL::Oracle);
+    query->setAutoCommit(TessaryDBL::AutoCommitOff);
+    query->setIsoLevel(TessaryDBL::Committed);
+    ASSERT_EQ(session.view->saveFileInFolder(query, "/", "viq", false), TessaryMan::Saved);
+    prompt.answerDialog([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("lstIsolationlevel")->setCurrentIndex(3);
+        dialog.findChild<QAbstractButton*>("cmdOk")->click();
+        return int(QDialog::Accepted);
+    });
+    chooseOn(session, itemKey("/", "viq", 14), "mnuCMContent");
+    EXPECT_EQ(prompt.pending(), 0);
+
+    StoredFileContent stored;
+    QString text = QString::fromUtf8(this->stored("/viq"));
+    ASSERT_TRUE(stored.setObjectFromBuffer(text));
+    EXPECT_EQ(stored.isoLevel(), TessaryDBL::Serializable);
+    EXPECT_EQ(stored.sqlMode(), TessaryDBL::Internal);
+    EXPECT_EQ(stored.autoCommit(), TessaryDBL::AutoCommitOff);
+    EXPECT_EQ(stored.sqlData(), "select 1");
+    EXPECT_EQ(stored.fileType(), TessaryMan::fileTypeVisualQuery);
+}
+
+TEST_F(StoredObjectsDb, SendToHandsTheStoredObjectToItsHost)
+{
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredDSQL, "select 1"), "/", "s", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredVIQ, "v"), "/Local Folder", "v", false),
+              TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredQBE, "f"), "/", "f", false), TessaryMan::Saved);
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredDraft, "d"), "/", "d", false),
+              TessaryMan::Saved);
+    QStringList handed;
+    auto* view = session.view.get();
+    const auto record = [&](const char* event) {
+        return [&handed, event](std::shared_ptr<StoredFileContent>& object) {
+            handed.append(QString(event) + " " + object->fileName() + " " + object->sqlData());
+        };
+    };
+    QObject::connect(view, &CatalogView::SendToSqlDialog, [&](QString& text) { handed.append("sql " + text); });
+    QObject::connect(view, &CatalogView::SendStoredObjectToVisualQuery, record("viq"));
+    QObject::connect(view, &CatalogView::SendStoredObjectToFormDialog, record("form"));
+    QObject::connect(view, &CatalogView::SendToTableDefinition, record("table"));
+    QObject::connect(view, &CatalogView::SendToViewDefinition, record("view"));
+
+    chooseOn(session, itemKey("/", "s", 13), "mnuCMSendToSQLDialog");
+    chooseOn(session, itemKey("/Local Folder/", "v", 14), "mnuCMSendToVisualQuery");
+    chooseOn(session, itemKey("/", "f", 15), "mnuCMSendToFormDialog");
+    chooseOn(session, itemKey("/", "d", 19), "mnuCMSendToTable");
+    chooseOn(session, itemKey("/", "d", 19), "mnuCMSendToView");
+    EXPECT_EQ(handed, QStringList({"sql select 1", "viq /Local Folder/v v", "form /f f", "table /d d", "view /d d"}));
+    // The table chooser takes the selected stored object as it is.
+    session.tree().setSelectedItem(session.node(itemKey("/", "s", 13)));
+    const auto chosen = std::dynamic_pointer_cast<StoredFileContent>(session.view->getSelectedCatalogObject());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->fileName(), "/s");
+    EXPECT_EQ(chosen->sqlData(), "select 1");
+    EXPECT_TRUE(session.view->soFileExists("/Local Folder/v"));
+    EXPECT_TRUE(session.view->soFileExists("/d"));
+    EXPECT_FALSE(session.view->soFileExists("/none"));
+}
+
+TEST_F(StoredObjectsDb, AnEmptyOrRelativeLocalRootLiesBelowTheHomeFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    for (const QString& setting : {QString(), QString("relative/root")}) {
+        session.info->userProfile()->setLocalRoot(setting);
+        ASSERT_TRUE(session.load({}, itemAll));
+        EXPECT_EQ(session.view->localRoot(), home.path() + "/tessary/Independent");
+        EXPECT_TRUE(QDir(home.path() + "/tessary/Independent/Local Folder").exists());
+    }
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(StoredObjectsDb, ALostConnectionIsReportedAndNeverOffersADeletion)
+{
+    putRaw("/a", content(TessaryMan::cmStoredDSQL, "a")->getObjectToBuffer().toUtf8());
+    TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'CvStore'");
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    EXPECT_FALSE(prompt.records().isEmpty());
+    EXPECT_TRUE(texts().filter("corrupted").isEmpty());
+    EXPECT_FALSE(session.node(NodeKeys::storedObjectsRootKey)->tag().endsWith("X"));
+    // The file system connects again for the next call: the object is still there.
+    prompt.clear();
+    session.tree().setSelectedItem(session.node(NodeKeys::storedObjectsRootKey));
+    session.view->mnuCMRefresh_Click();
+    EXPECT_TRUE(session.node(itemKey("/", "a", 13)));
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 }  // namespace

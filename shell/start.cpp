@@ -1,0 +1,209 @@
+#include "shell/start.h"
+
+#include "shell/asobjectsuggestions.h"
+#include "shell/automation.h"
+#include "shell/catalogviewpane.h"
+#include "shell/cmdline.h"
+#include "shell/cmdlineopts.h"
+#include "shell/common.h"
+#include "shell/documents/sqldialogopeners.h"
+#include "shell/frmmain.h"
+#include "shell/htmlhelp.h"
+#include "shell/lruconnections.h"
+#include "shell/reporter.h"
+#include "shell/session.h"
+#include "shell/shellvalues.h"
+#include "shell/testhooks.h"
+#include "shell/versions.h"
+
+#include "controls/common/about.h"
+#include "controls/common/files.h"
+#include "dblayer/connections.h"
+#include "management/session/globalinfo.h"
+#include "util/hourglass.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Moravel {
+
+namespace {
+
+constexpr char source[] = "Tessary.Common";
+constexpr char passwordVariable[] = "TESSARY_PASSWORD";
+
+// Overwrites the password after the comma of a -u value with blanks, so that
+// the process list no longer shows it.
+void blankPasswords(int argc, char* argv[])
+{
+    for (int index = 1; index + 1 < argc; ++index) {
+        if (std::strcmp(argv[index], "-u") != 0 && std::strcmp(argv[index], "-U") != 0)
+            continue;
+        if (char* comma = std::strchr(argv[index + 1], ','))
+            std::memset(comma + 1, ' ', std::strlen(comma + 1));
+    }
+}
+
+bool given(const char* key)
+{
+    const CmdLineOpt* option = cmdLine().exists(QString::fromLatin1(key))
+                                   ? cmdLine().item(QString::fromLatin1(key)) : nullptr;
+    return option && option->inCmdLine();
+}
+
+QString valueOf(const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    return cmdLine().exists(name) ? cmdLine().item(name)->value() : QString();
+}
+
+// The splash screen with the program's version; it closes by itself.
+std::shared_ptr<TessaryCCon::About> showSplash()
+{
+    auto about = TessaryCCon::About::create();
+    about->files().add(QStringLiteral("tessary"), QCoreApplication::applicationDirPath());
+    const QString version = about->files().item(1)->versionString();
+    about->setVersion(Versions::shortVersion(version));
+    about->setLongVersion(version);
+    about->showSplashForm(1500, true, true);
+    return about;
+}
+
+// Ends the program before its main window exists, with code 0.
+int endAtOnce()
+{
+    endProgram(EXIT_SUCCESS);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+StartRequest takeStartRequest(int argc, char* argv[])
+{
+    StartRequest request;
+    for (int index = 1; index < argc; ++index)
+        request.arguments << QString::fromLocal8Bit(argv[index]);
+    if (request.arguments == QStringList{QString::fromLatin1(automationArgument)}) {
+        request.mode = StartMode::Automation;
+        request.arguments.clear();
+    }
+    request.environmentPassword = qEnvironmentVariable(passwordVariable);
+    for (const char* name : {passwordVariable, "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE"})
+        qunsetenv(name);
+    blankPasswords(argc, argv);
+    return request;
+}
+
+QString commandLineText(const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& argument : arguments)
+        words << (argument.contains(u' ') ? u'"' + argument + u'"' : argument);
+    return words.join(u' ');
+}
+
+bool checkConnectCommandLine(const QString& environmentPassword)
+{
+    return reporter().guard(source, "checkConnectCommandLine", [&] {
+        const QString connectMode = valueOf("c");
+        shell().startSQLMode = connectMode.contains(QLatin1String("oracle")) ? TessaryDBL::Oracle
+                                                                              : TessaryDBL::Internal;
+        shell().startAutoCommit = connectMode.contains(QLatin1String("autocommitoff")) ? TessaryDBL::AutoCommitOff
+                                                                                        : TessaryDBL::AutoCommitOn;
+        const auto& globalInfo = shell().sessionGlobalInfo;
+        if (!globalInfo)
+            throw TessaryUtil::RuntimeError(TessaryUtil::ObjectRequired, QStringLiteral("Object required"));
+        TessaryDBL::Connections& manager = *globalInfo->conMan();
+        manager.setTraceFile(valueOf("t"));
+        bool passwordGiven = false;
+        if (cmdLine().exists(QStringLiteral("O1"))) {
+            manager.setDbServer(valueOf("O1"));
+            manager.setDataBase(QString());
+            manager.setUid(QString());
+        } else if (given("n") || given("d") || given("u")) {
+            manager.setDbServer(valueOf("n"));
+            manager.setDataBase(valueOf("d"));
+            const QString user = valueOf("u");
+            const qsizetype quotedPair = user.indexOf(QLatin1String("\",\""));
+            const qsizetype comma = user.indexOf(u',');
+            if (quotedPair >= 0) {
+                manager.setUid(user.left(quotedPair));
+                manager.setPwd(user.mid(quotedPair + 3));
+                passwordGiven = true;
+            } else if (comma >= 0) {
+                manager.setUid(user.left(comma).toUpper());
+                manager.setPwd(user.mid(comma + 1).toUpper());
+                passwordGiven = true;
+            } else {
+                manager.setUid(user);
+            }
+        }
+        if (!passwordGiven && !environmentPassword.isEmpty())
+            manager.setPwd(environmentPassword);
+        return true;
+    }, false);
+}
+
+int Main(const StartRequest& request)
+{
+    return reporter().guard(source, "Main", [&] {
+        shell().setStartValues();
+        const bool standalone = request.mode == StartMode::Standalone;
+        QString text;
+        if (standalone) {
+            cmdLineOptsInit();
+            text = commandLineText(request.arguments);
+            if (!text.isEmpty()) {
+                cmdLine().setText(text);
+                if (given("?")) {
+                    showCmdLineOpts();
+                    return endAtOnce();
+                }
+                if (given("version")) {
+                    Versions::showAboutForm();
+                    return endAtOnce();
+                }
+            }
+        }
+        const auto splash = showSplash();
+
+        ShellSessionProcedures sessions;
+        ShellDocumentOpeners openers;
+        LRUConnections recentSessions;
+        // Connect fills the suggestion lists, disconnect lets them go.
+        ASObjectSuggestions suggestions;
+        const ScopedSessionSuggestions installed(&suggestions);
+        frmMain mainWindow(sessions, openers, recentSessions);
+        mainWindow.setCatalogPane(new CatalogViewPane);
+        mainWindow.show();
+        mainWindow.action("mnuViewStatusWindow")->setChecked(false);
+        mainWindow.action("mnuViewCatalogManager")->setChecked(false);
+        mainWindow.button(QStringLiteral("Execute"))->setEnabled(false);
+
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        std::unique_ptr<MoravelAutomation> automation;
+        if (!standalone)
+            automation = registerAutomation(bus, sessions);
+        const auto hooks = registerTestHooks(bus, mainWindow);
+
+        if (standalone) {
+            createGlobalInfo();
+            if (const auto& globalInfo = shell().sessionGlobalInfo)
+                globalInfo->hourglass()->setAppliedObject(&mainWindow);
+            if (!text.isEmpty() && checkConnectCommandLine(request.environmentPassword)) {
+                splash->hideSplashForm();
+                sessions.connect();
+            }
+        }
+        const int exitCode = QApplication::exec();
+        htmlHelp().CloseAll();
+        shell().sessionGlobalInfo.reset();
+        return exitCode;
+    }, EXIT_FAILURE);
+}
+
+}  // namespace Moravel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Moravel {
+
+// How the program was started: by a user, or by the session bus to serve
+// the automation service (its activation file starts it with the one
+// argument automationArgument; nothing else tells it so).
+enum class StartMode { Standalone, Automation };
+
+inline constexpr char automationArgument[] = "--automation";
+
+// What the program was started with, taken once before anything else runs.
+struct StartRequest {
+    StartMode mode = StartMode::Standalone;
+    // The arguments after the program's name.
+    QStringList arguments;
+    // The password given by TESSARY_PASSWORD, for a -u without one.
+    QString environmentPassword;
+};
+
+// Reads the arguments (after the program's name) and TESSARY_PASSWORD, then
+// removes TESSARY_PASSWORD and the bus starter's DBUS_STARTER_* variables
+// from the environment, so that no child process inherits them, and blanks
+// the password of -u in the process's argument memory.
+StartRequest takeStartRequest(int argc, char* argv[]);
+
+// The command-line text the parser reads: the arguments joined by single
+// blanks, an argument that holds a blank wrapped in double quotes.
+QString commandLineText(const QStringList& arguments);
+
+// Moves the connect options of the parsed command line into the session's
+// connection manager and sets the start values of SQL mode and auto commit;
+// a -u without a password takes `environmentPassword` when it is not empty.
+// False after an error (reported with the source "Tessary.Common").
+bool checkConnectCommandLine(const QString& environmentPassword = {});
+
+// The program: start values, the command line of a standalone start (-? and
+// -version end it after their dialog with code 0), the splash screen, the
+// main window with the recent sessions, the automation service in an
+// automation start, and the connect the command line asks for. Runs the
+// event loop until the program ends and answers its exit code. Needs the
+// QApplication.
+int Main(const StartRequest& request);
+
+}  // namespace Moravel

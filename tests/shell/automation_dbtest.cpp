@@ -1,0 +1,132 @@
+#include "shell/automation.h"
+#include "shell/common.h"
+#include "shell/formregistry.h"
+#include "shell/frmmain.h"
+#include "shell/session.h"
+#include "shell/shellvalues.h"
+
+#include "dblayer/connections.h"
+#include "fakes.h"
+#include "management/session/globalinfo.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Moravel;
+using TessaryUtil::PromptKind;
+
+namespace {
+
+// The automation class called in the program's own process (no bus, so no
+// caller to check), on the main window with the real session procedures.
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
+        shell().setStartValues();
+        shell().sessionGlobalInfo.reset();
+        main = std::make_unique<frmMain>(sessions, openers, recent);
+        main->setCatalogPane(new ShellTest::RecordingCatalogPane);
+        setProgramEnd([this] { ++ended; });
+    }
+
+    void TearDown() override
+    {
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        main.reset();
+        loadedForms().clear();
+        shell().sessionConnection.reset();
+        shell().sessionGlobalInfo.reset();
+        setProgramEnd(nullptr);
+    }
+
+    void connectToTestDatabase()
+    {
+        const auto& db = TessaryTest::testDatabase();
+        automation.connectDB(db.user, db.password, db.database, db.serverNode());
+    }
+
+    QString caption() const
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return QString("Tessary [%1,%2,%3]").arg(db.user, db.database, db.serverNode());
+    }
+
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellSessionProcedures sessions;
+    ShellTest::RecordingOpeners openers;
+    ShellTest::FakeRecentSessions recent;
+    std::unique_ptr<frmMain> main;
+    MoravelAutomation automation{sessions};
+    int ended = 0;
+};
+
+TEST_F(Automation, ConnectDBConnectsAndASecondOneClosesTheFirstSession)
+{
+    connectToTestDatabase();
+    ASSERT_TRUE(sessions.isConnected()) << prompt.records().value(0).text.toStdString();
+    EXPECT_EQ(main->windowTitle(), caption());
+    EXPECT_EQ(shell().sessionGlobalInfo->conMan()->driver(), "TESSARYODBC");
+    const auto firstSession = shell().sessionGlobalInfo;
+
+    connectToTestDatabase();
+    EXPECT_TRUE(sessions.isConnected());
+    EXPECT_NE(shell().sessionGlobalInfo, firstSession);
+    EXPECT_FALSE(firstSession->conMan()->isConnected()) << "the first session was closed";
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(Automation, ShowTessaryKeepsAnOpenSessionAndRenewsAClosedOne)
+{
+    automation.showTessary();
+    const auto closed = shell().sessionGlobalInfo;
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(main->isVisible());
+    automation.showTessary();
+    EXPECT_NE(shell().sessionGlobalInfo, closed);
+
+    connectToTestDatabase();
+    const auto open = shell().sessionGlobalInfo;
+    automation.showTessary();
+    EXPECT_EQ(shell().sessionGlobalInfo, open);
+    EXPECT_TRUE(sessions.isConnected());
+}
+
+TEST_F(Automation, OnlyAServerNodeConnectsWithoutTimeout)
+{
+    prompt.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+    automation.connectDB("", "", "", TessaryTest::testDatabase().serverNode());
+    ASSERT_FALSE(prompt.records().isEmpty());
+    EXPECT_EQ(prompt.records().last().kind, PromptKind::Dialog);
+    EXPECT_TRUE(main->chkNoTimeOut()->isChecked());
+    EXPECT_EQ(ended, 0);
+}
+
+// The login question of a connect lets calls in; they are refused until the
+// connect has ended.
+TEST_F(Automation, CallsWhileAConnectRunsAreRefused)
+{
+    const auto& db = TessaryTest::testDatabase();
+    std::shared_ptr<TessaryMan::GlobalInfo> duringConnect;
+    prompt.answerDialog([&](QDialog&) {
+        duringConnect = shell().sessionGlobalInfo;
+        automation.showTessary();
+        automation.connectDB(db.user, db.password, db.database, db.serverNode());
+        EXPECT_EQ(shell().sessionGlobalInfo, duringConnect);
+        return int(QDialog::Rejected);
+    });
+    automation.connectDB("", "", "", db.serverNode());
+    ASSERT_TRUE(duringConnect);
+    EXPECT_EQ(shell().sessionGlobalInfo, duringConnect);
+    EXPECT_FALSE(sessions.isConnected());
+    EXPECT_EQ(prompt.records().size(), 1);
+}
+
+}  // namespace
