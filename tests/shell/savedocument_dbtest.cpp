@@ -1,6 +1,7 @@
 #include "shell/catalogviewpane.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/frmsaveso.h"
+#include "shell/session.h"
 
 #include "connectedshell.h"
 #include "controls/catalogview/catalogview.h"
@@ -273,7 +274,9 @@ TEST_F(SaveDocument, ARefusedStoreSaysSoAndKeepsTheWindowThroughACloseAndADiscon
     });
     prompt.answer(PromptAnswer::Ok);  // the store's own message
     const QPointer<DocumentWindow> kept(window);
-    EXPECT_FALSE(loadedForms().unloadAllButFirst());
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    EXPECT_EQ(cancel, 1);
     EXPECT_TRUE(kept);
     EXPECT_EQ(main.panelText("xState"), "Error While Saving");
     EXPECT_TRUE(shell().sessionGlobalInfo->disconnectCanceled());
