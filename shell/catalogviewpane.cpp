@@ -140,4 +140,16 @@ QString CatalogViewPane::isActive() const
     return view_->isActive() ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+TessaryMan::FileSaveState CatalogViewPane::saveFileInFolder(
+    const std::shared_ptr<TessaryMan::StoredFileContent>& content, const QString& sPath, const QString& sFileName,
+    bool bUpdate)
+{
+    return view_->saveFileInFolder(content, sPath, sFileName, bUpdate);
+}
+
+bool CatalogViewPane::soFileExists(const QString& fullPath)
+{
+    return view_->soFileExists(fullPath);
+}
+
 }  // namespace Moravel

@@ -37,6 +37,9 @@ public:
     QString isActive() const override;
     // The tree offers no stored statements to run yet: nothing is selected that could run.
     void executeSelectedZedaveObject() override {}
+    TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& content,
+                                               const QString& sPath, const QString& sFileName, bool bUpdate) override;
+    bool soFileExists(const QString& fullPath) override;
 
 private:
     void relayEvents();

@@ -18,6 +18,7 @@
 #include "shell/documentopeners.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/frmsaveso.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/lruconnections.h"
@@ -41,6 +42,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 
 namespace TessaryScreens {
 namespace {
@@ -144,9 +146,11 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     return picture;
 });
 
-// An SQL Dialog window of a session, its menus in the main window's bar,
-// after running a statement.
-const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+// Runs `step` on a new SQL Dialog holding `statement` in the main window of
+// a session on the sample database; `step` leaves the picture.
+template <typename Step>
+QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QString& statement, Step&& step)
+{
     prepareSampleSession(context);
     Moravel::ShellSessionProcedures sessions;
     Moravel::ShellDocumentOpeners openers;
@@ -158,20 +162,52 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
-        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
-                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
-        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget())) {
-            // The clipped view fills its own way; this scene shows the plain grid.
-            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
-            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
-            window->execute();
-        }
-        picture = context.shoot(main);
+        Moravel::openNewSQLDialog(autoCommit, statement);
+        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget()))
+            step(main, static_cast<Moravel::DirectSQLControl&>(window->control()), *window, picture);
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
     endSampleSession();
     return picture;
+}
+
+QAction* sqlDialogItem(Moravel::DirectSQLControl& control, const char* name)
+{
+    return control.directSQL()->menu()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// An SQL Dialog window of a session, its menus in the main window's bar,
+// after running a statement.
+const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+    return withSQLDialog(context, TessaryDBL::AutoCommitOff,
+                         QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""),
+                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow& window,
+                             QImage& picture) {
+                             // The clipped view fills its own way; this scene shows the plain grid.
+                             sqlDialogItem(control, "mnuCommonVirtualMode")->setChecked(false);
+                             window.execute();
+                             picture = context.shoot(main);
+                         });
+});
+
+// Save As of a session's SQL Dialog: the save dialog over the window, its
+// tree of stored-object folders and the name box.
+const SceneRegistration saveDialog("shell-save-dialog", [](SceneContext& context) {
+    return withSQLDialog(context, TessaryDBL::AutoCommitOn, QStringLiteral("SELECT * FROM \"Customers\""),
+                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow&,
+                             QImage& picture) {
+                             TessaryUtil::ScopedScriptedPrompt prompt;
+                             prompt.answerDialog([&](QDialog& dialog) {
+                                 static_cast<Moravel::frmSaveSO&>(dialog).setFileName(QStringLiteral("Customers"));
+                                 const QImage shown = context.shoot(dialog);
+                                 picture = context.shoot(main);
+                                 QPainter painter(&picture);
+                                 painter.drawImage(dialog.pos() - main.pos(), shown);
+                                 return int(QDialog::Rejected);
+                             });
+                             sqlDialogItem(control, "mnuCommonSaveAs")->trigger();
+                         });
 });
 
 // The help window on the main window's page.
