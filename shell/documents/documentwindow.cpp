@@ -390,7 +390,7 @@ void DocumentWindow::unload()
             return;
         if (kind_.kind == DocumentKind::SQLDialog)
             control_->setAutoSuppose(nullptr);
-        if (kind_.kind == DocumentKind::VisualQuery)
+        if (kind_.kind == DocumentKind::VisualQuery || kind_.kind == DocumentKind::Result)
             control_->cleanUpTables();
         if (frame_)
             frame_->hide();

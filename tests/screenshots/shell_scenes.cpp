@@ -5,6 +5,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "dblayer/result.h"
 #include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -12,8 +13,10 @@
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
+#include "shell/documents/dbprocinfo.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/resultopeners.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
@@ -131,9 +134,13 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     return picture;
 });
 
-// An SQL Dialog window of a session, its menus in the main window's bar,
-// after running a statement.
-const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+
+
+// Runs `show` in a connected session of the sample database with the real
+// openers and takes the main window.
+template <typename Show>
+QImage shootSession(SceneContext& context, Show&& show)
+{
     prepareSampleSession(context);
     Moravel::ShellSessionProcedures sessions;
     Moravel::ShellDocumentOpeners openers;
@@ -144,20 +151,54 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
-        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
-                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
-        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget())) {
-            // The clipped view fills its own way; this scene shows the plain grid.
-            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
-            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
-            window->execute();
-        }
+        show();
         picture = context.shoot(main);
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
     endSampleSession();
     return picture;
+}
+
+// An SQL Dialog window of a session, its menus in the main window's bar,
+// after running a statement.
+const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
+    return shootSession(context, [] {
+        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
+                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
+        auto* main = Moravel::mainForm();
+        if (auto* window = Moravel::documentWindow(main->mdiArea()->currentSubWindow()->widget())) {
+            // The clipped view fills its own way; this scene shows the plain grid.
+            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
+            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+            window->execute();
+        }
+    });
+});
+
+// A Result window with the two results of one request, the second chosen,
+// and its execution time.
+const SceneRegistration resultWindow("shell-result-window", [](SceneContext& context) {
+    return shootSession(context, [] {
+        Moravel::ResultList results;
+        for (const char* statement : {"SELECT * FROM \"Customers\"", "SELECT city, count(*) FROM \"Customers\" GROUP BY city"}) {
+            auto result = std::make_shared<TessaryDBL::Result>();
+            result->setConnection(Moravel::shell().sessionConnection);
+            result->openResult(QString::fromLatin1(statement), TessaryDBL::Internal);
+            results << result;
+        }
+        Moravel::showResults(results, QStringLiteral("Customers and their cities"), TessaryDBL::brivaneVirtualMode,
+                             QStringLiteral("10:00:00.000"), QStringLiteral("10:00:01.250"));
+    });
+});
+
+// The DB Procedure Info window of the sample procedure: its parameter and
+// its definition.
+const SceneRegistration procedureWindow("shell-dbprocinfo", [](SceneContext& context) {
+    return shootSession(context, [] {
+        const QString owner = Moravel::shell().sessionGlobalInfo->conMan()->uid();
+        Moravel::openDBProcInfo(owner, QStringLiteral("raise_totals"));
+    });
 });
 
 // The help window on the main window's page.
