@@ -42,9 +42,7 @@ ShowResultControl::ShowResultControl()
     lstResults_->setObjectName(QStringLiteral("lstResults"));
     lstResults_->setEditable(false);
     lblState_->setObjectName(QStringLiteral("lblState"));
-    auto* first = new ResultGrid(widget_);
-    first->setObjectName(QStringLiteral("ctlResult0"));
-    grids_ << first;
+    grids_ << newGrid(0);
     tmrState_->setInterval(stateInterval);
     connect(tmrState_, &QTimer::timeout, this, [this] { tmrState_Timer(); });
     connect(lstResults_, &QComboBox::activated, this, [this](int index) { lstResults_Click(index); });
@@ -75,12 +73,21 @@ ResultGrid* ShowResultControl::gridAt(int index)
 {
     if (index < grids_.size())
         return grids_[index];
-    ResultGrid* first = grids_.first();
+    ResultGrid* grid = newGrid(index);
+    grid->hide();
+    grid->setGeometry(grids_.first()->geometry());
+    grids_ << grid;
+    return grid;
+}
+
+ResultGrid* ShowResultControl::newGrid(int index)
+{
     auto* grid = new ResultGrid(widget_);
     grid->setObjectName(QStringLiteral("ctlResult%1").arg(index));
-    grid->hide();
-    grid->setGeometry(first->geometry());
-    grids_ << grid;
+    // A grid keeps a least height of its own; in a low window the list and
+    // the state line stay in front of its lower edge.
+    lstResults_->raise();
+    lblState_->raise();
     return grid;
 }
 

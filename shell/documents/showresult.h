@@ -75,7 +75,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Grid `index`, created hidden at grid 0's place when it is new.
     TessaryQCon::ResultGrid* gridAt(int index);
+    TessaryQCon::ResultGrid* newGrid(int index);
     void lstResults_Click(int index);
     void tmrState_Timer();
 
