@@ -183,20 +183,28 @@ TEST_F(ResultWindows, NoRowsAndAFailingStatementOpenNoWindow)
 TEST_F(ResultWindows, TheWindowSpringsBackInNormalStateAndAMaximizedOneTooLowHidesTheList)
 {
     using namespace TessaryUtil::Twips;
+    // Loaded at half of a low area, the window grows at once and its
+    // content with it: the state line and the list stay on show.
+    QMdiArea* area = main->mdiArea();
+    area->resize(QSize(600, 300) + area->size() - area->viewport()->size());
     showResults({open("SELECT 1")}, "layout", 2, {}, {});
+    QApplication::processEvents();
     DocumentWindow* window = newest();
+    EXPECT_EQ(window->frame()->height(), toPixelsY(4096));
+    ShowResultControl& control = content(*window);
+    EXPECT_EQ(control.widget()->size(), window->size());
+    EXPECT_EQ(control.list().geometry().bottom(), window->height() - 1);
+
     window->frame()->resize(toPixelsX(3000), toPixelsY(2000));
     QApplication::processEvents();
     EXPECT_EQ(window->frame()->size(), QSize(toPixelsX(4096), toPixelsY(4096)));
 
-    QMdiArea* area = main->mdiArea();
     area->resize(QSize(200, 200) + area->size() - area->viewport()->size());
     window->frame()->showMaximized();
     QApplication::processEvents();
     EXPECT_EQ(window->frame()->size(), main->mdiArea()->viewport()->size());
 
     // An inner area above 240 twips but not above the list's height.
-    ShowResultControl& control = content(*window);
     ASSERT_TRUE(control.list().isVisible());
     control.widget()->resize(toPixelsX(6000), control.list().height());
     ASSERT_GT(fromPixelsY(control.widget()->height()), 240);
