@@ -50,6 +50,13 @@ public:
     virtual QString isActive() const = 0;
     // Runs the stored statement selected in the tree.
     virtual void executeSelectedZedaveObject() = 0;
+    // Stores the object as sFileName in the folder sPath ("/" at the top);
+    // bUpdate replaces an existing one. Anything but Saved: not stored.
+    virtual TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& content,
+                                                       const QString& sPath, const QString& sFileName,
+                                                       bool bUpdate) = 0;
+    // Whether a stored object or folder has the full name.
+    virtual bool soFileExists(const QString& fullPath) = 0;
 
 signals:
     void Activate();
@@ -114,6 +121,12 @@ public:
     void clearResults() override {}
     QString isActive() const override;
     void executeSelectedZedaveObject() override {}
+    TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>&, const QString&,
+                                               const QString&, bool) override
+    {
+        return TessaryMan::NotSave;
+    }
+    bool soFileExists(const QString&) override { return false; }
 };
 
 }  // namespace Moravel

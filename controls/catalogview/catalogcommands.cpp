@@ -71,6 +71,8 @@ void CatalogView::tvwCM_DblClick()
         auto& [owner, name, property, itemType] = fields;
         if (Keys::isItemDBObject(itemType))
             emit NodeDBlClick(owner, name, property, itemType);
+        else if (Keys::isItemSOFile(itemType))
+            errRaiseHereIsSOFile(itemType, owner, name);
     });
 }
 
@@ -221,9 +223,11 @@ void CatalogView::tvwCM_AfterLabelEdit(bool& cancel, const QString& newString)
                 cancel = true;
             }
         }
-        // Stored objects keep their names until the folder code renames them.
-        if (Keys::isItemAnyDBFSObject(itemType))
-            cancel = true;
+        if (Keys::isItemAnyDBFSObject(itemType)) {
+            Node* stored = tvwCM_->find(key);
+            if (!stored || !renameStoredLabel(stored, newString, itemType))
+                cancel = true;
+        }
     });
 }
 
@@ -252,6 +256,7 @@ void CatalogView::buildMenu()
         {"mnuCMRenameItem", &CatalogView::mnuCMRenameItem_Click},
         {"mnuCMShowItem", &CatalogView::mnuCMShowItem_Click},
         {"mnuCMContent", &CatalogView::mnuCMContent_Click},
+        {"mnuCMNewFolder", &CatalogView::mnuCMNewFolder_Click},
     };
     for (const auto& [item, handler] : handlers)
         connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this,
@@ -570,12 +575,28 @@ void CatalogView::mnuCMDropItem_Click()
             question = drop + word + QLatin1Char(' ') + node->nodeText() + asked;
             dropName = Functions::quoteIdentifier(node->nodeText());
             break;
+        case TessaryMan::cmStoredDSQL:
+        case TessaryMan::cmStoredVIQ:
+        case TessaryMan::cmStoredQBE:
+        case TessaryMan::cmStoredDraft:
+        case TessaryMan::cmSOFolder:
+        case TessaryMan::cmLinkDSQL:
+        case TessaryMan::cmLinkVIQ:
+        case TessaryMan::cmLinkQBE:
+        case TessaryMan::cmLinkDraft:
+            question = drop + word + QLatin1Char(' ') + node->nodeText() + asked;
+            break;
         default:
             return;
         }
         QPointer<CatalogView> self(this);
+        const bool local = Keys::isItemLocal(*node);
         if (confirm(question) != TessaryUtil::PromptAnswer::Yes || !self)
             return;
+        if (Keys::isItemAnyDBFSObject(itemType) || Keys::isItemSOLink(itemType)) {
+            dropStoredItem(owner + name, local, itemType);
+            return;
+        }
         dropItem(dropName, itemType, dropProperty);
         // The owner's items reload whatever the outcome.
         if (self)

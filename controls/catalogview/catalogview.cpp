@@ -300,6 +300,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
             return false;
 
         const bool storedObjectsOnly = itemToLoad == itemStoredObjects;
+        if (storedObjectsOnly || itemToLoad == itemAll)
+            checkForLocalFolder();
         frmTableList_->setVisible(!storedObjectsOnly);
         frmTableList_->resize(frmTableList_->width(), storedObjectsOnly ? 0 : Twips::toPixelsY(325));
         resizeControls();
@@ -455,6 +457,8 @@ void CatalogView::mnuCMRefresh_Click()
                 loadOwnedUsers(key);
         } else if (itemType == TessaryMan::cmUser || itemType == TessaryMan::cmUserGroup) {
             loadOwnedUsers(ownedUsersFolderKey_);
+        } else if (itemType == TessaryMan::cmSOFolder) {
+            readDirectory(node);
         } else if (const CmItemsToLoad kind = kindOfItemType(itemType); kind != itemNone && !parentKey.isEmpty()) {
             loadItems(parentKey, kind);
         }
@@ -1155,6 +1159,8 @@ void CatalogView::tvwCM_Expand(Node* node)
                 loading([&] { loadItems(key, kind); });
         } else if (folderKind == itemOwnedUser) {
             loading([&] { loadOwnedUsers(key); });
+        } else if (tag.startsWith(Keys::storedObjectFolderTag) && !tag.endsWith(Keys::loadedMark)) {
+            loading([&] { readDirectory(node); });
         }
         if (!self)
             return;

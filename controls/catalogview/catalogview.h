@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,8 @@ class TreeView;
 namespace TessaryCV {
 
 class CatalogMenu;
+class DbFolderStore;
+class LocalFolderStore;
 struct MenuFacts;
 
 // The catalog tree ("Zidurar Uredava"): the database root with a folder per
@@ -127,6 +130,19 @@ public:
     CatalogMenu& menu() const { return *mnuCM_; }
     // The selected database object as the table chooser takes it (a TableObject), else null.
     std::shared_ptr<TessaryMan::DragPayload> getSelectedCatalogObject();
+
+    // --- stored objects ---
+    // Stores the object in the folder sPath ("/" at the top) as sFileName;
+    // bUpdate replaces an existing object. A new object gets its node when its
+    // folder is in the tree. NotSave, after saying why, when it was not stored.
+    TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
+                                               const QString& sPath, const QString& sFileName, bool bUpdate);
+    // The folder path of the selected node ("/" at the top, "" with nothing selected).
+    QString selectedSOFolder();
+    // Selects the folder node of a path among the nodes in the tree.
+    void setSelectedSOFolder(const QString& sPath);
+    // Whether an object or folder is at the full path, on disk or in the database file system.
+    bool soFileExists(const QString& sFullPath);
 
 signals:
     void Activate();
@@ -296,6 +312,46 @@ private:
     TessaryMan::DBObjectType makeDBObjectDragDropItem(const QString& key, QString& description, QString& text);
     // False, after saying so, when a name holds a separator of the catalog drag text.
     static bool namesFitDragText(const QString& owner, const QString& name, const QString& property);
+
+    // --- stored objects ---
+    // Makes the folders of the local root and points the local root at its user-independent folder.
+    void checkForLocalFolder();
+    bool checkLocalFolderInd();
+    void setLocalFolderInd();
+    LocalFolderStore localStore() const;
+    DbFolderStore dbStore() const;
+    void showDBFSError(const DbFolderStore& store);
+    // Runs one change on disk or in the database file system and shows its failure.
+    bool changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
+                     const std::function<bool(const DbFolderStore&)>& inDatabase);
+    // Replaces a folder node's children by the entries of its folder.
+    void readDirectory(PlatformTreeView::Node* node);
+    // Adds one folder (kind 1) or stored object (else) below `parent`; 1 when a node was added.
+    int addTreeItem(bool local, PlatformTreeView::Node* parent, int kind, const QString& path, const QString& name);
+    // Asks whether to delete an object whose text does not parse; Yes deletes it.
+    void offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName);
+    bool SaveData(bool local, const QString& fullPath, const QString& text, bool replace);
+    // Reads a stored object's whole text; false, after saying why, when it cannot be read.
+    bool readFile(bool local, const QString& fullPath, QString& text);
+    bool deleteSOFile(bool local, const QString& fullPath);
+    PlatformTreeView::Node* getSOFolderByPath(PlatformTreeView::Node* start, const QString& folderPath);
+    void mnuCMNewFolder_Click();
+    // Makes a folder of a unique name below `parent` and selects its node; `name` gives back the name used.
+    bool AddFolder(PlatformTreeView::Node* parent, QString& name, TessaryMan::CvItemType itemType);
+    // A folder name below `parent` that no node of the tree has yet: wanted, or wanted (2), (3), ...
+    QString getValidNewName(PlatformTreeView::Node* parent, const QString& wanted, TessaryMan::CvItemType itemType);
+    bool makeDir(bool local, const QString& path);
+    // The end of a label edit on a stored object or folder: false refuses the new name.
+    bool renameStoredLabel(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
+    bool RenameSOItem(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
+    // Rewrites the keys and tags of a renamed folder's direct children.
+    bool changeKeyForAllChilds(PlatformTreeView::Node* folder);
+    // Drop Object on a stored object or folder, after its confirmation.
+    void dropStoredItem(const QString& fullPath, bool local, TessaryMan::CvItemType itemType);
+    bool deleteExistingItem(const QString& path, bool local);
+    bool removeSODir(const QString& path, bool local);
+    // Loads a stored object and hands it to the host through HereIsAStoredFile.
+    void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 
     void lstTableFilter_Change(const QString& text);
     void lstTableFilter_KeyUp();

@@ -89,6 +89,11 @@ bool readContinueNode(const PlatformTreeView::Node& node, int& slotNumber, CmIte
     return node.key() == continueKey(node.parentNode()->key(), slotNumber) && node.tag() == continueTag(slotNumber, kind);
 }
 
+QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType)
+{
+    return owner + separator() + name + separator() + property + separator() + QString::number(itemType);
+}
+
 bool splitItemKeyInfo(const QString& key, QString& sOwner, QString& sName, QString& sProperty, CvItemType& itemType)
 {
     return guarded(controlSource, "splitItemKeyInfo", [&] {

@@ -64,6 +64,8 @@ QString continueTag(int slotNumber, CmItemsToLoad kind);
 // True when the node is the Continue node its key and tag say it is; gives its slot number and kind.
 bool readContinueNode(const PlatformTreeView::Node& node, int& slotNumber, CmItemsToLoad& kind);
 
+// The key owner <3> name <3> property <3> item type.
+QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType);
 bool splitItemKeyInfo(const QString& key, QString& sOwner, QString& sName, QString& sProperty,
                       TessaryMan::CvItemType& itemType);
 QString changeKey(const QString& oldKey, const QString& owner, const QString& name, const QString& property,

@@ -310,6 +310,11 @@ void DBProcInfoControl::queryUnload(int& cancel, int unloadMode)
     description_->queryUnload(cancel, unloadMode);
 }
 
+void DBProcInfoControl::clearUnsavedMark()
+{
+    description_->clearUnsavedMark();
+}
+
 void DBProcInfoControl::setAutoSuppose(SessionSuggestions* suggestions)
 {
     description_->setAutoSuppose(suggestions);

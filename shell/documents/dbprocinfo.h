@@ -66,6 +66,7 @@ public:
     void setCallingWindow(QWidget* window) override;
     void execute() override;
     void queryUnload(int& cancel, int unloadMode) override;
+    void clearUnsavedMark() override;
     void cleanUpTables() override {}
     void setAutoSuppose(SessionSuggestions* suggestions) override;
     void setKeyWordList(const QString& words) override;

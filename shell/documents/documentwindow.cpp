@@ -1,5 +1,6 @@
 #include "shell/documents/documentwindow.h"
 
+#include "shell/documents/savedocument.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
@@ -323,6 +324,13 @@ void DocumentWindow::relayControlEvents()
         reporter().guard(kind_.errorSource, "CloseMe", [&] { closeByProgram(); });
     });
     connect(control, &HostedControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
+    connect(
+        this, &DocumentWindow::SaveMe, this,
+        [this](HostedControl::Content& content, bool& saveAs) {
+            if (main_)
+                saveDocument(*this, *main_, content, saveAs);
+        },
+        Qt::DirectConnection);
 }
 
 void DocumentWindow::ctlActivate()

@@ -85,4 +85,10 @@ void DirectSQLControl::refreshFont()
     control_->refreshFont();
 }
 
+void DirectSQLControl::clearUnsavedMark()
+{
+    if (control_)
+        control_->setIsDirty(false);
+}
+
 }  // namespace Moravel

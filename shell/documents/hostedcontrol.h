@@ -57,6 +57,8 @@ public:
     // The session's suggestions; nullptr lets go of them.
     virtual void setAutoSuppose(SessionSuggestions* suggestions) = 0;
     virtual void setKeyWordList(const QString& words) = 0;
+    // The content was stored: the control has no unsaved work any more.
+    virtual void clearUnsavedMark() = 0;
 
 signals:
     void Activate();
@@ -93,6 +95,7 @@ public:
     void setAutoSuppose(SessionSuggestions* suggestions) override { suggestions_ = suggestions; }
     SessionSuggestions* autoSuppose() const { return suggestions_; }
     void setKeyWordList(const QString& words) override;
+    void clearUnsavedMark() override;
 
     // --- the SQL Dialog window's own members ---
     void setStatementList(std::shared_ptr<TessaryUtil::History> history);

@@ -66,6 +66,7 @@ public:
     void setCallingWindow(QWidget*) override {}
     void execute() override {}
     void queryUnload(int&, int) override {}
+    void clearUnsavedMark() override {}
     // Releases the grids from the last to the second, closing their Results.
     void cleanUpTables() override;
     void setAutoSuppose(SessionSuggestions*) override {}

@@ -16,6 +16,7 @@
 #include "shell/documents/dbprocinfo.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/frmsaveso.h"
 #include "shell/documents/resultopeners.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
@@ -39,6 +40,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 
 namespace TessaryScreens {
 namespace {
@@ -134,12 +136,10 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     return picture;
 });
 
-
-
-// Runs `show` in a connected session of the sample database with the real
-// openers and takes the main window.
-template <typename Show>
-QImage shootSession(SceneContext& context, Show&& show)
+// Runs `step` in the main window of a session on the sample database with
+// the real openers; `step` leaves the picture.
+template <typename Step>
+QImage inSession(SceneContext& context, Step&& step)
 {
     prepareSampleSession(context);
     Moravel::ShellSessionProcedures sessions;
@@ -151,8 +151,7 @@ QImage shootSession(SceneContext& context, Show&& show)
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
-        show();
-        picture = context.shoot(main);
+        step(main, picture);
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
@@ -160,28 +159,73 @@ QImage shootSession(SceneContext& context, Show&& show)
     return picture;
 }
 
+// Runs `step` on a new SQL Dialog holding `statement` in the main window of
+// a session on the sample database; `step` leaves the picture.
+template <typename Step>
+QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QString& statement, Step&& step)
+{
+    return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
+        Moravel::openNewSQLDialog(autoCommit, statement);
+        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget()))
+            step(main, static_cast<Moravel::DirectSQLControl&>(window->control()), *window, picture);
+    });
+}
+
+// Runs `show` in a session and takes the main window.
+template <typename Show>
+QImage shootSession(SceneContext& context, Show&& show)
+{
+    return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
+        show();
+        picture = context.shoot(main);
+    });
+}
+
+QAction* sqlDialogItem(Moravel::DirectSQLControl& control, const char* name)
+{
+    return control.directSQL()->menu()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
 // An SQL Dialog window of a session, its menus in the main window's bar,
 // after running a statement.
 const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
-    return shootSession(context, [] {
-        Moravel::openNewSQLDialog(TessaryDBL::AutoCommitOff,
-                                  QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""));
-        auto* main = Moravel::mainForm();
-        if (auto* window = Moravel::documentWindow(main->mdiArea()->currentSubWindow()->widget())) {
-            // The clipped view fills its own way; this scene shows the plain grid.
-            auto& control = static_cast<Moravel::DirectSQLControl&>(window->control());
-            control.directSQL()->menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
-            window->execute();
-        }
-    });
+    return withSQLDialog(context, TessaryDBL::AutoCommitOff,
+                         QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""),
+                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow& window,
+                             QImage& picture) {
+                             // The clipped view fills its own way; this scene shows the plain grid.
+                             sqlDialogItem(control, "mnuCommonVirtualMode")->setChecked(false);
+                             window.execute();
+                             picture = context.shoot(main);
+                         });
 });
 
-// A Result window with the two results of one request, the second chosen,
-// and its execution time.
+// Save As of a session's SQL Dialog: the save dialog over the window, its
+// tree of stored-object folders and the name box.
+const SceneRegistration saveDialog("shell-save-dialog", [](SceneContext& context) {
+    return withSQLDialog(context, TessaryDBL::AutoCommitOn, QStringLiteral("SELECT * FROM \"Customers\""),
+                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow&,
+                             QImage& picture) {
+                             TessaryUtil::ScopedScriptedPrompt prompt;
+                             prompt.answerDialog([&](QDialog& dialog) {
+                                 static_cast<Moravel::frmSaveSO&>(dialog).setFileName(QStringLiteral("Customers"));
+                                 const QImage shown = context.shoot(dialog);
+                                 picture = context.shoot(main);
+                                 QPainter painter(&picture);
+                                 painter.drawImage(dialog.pos() - main.pos(), shown);
+                                 return int(QDialog::Rejected);
+                             });
+                             sqlDialogItem(control, "mnuCommonSaveAs")->trigger();
+                         });
+});
+
+// A Result window with the two results of one request and its execution
+// time.
 const SceneRegistration resultWindow("shell-result-window", [](SceneContext& context) {
     return shootSession(context, [] {
         Moravel::ResultList results;
-        for (const char* statement : {"SELECT * FROM \"Customers\"", "SELECT city, count(*) FROM \"Customers\" GROUP BY city"}) {
+        for (const char* statement :
+             {"SELECT * FROM \"Customers\"", "SELECT city, count(*) FROM \"Customers\" GROUP BY city"}) {
             auto result = std::make_shared<TessaryDBL::Result>();
             result->setConnection(Moravel::shell().sessionConnection);
             result->openResult(QString::fromLatin1(statement), TessaryDBL::Internal);

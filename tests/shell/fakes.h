@@ -140,6 +140,7 @@ public:
     void cleanUpTables() override { calls << "cleanUpTables"; }
     void setAutoSuppose(Moravel::SessionSuggestions* suggestions) override;
     void setKeyWordList(const QString& words) override { calls << "keyWordList(" + words + ")"; }
+    void clearUnsavedMark() override { calls << "clearUnsavedMark"; }
 
 private:
     QPointer<QWidget> widget_;

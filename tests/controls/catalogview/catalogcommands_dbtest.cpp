@@ -218,42 +218,7 @@ protected:
         return node;
     }
 
-    // Opens the context menu on the selected node with a right click and chooses the item.
-    void choose(const char* item)
-    {
-        Node* node = tree().selectedItem();
-        ASSERT_NE(node, nullptr);
-        tree().scrollToItem(node);
-        const QPoint at = tree().visualItemRect(node).center();
-        QTest::mouseClick(tree().viewport(), Qt::RightButton, {}, at);
-        QAction* action = session.view->menu().action(item);
-        EXPECT_TRUE(action->isEnabled()) << item;
-        session.view->menu().hide();  // as a chosen item closes the menu first
-        action->trigger();
-    }
-
     void press(Qt::Key pressed, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&tree(), pressed, modifiers); }
-
-    // The open label editor; closed ones wait hidden for their deletion.
-    QLineEdit* editor() const
-    {
-        for (auto* line : session.tree().viewport()->findChildren<QLineEdit*>())
-            if (line->isVisible())
-                return line;
-        return nullptr;
-    }
-
-    bool editing() const { return editor() != nullptr; }
-
-    // Types a new label into the open editor and commits it.
-    void typeLabel(const QString& text)
-    {
-        QLineEdit* editor = this->editor();
-        ASSERT_NE(editor, nullptr);
-        editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();  // the editor commits after its own key handling
-    }
 
     ScopedScriptedPrompt prompt;
     CatalogSession session;
@@ -306,7 +271,7 @@ TEST_F(CatalogCommandsDb, DropAsksThenDropsEachKindAndReloadsTheOwner)
         EXPECT_EQ(count(c.gone), "1") << c.name.toStdString();
 
         prompt.answer(PromptAnswer::Yes);
-        choose("mnuCMDropItem");
+        session.choose("mnuCMDropItem");
         EXPECT_EQ(count(c.gone), "0") << c.name.toStdString() << " " << prompt.records().last().text.toStdString();
         EXPECT_EQ(item(session.node(ownerKey), c.name), nullptr) << c.name.toStdString();
         EXPECT_EQ(prompt.records().size(), 2) << prompt.records().last().text.toStdString();
@@ -364,10 +329,10 @@ TEST_F(CatalogCommandsDb, DeleteAllRowsOnAViewEmptiesItsBaseTableWithoutARefresh
     Node* view = select("Tables", itemTables, "MONA", "V1");
     ASSERT_NE(view, nullptr);
     prompt.answer(PromptAnswer::No);
-    choose("mnuCMDelete");
+    session.choose("mnuCMDelete");
     EXPECT_EQ(count("select count(*) from \"MONA\".\"BASE\""), "2");
     prompt.answer(PromptAnswer::Yes);
-    choose("mnuCMDelete");
+    session.choose("mnuCMDelete");
     ASSERT_EQ(prompt.records().size(), 2);
     EXPECT_EQ(prompt.records().last().text, R"(Delete all rows in View MONA.V1 ?)");
     EXPECT_EQ(prompt.records().last().title, "Show tables");
@@ -383,13 +348,13 @@ TEST_F(CatalogCommandsDb, RenameATableAndAUserOrPutTheOldNameBack)
     ASSERT_NE(table, nullptr);
     // The database refuses: the old name comes back and the error is shown.
     press(Qt::Key_F2);
-    typeLabel("ORDERS");
+    session.typeLabel("ORDERS");
     EXPECT_EQ(tree().selectedItem()->nodeText(), "T1");
     EXPECT_TRUE(relationExists("\"MONA\".\"T1\""));
     EXPECT_TRUE(session.protocol.text().contains("\"ORDERS\" already exists")) << session.protocol.text().toStdString();
 
     press(Qt::Key_F2);
-    typeLabel("T2");
+    session.typeLabel("T2");
     EXPECT_TRUE(relationExists("\"MONA\".\"T2\""));
     Node* renamed = tree().selectedItem();
     EXPECT_EQ(renamed->nodeText(), "T2");
@@ -398,8 +363,8 @@ TEST_F(CatalogCommandsDb, RenameATableAndAUserOrPutTheOldNameBack)
     Node* user = ownedUser("MonaU1");
     ASSERT_NE(user, nullptr);
     tree().setSelectedItem(user);
-    choose("mnuCMRenameItem");
-    typeLabel("MonaU2");
+    session.choose("mnuCMRenameItem");
+    session.typeLabel("MonaU2");
     EXPECT_EQ(count("select count(*) from pg_roles where rolname = 'MonaU2'"), "1");
     EXPECT_EQ(tree().selectedItem()->nodeText(), "MonaU2");
     EXPECT_TRUE(prompt.records().isEmpty()) << prompt.records().first().text.toStdString();
@@ -413,14 +378,14 @@ TEST_F(CatalogCommandsDb, KeysDoNothingWhereTheMenuOffersNothing)
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(select(objects[i].first, objects[i].second, "MONA", names[i]), nullptr) << names[i];
         press(Qt::Key_F2);
-        EXPECT_FALSE(editing()) << names[i];
+        EXPECT_FALSE((session.labelEditor() != nullptr)) << names[i];
     }
     addHandMade(key({"SYSDBA", "DUAL", "TABLE", "4", "1"}), "DUAL");
     press(Qt::Key_Delete);
     press(Qt::Key_F2);
     tree().setSelectedItem(session.node("Brivane"));
     press(Qt::Key_Delete);
-    EXPECT_FALSE(editing());
+    EXPECT_FALSE((session.labelEditor() != nullptr));
     EXPECT_TRUE(prompt.records().isEmpty());
 
     // While a batch loads, neither Delete nor F2 acts on the row just read.
@@ -439,7 +404,7 @@ TEST_F(CatalogCommandsDb, KeysDoNothingWhereTheMenuOffersNothing)
     session.view->mnuCMRefresh_Click();
     QObject::disconnect(connection);
     EXPECT_TRUE(pressed);
-    EXPECT_FALSE(editing());
+    EXPECT_FALSE((session.labelEditor() != nullptr));
     EXPECT_TRUE(prompt.records().isEmpty()) << prompt.records().first().text.toStdString();
 }
 
@@ -484,7 +449,7 @@ TEST_F(CatalogCommandsDb, TheHostHearsEveryEventWithItsArguments)
         ++n;
         addHandMade(c.key + QString(QChar(3)) + "hand" + QString::number(n), "node" + QString::number(n));
         host.events.clear();
-        choose(c.item);
+        session.choose(c.item);
         EXPECT_EQ(host.events, c.event.isEmpty() ? QStringList{} : QStringList{c.event}) << c.item;
     }
 
@@ -593,7 +558,7 @@ TEST_F(CatalogCommandsDb, DragsAndCopyHandTheQuotedNameAndOnePayload)
     // Copy: the quoted name on the clipboard, and nothing to paste.
     Node* hostile = select("Tables", itemTables, "MONA", "Q\"T");
     ASSERT_NE(hostile, nullptr);
-    choose("mnuCMCopy");
+    session.choose("mnuCMCopy");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\"MONA\".\"Q\"\"T\"");
     EXPECT_EQ(info->dragObjects()->count(), 1);
     EXPECT_FALSE(session.view->menu().action("mnuCMPaste")->isEnabled());
@@ -601,7 +566,7 @@ TEST_F(CatalogCommandsDb, DragsAndCopyHandTheQuotedNameAndOnePayload)
 
     // A name that the catalog drag text cannot carry is refused with a message.
     addHandMade(key({"MONA", QString("bad") + QChar(4) + "name", "TABLE", "1", "1"}), "bad");
-    choose("mnuCMCopy");
+    session.choose("mnuCMCopy");
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "\"MONA\".\"Q\"\"T\"");
     EXPECT_EQ(texts.size(), 2);

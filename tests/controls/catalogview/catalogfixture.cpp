@@ -1,18 +1,26 @@
 #include "catalogfixture.h"
 
+#include "controls/catalogview/catalogmenu.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
 #include "support/testdb.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace CvTest {
 
 using namespace TessaryDBL;
+using PlatformTreeView::Node;
 
 CatalogSession::CatalogSession() : CatalogSession(TessaryTest::testDatabase().user, TessaryTest::testDatabase().password)
 {
@@ -31,6 +39,7 @@ CatalogSession::CatalogSession(const QString& user, const QString& password)
     manager->setUid(user);
     manager->setPwd(password);
     manager->setProtWindow(&protocol);
+    info->userProfile()->setLocalRoot(localRoot.path());
     view->resize(400, 400);
 }
 
@@ -53,6 +62,36 @@ bool CatalogSession::open()
 QString CatalogSession::user() const
 {
     return info->conMan()->uid();
+}
+
+void CatalogSession::choose(const char* item)
+{
+    Node* node = tree().selectedItem();
+    ASSERT_NE(node, nullptr);
+    tree().scrollToItem(node);
+    const QPoint at = tree().visualItemRect(node).center();
+    QTest::mouseClick(tree().viewport(), Qt::RightButton, {}, at);
+    QAction* action = view->menu().action(item);
+    EXPECT_TRUE(action->isEnabled()) << item;
+    view->menu().hide();  // as a chosen item closes the menu first
+    action->trigger();
+}
+
+QLineEdit* CatalogSession::labelEditor() const
+{
+    for (auto* line : tree().viewport()->findChildren<QLineEdit*>())
+        if (line->isVisible())
+            return line;
+    return nullptr;
+}
+
+void CatalogSession::typeLabel(const QString& text)
+{
+    QLineEdit* editor = labelEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor commits after its own key handling
 }
 
 bool CatalogSession::load(const QString& filter, TessaryCV::CmItemsToLoad kind)

@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
+
+class QLineEdit;
 
 namespace TessaryDBL {
 class Connection;
@@ -22,6 +25,8 @@ namespace CvTest {
 // commit on) and a catalog view on that connection.
 struct CatalogSession {
     PlatformSqlEditor::TessaryDSQLInput protocol;
+    // The user's local root: stored objects on disk stay in the test's own folder.
+    QTemporaryDir localRoot;
     std::shared_ptr<TessaryMan::GlobalInfo> info;
     std::shared_ptr<TessaryDBL::Connection> connection;
     std::unique_ptr<TessaryCV::CatalogView> view;
@@ -39,6 +44,12 @@ struct CatalogSession {
     PlatformTreeView::Node* node(const QString& key) const { return tree().find(key); }
     // Expands a node by key, as the user does; false when it is not there.
     bool expand(const QString& key);
+    // Opens the context menu on the selected node with a right click and chooses the item.
+    void choose(const char* item);
+    // The open label editor; closed ones wait hidden for their deletion.
+    QLineEdit* labelEditor() const;
+    // Types a new label into the open editor and commits it.
+    void typeLabel(const QString& text);
 };
 
 // Creates the catalog the tests read, once per test program (as the cluster's superuser).

@@ -1,0 +1,256 @@
+// The stored-object folders of the catalog tree: the local root on disk,
+// listing a folder of either storage place, and the nodes of its entries.
+#include "controls/catalogview/catalogview.h"
+
+#include "controls/catalogview/dbfolderstore.h"
+#include "controls/catalogview/localfolderstore.h"
+#include "controls/catalogview/reporter.h"
+#include "controls/catalogview/strings.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "platform/treeview/treeview.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+#include "util/registry.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <filesystem>
+#include <limits>
+
+namespace TessaryCV {
+
+using PlatformTreeView::Node;
+using TessaryMan::CvItemType;
+using TessaryUtil::Functions;
+namespace Keys = NodeKeys;
+
+namespace {
+
+const QString independentFolder = QStringLiteral("Independent");
+const QString localFlagKey = QStringLiteral("LocalFolderIndCheck");
+
+// Makes a folder with mode 0700 unless it exists.
+void makeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return;
+    if (!std::filesystem::create_directory(folder, error) || error)
+        throw std::filesystem::filesystem_error("cannot create the folder", folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+}
+
+}  // namespace
+
+// --- the local root ---
+
+void CatalogView::checkForLocalFolder()
+{
+    guarded(controlSource, "checkForLocalFolder", [&] {
+        QString root = localRoot_;
+        // Without an absolute setting the objects live below the home folder, never at "/".
+        if (root.isEmpty() || QDir::isRelativePath(root))
+            root = QDir::homePath() + QStringLiteral("/tessary");
+        std::filesystem::path built;
+        for (const QString& part : root.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            built = built.empty() ? std::filesystem::path("/") / part.toStdString() : built / part.toStdString();
+            std::error_code error;
+            if (!std::filesystem::is_directory(built, error)) {
+                std::filesystem::create_directory(built, error);
+                if (error)
+                    throw std::filesystem::filesystem_error("cannot create the folder", built, error);
+            }
+        }
+        const QString dependentRoot = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        makeFolder((dependentRoot + independentFolder).toStdString());
+        makeFolder((dependentRoot + independentFolder + QLatin1Char('/') + Keys::localFolder).toStdString());
+        localRoot_ = dependentRoot + independentFolder;
+        // No earlier version kept user-dependent folders here: there is nothing to move, only the flag to set.
+        if (!checkLocalFolderInd())
+            setLocalFolderInd();
+    });
+}
+
+bool CatalogView::checkLocalFolderInd()
+{
+    return guarded(controlSource, "checkLocalFolderInd", [&] {
+        TessaryUtil::Registry registry;
+        registry.setShowErrors(false);
+        const QString path = Functions::getRegBasicKey() + localFlagKey;
+        std::int32_t key = 0;
+        bool done = false;
+        if (registry.openKey(TessaryUtil::HKEY_CURRENT_USER, path, TessaryUtil::KEY_ALL_ACCESS, key)) {
+            QString value;
+            std::int32_t length = 64;
+            done = registry.queryValueString(key, localFlagKey, value, length) && Functions::getBoolValueFromToken(value);
+            registry.closeKey(path, key);
+        }
+        return done;
+    }, false);
+}
+
+void CatalogView::setLocalFolderInd()
+{
+    guarded(controlSource, "setLocalFolderInd", [&] {
+        TessaryUtil::Registry registry;
+        registry.setShowErrors(false);
+        const QString path = Functions::getRegBasicKey() + localFlagKey;
+        std::int32_t key = 0;
+        std::int32_t disposition = 0;
+        if (registry.openKey(TessaryUtil::HKEY_CURRENT_USER, path, TessaryUtil::KEY_ALL_ACCESS, key) ||
+            registry.createKey(TessaryUtil::HKEY_CURRENT_USER, path, TessaryUtil::REG_OPTION_NON_VOLATILE,
+                               TessaryUtil::KEY_ALL_ACCESS, key, disposition)) {
+            registry.setValueString(key, localFlagKey, Functions::makeBoolToNumericString(true));
+            registry.closeKey(path, key);
+        }
+    });
+}
+
+LocalFolderStore CatalogView::localStore() const
+{
+    return LocalFolderStore(localRoot_);
+}
+
+DbFolderStore CatalogView::dbStore() const
+{
+    return DbFolderStore(fileSystemHandle_);
+}
+
+void CatalogView::showDBFSError(const DbFolderStore& store)
+{
+    TessaryUtil::messageBox(store.lastError(), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+}
+
+bool CatalogView::changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
+                              const std::function<bool(const DbFolderStore&)>& inDatabase)
+{
+    if (local) {
+        const auto error = static_cast<LocalFolderStore::Error>(onDisk(localStore()));
+        if (error != LocalFolderStore::NoError)
+            TessaryUtil::messageBox(LocalFolderStore::describe(error), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Critical);
+        return error == LocalFolderStore::NoError;
+    }
+    DbFolderStore store = dbStore();
+    if (inDatabase(store))
+        return true;
+    showDBFSError(store);
+    return false;
+}
+
+// --- listing ---
+
+void CatalogView::readDirectory(Node* node)
+{
+    guarded(controlSource, "readDirectory", [&] {
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        if (!node || !Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType))
+            return;
+        QPointer<CatalogView> self(this);
+        const QString nodeKey = node->key();
+        const QString path = name == QLatin1String("/") ? name : owner + name + QLatin1Char('/');
+        removeChildren(node);
+        if (nodeKey == Keys::storedObjectsRootKey)
+            addTreeItem(false, node, 1, QStringLiteral("/"), Keys::localFolder);
+        if (Keys::isItemLocal(*node)) {
+            LocalFolderStore::Listing listing;
+            if (!changeStore(true, [&](const LocalFolderStore& disk) { return disk.list(path, listing); }, {}))
+                return;
+            for (const QString& folder : listing.folders)
+                addTreeItem(true, node, 1, path, folder);
+            // An unreadable object is left out; the objects after it still show.
+            for (const QString& file : listing.files) {
+                Node* current = self ? tvwCM_->find(nodeKey) : nullptr;
+                if (!current)
+                    return;
+                addTreeItem(true, current, 2, path, file);
+            }
+        } else {
+            if (!dbStore().isOpen())
+                return;
+            QStringList names;
+            DbFolderStore store = dbStore();
+            if (!store.list(path, names)) {
+                showDBFSError(store);
+                return;
+            }
+            for (const QString& entry : names) {
+                Node* current = self ? tvwCM_->find(nodeKey) : nullptr;
+                if (!current)
+                    return;
+                // "Local Folder" at the top belongs to the disk.
+                if (path == QLatin1String("/") && entry == Keys::localFolder)
+                    continue;
+                // A link lists as the object it points to.
+                const int kind = store.kindAt(path + entry);
+                if (kind == 0)
+                    continue;
+                addTreeItem(false, current, kind == 1 ? 1 : 2, path, entry);
+            }
+        }
+        if (!self)
+            return;
+        if (Node* listed = tvwCM_->find(nodeKey))
+            listed->setTag(Keys::withLoadedMark(listed->tag()));
+    });
+}
+
+int CatalogView::addTreeItem(bool local, Node* parent, int kind, const QString& path, const QString& name)
+{
+    return guarded(controlSource, "addTreeItem", [&] {
+        const QString localWord = local ? Keys::localFolder : QString();
+        if (kind == 1) {
+            const bool localRoot = !local && path == QLatin1String("/") && name == Keys::localFolder;
+            const QString property = Keys::storedObjectFolderTag + localWord;
+            const QString key = Keys::itemKey(path, name, property, TessaryMan::cmSOFolder);
+            Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("FolderClosed"));
+            node->setTag(localRoot ? Keys::storedObjectFolderTag + Keys::localFolder
+                         : Keys::storedObjectFolderTag + localWord + (local && path == QLatin1String("/") ? QString() : path));
+            tvwCM_->add(node, PlatformTreeView::tvwChild, key + key, name + name);
+            return 1;
+        }
+        if (kind != 2)
+            return 0;
+        const QString fullPath = path + name;
+        QPointer<CatalogView> self(this);
+        QString text;
+        if (!readFile(local, fullPath, text) || !self)
+            return 0;
+        // Read with no version limit: an object of a newer version lists and stays; opening it says why it cannot.
+        TessaryMan::StoredFileContent content;
+        content.setAppVersion(std::numeric_limits<std::int32_t>::max());
+        if (!content.setObjectFromBuffer(text)) {
+            offerCorruptedDeletion(local, fullPath, name);
+            return 0;
+        }
+        if (!Keys::isItemSOFile(content.storedIcon()))
+            return 0;
+        const QString image = Keys::imageOf(content.storedIcon());
+        const QString key = Keys::itemKey(path, name, Keys::storedObjectItemTag, content.storedIcon());
+        Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, image);
+        node->setTag(Keys::storedObjectItemTag + localWord + path);
+        return 1;
+    }, 0);
+}
+
+void CatalogView::offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName)
+{
+    const QString question = loadString(350) + QLatin1Char(' ') + QLatin1Char('"') + shownName + QLatin1Char('"') +
+                             QLatin1Char(' ') + loadString(351) + QStringLiteral("\r\n") + loadString(352);
+    if (TessaryUtil::messageBox(question, TessaryUtil::PromptButtons::YesNo) == TessaryUtil::PromptAnswer::Yes)
+        deleteSOFile(local, fullPath);
+}
+
+bool CatalogView::deleteSOFile(bool local, const QString& fullPath)
+{
+    return guarded(controlSource, "deleteSOFile", [&] {
+        return changeStore(local, [&](const LocalFolderStore& disk) { return disk.remove(fullPath); },
+                           [&](const DbFolderStore& store) { return store.remove(fullPath); });
+    }, false);
+}
+
+}  // namespace TessaryCV

@@ -1,0 +1,251 @@
+// Saving, reading and opening stored objects in either storage place.
+#include "controls/catalogview/catalogview.h"
+
+#include "controls/catalogview/dbfolderstore.h"
+#include "controls/catalogview/localfolderstore.h"
+#include "controls/catalogview/reporter.h"
+#include "controls/catalogview/storednames.h"
+#include "controls/catalogview/strings.h"
+#include "management/session/storedfilecontent.h"
+#include "platform/treeview/treeview.h"
+#include "util/prompt.h"
+
+#include <QPointer>
+
+namespace TessaryCV {
+
+using PlatformTreeView::Node;
+using TessaryMan::CvItemType;
+namespace Keys = NodeKeys;
+
+namespace {
+
+void tell(const QString& text, TessaryUtil::PromptIcon icon = TessaryUtil::PromptIcon::NoIcon)
+{
+    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, icon);
+}
+
+}  // namespace
+
+TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
+                                                        const QString& sPath, const QString& sFileName, bool bUpdate)
+{
+    auto state = TessaryMan::SaveBegin;
+    guarded(controlSource, "saveFileInFolder", [&] {
+        if (!oSFC) {
+            state = TessaryMan::SaveError;
+            return;
+        }
+        Node* start = tinyMode_ ? tvwCM_->item(1) : tvwCM_->item(Keys::storedObjectsRootKey);
+        const bool top = sPath == QLatin1String("/") || sPath == Keys::storedObjectMain + QLatin1Char('/');
+        const bool local = Keys::isItemLocalByFullPath(sPath);
+        const QString fullPath = top ? QLatin1Char('/') + sFileName : sPath + QLatin1Char('/') + sFileName;
+        // The name becomes a path part: it must not reach another folder, nor take the local folder's place.
+        QString problem = storedNameProblem(sFileName);
+        if (problem.isEmpty() && top && sFileName == Keys::localFolder)
+            problem = loadString(614);
+        if (!problem.isEmpty())
+            tell(problem);
+        QPointer<CatalogView> self(this);
+        if (!problem.isEmpty() || !SaveData(local, fullPath, oSFC->getObjectToBuffer(), bUpdate)) {
+            tell(loadString(712), TessaryUtil::PromptIcon::Critical);
+            state = TessaryMan::NotSave;
+            return;
+        }
+        // Stored: whatever happens to the tree now, the host's object is saved.
+        state = TessaryMan::Saved;
+        if (bUpdate || !self)
+            return;
+        Node* folder = tinyMode_ ? tvwCM_->item(1) : getSOFolderByPath(start, top ? QStringLiteral("/") : sPath);
+        if (!self || !folder)
+            return;
+        if (!Keys::isItemSOFile(oSFC->storedIcon()))
+            return;
+        const QString owner = top ? QStringLiteral("/") : sPath + QLatin1Char('/');
+        const QString key = Keys::itemKey(owner, sFileName, Keys::storedObjectItemTag, oSFC->storedIcon());
+        // A folder not listed yet shows the new object when it is listed, now.
+        if (!folder->tag().endsWith(Keys::loadedMark)) {
+            readDirectory(folder);
+        } else if (!tvwCM_->contains(key)) {
+            Node* node = tvwCM_->add(folder, PlatformTreeView::tvwChild, key, sFileName,
+                                     Keys::imageOf(oSFC->storedIcon()));
+            node->setSorted(true);
+            node->setTag(Keys::storedObjectItemTag + (local ? Keys::localFolder : QString()) + sPath + sFileName);
+        }
+        if (Node* node = self ? tvwCM_->find(key) : nullptr)
+            node->ensureVisible();
+    });
+    return state;
+}
+
+bool CatalogView::SaveData(bool local, const QString& fullPath, const QString& text, bool replace)
+{
+    return guarded(controlSource, "SaveData", [&] {
+        if (!local && fileSystemHandle_ == 0)
+            return false;
+        const QByteArray bytes = text.toUtf8();
+        if (bytes.size() > maximumStoredObjectBytes) {
+            tell(loadString(713) + QString::number(maximumStoredObjectBytes) + QLatin1Char(' ') + loadString(714));
+            return false;
+        }
+        if (local) {
+            const auto error = localStore().write(fullPath, bytes, replace);
+            if (error == LocalFolderStore::AlreadyExists && !replace)
+                tell(loadString(614));
+            else if (error != LocalFolderStore::NoError)
+                tell(LocalFolderStore::describe(error), TessaryUtil::PromptIcon::Critical);
+            return error == LocalFolderStore::NoError;
+        }
+        DbFolderStore store = dbStore();
+        const bool exists = store.kindAt(fullPath) != 0;
+        if (exists && !replace) {
+            tell(loadString(614));
+            return false;
+        }
+        if (store.write(fullPath, bytes, exists))
+            return true;
+        showDBFSError(store);
+        return false;
+    }, false);
+}
+
+bool CatalogView::readFile(bool local, const QString& fullPath, QString& text)
+{
+    return guarded(moduleSource, "readFile", [&] {
+        text.clear();
+        QByteArray bytes;
+        if (local) {
+            const auto error = localStore().read(fullPath, bytes);
+            if (error != LocalFolderStore::NoError) {
+                tell(LocalFolderStore::describe(error) + QStringLiteral(": ") + fullPath,
+                     TessaryUtil::PromptIcon::Critical);
+                return false;
+            }
+        } else {
+            if (fileSystemHandle_ == 0)
+                return false;
+            DbFolderStore store = dbStore();
+            if (!store.read(fullPath, bytes)) {
+                showDBFSError(store);
+                return false;
+            }
+        }
+        text = QString::fromUtf8(bytes);
+        return true;
+    }, false);
+}
+
+Node* CatalogView::getSOFolderByPath(Node* start, const QString& folderPath)
+{
+    return guarded(controlSource, "getSOFolderByPath", [&]() -> Node* {
+        if (!start)
+            return nullptr;
+        if (folderPath == QLatin1String("/"))
+            return start;
+        QPointer<CatalogView> self(this);
+        const QString startKey = start->key();
+        readDirectory(start);
+        Node* listed = self ? tvwCM_->find(startKey) : nullptr;
+        if (!listed)
+            return nullptr;
+        for (Node* child = listed->child(); child; child = child->next()) {
+            QString owner, name, property;
+            CvItemType itemType = TessaryMan::cmUnknown;
+            if (!Keys::splitItemKeyInfo(child->key(), owner, name, property, itemType) ||
+                itemType != TessaryMan::cmSOFolder)
+                continue;
+            if (owner + name == folderPath)
+                return child;
+            // Only a folder on the way to the path is listed.
+            if (folderPath.startsWith(owner + name + QLatin1Char('/'))) {
+                const QString childKey = child->key();
+                Node* found = getSOFolderByPath(child, folderPath);
+                if (found || !self || !tvwCM_->find(childKey))
+                    return found;
+            }
+        }
+        return nullptr;
+    }, nullptr);
+}
+
+QString CatalogView::selectedSOFolder()
+{
+    return guarded(controlSource, "Get selectedSOFolder", [&] {
+        Node* node = tvwCM_->selectedItem();
+        if (!node)
+            return QString();
+        if (!node->tag().startsWith(Keys::storedObjectItemTag) && !node->tag().startsWith(Keys::storedObjectFolderTag))
+            return QStringLiteral("/");
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        if (!Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType))
+            return QString();
+        if (itemType == TessaryMan::cmSOFolder)
+            return name == QLatin1String("/") ? name : owner + name;
+        return owner.chopped(owner.endsWith(QLatin1Char('/')) ? 1 : 0);
+    }, QString());
+}
+
+void CatalogView::setSelectedSOFolder(const QString& sPath)
+{
+    guarded(controlSource, "Let selectedSOFolder", [&] {
+        if (tvwCM_->count() == 0)
+            return;
+        Node* first = tvwCM_->item(1);
+        if (sPath.isEmpty() || sPath == QLatin1String("/") || sPath == Keys::localFolder ||
+            sPath == QLatin1Char('/') + Keys::localFolder) {
+            tvwCM_->setSelectedItem(first);
+            return;
+        }
+        const std::function<Node*(Node*)> search = [&](Node* parent) -> Node* {
+            for (Node* child = parent->child(); child; child = child->next()) {
+                QString owner, name, property;
+                CvItemType itemType = TessaryMan::cmUnknown;
+                if (!Keys::splitItemKeyInfo(child->key(), owner, name, property, itemType) ||
+                    itemType != TessaryMan::cmSOFolder)
+                    continue;
+                if (owner + name == sPath)
+                    return child;
+                if (Node* found = search(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        if (Node* found = search(first))
+            tvwCM_->setSelectedItem(found);
+    });
+}
+
+bool CatalogView::soFileExists(const QString& sFullPath)
+{
+    return guarded(controlSource, "soFileExists", [&] {
+        if (localStore().kindAt(sFullPath) != 0)
+            return true;
+        return fileSystemHandle_ != 0 && !Keys::isItemLocalByFullPath(sFullPath) && dbStore().kindAt(sFullPath) != 0;
+    }, false);
+}
+
+void CatalogView::errRaiseHereIsSOFile(CvItemType itemType, const QString& folderPath, const QString& name)
+{
+    guarded(controlSource, "errRaiseHereIsSOFile", [&] {
+        if (!Keys::isItemSOFile(itemType))
+            return;
+        Node* selected = tvwCM_->selectedItem();
+        const bool local = selected && selected->tag().startsWith(Keys::storedObjectItemTag + Keys::localFolder);
+        const QString fullPath = folderPath + name;
+        QPointer<CatalogView> self(this);
+        QString text;
+        if (!readFile(local, fullPath, text) || !self)
+            return;
+        auto content = std::make_shared<TessaryMan::StoredFileContent>();
+        content->setAppVersion(appVersion_);
+        if (!content->setObjectFromBuffer(text)) {
+            tell(loadString(613));
+            return;
+        }
+        content->setFileName(fullPath);
+        emit HereIsAStoredFile(content);
+    });
+}
+
+}  // namespace TessaryCV
