@@ -1,5 +1,5 @@
 -- Objects of the demo database beyond the screenshot sample: a view, a
--- sequence, a procedure, a trigger and a name with an apostrophe. Applied as
+-- sequence, a trigger and a name with an apostrophe. Applied as
 -- the demo user after tests/screenshots/sample.sql.
 \set ON_ERROR_STOP on
 
@@ -16,10 +16,6 @@ CREATE TABLE "O'Brien's Notes" (
     changed timestamp
 );
 INSERT INTO "O'Brien's Notes" ("Note") VALUES ('Call back on Monday'), ('It''s quoted');
-
-CREATE PROCEDURE raise_totals(percent numeric)
-LANGUAGE sql
-AS $$ UPDATE orders SET "Total" = round("Total" * (1 + percent / 100), 2) $$;
 
 CREATE FUNCTION note_changed() RETURNS trigger
 LANGUAGE plpgsql

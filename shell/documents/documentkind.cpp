@@ -20,7 +20,7 @@ constexpr Info kinds[] = {
      "ad99007beaf111d4aa2800a0c9430730", H::TwoThirds, W::LessHundred, 0, 0, 4096, 4096, F::Fill, 0, 0,
      Q::Control, E::EnableWhenUsable, A::Restore, false, true},
     {DocumentKind::Result, "frmShowResult", "Result", "frmShowResult", "0c847e99ba5811d6b29d00508b5d5211",
-     H::Half, W::LessHundred, 0, 0, 0, 0, F::Fill, 0, 0, Q::None, E::Disable, A::Ignore, false, true},
+     H::Half, W::LessHundred, 0, 0, 4096, 4096, F::Fill, 0, 0, Q::None, E::Disable, A::Ignore, false, true},
     {DocumentKind::TableDefinition, "frmCreateTable", "Table Definition", "Tessary.frmCreateTable",
      "ee1c5bcdeba711d4aa2800a0c9430730", H::ThreeQuarters, W::Capped, 13150, 0, 8000, 5300, F::Inset, 0, 0,
      Q::Control, E::EnableWhenUsable, A::Ignore, false, false},
@@ -40,7 +40,7 @@ constexpr Info kinds[] = {
      "ad990078eaf111d4aa2800a0c9430730", H::TwoThirds, W::LessHundred, 0, 0, 10000, 5000, F::Fill, 0, 0,
      Q::Control, E::Disable, A::Restore, false, true},
     {DocumentKind::DBProcInfo, "frmDBProcInfo", "DB Procedure Info", "Tessary.frmDBProcInfo", "", H::TwoThirds,
-     W::LessHundred, 0, 0, 0, 0, F::Fill, 0, 0, Q::None, E::Disable, A::Ignore, false, false},
+     W::LessHundred, 0, 0, 4096, 4096, F::Fill, 0, 0, Q::None, E::Disable, A::Ignore, false, false},
 };
 
 }  // namespace

@@ -239,11 +239,10 @@ void DocumentWindow::ResizeControls()
         const bool normal = !frame_->isMaximized();
         const int minimumWidth = px(kind_.minimumWidth);
         const int minimumHeight = py(kind_.minimumHeight);
-        if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight)) {
-            // The resize runs this step again with the new size.
+        // The control is fitted to the grown window at once: a subwindow grown
+        // while it is being shown does not always resize its content again.
+        if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight))
             frame_->resize(std::max(frame_->width(), minimumWidth), std::max(frame_->height(), minimumHeight));
-            return;
-        }
         QWidget* control = control_->widget();
         const int innerWidth = Twips::fromPixelsX(width());
         const int innerHeight = Twips::fromPixelsY(height());
@@ -398,7 +397,7 @@ void DocumentWindow::unload()
             return;
         if (kind_.kind == DocumentKind::SQLDialog)
             control_->setAutoSuppose(nullptr);
-        if (kind_.kind == DocumentKind::VisualQuery)
+        if (kind_.kind == DocumentKind::VisualQuery || kind_.kind == DocumentKind::Result)
             control_->cleanUpTables();
         if (frame_)
             frame_->hide();

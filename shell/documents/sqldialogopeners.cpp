@@ -2,7 +2,9 @@
 
 #include "shell/common.h"
 #include "shell/documents/documentwindow.h"
+#include "shell/documents/dbprocinfo.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/resultopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
@@ -295,6 +297,37 @@ void ShellDocumentOpeners::showDirectSQLAutoCommitOff(std::shared_ptr<Connection
 void ShellDocumentOpeners::openTriggerDefinition(const QString& owner, const QString& name, const QString& table)
 {
     Moravel::openTriggerDefinition(owner, name, table);
+}
+
+void ShellDocumentOpeners::openDBProcInfo(const QString& owner, const QString& name)
+{
+    Moravel::openDBProcInfo(owner, name);
+}
+
+void ShellDocumentOpeners::showContent(const QString& owner, const QString& name)
+{
+    Moravel::showContent(owner, name);
+}
+
+void ShellDocumentOpeners::showUser(const QString& owner, const QString& name)
+{
+    Moravel::showUser(owner, name);
+}
+
+void ShellDocumentOpeners::showUserGroup(const QString& owner, const QString& name)
+{
+    Moravel::showUserGroup(owner, name);
+}
+
+void ShellDocumentOpeners::showSchema(const QString& owner, const QString& name, const QString& property)
+{
+    Moravel::showSchema(owner, name, property);
+}
+
+void ShellDocumentOpeners::showResults(const ResultList& results, const QString& caption, std::int32_t resultMode,
+                                       const QString& startTime, const QString& endTime)
+{
+    Moravel::showResults(results, caption, resultMode, startTime, endTime);
 }
 
 void ShellDocumentOpeners::execute(QWidget& window)

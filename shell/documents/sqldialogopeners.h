@@ -41,14 +41,21 @@ void openTriggerDefinition(const QString& owner, const QString& name, const QStr
 QIcon sqlAutoCommitOffIcon();
 inline constexpr char sqlAutoCommitOffIconKey[] = "IconSQLACOff";
 
-// The openers the main window calls: the SQL Dialogs and the trigger are
-// built, the other windows open nothing until they exist.
+// The openers the main window calls: the SQL Dialogs, the trigger, the Result
+// windows and the procedure windows are built, the other windows open nothing until they exist.
 class ShellDocumentOpeners : public NoDocumentOpeners {
 public:
     void openNewSQLDialog(std::int32_t autoCommit, const QString& text) override;
     void openSQLDialog(Content content) override;
     void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) override;
     void openTriggerDefinition(const QString& owner, const QString& name, const QString& table) override;
+    void openDBProcInfo(const QString& owner, const QString& name) override;
+    void showContent(const QString& owner, const QString& name) override;
+    void showUser(const QString& owner, const QString& name) override;
+    void showUserGroup(const QString& owner, const QString& name) override;
+    void showSchema(const QString& owner, const QString& name, const QString& property) override;
+    void showResults(const ResultList& results, const QString& caption, std::int32_t resultMode,
+                     const QString& startTime, const QString& endTime) override;
     void execute(QWidget& window) override;
 };
 

@@ -58,3 +58,8 @@ BEGIN
     EXECUTE format('CREATE TABLE "Archive".%I (id integer PRIMARY KEY, logged timestamp)', 'Log ' || lpad(i::text, 3, '0'));
   END LOOP;
 END $$;
+
+-- The demo procedure, shown in a DB Procedure Info window.
+CREATE PROCEDURE raise_totals(percent numeric)
+LANGUAGE sql
+AS $$ UPDATE orders SET "Total" = round("Total" * (1 + percent / 100), 2) $$;

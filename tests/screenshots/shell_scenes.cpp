@@ -7,6 +7,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "dblayer/result.h"
 #include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -16,9 +17,11 @@
 #include "shell/cmdlineopts.h"
 #include "shell/common.h"
 #include "shell/documentopeners.h"
+#include "shell/documents/dbprocinfo.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
 #include "shell/documents/frmsaveso.h"
+#include "shell/documents/resultopeners.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/lruconnections.h"
@@ -146,10 +149,10 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
     return picture;
 });
 
-// Runs `step` on a new SQL Dialog holding `statement` in the main window of
-// a session on the sample database; `step` leaves the picture.
+// Runs `step` in the main window of a session on the sample database with
+// the real openers; `step` leaves the picture.
 template <typename Step>
-QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QString& statement, Step&& step)
+QImage inSession(SceneContext& context, Step&& step)
 {
     prepareSampleSession(context);
     Moravel::ShellSessionProcedures sessions;
@@ -162,14 +165,34 @@ QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QStri
         main.resize(1000, 720);
         main.show();
         Moravel::connect();
-        Moravel::openNewSQLDialog(autoCommit, statement);
-        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget()))
-            step(main, static_cast<Moravel::DirectSQLControl&>(window->control()), *window, picture);
+        step(main, picture);
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
     endSampleSession();
     return picture;
+}
+
+// Runs `step` on a new SQL Dialog holding `statement` in the main window of
+// a session on the sample database; `step` leaves the picture.
+template <typename Step>
+QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QString& statement, Step&& step)
+{
+    return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
+        Moravel::openNewSQLDialog(autoCommit, statement);
+        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget()))
+            step(main, static_cast<Moravel::DirectSQLControl&>(window->control()), *window, picture);
+    });
+}
+
+// Runs `show` in a session and takes the main window.
+template <typename Show>
+QImage shootSession(SceneContext& context, Show&& show)
+{
+    return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
+        show();
+        picture = context.shoot(main);
+    });
 }
 
 QAction* sqlDialogItem(Moravel::DirectSQLControl& control, const char* name)
@@ -208,6 +231,32 @@ const SceneRegistration saveDialog("shell-save-dialog", [](SceneContext& context
                              });
                              sqlDialogItem(control, "mnuCommonSaveAs")->trigger();
                          });
+});
+
+// A Result window with the two results of one request and its execution
+// time.
+const SceneRegistration resultWindow("shell-result-window", [](SceneContext& context) {
+    return shootSession(context, [] {
+        Moravel::ResultList results;
+        for (const char* statement :
+             {"SELECT * FROM \"Customers\"", "SELECT city, count(*) FROM \"Customers\" GROUP BY city"}) {
+            auto result = std::make_shared<TessaryDBL::Result>();
+            result->setConnection(Moravel::shell().sessionConnection);
+            result->openResult(QString::fromLatin1(statement), TessaryDBL::Internal);
+            results << result;
+        }
+        Moravel::showResults(results, QStringLiteral("Customers and their cities"), TessaryDBL::brivaneVirtualMode,
+                             QStringLiteral("10:00:00.000"), QStringLiteral("10:00:01.250"));
+    });
+});
+
+// The DB Procedure Info window of the sample procedure: its parameter and
+// its definition.
+const SceneRegistration procedureWindow("shell-dbprocinfo", [](SceneContext& context) {
+    return shootSession(context, [] {
+        const QString owner = Moravel::shell().sessionGlobalInfo->conMan()->uid();
+        Moravel::openDBProcInfo(owner, QStringLiteral("raise_totals"));
+    });
 });
 
 // The help window on the main window's page.

@@ -12,6 +12,7 @@
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
+#include "documentsession.h"
 #include "fakes.h"
 #include "sessionroles.h"
 #include "management/session/appmanagement.h"
@@ -44,9 +45,7 @@ constexpr char password[] = "Pw'1";
 const Role standardUser{"DOCUMENTS_STD", "CREATEDB", false};
 const Role exclusiveUser{"DOCUMENTS_EXCL", "CREATEDB", true};
 
-// The main window with the real session procedures and SQL Dialog openers
-// on the test database.
-class DocumentSession : public ::testing::Test {
+class DocumentSession : public ShellTest::DocumentSession {
 protected:
     static void SetUpTestSuite()
     {
@@ -54,86 +53,7 @@ protected:
             ShellTest::createRole(role, password);
     }
 
-    void SetUp() override
-    {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
-        shell().startAutoCommit = AutoCommitOn;
-        createGlobalInfo();
-        main = std::make_unique<frmMain>(sessions, openers, recent);
-        main->setCatalogPane(new ShellTest::RecordingCatalogPane);
-        main->resize(1200, 900);
-        main->show();
-    }
-
-    void TearDown() override
-    {
-        int cancel = 0;
-        Moravel::disconnect(cancel);
-        settle();
-        main.reset();
-        loadedForms().clear();
-        shell().sessionConnection.reset();
-        shell().sessionGlobalInfo.reset();
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-
-    TessaryDBL::Connections& manager() { return *shell().sessionGlobalInfo->conMan(); }
-
-    void connectAs(const Role& role)
-    {
-        const auto& db = TessaryTest::testDatabase();
-        manager().setDbServer(db.serverNode());
-        manager().setDataBase(db.database);
-        manager().setUid(role.name);
-        manager().setPwd(password);
-        ASSERT_TRUE(Moravel::connect()) << messages().join('|').toStdString();
-    }
-
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto& record : prompt.records())
-            texts << record.text;
-        return texts;
-    }
-
-    // The open document windows, oldest first.
-    QList<DocumentWindow*> windows() const
-    {
-        QList<DocumentWindow*> open;
-        for (const auto& entry : loadedForms().entries()) {
-            if (auto* window = documentWindow(entry.form))
-                open << window;
-        }
-        return open;
-    }
-
-    DocumentWindow* newest() const { return windows().isEmpty() ? nullptr : windows().last(); }
-
-    static QString editorText(const DocumentWindow& window)
-    {
-        auto& control = static_cast<DirectSQLControl&>(window.control());
-        return control.directSQL()->findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL")->text();
-    }
-
-    void closeDocuments()
-    {
-        for (DocumentWindow* window : windows())
-            window->closeByProgram();
-        settle();
-    }
-
-    TessaryUtil::ScopedScriptedPrompt prompt;
-    ShellSessionProcedures sessions;
-    ShellDocumentOpeners openers;
-    ShellTest::FakeRecentSessions recent;
-    std::unique_ptr<frmMain> main;
+    void connectAs(const Role& role) { ShellTest::DocumentSession::connectAs(role, password); }
 };
 
 TEST_F(DocumentSession, AUserWhoIsNotExclusiveGetsANewConnectionInTheNewWindowModes)

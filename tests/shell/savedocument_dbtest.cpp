@@ -1,10 +1,13 @@
 #include "shell/catalogviewpane.h"
+#include "shell/documents/dbprocinfo.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/frmsaveso.h"
 #include "shell/session.h"
 
 #include "connectedshell.h"
 #include "controls/catalogview/catalogview.h"
+#include "controls/query/sqldialog/directsql.h"
+#include "support/testdb.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
@@ -16,6 +19,9 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -183,6 +189,26 @@ TEST_F(SaveDocument, ANameWithoutAFolderGoesThroughTheDialogAndARootNameGetsOneS
     dialog.setFilePath("/");
     dialog.setFileName("Top");
     EXPECT_EQ(dialog.fullFileName(), "/Top");
+}
+
+TEST_F(SaveDocument, AProcedureWindowSavesItsDescriptionUnderTheProcedureName)
+{
+    TessaryTest::adminSql(R"(DROP SCHEMA IF EXISTS "SAVE'P" CASCADE; CREATE SCHEMA "SAVE'P";
+        GRANT USAGE ON SCHEMA "SAVE'P" TO PUBLIC;
+        CREATE FUNCTION "SAVE'P".described() RETURNS integer LANGUAGE sql AS 'SELECT 1';)");
+    openDBProcInfo("SAVE'P", "described");
+    QMdiSubWindow* active = main.mdiArea()->activeSubWindow();
+    DocumentWindow* window = active ? documentWindow(active->widget()) : nullptr;
+    ASSERT_TRUE(window && window->kind().kind == DocumentKind::DBProcInfo);
+    auto& procedure = static_cast<DBProcInfoControl&>(window->control());
+    inDialog(local + "/Archive", [](frmSaveSO& dialog) {
+        EXPECT_EQ(dialog.fileName(), "described");
+        dialog.cmdSave_Click();
+    });
+    procedure.ctlDescription().directSQL()->menu()->findChild<QAction*>("mnuSave")->trigger();
+    EXPECT_TRUE(stored(local + "/Archive/described"));
+    EXPECT_EQ(window->windowTitle(), local + "/Archive/described");
+    EXPECT_EQ(main.panelText("xState"), "SQL Dialog saved.");
 }
 
 TEST_F(SaveDocument, CancelEscapeAndTheCloseBoxStoreNothingAndKeepTheWindowAsItWas)

@@ -1,0 +1,225 @@
+#include "shell/documents/showresult.h"
+
+#include "shell/reporter.h"
+
+#include "controls/query/results/resultgrid.h"
+#include "controls/query/results/statuspanels.h"
+#include "dblayer/result.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "util/functions.h"
+#include "util/twips.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace Moravel {
+
+using namespace TessaryUtil;
+using TessaryQCon::ResultGrid;
+
+namespace {
+
+constexpr char source[] = "frmShowResult";
+constexpr int stateInterval = 10000;
+
+constexpr auto* px = &Twips::toPixelsX;
+constexpr auto* py = &Twips::toPixelsY;
+
+}  // namespace
+
+ShowResultControl::ShowResultControl()
+    : widget_(new QWidget),
+      lstResults_(new QComboBox(widget_)),
+      lblState_(new TessaryQCon::StatusPanels({{QStringLiteral("State"), QString(), QString(), 0}}, widget_)),
+      tmrState_(new QTimer(this))
+{
+    widget_->setObjectName(QStringLiteral("frmShowResultContent"));
+    lstResults_->setObjectName(QStringLiteral("lstResults"));
+    lstResults_->setEditable(false);
+    lblState_->setObjectName(QStringLiteral("lblState"));
+    grids_ << newGrid(0);
+    tmrState_->setInterval(stateInterval);
+    connect(tmrState_, &QTimer::timeout, this, [this] { tmrState_Timer(); });
+    connect(lstResults_, &QComboBox::activated, this, [this](int index) { lstResults_Click(index); });
+    widget_->installEventFilter(this);
+}
+
+ShowResultControl::~ShowResultControl()
+{
+    delete widget_;
+}
+
+QWidget* ShowResultControl::widget() const
+{
+    return widget_;
+}
+
+ResultGrid* ShowResultControl::grid(int index) const
+{
+    return index >= 0 && index < grids_.size() ? grids_[index].data() : nullptr;
+}
+
+void ShowResultControl::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    globalInfo_ = std::move(globalInfo);
+}
+
+ResultGrid* ShowResultControl::gridAt(int index)
+{
+    if (index < grids_.size())
+        return grids_[index];
+    ResultGrid* grid = newGrid(index);
+    grid->hide();
+    grid->setGeometry(grids_.first()->geometry());
+    grids_ << grid;
+    return grid;
+}
+
+ResultGrid* ShowResultControl::newGrid(int index)
+{
+    auto* grid = new ResultGrid(widget_);
+    grid->setObjectName(QStringLiteral("ctlResult%1").arg(index));
+    // A grid keeps a least height of its own; in a low window the list and
+    // the state line stay in front of its lower edge.
+    lstResults_->raise();
+    lblState_->raise();
+    return grid;
+}
+
+void ShowResultControl::setResults(const ResultList& results)
+{
+    reporter().guard(source, "P_SET results", [&] {
+        lstResults_->hide();
+        if (!results.isEmpty()) {
+            hasResults_ = true;
+            lstResults_->clear();
+        }
+        ResizeControls();
+        for (const auto& result : results) {
+            const int index = lastResultIndex_;
+            ResultGrid* grid = gridAt(index);
+            if (globalInfo_)
+                result->setRepresentationOfNullValue(globalInfo_->userProfile()->repOfNullValue());
+            grid->setGlobalInfo(globalInfo_);
+            grid->setResult(result);
+            grid->hide();
+            grid->showResult();
+            QString statement = result->statementString();
+            Functions::replaceTabAndCR(statement);
+            lstResults_->addItem(statement);
+            lastResultIndex_ = index + 1;
+        }
+        if (lastResultIndex_ > 0) {
+            --lastResultIndex_;
+            currentResultIndex_ = 0;
+            lstResults_->setCurrentIndex(0);
+            lstResults_Click(0);
+        } else if (!hasResults_) {
+            lstResults_->clear();
+        }
+        lstResults_->show();
+    });
+}
+
+void ShowResultControl::lstResults_Click(int index)
+{
+    reporter().guard(source, "lstResults_Click", [&] {
+        if (ResultGrid* shown = grid(currentResultIndex_))
+            shown->hide();
+        currentResultIndex_ = index;
+        if (ResultGrid* selected = grid(index))
+            selected->show();
+        ResizeControls();
+    });
+}
+
+void ShowResultControl::showResult(const QString& startTime, const QString& endTime)
+{
+    reporter().guard(source, "showResult", [&] {
+        ResizeControls();
+        if (!startTime.isEmpty() && !endTime.isEmpty()) {
+            const QString elapsed = Functions::timeDiff(QStringLiteral("hh:mm:ss.xxx"), startTime, endTime).toString();
+            setState(QStringLiteral("Execution Time") + QStringLiteral(":  ") + startTime + QStringLiteral(" - ")
+                         + endTime + QStringLiteral("  (") + elapsed + QStringLiteral(")"),
+                     false);
+        }
+        if (ResultGrid* shown = grid(currentResultIndex_))
+            shown->show();
+    });
+}
+
+void ShowResultControl::setState(const QString& text, bool withTimer)
+{
+    reporter().guard(source, "setState", [&] {
+        lblState_->setText(1, text);
+        if (withTimer)
+            tmrState_->start();
+    });
+}
+
+void ShowResultControl::tmrState_Timer()
+{
+    lblState_->setText(1, QString());
+    tmrState_->stop();
+}
+
+void ShowResultControl::ResizeControls()
+{
+    reporter().guard(source, "ResizeControls", [&] {
+        if (!widget_)
+            return;
+        const int innerWidth = Twips::fromPixelsX(widget_->width());
+        const int innerHeight = Twips::fromPixelsY(widget_->height());
+        ResultGrid* shown = grid(currentResultIndex_);
+        lblState_->move(0, lblState_->y());
+        if (innerWidth > 1024) {
+            shown->resize(widget_->width(), shown->height());
+            const int stateWidth = innerWidth / 2 - 10;
+            lblState_->resize(px(stateWidth), lblState_->height());
+            lblState_->setPanelWidth(1, stateWidth);
+        }
+        if (innerHeight <= 240)
+            return;
+        lblState_->move(0, py(innerHeight - Twips::fromPixelsY(lblState_->height())));
+        if (!hasResults_) {
+            lstResults_->hide();
+            shown->hide();
+            return;
+        }
+        const int listHeight = Twips::fromPixelsY(lstResults_->height());
+        const int h = int(std::nearbyint(double(innerHeight - listHeight)));
+        shown->move(0, 0);
+        if (h > 0)
+            shown->resize(shown->width(), py(h));
+        else
+            lstResults_->hide();
+        shown->show();
+        lstResults_->setGeometry(px(innerWidth / 2), py(h), px(innerWidth / 2), lstResults_->height());
+    });
+}
+
+void ShowResultControl::cleanUpTables()
+{
+    for (int index = int(grids_.size()) - 1; index > 0; --index) {
+        if (ResultGrid* grid = grids_[index]) {
+            if (const auto result = grid->result())
+                result->closeResult();
+            delete grid;
+        }
+        grids_.removeAt(index);
+    }
+}
+
+bool ShowResultControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widget_ && event->type() == QEvent::Resize)
+        ResizeControls();
+    return HostedControl::eventFilter(watched, event);
+}
+
+}  // namespace Moravel
