@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace ShellTest {
@@ -34,14 +36,23 @@ protected:
         manager->setDriver(Moravel::shell().driverName);
         manager->setDbServer(db.serverNode());
         manager->setDataBase(db.database);
-        manager->setUid(db.user);
-        manager->setPwd(db.password);
+        const auto [user, password] = login();
+        manager->setUid(user);
+        manager->setPwd(password);
         manager->setProtWindow(main.ctlStatusWindow()->protWindow());
         main.ctlStatusWindow()->setGlobalInfo(Moravel::shell().sessionGlobalInfo);
         ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
                                            Moravel::shell().sessionConnection));
         ASSERT_TRUE(manager->isConnected());
     }
+    // The login the session opens with; a test that needs a database file
+    // system of its own names its own login.
+    virtual std::pair<QString, QString> login() const
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return {db.user, db.password};
+    }
+
     void TearDown() override
     {
         Moravel::shell().sessionConnection.reset();

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,8 +75,28 @@ public:
     }
 };
 
+// A login of the saving tests' own, so the save dialog lists only the folders
+// these tests make, whatever other tests leave in the test login's tree.
+QString saveLoginPassword()
+{
+    static const QString password = [] {
+        const QString secret = QString::number(QRandomGenerator::global()->generate64(), 36);
+        QString database = TessaryTest::testDatabase().database;
+        database.replace('"', "\"\"");
+        TessaryTest::adminSql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'SaveDoc') "
+                                             "THEN CREATE ROLE \"SaveDoc\" LOGIN; END IF; END $$; "
+                                             "ALTER ROLE \"SaveDoc\" PASSWORD '%1'; "
+                                             "GRANT CONNECT ON DATABASE \"%2\" TO \"SaveDoc\"")
+                                  .arg(secret, database));
+        return secret;
+    }();
+    return password;
+}
+
 class SaveDocument : public ShellTest::ConnectedShell {
 protected:
+    std::pair<QString, QString> login() const override { return {QStringLiteral("SaveDoc"), saveLoginPassword()}; }
+
     void SetUp() override
     {
         ConnectedShell::SetUp();
