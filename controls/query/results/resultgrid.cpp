@@ -132,6 +132,7 @@ ResultGrid::ResultGrid(QWidget* parent)
     }
     buildMenu();
     connectNavigation();
+    connectExports();
     resizeControls();
 }
 

@@ -172,6 +172,13 @@ protected:
     // hourglass in kxArrowHourglassOn.
     bool checkCursor() const;
 
+    // --- exports (resultgrid_export.cpp) ---
+    // Writes the whole result of the clipped view to a text file.
+    void mnuResultToFile_Click();
+    // The chosen export file, or empty when the user cancels.
+    QString getExportFileName();
+    void exportToFile(const QString& fileName);
+
     // --- refresh (resultgrid_refresh.cpp) ---
     // Runs the statement again, keeping titles, widths and hidden columns;
     // offers to reconnect a lost connection.
@@ -208,6 +215,14 @@ private:
     int nextNotVisibleColumn() const;
     void copyCellAsLiteral();
 
+    // exports
+    void connectExports();
+    QString exportTitleLine() const;
+    // Reads the visible columns of the cursor's row, long values whole.
+    bool readExportRow();
+    QString exportDataLine() const;
+    void restoreCursor(int rememberedRow);
+
     // clipped view
     enum class Fetched { Row, NoRow, Failed, Gone };
     Fetched scrollFetch(short fetchType, int irow);
@@ -240,6 +255,7 @@ private:
 
     int aggregateRowCount_ = 0;
     int rowsShown_ = 0;
+    QString lastExportFile_;
     bool endOfResultReached_ = false;
     bool startOfResultReached_ = false;
     int clippedViewState_ = 1;
