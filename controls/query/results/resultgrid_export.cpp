@@ -33,6 +33,9 @@ const QString lineEnd = QStringLiteral("\r\n");
 void ResultGrid::connectExports()
 {
     connect(mnuResultToFile_, &QAction::triggered, this, &ResultGrid::mnuResultToFile_Click);
+    connect(mnuCellToFile_, &QAction::triggered, this, [this] { exportCellData(false, false); });
+    connect(mnuCellZoom_, &QAction::triggered, this, [this] { exportCellData(true, false); });
+    connect(mnuCellZoomBinary_, &QAction::triggered, this, [this] { exportCellData(true, true); });
 }
 
 void ResultGrid::mnuResultToFile_Click()
