@@ -7,6 +7,9 @@ namespace TessaryQCon {
 QString loadString(int id)
 {
     static const QHash<int, QString> table = {
+        {100, QStringLiteral("Invalid value")},
+        {101, QStringLiteral("Max value is: ")},
+        {102, QStringLiteral("At least one column must be visible.")},
         {142, QStringLiteral("-23062 Cannot open connection.")},
         {200, QStringLiteral("Rows in Result:")},
         {232, QStringLiteral("Fetched Rows")},

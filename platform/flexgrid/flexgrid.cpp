@@ -291,6 +291,11 @@ void FlexGrid::takeUserCurrent()
     const QModelIndex current = main_->selectionModel()->currentIndex();
     if (!current.isValid() || (current.row() == row_ && current.column() == col_))
         return;
+    if (stretchesSelection(current.row(), current.column())) {
+        rowSel_ = current.row();
+        colSel_ = current.column();
+        return;
+    }
     const int leftRow = row_;
     const int leftCol = col_;
     emit LeaveCell();
@@ -299,6 +304,23 @@ void FlexGrid::takeUserCurrent()
         return;
     row_ = rowSel_ = current.row();
     col_ = colSel_ = current.column();
+}
+
+// A mouse drag moves the view's current cell to the far corner of the one
+// range it selected; the grid's current cell stays at the anchor and the
+// selection end follows the mouse.
+bool FlexGrid::stretchesSelection(int row, int col) const
+{
+    const QItemSelection selection = main_->selectionModel()->selection();
+    if (selection.size() != 1)
+        return false;
+    const QItemSelectionRange& range = selection.first();
+    const bool rowsOpposite = row_ != row && row_ + row == range.top() + range.bottom();
+    const bool colsOpposite = col_ != col && col_ + col == range.left() + range.right();
+    const bool rowCorner = row_ == range.top() || row_ == range.bottom();
+    const bool colCorner = col_ == range.left() || col_ == range.right();
+    return rowCorner && colCorner && (rowsOpposite || colsOpposite) &&
+           (rowsOpposite || row == row_) && (colsOpposite || col == col_);
 }
 
 void FlexGrid::takeUserSelection()

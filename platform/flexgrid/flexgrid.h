@@ -171,6 +171,7 @@ private:
     void applySelection();
     void takeUserCurrent();
     void takeUserSelection();
+    bool stretchesSelection(int row, int col) const;
     void syncOverlayScroll();
     int defaultRowHeightPixels() const;
     int rowHeightPixels(int row) const;

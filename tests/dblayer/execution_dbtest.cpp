@@ -290,8 +290,9 @@ TEST_F(ExecutionDb, AClippedResultJumpsAndStepsThroughAMillionRows)
             ASSERT_TRUE(result.getData()) << label;
             EXPECT_EQ(result.column(1)->colValue(), QString::number(step.value)) << label;
         }
-        if (step.position != 0 || step.value == 0 && step.type != SQL_FETCH_PRIOR)
+        if (step.position != 0 || (step.value == 0 && step.type != SQL_FETCH_PRIOR)) {
             EXPECT_EQ(result.getCursorPos(), step.position) << label;
+        }
     }
     EXPECT_LT(residentKilobytes(), 200 * 1024);
     EXPECT_TRUE(prompt.records().isEmpty());

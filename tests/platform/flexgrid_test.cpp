@@ -167,6 +167,29 @@ TEST(FlexGrid, TheUserMovingTheCellLeavesItAndMouseEventsComeInTwips)
                                         at.y() * 15.0));
 }
 
+// The classic grid keeps its current cell at the anchor of a range the user
+// drags; the selection end follows the mouse.
+TEST(FlexGrid, TheUserStretchesTheSelectionFromTheCurrentCell)
+{
+    ShownGrid shown(10);
+    FlexGrid& grid = shown.grid;
+    QTableView& view = *grid.view();
+    auto centre = [&](int row, int col) { return view.visualRect(view.model()->index(row, col)).center(); };
+    int leaves = 0;
+    QObject::connect(&grid, &FlexGrid::LeaveCell, [&] { ++leaves; });
+
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre(2, 1));
+    QTest::mouseMove(view.viewport(), centre(5, 2));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre(5, 2));
+    EXPECT_EQ(std::make_tuple(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()), std::make_tuple(2, 1, 5, 2));
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(grid.Clip(), QStringLiteral("2,1\t2,2\r3,1\t3,2\r4,1\t4,2\r5,1\t5,2"));
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(6, 2));
+    EXPECT_EQ(std::make_tuple(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()), std::make_tuple(6, 2, 6, 2));
+    EXPECT_EQ(leaves, 2);
+}
+
 TEST(FlexGrid, AddItemInsertsARowAndItsCellsMoveDownWithTheirColours)
 {
     ShownGrid shown(4);

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "controls/common/asobject.h"
+#include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/frmzoom.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/results/zoom.h"
@@ -19,7 +20,9 @@
 #include "util/prompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -46,6 +49,57 @@ const SceneRegistration resultGrid("resultgrid-orders", [](SceneContext& context
     grid.setResult(result);
     grid.showResult();
     return context.shoot(grid);
+});
+
+// The sample orders under their MIN and MAX rows, as the structured result
+// hands them over: yellow values over the numeric columns.
+const SceneRegistration minMaxRows("resultgrid-minmax", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto aggregate = std::make_shared<TessaryDBL::Result>();
+    aggregate->setConnection(context.sessionConnection());
+    aggregate->setResultName(QStringLiteral("MINMAX"));
+    aggregate->openResult(QStringLiteral("SELECT MIN(order_no), MAX(order_no), MIN(\"Total\"), MAX(\"Total\") "
+                                         "FROM orders"),
+                          TessaryDBL::Internal);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT order_no, ordered, \"Total\" FROM orders ORDER BY order_no"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setAggregatResult(aggregate);
+    grid.setResult(result);
+    grid.showResult();
+    return context.shoot(grid);
+});
+
+// Customize Result over the sample orders with the city column hidden and
+// two shown columns fixed.
+const SceneRegistration customize("frmcustomizeresult", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(720, 360);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->openResult(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.ordered, o.\"Total\" "
+                                      "FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setResult(result);
+    grid.showResult();
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerDialog([&](QDialog& dialog) {
+        auto& customizing = static_cast<TessaryQCon::FrmCustomizeResult&>(dialog);
+        customizing.chkColVisible(3)->setChecked(false);
+        customizing.txtFixedColumns().setText(QStringLiteral("2"));
+        picture = context.shoot(dialog);
+        return int(QDialog::Rejected);
+    });
+    for (QAction* action : grid.resultMenu().actions())
+        if (action->text() == QStringLiteral("Customi&ze"))
+            action->trigger();
+    return picture;
 });
 
 // The clipped view of a result of 2,000 lines after Goto Row 500: the window

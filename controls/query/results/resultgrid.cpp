@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 
 #include <cmath>
@@ -122,10 +123,14 @@ ResultGrid::ResultGrid(QWidget* parent)
     stbProgressFetch_->installEventFilter(this);
 
     connect(cmdCancelFetch_, &QPushButton::clicked, this, &ResultGrid::cmdCancelFetch_Click);
+    connect(cmdCustomizeResult_, &QToolButton::clicked, this, &ResultGrid::showCustomizeResult);
     // Queued: a fetch lets the event loop run, so it must not start inside
     // the grid's own handling of a scroll.
     connect(grdResult_, &FlexGrid::Scroll, this, &ResultGrid::grdResult_Scroll, Qt::QueuedConnection);
     connect(grdResult_, &FlexGrid::MouseMove, this, &ResultGrid::relayMouseMove);
+    connect(grdResult_, &FlexGrid::MouseUp, this, &ResultGrid::grdResult_MouseUp);
+    connect(grdResult_, &FlexGrid::DblClick, this, &ResultGrid::grdResult_DblClick);
+    grdResult_->view()->viewport()->installEventFilter(this);
     for (TessaryCCon::NavigateBar* bar : {ctlNavigateVertical_, ctlNavigateHorizontal_}) {
         connect(bar, &TessaryCCon::NavigateBar::MouseMove, this,
                 [this](qint16 button, qint16 shift, float x, float y) { relayMouseMove(button, shift, x, y); });
@@ -148,6 +153,7 @@ void ResultGrid::buildMenu()
         return action;
     };
     mnuCopy_ = add(mnuResult_, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(mnuCopy_, &QAction::triggered, this, &ResultGrid::mnuCopy_Click);
     QMenu* cell = mnuResult_->addMenu(QStringLiteral("Export Ce&ll to"));
     mnuCellToFile_ = add(cell, QStringLiteral("&File"));
     mnuCellZoom_ = add(cell, QStringLiteral("&Zoom Window"));
@@ -168,7 +174,8 @@ void ResultGrid::buildMenu()
         connect(add(mnuResult_, QString::fromLatin1(caption)), &QAction::triggered, this, handler);
     mnuResult_->addSeparator();
     connect(add(mnuResult_, QStringLiteral("&Font")), &QAction::triggered, this, &ResultGrid::mnuFont_Click);
-    add(mnuResult_, QStringLiteral("Customi&ze"));
+    connect(add(mnuResult_, QStringLiteral("Customi&ze")), &QAction::triggered, this,
+            &ResultGrid::showCustomizeResult);
     connect(mnuResult_, &QMenu::aboutToShow, this, &ResultGrid::checkMenus);
 }
 
@@ -210,6 +217,7 @@ void ResultGrid::setAggregatResult(std::shared_ptr<TessaryDBL::Result> result)
         if (aggregatResult_ && aggregatResult_ != result)
             aggregatResult_->closeResult();
         aggregatResult_ = std::move(result);
+        aggregateValues_.reset();
         if (!aggregatResult_) {
             aggregateRowCount_ = 0;
             return;
@@ -217,16 +225,6 @@ void ResultGrid::setAggregatResult(std::shared_ptr<TessaryDBL::Result> result)
         aggregateRowCount_ = aggregatResult_->resultName() == QLatin1String("MINMAX") ? 2 : 1;
         aggregatResult_->setLimitForLong(-1);
     });
-}
-
-QString ResultGrid::selection() const
-{
-    return {};
-}
-
-QString ResultGrid::getSelectionWithUserSep(const QString&) const
-{
-    return {};
 }
 
 void ResultGrid::setSelectionMode(int mode)
@@ -247,9 +245,6 @@ int ResultGrid::rowHeight() const
     return guarded(
         source, "P_Get rowHeight", [&] { return grdResult_->Rows() > 1 ? grdResult_->RowHeight(1) : 0; }, 0);
 }
-
-void ResultGrid::setAggregateValues() {}
-
 
 int ResultGrid::getLeftOfStatusBarPanel(int nPanel) const
 {
@@ -365,12 +360,13 @@ void ResultGrid::showRefreshResult()
         const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
         if (aggregatResult_)
             setAggregateValues();
-        // Procedure results are filled by a step of their own; the clipped
-        // view starts its window at the first line.
+        // The clipped view starts its window at the first line.
         int rows = 0;
-        if (result_ && clippedView())
+        if (result_ && result_->dbProcedureResult())
+            showProcedureResult();
+        else if (result_ && clippedView())
             ShowVirtualLineResult(1, n, rows);
-        else if (result_ && !result_->dbProcedureResult())
+        else if (result_)
             showResultIntern(n, rows);
         if (!self) {
             switchHourglass(info, TessaryUtil::kxHourglassOff);
@@ -850,6 +846,8 @@ bool ResultGrid::eventFilter(QObject* watched, QEvent* event)
         const QPointF at = static_cast<QMouseEvent*>(event)->position();
         relayMouseMove(0, 0, at.x() * perPixelX(), at.y() * perPixelY());
     }
+    if (watched == grdResult_->view()->viewport() && dragFilter(event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

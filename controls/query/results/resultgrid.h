@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -49,7 +52,11 @@ class StatusPanels;
 //
 // The status bar shows the row count ("Fetched Rows" while the driver knows
 // no count) and the statement; the popup menu "&Result" holds the grid's
-// commands. Unexpected errors are reported with the source "Result".
+// commands and opens on a right-button release. Ctrl+C copies the selection
+// as text, a left drag from inside it drags that text out (textdrag.h), and
+// Customize Result edits the Result's column titles and visibility, which
+// the grid then shows. Unexpected errors are reported with the source
+// "Result".
 class ResultGrid : public QWidget {
     Q_OBJECT
 
@@ -70,8 +77,10 @@ public:
     // Most rows one step of the clipped view fetches.
     int fetchBlockSize() const { return fetchBlockSize_; }
     void setFetchBlockSize(int rows) { fetchBlockSize_ = rows; }
-    // The selected cells as text (not built yet: empty).
+    // The selected cells as text: padded or TAB-separated by the profile,
+    // without the title line.
     QString selection() const;
+    // The selected cells with `separator` between cells, CR LF between rows.
     QString getSelectionWithUserSep(const QString& separator) const;
     // 0 free, 1 whole rows, 2 whole columns.
     void setSelectionMode(int mode);
@@ -81,7 +90,8 @@ public:
     // Height of grid row 1 in twips; 0 while there is no row below the titles.
     int rowHeight() const;
     void clearResultWindow(bool bClearHeader);
-    // Fills the aggregate rows (not built yet: nothing).
+    // Fills the aggregate rows from the aggregate result's row, read once:
+    // a later fill over the same aggregate result writes the values kept.
     void setAggregateValues();
     // Left edge of a status-bar panel in twips; -1 for no such panel.
     int getLeftOfStatusBarPanel(int nPanel) const;
@@ -95,6 +105,9 @@ public:
     bool cancelFetchRequested() const { return cancelFetchRequested_; }
     bool startOfResultReached() const { return startOfResultReached_; }
     int clippedViewState() const { return clippedViewState_; }
+    bool dragStarted() const { return dragStarted_; }
+    int clickedRow() const { return clickedRow_; }
+    int clickedColumn() const { return clickedColumn_; }
 
     PlatformFlexGrid::FlexGrid& grid() const { return *grdResult_; }
     QString statusPanelText(int panel) const;
@@ -123,6 +136,13 @@ protected:
     void setColumnValue(int col);
     // The value of a column as the text export writes it.
     void getColDataToString(int col, QString& text) const;
+    // Shows the procedure's parameters as one row; false for no procedure result.
+    bool showProcedureResult();
+
+    // --- selection, copy, customizing ---
+    QString getSelection(bool withHeader, bool tabSep) const;
+    void mnuCopy_Click();
+    void showCustomizeResult();
 
     // --- moving ---
     void moveTopRow(int row);
@@ -203,6 +223,13 @@ private:
     void relayMouseMove(int button, int shift, double x, double y);
     void buildMenu();
     int appendBlock(int maxRows, bool& failed, bool countFetches);
+    void writeAggregateRows(const QStringList& values);
+    void grdResult_MouseUp(int button, int shift, double x, double y);
+    void grdResult_DblClick();
+    // Left presses inside the selection may start a drag of it.
+    bool dragFilter(QEvent* event);
+    void startSelectionDrag();
+    void collapseSelectionTo(int row, int col);
 
     // navigation
     void connectNavigation();
@@ -283,6 +310,9 @@ private:
     bool replaceNonCharsInLong_ = false;
     int fixedColumnCount_ = 1;
     bool resizeFetchQueued_ = false;
+    bool dragStarted_ = false;
+    std::optional<QPoint> dragPressAt_;  // a left press inside the selection, in viewport pixels
+    std::optional<QStringList> aggregateValues_;  // the aggregate row once read
 };
 
 }  // namespace TessaryQCon

@@ -671,7 +671,9 @@ bool ResultGrid::manageKeyDownClick(int& keyCode, int& shift)
             switch (keyCode) {
             case keyC:
                 checkMenus();
-                if (shift == ctrlAndShift)
+                if (shift == FlexGrid::CtrlKey)
+                    mnuCopy_Click();
+                else if (shift == ctrlAndShift)
                     copyCellAsLiteral();
                 return true;
             case keyZ:
