@@ -152,6 +152,22 @@ TEST_F(CellExport, OutsideTheClippedViewTheZoomShowsTheGridsText)
     EXPECT_EQ(zoom(2, 1, false), QStringLiteral("2"));
 }
 
+TEST_F(CellExport, ADoubleClickZoomsAndTheClickedCellIsForgotten)
+{
+    show();
+    grid->grid().setRow(3);
+    grid->grid().setCol(1);
+    QString shown;
+    prompt.answerDialog([&](QDialog& dialog) {
+        shown = static_cast<TessaryQCon::FrmZoom&>(dialog).ctlZoom().zoomText();
+        return int(QDialog::Rejected);
+    });
+    emit grid->grid().DblClick();
+    EXPECT_EQ(shown, QStringLiteral("3"));
+    EXPECT_EQ(grid->clickedRow(), 0);
+    EXPECT_EQ(grid->clickedColumn(), 0);
+}
+
 TEST_F(CellExport, AfterTheEndTheLastGridRowIsTheLastResultRow)
 {
     show();
