@@ -441,18 +441,68 @@ bool Result::getData()
         false);
 }
 
+Column* Result::columnToRead(short nCol)
+{
+    if (!handlesOk())
+        return nullptr;
+    Column* target = column(nCol);
+    if (!target)
+        throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                        QStringLiteral("Column %1 is not in the result.").arg(nCol));
+    return target;
+}
+
 bool Result::getColumnData(short nCol)
 {
     return guarded(
         source, "getColumnData",
         [&] {
-            if (!handlesOk())
-                return false;
-            Column* target = column(nCol);
+            Column* target = columnToRead(nCol);
+            return target && getColData(nCol, *target);
+        },
+        false);
+}
+
+bool Result::getColumnDataWhole(short nCol)
+{
+    return guarded(
+        source, "getColumnDataWhole",
+        [&] {
+            Column* target = columnToRead(nCol);
             if (!target)
-                throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
-                                                QStringLiteral("Column %1 is not in the result.").arg(nCol));
-            return getColData(nCol, *target);
+                return false;
+            const int type = target->odbcColType();
+            if (type != odbcColTypeLongVarChar && type != odbcColTypeWLongVarChar && type != odbcColTypeLongVarBinary)
+                return getColData(nCol, *target);
+
+            Error& error = connection_->error();
+            target->setColReadFailed(false);
+            QByteArray piece(defaultBinaryAmount, ' ');
+            QByteArray value;
+            for (;;) {
+                SQLLEN ind = 0;
+                const SQLRETURN rc =
+                    OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY, piece.data(), piece.size(), &ind);
+                if (rc == SQL_NO_DATA)
+                    break;
+                if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
+                    target->setColValue(QString());
+                    target->setColReadFailed(true);
+                    return false;
+                }
+                if (ind == SQL_NULL_DATA) {
+                    target->setColValue(nullText_);
+                    target->setColIsNull(true);
+                    return true;
+                }
+                const bool more = rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004");
+                value.append(piece.constData(), more ? piece.size() : qBound(SQLLEN(0), ind, SQLLEN(piece.size())));
+                if (!more)
+                    break;
+            }
+            target->setColValue(type == odbcColTypeLongVarBinary ? QString::fromLatin1(value) : QString::fromUtf8(value));
+            target->setColIsNull(false);
+            return true;
         },
         false);
 }

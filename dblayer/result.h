@@ -65,6 +65,10 @@ public:
     // read (that column is marked by colReadFailed and holds no value).
     bool getData();
     bool getColumnData(short nCol);
+    // Reads one column like getColumnData, but a long value whole, in
+    // pieces: text as text, a binary value one character per byte. No
+    // message of its own; false (colReadFailed) when the read fails.
+    bool getColumnDataWhole(short nCol);
     // Reads a long value in pieces of `amount` bytes: a binary value one
     // character per byte, any other value as its text (a character that
     // starts in one piece comes whole with the next).
@@ -94,6 +98,8 @@ private:
     void refusedCursor();
     int resultRows(SQLHSTMT hStmt);
     bool getColDescriptions();
+    // The column a read of nCol fills; null while the handles are not ready.
+    Column* columnToRead(short nCol);
     bool getColData(short n, Column& column);
     void writeEntry(int rc);
     void forgetPieceTail();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -154,7 +155,14 @@ QString QtPrompt::fileName(const FileQuestion& question)
     const QString title = titleOrApplication(question.title);
     switch (question.mode) {
     case FileMode::Open: return QFileDialog::getOpenFileName(parent, title, question.directory, question.filter);
-    case FileMode::Save: return QFileDialog::getSaveFileName(parent, title, question.directory, question.filter);
+    case FileMode::Save: {
+        const QString proposed = question.initialName.isEmpty() || question.directory.isEmpty()
+                                     ? question.directory + question.initialName
+                                     : QDir(question.directory).filePath(question.initialName);
+        return QFileDialog::getSaveFileName(parent, title, proposed, question.filter, nullptr,
+                                            question.confirmOverwrite ? QFileDialog::Options()
+                                                                      : QFileDialog::DontConfirmOverwrite);
+    }
     case FileMode::Folder: return QFileDialog::getExistingDirectory(parent, title, question.directory);
     }
     return {};
@@ -268,6 +276,8 @@ QString ScriptedPrompt::fileName(const FileQuestion& question)
     PromptRecord record;
     record.title = question.title;
     record.defaultValue = question.directory;
+    record.text = question.initialName;
+    record.confirmOverwrite = question.confirmOverwrite;
     const auto answer = take(PromptKind::File, record);
     return answer && answer->text ? *answer->text : QString();
 }

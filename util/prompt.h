@@ -44,6 +44,8 @@ struct FileQuestion {
     QString title;
     QString directory;
     QString filter;
+    QString initialName;           // proposed in the name box
+    bool confirmOverwrite = true;  // a save asks before replacing a file
 };
 
 class Prompt {
@@ -87,11 +89,12 @@ enum class PromptKind { Message, Input, Dialog, Font, Color, File };
 struct PromptRecord {
     PromptKind kind = PromptKind::Message;
     QString title;
-    QString text;  // the message, the input's text, the dialog's name
+    QString text;  // the message, the input's text, the dialog's name, the proposed file name
     PromptIcon icon = PromptIcon::NoIcon;
     PromptButtons buttons = PromptButtons::Ok;
     int defaultButton = 0;  // of a message: the index into the button set
     QString defaultValue;
+    bool confirmOverwrite = true;  // of a file question
     bool answered = true;  // false: nothing suitable was queued
 };
 

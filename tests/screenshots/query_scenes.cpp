@@ -3,8 +3,10 @@
 
 #include "controls/common/asobject.h"
 #include "controls/query/results/frmcustomizeresult.h"
+#include "controls/query/results/frmzoom.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/results/structuredresult.h"
+#include "controls/query/results/zoom.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
 #include "dblayer/connection.h"
@@ -21,8 +23,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 namespace TessaryScreens {
 namespace {
@@ -222,6 +228,25 @@ const SceneRegistration commandHistory("sqldialog-command-history", [](SceneCont
     TessaryQCon::frmCommandHistory dialog;
     dialog.setCommands(*history);
     return context.shoot(dialog);
+});
+
+// The zoom window over a multi-line value with its hex dump shown and the
+// caret linked into it.
+const SceneRegistration zoomHex("zoom-hex", [](SceneContext& context) {
+    TessaryQCon::FrmZoom window;
+    window.setZoomText(QStringLiteral("Order 1042 for O'Brien & Sons\r\nDelivered to: 12 Harbour Road, Kingsport\r\n"
+                                      "Note: fragile, keep upright \u2014 call before delivery."));
+    window.show();
+    TessaryQCon::Zoom& zoom = window.ctlZoom();
+    zoom.hexAction().trigger();
+    QTextCursor cursor = zoom.textPane().textCursor();
+    cursor.setPosition(6);
+    zoom.textPane().setTextCursor(cursor);
+    zoom.textPane().setFocus();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(zoom.textPane().viewport(), &release);
+    return context.shoot(window);
 });
 
 }  // namespace

@@ -137,6 +137,7 @@ ResultGrid::ResultGrid(QWidget* parent)
     }
     buildMenu();
     connectNavigation();
+    connectExports();
     resizeControls();
 }
 

@@ -192,6 +192,18 @@ protected:
     // hourglass in kxArrowHourglassOn.
     bool checkCursor() const;
 
+    // --- exports (resultgrid_export.cpp) ---
+    // Writes the whole result of the clipped view to a text file.
+    void mnuResultToFile_Click();
+    // The chosen export file, or empty when the user cancels.
+    QString getExportFileName();
+    void exportToFile(const QString& fileName);
+
+    // Shows the clicked (else the current) cell in the zoom window, or writes
+    // it to a file; the clipped view reads the value again, long values
+    // whole for a file and up to the zoom limit for the window.
+    void exportCellData(bool toZoom, bool binary);
+
     // --- refresh (resultgrid_refresh.cpp) ---
     // Runs the statement again, keeping titles, widths and hidden columns;
     // offers to reconnect a lost connection.
@@ -235,6 +247,22 @@ private:
     int nextNotVisibleColumn() const;
     void copyCellAsLiteral();
 
+    // exports
+    void connectExports();
+    QString exportTitleLine() const;
+    // Reads the visible columns of the cursor's row, long values whole.
+    bool readExportRow();
+    QString exportDataLine() const;
+    void restoreCursor(int rememberedRow);
+    // The result row of grid row `row` in the clipped view; 0: none.
+    int resultRowOf(int row, int rememberedRow) const;
+    // Reads the value of `col` at the cursor for the zoom window; false when
+    // there is none to show.
+    bool readZoomValue(int col, bool binary, QString& value);
+    // Writes the value of `col` at the cursor to `fileName`, piece by piece;
+    // an existing file is touched only when there is data.
+    void writeCellFile(int col, const QString& fileName);
+
     // clipped view
     enum class Fetched { Row, NoRow, Failed, Gone };
     Fetched scrollFetch(short fetchType, int irow);
@@ -267,6 +295,7 @@ private:
 
     int aggregateRowCount_ = 0;
     int rowsShown_ = 0;
+    QString lastExportFile_;
     bool endOfResultReached_ = false;
     bool startOfResultReached_ = false;
     int clippedViewState_ = 1;

@@ -1,0 +1,174 @@
+// The result grid's export of a whole result to a text file, byte for byte,
+// over the export settings, on the private PostgreSQL.
+#include "controls/query/results/resultgrid.h"
+
+#include "dblayer/column.h"
+#include "dblayer/dbfixture.h"
+#include "dblayer/enums.h"
+#include "dblayer/result.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using TessaryDBL::brivaneSimpleMode;
+using TessaryDBL::brivaneVirtualMode;
+using TessaryQCon::ResultGrid;
+using TessaryUtil::PromptKind;
+
+namespace {
+
+class ProbeGrid : public ResultGrid {
+public:
+    using ResultGrid::checkMenus;
+    using ResultGrid::mnuResultToFile_Click;
+    using ResultGrid::mnuToNextPage_Click;
+};
+
+const QString threeRows = QStringLiteral(R"(SELECT "ID", "NOTE", "NAME" FROM export_rows ORDER BY "ID")");
+
+class TextExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.open());
+        ASSERT_TRUE(DblTest::execute(session.first,
+                                     R"(CREATE TEMP TABLE export_rows ("ID" integer, "NOTE" text, "NAME" varchar(20)))"));
+        ASSERT_TRUE(DblTest::execute(session.first, "INSERT INTO export_rows VALUES (1, 'a;b', 'O''X'), "
+                                                    "(2, NULL, 'two'), (3, repeat('z', 5000), 'three')"));
+        grid = new ProbeGrid;
+        grid->setGlobalInfo(globalInfo);
+        grid->resize(600, 300);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid));
+        profile().setExportSeparator(QStringLiteral(";;"));
+    }
+    void TearDown() override { delete grid.data(); }
+
+    TessaryMan::UserProfile& profile() { return *globalInfo->userProfile(); }
+
+    std::shared_ptr<TessaryDBL::Result> show(const QString& statement, int mode = brivaneVirtualMode)
+    {
+        auto result = std::make_shared<TessaryDBL::Result>();
+        result->setConnection(session.first);
+        result->setResultMode(mode);
+        result->setRepresentationOfNullValue(profile().repOfNullValue());
+        EXPECT_TRUE(result->openResult(statement, TessaryDBL::Internal));
+        grid->setResult(result);
+        grid->showResult();
+        QCoreApplication::processEvents();
+        return result;
+    }
+
+    QByteArray exportTo(const QString& path)
+    {
+        prompt.answerFile(path);
+        grid->mnuResultToFile_Click();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+    }
+
+    QAction* exportAction() const
+    {
+        for (QMenu* menu : grid->resultMenu().findChildren<QMenu*>())
+            for (QAction* item : menu->actions())
+                if (item->text() == QStringLiteral("&File") && menu->title() == QStringLiteral("Exp&ort Result to"))
+                    return item;
+        return nullptr;
+    }
+
+    DblTest::Session session;
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    QPointer<ProbeGrid> grid;
+    QTemporaryDir folder;
+};
+
+TEST_F(TextExport, WritesEveryRowByTheSettings)
+{
+    const QByteArray null = profile().repOfNullValue().toUtf8();
+    const QByteArray rows = "1;;a;b;;O'X;;\r\n2;;" + null + ";;two;;\r\n3;;" + QByteArray(5000, 'z') + ";;three;;\r\n";
+    struct Case {
+        const char* name;
+        bool title;
+        bool append;
+        QList<int> hidden;
+        QByteArray before;  // the file's content before; "-" for no file
+        QString statement;
+        bool escape;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"with titles", true, false, {}, "-", threeRows, false, "ID;;NOTE;;NAME;;\r\n" + rows},
+        {"without titles", false, false, {}, "-", threeRows, false, rows},
+        {"a hidden column", true, false, {2}, "-", threeRows, false,
+         "ID;;NAME;;\r\n1;;O'X;;\r\n2;;two;;\r\n3;;three;;\r\n"},
+        {"all hidden", false, false, {1, 2, 3}, "-", threeRows, false, "\r\n\r\n\r\n"},
+        {"replace", false, false, {}, "old\r\n", threeRows, false, rows},
+        {"append", true, true, {}, "old\r\n", threeRows, false, "old\r\nID;;NOTE;;NAME;;\r\n" + rows},
+        {"empty result", true, false, {}, "-", threeRows + " LIMIT 0", false, "ID;;NOTE;;NAME;;\r\n"},
+        {"empty result without titles", false, false, {}, "-", threeRows + " LIMIT 0", false, ""},
+        {"Escape down from the start", true, false, {}, "-", threeRows, true, "ID;;NOTE;;NAME;;\r\n1;;a;b;;O'X;;\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile().setCopyResultWithHeader(c.title);
+        profile().setAppendExportResult(c.append);
+        const QString path = folder.filePath(QStringLiteral("export%1.txt").arg(++n));
+        if (c.before != "-") {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        const auto result = show(c.statement);
+        for (int col : c.hidden)
+            result->column(col)->setColDisplayVisible(false);
+        DblTest::ScriptedKeyState keys([&] { return c.escape; });
+        EXPECT_EQ(exportTo(path), c.expected);
+        ASSERT_FALSE(prompt.records().isEmpty());
+        EXPECT_EQ(prompt.records().last().kind, PromptKind::File);
+        EXPECT_EQ(prompt.records().last().confirmOverwrite, !c.append);
+        EXPECT_TRUE(prompt.unanswered().isEmpty());
+    }
+    // The next export proposes the name chosen last.
+    exportTo(folder.filePath(QStringLiteral("again.txt")));
+    EXPECT_EQ(prompt.records().last().text, folder.filePath(QStringLiteral("export%1.txt").arg(n)));
+}
+
+TEST_F(TextExport, SimpleModeOffersNothing)
+{
+    show(threeRows, brivaneSimpleMode);
+    grid->checkMenus();
+    ASSERT_NE(exportAction(), nullptr);
+    EXPECT_FALSE(exportAction()->isEnabled());
+    grid->mnuResultToFile_Click();
+    EXPECT_TRUE(prompt.records().isEmpty());
+
+    show(threeRows);
+    grid->checkMenus();
+    EXPECT_TRUE(exportAction()->isEnabled());
+}
+
+TEST_F(TextExport, TheGridPagesOnFromTheRowsItShowed)
+{
+    ASSERT_TRUE(DblTest::execute(session.first, "INSERT INTO export_rows SELECT g, 'n', 'r' FROM generate_series(4, 300) g"));
+    const auto result = show(threeRows);
+    const int before = result->getCursorPos();
+    const QString lastShown = grid->grid().TextMatrix(grid->grid().Rows() - 1, 1);
+    EXPECT_EQ(exportTo(folder.filePath(QStringLiteral("all.txt"))).count("\r\n"), 300);
+    EXPECT_EQ(result->getCursorPos(), before);
+    grid->mnuToNextPage_Click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->grid().TextMatrix(grid->grid().Rows() - 1, 1).toInt(), lastShown.toInt());
+}
+
+}  // namespace
