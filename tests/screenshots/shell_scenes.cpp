@@ -11,6 +11,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
+#include "shell/asobjectsuggestions.h"
 #include "shell/catalogviewpane.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
@@ -145,9 +146,11 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
 });
 
 // An SQL Dialog window of a session, its menus in the main window's bar,
-// after running a statement.
+// after running a statement; the session's key words are highlighted.
 const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
     prepareSampleSession(context);
+    Moravel::ASObjectSuggestions suggestions;
+    const Moravel::ScopedSessionSuggestions installed(&suggestions);
     Moravel::ShellSessionProcedures sessions;
     Moravel::ShellDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;
