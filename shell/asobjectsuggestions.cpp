@@ -14,6 +14,11 @@ std::shared_ptr<TessaryCCon::ASObject> ASObjectSuggestions::asObject()
     return asObject_;
 }
 
+QString ASObjectSuggestions::allSingleKeyWords()
+{
+    return asObject()->allSingleKeyWords();
+}
+
 void ASObjectSuggestions::setSupposeTypeSQL(bool on)
 {
     asObject()->setSupposeTypeSQL(on);

@@ -18,9 +18,9 @@ public:
     ASObjectSuggestions();
     ~ASObjectSuggestions() override;
 
-    // The object the SQL Dialogs and procedure windows hand to their
-    // suggestion lists; made on first use after a release.
-    std::shared_ptr<TessaryCCon::ASObject> asObject();
+    // Made on first use after a release.
+    std::shared_ptr<TessaryCCon::ASObject> asObject() override;
+    QString allSingleKeyWords() override;
 
     void setSupposeTypeSQL(bool on) override;
     void setSupposeTypeInfo(bool on) override;

@@ -1,5 +1,13 @@
 #pragma once
 
+#include <QString>
+
+#include <memory>
+
+namespace TessaryCCon {
+class ASObject;
+}
+
 namespace Moravel {
 
 // The session's auto-completion suggestions as connect and disconnect use
@@ -15,6 +23,11 @@ public:
     virtual void setSupposeTypeUser(bool on) = 0;
     virtual void loadSupposeListsFromResource() = 0;
     virtual void release() = 0;
+
+    // What the SQL Dialog and procedure windows hand to their controls at
+    // load: the object for the suggestion list and the editor's key words.
+    virtual std::shared_ptr<TessaryCCon::ASObject> asObject() = 0;
+    virtual QString allSingleKeyWords() = 0;
 };
 
 // The suggestions until the auto-completion code exists: nothing is kept.
@@ -26,6 +39,8 @@ public:
     void setSupposeTypeUser(bool) override {}
     void loadSupposeListsFromResource() override {}
     void release() override {}
+    std::shared_ptr<TessaryCCon::ASObject> asObject() override { return nullptr; }
+    QString allSingleKeyWords() override { return {}; }
 };
 
 // The program's suggestions; NoSessionSuggestions until one is installed.

@@ -249,6 +249,16 @@ void TessaryDSQLInput::setKeyWordList(const QString& words)
     editor_->recolor();
 }
 
+bool TessaryDSQLInput::isKeyWordAt(int offset) const
+{
+    const int at = byteOffset(offset);
+    // Styling is lazy: bring it up to the end of the line asked about, since
+    // a word gets its style only once it is complete.
+    const long line = send(editor_, Sci::SCI_LINEFROMPOSITION, at);
+    send(editor_, Sci::SCI_COLOURISE, 0, send(editor_, Sci::SCI_GETLINEENDPOSITION, line));
+    return send(editor_, Sci::SCI_GETSTYLEAT, at) == QsciLexerSQL::Keyword;
+}
+
 void TessaryDSQLInput::setTextColor(const QColor& color)
 {
     textColor_ = color;

@@ -87,8 +87,11 @@ public:
     // Whether the character at `offset` is shown as part of a comment line.
     bool isCommentAt(int offset) const;
 
-    // Blank-separated words highlighted as key words, in any letter case.
+    // Blank-separated words highlighted as key words, in any letter case;
+    // they replace the editor's own list.
     void setKeyWordList(const QString& words);
+    // Whether the character at `offset` is shown as part of a key word.
+    bool isKeyWordAt(int offset) const;
 
     // Colours of ordinary text and of highlighted key words.
     QColor textColor() const { return textColor_; }

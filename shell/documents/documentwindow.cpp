@@ -42,6 +42,12 @@ int py(int twips)
     return Twips::toPixelsY(twips);
 }
 
+// The kinds whose control holds the session's suggestions from load to unload.
+bool takesSuggestions(DocumentKind kind)
+{
+    return kind == DocumentKind::SQLDialog || kind == DocumentKind::DBProcInfo;
+}
+
 // The kinds whose control disconnects the connection it holds when it goes.
 bool controlDisconnects(DocumentKind kind)
 {
@@ -162,10 +168,9 @@ void DocumentWindow::Form_Load()
     frame_->move(0, py(300 * (loadedForms().count() - 4)));
     copyMainMenuState();
     control_->setCallingWindow(main_);
-    if (kind_.kind == DocumentKind::SQLDialog || kind_.kind == DocumentKind::DBProcInfo) {
+    if (takesSuggestions(kind_.kind)) {
         control_->setAutoSuppose(&sessionASObject());
-        // The suggestions carry no keyword list until auto-completion exists.
-        control_->setKeyWordList(QString());
+        control_->setKeyWordList(sessionASObject().allSingleKeyWords());
     }
 }
 
@@ -395,8 +400,10 @@ void DocumentWindow::unload()
     reporter().guard(kind_.errorSource, "Form_Unload", [&] {
         if (std::exchange(unloaded_, true))
             return;
-        if (kind_.kind == DocumentKind::SQLDialog)
+        if (takesSuggestions(kind_.kind)) {
             control_->setAutoSuppose(nullptr);
+            control_->setKeyWordList(QString());
+        }
         if (kind_.kind == DocumentKind::VisualQuery || kind_.kind == DocumentKind::Result)
             control_->cleanUpTables();
         if (frame_)

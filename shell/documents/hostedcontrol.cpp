@@ -1,5 +1,7 @@
 #include "shell/documents/hostedcontrol.h"
 
+#include "shell/sessionsuggestions.h"
+
 #include "controls/query/sqldialog/directsql.h"
 
 namespace Moravel {
@@ -63,7 +65,15 @@ void DirectSQLControl::execute()
     control_->execute();
 }
 
-void DirectSQLControl::queryUnload(int&, int) {}
+void DirectSQLControl::queryUnload(int& cancel, int unloadMode)
+{
+    control_->queryUnload(cancel, unloadMode);
+}
+
+void DirectSQLControl::setAutoSuppose(SessionSuggestions* suggestions)
+{
+    control_->setAutoSuppose(suggestions ? suggestions->asObject() : nullptr);
+}
 
 void DirectSQLControl::setKeyWordList(const QString& words)
 {

@@ -89,11 +89,11 @@ public:
     void setAppVersion(std::int32_t version) override;
     void setCallingWindow(QWidget* window) override;
     void execute() override;
-    // The control asks nothing yet: the window closes.
+    // Asks to save a dirty text; Cancel keeps the window and the connection.
     void queryUnload(int& cancel, int unloadMode) override;
     void cleanUpTables() override {}
-    void setAutoSuppose(SessionSuggestions* suggestions) override { suggestions_ = suggestions; }
-    SessionSuggestions* autoSuppose() const { return suggestions_; }
+    // Hands the suggestions' object to the control's suggestion list.
+    void setAutoSuppose(SessionSuggestions* suggestions) override;
     void setKeyWordList(const QString& words) override;
     void clearUnsavedMark() override;
 
@@ -104,7 +104,6 @@ public:
 
 private:
     QPointer<TessaryQCon::DirectSQL> control_;
-    SessionSuggestions* suggestions_ = nullptr;
 };
 
 }  // namespace Moravel

@@ -275,6 +275,20 @@ TEST(SqlEditor, LinesStartingWithACommentMarkerAreComments)
     EXPECT_FALSE(input.isCommentAt(0));
 }
 
+TEST(SqlEditor, TheKeyWordListReplacesTheEditorsOwnInAnyLetterCase)
+{
+    TessaryDSQLInput input;
+    input.setText(QStringLiteral("select Foo, \"FOO\""));
+    EXPECT_TRUE(input.isKeyWordAt(0));
+    EXPECT_FALSE(input.isKeyWordAt(7));
+    input.setKeyWordList(QStringLiteral(" FOO  BAR "));
+    EXPECT_FALSE(input.isKeyWordAt(0));
+    EXPECT_TRUE(input.isKeyWordAt(7));
+    EXPECT_FALSE(input.isKeyWordAt(13)) << "a quoted name is no key word";
+    input.setKeyWordList(QString());
+    EXPECT_FALSE(input.isKeyWordAt(7));
+}
+
 TEST(SqlEditor, ReportsMouseFocusAndCaretPointInItsOwnPixels)
 {
     TessaryDSQLInput input;

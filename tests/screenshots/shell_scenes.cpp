@@ -12,6 +12,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
+#include "shell/asobjectsuggestions.h"
 #include "shell/catalogviewpane.h"
 #include "shell/cmdline.h"
 #include "shell/cmdlineopts.h"
@@ -155,6 +156,8 @@ template <typename Step>
 QImage inSession(SceneContext& context, Step&& step)
 {
     prepareSampleSession(context);
+    Moravel::ASObjectSuggestions suggestions;
+    const Moravel::ScopedSessionSuggestions installed(&suggestions);
     Moravel::ShellSessionProcedures sessions;
     Moravel::ShellDocumentOpeners openers;
     Moravel::NoRecentSessions recentSessions;

@@ -63,6 +63,8 @@ public:
     void setSupposeTypeUser(bool on) override { calls << QString("User(%1)").arg(on); }
     void loadSupposeListsFromResource() override { calls << "load"; }
     void release() override { calls << "release"; }
+    std::shared_ptr<TessaryCCon::ASObject> asObject() override { return nullptr; }
+    QString allSingleKeyWords() override { return {}; }
 };
 
 // A document window that refuses by cancelling its save question, as the

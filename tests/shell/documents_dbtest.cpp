@@ -1,3 +1,4 @@
+#include "shell/asobjectsuggestions.h"
 #include "shell/common.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
@@ -8,6 +9,8 @@
 #include "shell/shellvalues.h"
 #include "shell/strings.h"
 
+#include "controls/common/asobject.h"
+#include "controls/common/autosuppose.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "dblayer/connection.h"
@@ -28,6 +31,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,8 @@ using ShellTest::backends;
 using ShellTest::Role;
 using TessaryDBL::AutoCommitOff;
 using TessaryDBL::AutoCommitOn;
+using TessaryUtil::PromptAnswer;
+using TessaryUtil::PromptButtons;
 using TessaryUtil::PromptIcon;
 
 namespace {
@@ -54,6 +60,16 @@ protected:
     }
 
     void connectAs(const Role& role) { ShellTest::DocumentSession::connectAs(role, password); }
+
+    static TessaryQCon::DirectSQL* directSQL(const DocumentWindow& window)
+    {
+        return static_cast<DirectSQLControl&>(window.control()).directSQL();
+    }
+
+    static PlatformSqlEditor::TessaryDSQLInput* editor(const DocumentWindow& window)
+    {
+        return directSQL(window)->findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL");
+    }
 };
 
 TEST_F(DocumentSession, AUserWhoIsNotExclusiveGetsANewConnectionInTheNewWindowModes)
@@ -233,6 +249,82 @@ TEST_F(DocumentSession, DisconnectFromADocumentWindowsOwnMenuClosesItSafely)
     EXPECT_FALSE(window);
     EXPECT_FALSE(manager().isConnected());
     EXPECT_EQ(backends(standardUser), 0);
+}
+
+TEST_F(DocumentSession, ASQLDialogHoldsTheSessionsSuggestionsAndKeyWordsFromLoadToUnload)
+{
+    ASObjectSuggestions suggestions;
+    const ScopedSessionSuggestions installed(&suggestions);
+    connectAs(standardUser);
+    openNewSQLDialog(AutoCommitOn, QStringLiteral("select 1"));
+    QPointer<DocumentWindow> window = newest();
+    auto* list = directSQL(*window)->findChild<TessaryCCon::AutoSuppose*>("ctlAutoSuppose");
+    PlatformSqlEditor::TessaryDSQLInput* text = editor(*window);
+    EXPECT_EQ(list->autoSuppose(), suggestions.asObject());
+    EXPECT_EQ(suggestions.asObject()->sqlSupposeList()->size(), 419);
+    EXPECT_TRUE(text->isKeyWordAt(0));
+
+    EXPECT_TRUE(window->closeByProgram());
+    // Reading an emptied list makes a new, empty object.
+    EXPECT_NE(list->autoSuppose(), suggestions.asObject());
+    EXPECT_EQ(list->autoSuppose()->totalCount(), 0);
+    EXPECT_FALSE(text->isKeyWordAt(0));
+    settle();
+}
+
+TEST_F(DocumentSession, ClosingADialogWithTypedTextAsksFirstAndCancelKeepsItThroughADisconnect)
+{
+    struct Case {
+        const char* name;
+        bool confirmation;
+        PromptAnswer answer;
+        bool asked;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Cancel keeps it", true, PromptAnswer::Cancel, true, true},
+        {"No closes it", true, PromptAnswer::No, true, false},
+        {"without confirmation nothing is asked", false, PromptAnswer::Cancel, false, false},
+    };
+    connectAs(standardUser);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        shell().sessionGlobalInfo->userProfile()->setConfirmation(c.confirmation);
+        openNewSQLDialog(AutoCommitOn, QString());
+        QPointer<DocumentWindow> window = newest();
+        QWidget* typing = editor(*window)->focusProxy();
+        typing->setFocus();
+        QTest::keyClicks(typing, "SELECT 'O''X'");
+        ASSERT_TRUE(directSQL(*window)->isDirty());
+
+        prompt.answer(c.answer);
+        window->frame()->close();
+        settle();
+        EXPECT_EQ(bool(window) && loadedForms().isLoaded(window), c.kept);
+        ASSERT_EQ(prompt.records().size(), c.asked ? 1 : 0);
+        if (!c.asked)
+            continue;
+        const auto& question = prompt.records().at(0);
+        EXPECT_EQ(question.text, "Save SQL Dialog ?");
+        EXPECT_EQ(question.title, "SQL Dialog");
+        EXPECT_EQ(question.buttons, PromptButtons::YesNoCancel);
+        EXPECT_EQ(question.icon, PromptIcon::Question);
+        if (!c.kept)
+            continue;
+
+        prompt.answer(PromptAnswer::Cancel);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        settle();
+        EXPECT_EQ(cancel, 1);
+        EXPECT_TRUE(manager().isConnected());
+        EXPECT_TRUE(window && loadedForms().isLoaded(window));
+        prompt.answer(PromptAnswer::No);
+        EXPECT_TRUE(window->closeByProgram());
+        settle();
+    }
+    EXPECT_TRUE(prompt.unanswered().isEmpty());
 }
 
 TEST_F(DocumentSession, APaneToggleInOneWindowKeepsEveryMenuInStep)

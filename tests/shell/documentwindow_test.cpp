@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -190,9 +191,12 @@ TEST_F(DocumentWindows, DefinitionWindowsCloseWithoutAskingAndTheUnloadStepRunsT
         EXPECT_FALSE(loadedForms().isLoaded(window));
         EXPECT_TRUE(control->calls.filter("queryUnload").isEmpty());
     }
-    ShellTest::RecordingControl* sql = nullptr;
-    open(DocumentKind::SQLDialog, &sql)->closeByProgram();
-    EXPECT_EQ(sql->calls.filter("autoSuppose"), QStringList({"autoSuppose(set)", "autoSuppose(-)"}));
+    for (DocumentKind kind : {DocumentKind::SQLDialog, DocumentKind::DBProcInfo}) {
+        ShellTest::RecordingControl* control = nullptr;
+        open(kind, &control)->closeByProgram();
+        EXPECT_EQ(control->calls.filter(QRegularExpression("autoSuppose|keyWordList")),
+                  QStringList({"autoSuppose(set)", "keyWordList()", "autoSuppose(-)", "keyWordList()"}));
+    }
     ShellTest::RecordingControl* visual = nullptr;
     open(DocumentKind::VisualQuery, &visual)->closeByProgram();
     EXPECT_EQ(visual->calls.last(), "cleanUpTables");
