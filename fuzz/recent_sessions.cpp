@@ -138,8 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::unique_ptr<LRUConnections> second = loaded(registry);
     // The load stops at the first entry without a user.
+    const auto hasUser = [](const Session& s) { return !s.uid.trimmed().isEmpty() && !s.uid.startsWith(u'\0'); };
     int expected = 0;
-    while (expected < count && !saved[expected].uid.trimmed().isEmpty() && !saved[expected].uid.startsWith(QChar(u'\0')))
+    while (expected < count && hasUser(saved[expected]))
         ++expected;
     const std::vector<Session> back = sessions(*second, second->count());
     const auto both = [&] { return shown(saved) + QStringLiteral("read back as\n") + shown(back); };
