@@ -113,8 +113,11 @@ void ResultGrid::connectNavigation()
         {&NavigateBar::FirstItem, barFirstItem}, {&NavigateBar::LastItem, barLastItem},
         {&NavigateBar::NextItem, barNextItem},   {&NavigateBar::PreviousItem, barPreviousItem},
         {&NavigateBar::NextPage, barNextPage},   {&NavigateBar::PreviousPage, barPreviousPage}};
-    for (const auto& [signal, event] : columnEvents)
-        connect(columns, signal, this, [this, event] { horizontalStep(event); });
+    // No structured bindings here: clang before 16 cannot capture them.
+    for (const auto& columnEvent : columnEvents) {
+        const BarEvent event = columnEvent.second;
+        connect(columns, columnEvent.first, this, [this, event] { horizontalStep(event); });
+    }
 }
 
 int ResultGrid::pageCount() const
