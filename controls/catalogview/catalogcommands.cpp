@@ -268,9 +268,12 @@ void CatalogView::buildMenu()
         {"mnuCMPaste", &CatalogView::mnuCMPaste_Click},
         {"mnuCMExecuteItem", &CatalogView::mnuCMExecuteItem_Click},
     };
-    for (const auto& [item, handler] : handlers)
+    for (const auto& entry : handlers) {
+        const auto item = entry.first;
+        const auto handler = entry.second;
         connect(mnuCM_->action(QLatin1String(item)), &QAction::triggered, this,
                 [this, item, handler] { runOffered(item, handler); });
+    }
     tvwCM_->addActions(mnuCM_->commandItems());
     connect(mnuCM_, &QMenu::aboutToShow, this, &CatalogView::mnuCM_Click);
 }
