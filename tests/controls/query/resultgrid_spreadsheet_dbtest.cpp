@@ -10,6 +10,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/spreadsheetprobe.h"
 #include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -34,7 +35,9 @@ namespace {
 class ProbeGrid : public ResultGrid {
 public:
     using ResultGrid::checkMenus;
+    using ResultGrid::mnuRefresh_Click;
     using ResultGrid::mnuResultToExcel_Click;
+    using ResultGrid::mnuToNextPage_Click;
 };
 
 const QString rows = QStringLiteral(R"(SELECT "ID", "NOTE", "NAME", "AMOUNT" FROM sheet_rows ORDER BY "ID")");
@@ -200,6 +203,61 @@ TEST_F(SpreadsheetExport, CancelKeepsTheRowsWrittenSoFar)
     EXPECT_EQ(ids, QStringList({"1", "2", "3", "4"}));
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_FALSE(grid->cancelFetchRequested());
+    EXPECT_FALSE(grid->navigating());
+}
+
+TEST_F(SpreadsheetExport, OtherCommandsWaitWhileRowsAreWritten)
+{
+    ASSERT_TRUE(DblTest::execute(session.first, "INSERT INTO sheet_rows SELECT g, 'n', 'r', 1 FROM generate_series(4, 300) g"));
+    const auto result = show(rows);
+    globalInfo->userProfile()->setCopyResultWithHeader(false);
+    const int before = result->getCursorPos();
+    int polls = 0;
+    DblTest::ScriptedKeyState keys([&] {
+        if (++polls == 2) {
+            grid->mnuRefresh_Click();
+            grid->mnuToNextPage_Click();
+            QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier));
+            QMetaObject::invokeMethod(grid, [this] { grid->close(); }, Qt::QueuedConnection);
+        }
+        return false;
+    });
+    grid->mnuResultToExcel_Click();
+
+    ASSERT_EQ(opened.size(), 1);
+    const QMap<QString, Cell> cells = readSheet(opened.first());
+    int ids = 0;
+    for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+        if (cell.key().startsWith(QLatin1Char('A'))) {
+            ++ids;
+            EXPECT_EQ(cell.key(), QStringLiteral("A%1").arg(cell->text.toInt() + 1));
+        }
+    }
+    EXPECT_EQ(ids, 300);
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->result(), result);
+    EXPECT_EQ(result->getCursorPos(), before);
+}
+
+TEST_F(SpreadsheetExport, TheSheetsCellLimit)
+{
+    ASSERT_TRUE(DblTest::execute(session.first, "UPDATE sheet_rows SET \"NOTE\" = repeat('n', 40000)"));
+    show(rows);
+    grid->mnuResultToExcel_Click();
+    ASSERT_EQ(opened.size(), 1);
+    const QMap<QString, Cell> cells = readSheet(opened.last());
+    EXPECT_EQ(cells.value(QStringLiteral("B2")).text, QString(32764, QLatin1Char('n')) + QStringLiteral("..."));
+    EXPECT_EQ(cells.value(QStringLiteral("B3")).text, QString(1020, QLatin1Char('n')) + QStringLiteral("..."));
+    EXPECT_TRUE(prompt.records().isEmpty());
+
+    // A title the sheet refuses: the workbook so far opens, then the error report.
+    globalInfo->userProfile()->setCopyResultWithHeader(true);
+    grid->grid().setTextMatrix(0, 1, QString(40000, QLatin1Char('t')));
+    grid->mnuResultToExcel_Click();
+    EXPECT_EQ(opened.size(), 2);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_TRUE(prompt.records().first().text.contains(QStringLiteral("refused"))) << prompt.records().first().text.toStdString();
     EXPECT_FALSE(grid->navigating());
 }
 
