@@ -263,8 +263,11 @@ void ResultGrid::exportToExcel()
         if (refused)
             throw std::runtime_error("The spreadsheet refused a cell: the sheet holds the rows written so far.");
     });
-    if (!self)
+    if (!self) {
+        // The pointer belongs to the session, which outlives the control.
+        info->hourglass()->setState(TessaryUtil::hourGlassState(TessaryUtil::kxHourglassOff));
         return;
+    }
     if (started && result_ == result)
         guarded(source, "exportToExcel", [&] { restoreCursor(rememberedRow); });
     setHourglass(TessaryUtil::kxHourglassOff);
