@@ -204,6 +204,12 @@ TEST_F(SpreadsheetExport, CancelKeepsTheRowsWrittenSoFar)
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_FALSE(grid->cancelFetchRequested());
     EXPECT_FALSE(grid->navigating());
+
+    // Escape down from the start keeps the first row.
+    DblTest::ScriptedKeyState escape([] { return true; });
+    grid->mnuResultToExcel_Click();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(readSheet(opened.last()).keys(), QStringList({"A2", "B2", "C2", "D2"}));
 }
 
 TEST_F(SpreadsheetExport, OtherCommandsWaitWhileRowsAreWritten)
