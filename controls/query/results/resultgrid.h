@@ -198,6 +198,9 @@ protected:
     // The chosen export file, or empty when the user cancels.
     QString getExportFileName();
     void exportToFile(const QString& fileName);
+    // Writes the whole result of the clipped view into a new workbook of text
+    // cells and opens it; Cancel or Escape keep the rows written so far.
+    void mnuResultToExcel_Click();
 
     // Shows the clicked (else the current) cell in the zoom window, or writes
     // it to a file; the clipped view reads the value again, long values
@@ -254,6 +257,10 @@ private:
     bool readExportRow();
     QString exportDataLine() const;
     void restoreCursor(int rememberedRow);
+    void exportToExcel();
+    // The text of `col` for a sheet cell; from the second data row on, long
+    // texts are cut.
+    QString sheetCellText(short col, bool laterRow) const;
     // The result row of grid row `row` in the clipped view; 0: none.
     int resultRowOf(int row, int rememberedRow) const;
     // Reads the value of `col` at the cursor for the zoom window; false when

@@ -1,4 +1,5 @@
-// The exports of the whole result: to a text file.
+// The exports of the whole result: to a text file (the spreadsheet export is
+// in resultgrid_spreadsheet.cpp).
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/common.h"
@@ -33,6 +34,7 @@ const QString lineEnd = QStringLiteral("\r\n");
 void ResultGrid::connectExports()
 {
     connect(mnuResultToFile_, &QAction::triggered, this, &ResultGrid::mnuResultToFile_Click);
+    connect(mnuResultToExcel_, &QAction::triggered, this, &ResultGrid::mnuResultToExcel_Click);
     connect(mnuCellToFile_, &QAction::triggered, this, [this] { exportCellData(false, false); });
     connect(mnuCellZoom_, &QAction::triggered, this, [this] { exportCellData(true, false); });
     connect(mnuCellZoomBinary_, &QAction::triggered, this, [this] { exportCellData(true, true); });
