@@ -5,6 +5,7 @@
 #include "shell/session.h"
 
 #include "connectedshell.h"
+#include "sessionroles.h"
 #include "controls/catalogview/catalogview.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "support/testdb.h"
@@ -23,7 +24,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,25 +77,16 @@ public:
 
 // A login of the saving tests' own, so the save dialog lists only the folders
 // these tests make, whatever other tests leave in the test login's tree.
-QString saveLoginPassword()
-{
-    static const QString password = [] {
-        const QString secret = QString::number(QRandomGenerator::global()->generate64(), 36);
-        QString database = TessaryTest::testDatabase().database;
-        database.replace('"', "\"\"");
-        TessaryTest::adminSql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'SaveDoc') "
-                                             "THEN CREATE ROLE \"SaveDoc\" LOGIN; END IF; END $$; "
-                                             "ALTER ROLE \"SaveDoc\" PASSWORD '%1'; "
-                                             "GRANT CONNECT ON DATABASE \"%2\" TO \"SaveDoc\"")
-                                  .arg(secret, database));
-        return secret;
-    }();
-    return password;
-}
+const ShellTest::Role saveLogin{"SaveDoc", "", false};
+constexpr char saveLoginPassword[] = "Save'Pw1";
 
 class SaveDocument : public ShellTest::ConnectedShell {
 protected:
-    std::pair<QString, QString> login() const override { return {QStringLiteral("SaveDoc"), saveLoginPassword()}; }
+    static void SetUpTestSuite() { ShellTest::createRole(saveLogin, saveLoginPassword); }
+    std::pair<QString, QString> login() const override
+    {
+        return {QString::fromLatin1(saveLogin.name), QString::fromLatin1(saveLoginPassword)};
+    }
 
     void SetUp() override
     {
