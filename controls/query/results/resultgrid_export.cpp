@@ -122,7 +122,10 @@ void ResultGrid::restoreCursor(int rememberedRow)
 
 // LONG values are written whole, whatever limit the grid reads them with. A
 // row that cannot be read is left out; its error is shown once, so the user
-// knows the file is incomplete.
+// knows the file is incomplete. The file changes only when the export reached
+// the end of the result or the user stopped it with Escape: one cut short (a
+// lost result, the grid closed meanwhile, an unexpected error) leaves the old
+// file as it was and says so.
 void ResultGrid::exportToFile(const QString& fileName)
 {
     if (!clippedView() || !globalInfo_)
@@ -131,10 +134,13 @@ void ResultGrid::exportToFile(const QString& fileName)
     const std::shared_ptr<TessaryDBL::Result> result = result_;
     const int rememberedRow = result->noRows() ? 0 : result->getCursorPos();
     std::unique_ptr<QFileDevice> file;
+    qint64 sizeAtOpen = 0;
+    bool ended = false;
     guarded(source, "exportToFile", [&] {
         file = Common::openFile(fileName, globalInfo_->userProfile()->appendExportResult());
         if (!file)
             return;
+        sizeAtOpen = file->size();
         if (globalInfo_->userProfile()->copyResultWithHeader())
             file->write(exportTitleLine().toUtf8());
 
@@ -157,17 +163,26 @@ void ResultGrid::exportToFile(const QString& fileName)
                 if (!self || result_ != result)
                     return;
             }
-            if (TessaryDBL::keyState().escapeDown())
+            if (TessaryDBL::keyState().escapeDown()) {
+                ended = true;
                 break;
+            }
             fetched = scrollFetch(fetchNext, 1);
             if (fetched == Fetched::Row)
                 writeRow();
         }
         if (fetched == Fetched::Failed)
             result->showError();
+        ended = ended || fetched == Fetched::NoRow;
     });
-    if (file)
+    if (file && ended) {
         Common::finishFile(*file);
+    } else if (file) {
+        Common::abandonFile(*file, sizeAtOpen);
+        TessaryUtil::messageBox(QStringLiteral("The export stopped before the end of the result; %1 was left as it was.")
+                                    .arg(fileName),
+                                TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation);
+    }
     if (self && result_ == result)
         guarded(source, "exportToFile", [&] { restoreCursor(rememberedRow); });
 }

@@ -365,4 +365,18 @@ bool finishFile(QFileDevice& file)
         false);
 }
 
+void abandonFile(QFileDevice& file, qint64 sizeAtOpen)
+{
+    guarded(source, "abandonFile", [&] {
+        // An uncommitted save file removes its temporary file when it goes.
+        if (auto* save = qobject_cast<QSaveFile*>(&file)) {
+            save->cancelWriting();
+            return;
+        }
+        if (!file.resize(sizeAtOpen))
+            throw TessaryUtil::RuntimeError(pathFileAccessError, file.errorString());
+        file.close();
+    });
+}
+
 }  // namespace TessaryQCon::Common

@@ -95,5 +95,8 @@ std::unique_ptr<QFileDevice> openFile(const QString& path, bool append);
 // Ends writing an export file: the new file replaces the old one, or the
 // appended lines are flushed. False when that fails (reported).
 bool finishFile(QFileDevice& file);
+// Gives up an export that did not end: the old file stays as it was (lines
+// appended to it are cut off again, back to `sizeAtOpen`).
+void abandonFile(QFileDevice& file, qint64 sizeAtOpen);
 
 }  // namespace TessaryQCon::Common

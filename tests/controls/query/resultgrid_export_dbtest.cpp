@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,12 +46,16 @@ protected:
                                      R"(CREATE TEMP TABLE export_rows ("ID" integer, "NOTE" text, "NAME" varchar(20)))"));
         ASSERT_TRUE(DblTest::execute(session.first, "INSERT INTO export_rows VALUES (1, 'a;b', 'O''X'), "
                                                     "(2, NULL, 'two'), (3, repeat('z', 5000), 'three')"));
+        makeGrid();
+        profile().setExportSeparator(QStringLiteral(";;"));
+    }
+    void makeGrid()
+    {
         grid = new ProbeGrid;
         grid->setGlobalInfo(globalInfo);
         grid->resize(600, 300);
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid));
-        profile().setExportSeparator(QStringLiteral(";;"));
     }
     void TearDown() override { delete grid.data(); }
 
@@ -169,6 +175,41 @@ TEST_F(TextExport, TheGridPagesOnFromTheRowsItShowed)
     grid->mnuToNextPage_Click();
     QCoreApplication::processEvents();
     EXPECT_GT(grid->grid().TextMatrix(grid->grid().Rows() - 1, 1).toInt(), lastShown.toInt());
+}
+
+// The grid closed by the program in the middle of an export (as a window's
+// unload does) leaves the file as it was, replaced or appended to, and says so.
+TEST_F(TextExport, ACutExportLeavesTheOldFile)
+{
+    ASSERT_TRUE(DblTest::execute(session.first, "INSERT INTO export_rows SELECT g, 'n', 'r' FROM generate_series(4, 2000) g"));
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "replace");
+        if (!grid)
+            makeGrid();
+        profile().setAppendExportResult(append);
+        const QString path = folder.filePath(append ? QStringLiteral("appended.txt") : QStringLiteral("replaced.txt"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("complete\r\n");
+        }
+        show(threeRows);
+        // The first turn of the event loop comes before the file is opened,
+        // every later one while rows are written.
+        int turns = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (++turns == 2)
+                delete grid.data();
+        });
+        closer.start(0);
+        EXPECT_EQ(exportTo(path), QByteArray("complete\r\n"));
+        EXPECT_TRUE(grid.isNull());
+        ASSERT_FALSE(prompt.records().isEmpty());
+        EXPECT_EQ(prompt.records().last().kind, PromptKind::Message);
+        EXPECT_TRUE(prompt.records().last().text.contains(QStringLiteral("was left as it was")));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), append ? 2 : 1);  // no temporary file stays
+    }
 }
 
 }  // namespace
