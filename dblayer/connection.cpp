@@ -73,8 +73,33 @@ void Connection::setProtWindow(ProtocolWindow* window)
 
 bool Connection::rollBack()
 {
+    return endTransaction(QStringLiteral("RollBack"));
+}
+
+bool Connection::commit()
+{
+    return endTransaction(QStringLiteral("Commit"));
+}
+
+bool Connection::hasUncommittedChanges()
+{
     return guarded(
-        "Connection", "rollBack",
+        "Connection", "hasUncommittedChanges",
+        [&] {
+            if (waDBC_ <= 0 || autoCommit_ != AutoCommitOff)
+                return false;
+            SQLINTEGER written = 0;
+            const SQLRETURN rc =
+                OdbcDriver::SQLGetConnectAttrW(hDbc(), OdbcDriver::PendingChangesAttr, &written, 0, nullptr);
+            return SQL_SUCCEEDED(rc) && written == 1;
+        },
+        false);
+}
+
+bool Connection::endTransaction(const QString& statement)
+{
+    return guarded(
+        "Connection", "endTransaction",
         [&] {
             Error& err = error();
             SQLHSTMT hStmt = SQL_NULL_HSTMT;
@@ -86,7 +111,6 @@ bool Connection::rollBack()
                 commonFreeStmt(hStmt);
                 return false;
             }
-            const QString statement = QStringLiteral("RollBack");
             err.setStatement(statement);
             auto wide = toWide(statement);
             const SQLRETURN executed = OdbcDriver::SQLExecDirectW(hStmt, wide.data(), SQLINTEGER(statement.size()));

@@ -42,6 +42,13 @@ public:
     QString userGroup() const { return userGroup_; }
     bool isNIConnection() const { return isNIConnection_; }
     void disconnect();
+    // Whether the open transaction (auto commit off) has written anything that
+    // a commit would keep; false when that cannot be learned (the session is
+    // gone, or the transaction failed and can only roll back).
+    bool hasUncommittedChanges();
+    // Ends the open transaction keeping its changes; false on an error
+    // (kept in the error object).
+    bool commit();
     bool unicodeDatabase() const { return unicodeDatabase_; }
     void setUnicodeDatabase(bool unicode) { unicodeDatabase_ = unicode; }
     QString isoLevelAsString() const { return isoLevelText(isoLevel_); }
@@ -74,6 +81,7 @@ private:
     void setSqlMode(int mode) { sqlMode_ = mode; }
     void setAutoCommit(int autoCommit) { autoCommit_ = autoCommit; }
     bool rollBack();
+    bool endTransaction(const QString& statement);
     void setUserGroup(const QString& group) { userGroup_ = group; }
     void setIsNIConnection(bool ni) { isNIConnection_ = ni; }
     void setDataBaseHasSchemaCatalog(bool hasSchemas) { dataBaseHasSchemaCatalog_ = hasSchemas; }

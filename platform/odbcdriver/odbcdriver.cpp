@@ -726,6 +726,7 @@ SQLRETURN SQLSetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTE
         conn->clearRecords();
         return SQL_SUCCESS;
     case UnicodeDatabaseAttr:
+    case PendingChangesAttr:
         return fail(conn.get(), QStringLiteral("HY092"), QStringLiteral("The attribute can only be read"));
     case SQL_ATTR_TXN_ISOLATION: {
         const bool versionizing = static_cast<SQLUINTEGER>(number) == IsoVersionizing;
@@ -769,6 +770,13 @@ SQLRETURN SQLGetConnectAttrW(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTE
         return answer(conn->timeout);
     case UnicodeDatabaseAttr:
         return answer(conn->unicodeDatabase ? 1 : 0);
+    case PendingChangesAttr: {
+        // A transaction gets an id of its own only when it writes.
+        const auto written = lookupInternal(connection, QStringLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL"));
+        if (!written)
+            return fail(conn.get(), QStringLiteral("HY000"), QStringLiteral("The state of the transaction could not be read"));
+        return answer(*written == QStringLiteral("1") || *written == QStringLiteral("t") ? 1 : 0);
+    }
     case SQL_ATTR_TXN_ISOLATION: {
         SQLUINTEGER level = 0;
         const SQLRETURN rc = keep(conn.get(), SQL_HANDLE_DBC, connection,

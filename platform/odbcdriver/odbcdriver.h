@@ -7,7 +7,9 @@
 // forward to unixODBC and the PostgreSQL driver behind it, adding what the
 // workbench expects of its own database's driver:
 //  - connection attributes SqlModeAttr (1002), TimeoutAttr (1011) and
-//    UnicodeDatabaseAttr (1014, read only: 1 when the server encoding is UTF8);
+//    UnicodeDatabaseAttr (1014, read only: 1 when the server encoding is UTF8)
+//    and PendingChangesAttr (1015, read only: 1 when the open transaction has
+//    written anything a commit would keep, asked of the server);
 //    isolation level IsoVersionizing (16) runs as REPEATABLE READ and reads
 //    back as 16;
 //  - statement attributes ParameterDirectionAttr (1001), SqlModeAttr (1002)
@@ -48,6 +50,7 @@ constexpr SQLINTEGER ParameterDirectionAttr = 1001;  // statement: SQLDescribePa
 constexpr SQLINTEGER SqlModeAttr = 1002;             // connection and statement: SQL mode 1..5
 constexpr SQLINTEGER TimeoutAttr = 1011;             // connection: session timeout (kept)
 constexpr SQLINTEGER UnicodeDatabaseAttr = 1014;     // connection, read only: 1 = unicode database
+constexpr SQLINTEGER PendingChangesAttr = 1015;      // connection, read only: 1 = the open transaction wrote data
 constexpr SQLINTEGER KeysetAttr = 3002;              // statement: keyset cursor asked for
 
 // Isolation level beyond the ODBC bits: versioning, run as REPEATABLE READ.

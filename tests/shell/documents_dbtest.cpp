@@ -327,6 +327,69 @@ TEST_F(DocumentSession, ClosingADialogWithTypedTextAsksFirstAndCancelKeepsItThro
     EXPECT_TRUE(prompt.unanswered().isEmpty());
 }
 
+// Changes made with auto commit off are never rolled back unasked: the close
+// box and a disconnect ask Commit (Yes), Rollback (No) or Cancel.
+TEST_F(DocumentSession, ClosingADialogWithUncommittedChangesAsksToCommitThem)
+{
+    TessaryTest::adminSql("DROP TABLE IF EXISTS public.pending_rows; CREATE TABLE public.pending_rows (n integer); "
+                          "GRANT ALL ON public.pending_rows TO \"DOCUMENTS_STD\"");
+    const auto rows = [] { return TessaryTest::adminSql("SELECT count(*) FROM public.pending_rows"); };
+    struct Case {
+        const char* name;
+        const char* statement;
+        bool byDisconnect;
+        PromptAnswer answer;
+        bool asked;
+        const char* rowsAfter;
+    };
+    const Case cases[] = {
+        {"Yes commits", "INSERT INTO public.pending_rows VALUES (1)", false, PromptAnswer::Yes, true, "1"},
+        {"No rolls back", "INSERT INTO public.pending_rows VALUES (2)", false, PromptAnswer::No, true, "1"},
+        {"a read changes nothing", "SELECT count(*) FROM public.pending_rows", false, PromptAnswer::Cancel, false, "1"},
+        {"Yes on a disconnect commits", "DELETE FROM public.pending_rows", true, PromptAnswer::Yes, true, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectAs(standardUser);
+        shell().sessionGlobalInfo->userProfile()->setConfirmation(false);
+        openNewSQLDialog(AutoCommitOff, QString());
+        QPointer<DocumentWindow> window = newest();
+        directSQL(*window)->setText(c.statement);
+        directSQL(*window)->execute();
+        settle();
+        prompt.clear();
+
+        // Cancel first: the window stays, and so does the session.
+        if (c.asked) {
+            prompt.answer(PromptAnswer::Cancel);
+            int cancel = 0;
+            Moravel::disconnect(cancel);
+            settle();
+            EXPECT_EQ(cancel, 1);
+            EXPECT_TRUE(window && loadedForms().isLoaded(window));
+            EXPECT_TRUE(manager().isConnected());
+        }
+        prompt.answer(c.answer);
+        if (c.byDisconnect) {
+            int cancel = 0;
+            Moravel::disconnect(cancel);
+        } else {
+            window->frame()->close();
+        }
+        settle();
+        EXPECT_FALSE(window && loadedForms().isLoaded(window));
+        EXPECT_EQ(prompt.records().size(), c.asked ? 2 : 0);
+        if (c.asked) {
+            EXPECT_EQ(prompt.records().last().text, "Commit the changes made in this SQL Dialog ?\r\nNo rolls them back.");
+            EXPECT_EQ(prompt.records().last().buttons, PromptButtons::YesNoCancel);
+        }
+        EXPECT_EQ(rows(), c.rowsAfter);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        settle();
+    }
+}
+
 TEST_F(DocumentSession, APaneToggleInOneWindowKeepsEveryMenuInStep)
 {
     connectAs(standardUser);

@@ -94,7 +94,8 @@ public:
     // Runs the selection, or the whole text when the selection holds only
     // blanks and line breaks.
     void execute();
-    // Asks to save a dirty text before the host window closes; Cancel 1
+    // Asks to save a dirty text before the host window closes, then whether
+    // to commit what the open transaction changed (auto commit off); Cancel 1
     // keeps the window (and stops a disconnect).
     void queryUnload(int& Cancel, int& UnloadMode);
 
@@ -197,6 +198,10 @@ private:
 
     // Saving.
     TessaryMan::FileSaveState saveDSQLObject(bool saveAs);
+    // The two questions before the window closes; each sets Cancel to keep it.
+    void askToSave(int& Cancel);
+    void askToCommit(int& Cancel);
+    void keepOpen(int& Cancel);
 
     // Connection settings.
     void showConnectionSettings();
