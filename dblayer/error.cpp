@@ -3,24 +3,21 @@
 #include "dblayer/common.h"
 #include "dblayer/reporter.h"
 #include "dblayer/strings.h"
+#include "platform/odbcdriver/messageform.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "util/prompt.h"
 
 #include <QDateTime>
 #include <QLocale>
 
+#include <climits>
+#include <vector>
+
 namespace TessaryDBL {
 
 namespace {
 
 constexpr QLatin1StringView crlf("\r\n");
-
-// The first position (from 1) of `c` after position `after` (0 = from the
-// start); 0 when there is none.
-qsizetype findAfter(const QString& text, QChar c, qsizetype after)
-{
-    return text.indexOf(c, after) + 1;
-}
 
 QString fromWide(const SQLWCHAR* text, qsizetype length)
 {
@@ -94,15 +91,19 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
 
             SQLWCHAR state[6] = {};
             SQLINTEGER native = 0;
-            SQLWCHAR message[257] = {};
+            // The record is handed out once: the buffer takes any message the
+            // call can report.
+            std::vector<SQLWCHAR> message(SHRT_MAX, 0);
             SQLSMALLINT messageLength = 0;
-            const SQLRETURN read = OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message, 256, &messageLength);
+            const SQLRETURN read =
+                OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message.data(), SHRT_MAX, &messageLength);
             if (read != SQL_SUCCESS && read != SQL_SUCCESS_WITH_INFO) {
                 cannotAnalyze();
                 return false;
             }
             const QString stateText = fromWide(state, 5);
-            const QString messageText = fromWide(message, qBound(qsizetype(0), qsizetype(messageLength), qsizetype(256)));
+            const QString messageText =
+                fromWide(message.data(), qBound(qsizetype(0), qsizetype(messageLength), qsizetype(SHRT_MAX - 1)));
             sqlStateErrorNumber_ = stateText.trimmed();
 
             const bool excludedState = stateText != QLatin1String("00000") && stateText == noSQLState_;
@@ -147,43 +148,19 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
 void Error::scanErrorText(const QString& message, const QString& state, const QString& native)
 {
     guarded("error", "scanErrorText", [&] {
-        qsizetype bracket = 0;
-        qsizetype semicolon = 0;
-        if (state != QLatin1String("00000")) {
-            qsizetype from = 0;
-            // The loop ends by itself; the bound only guards against surprises.
-            for (qsizetype pass = 0; pass <= message.size() + 2; ++pass) {
-                bracket = findAfter(message, u']', from);
-                semicolon = findAfter(message, u';', bracket);
-                const qsizetype next = findAfter(message, u']', bracket);
-                if (next <= bracket || next >= semicolon)
-                    break;
-                from = next;
-            }
-        }
-
-        QString shortText;
-        QString nativeNumber;
-        QString position;
-        if (native.toInt() == 0) {
-            shortText = message.mid(bracket);
-        } else if (semicolon > 0) {
-            shortText = message.mid(bracket, semicolon - bracket - 1);
-            QString rest = message.mid(semicolon);
-            const qsizetype blank = rest.indexOf(u' ');
-            nativeNumber = blank < 0 ? rest : rest.left(blank);
-            rest = blank < 0 ? QString() : rest.mid(blank + 1);
-            const qsizetype posAt = rest.indexOf(QLatin1String("POS("));
-            if (posAt >= 0) {
-                const qsizetype close = rest.indexOf(QLatin1String(") "), posAt);
-                if (close >= 0)
-                    position = rest.mid(posAt + 4, close - posAt - 4);
-            }
-        }
-        nativeError_ = nativeNumber;
+        // The server's text may hold ";", "]", "[" and line breaks: the form
+        // itself says where it ends (see messageform.h). A message of state
+        // 00000 is not split at all.
+        OdbcDriver::MessageParts parts;
+        if (state == QLatin1String("00000"))
+            parts.text = message;
+        else
+            parts = OdbcDriver::splitMessage(message, native.toInt());
+        const QString shortText = native.toInt() == 0 || !parts.native.isEmpty() ? parts.text : QString();
+        nativeError_ = parts.native;
         sqlState_ = QStringLiteral("[ODBC] [") + state.trimmed() + QStringLiteral("] ") + shortText.trimmed();
         bool isNumber = false;
-        const int value = position.trimmed().toInt(&isNumber);
+        const int value = parts.position.trimmed().toInt(&isNumber);
         pos_ = QString::number(isNumber ? value : 0);
         time_ = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     });

@@ -2,10 +2,13 @@
 
 #include "platform/gantrix/connectstringbuilder.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/messageform.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
+#include <QList>
 #include <QMap>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -86,15 +89,15 @@ std::pair<QString, int32_t> driverError(SQLSMALLINT handleType, SQLHANDLE handle
 {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
-    SQLWCHAR message[1024] = {};
+    // As long as any message the call can report.
+    QList<SQLWCHAR> message(SHRT_MAX);
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(OdbcDriver::SQLGetDiagRecW(handleType, handle, 1, state, &native, message, 1024, &length)))
+    if (!SQL_SUCCEEDED(OdbcDriver::SQLGetDiagRecW(handleType, handle, 1, state, &native, message.data(),
+                                                  SHRT_MAX, &length)))
         return {QStringLiteral("The driver reported an error without a message."), -1};
-    QString text = OdbcDriver::fromWide(message, std::min<SQLSMALLINT>(length, 1023));
-    const qsizetype groups = text.lastIndexOf(u']', text.indexOf(u';'));
-    const qsizetype semicolon = text.indexOf(u';');
-    if (semicolon > groups) text = text.mid(groups + 1, semicolon - groups - 1).trimmed();
-    return {text, native != 0 ? native : -1};
+    const QString text = OdbcDriver::fromWide(message.data(), std::min<SQLSMALLINT>(length, SHRT_MAX - 1));
+    const OdbcDriver::MessageParts parts = OdbcDriver::splitMessage(text, native);
+    return {parts.native.isEmpty() ? text : parts.text.trimmed(), native != 0 ? native : -1};
 }
 
 bool validAttribute(int32_t attribute, int32_t value)

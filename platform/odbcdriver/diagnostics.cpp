@@ -1,31 +1,21 @@
 #include "platform/odbcdriver/diagnostics.h"
 
+#include "platform/odbcdriver/messageform.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
 #include <QRegularExpression>
 
+#include <climits>
+
 namespace OdbcDriver {
 
 namespace {
-
-const QString Prefix = QStringLiteral("[Tessary][VEXNOR32 DLL][PostgreSQL] ");
 
 int base36(QChar c)
 {
     if (c.isDigit()) return c.unicode() - '0';
     if (c >= u'A' && c <= u'Z') return c.unicode() - 'A' + 10;
     return 0;
-}
-
-// The reader of these messages takes the short text up to the first ";" and
-// the last "]" before it, so the short text holds neither.
-QString cleanShortText(QString text)
-{
-    text.replace(u';', u',');
-    text.replace(u']', u')');
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text.simplified();
 }
 
 }  // namespace
@@ -51,16 +41,19 @@ SQLINTEGER nativeErrorForState(const QString& sqlState)
     return static_cast<SQLINTEGER>(-(100000 + value));
 }
 
+QString DiagRecord::message() const
+{
+    return composeMessage(text, native, position, details);
+}
+
 DiagRecord makeRecord(const QString& state, const QString& shortText, const QString& longText, int position)
 {
     DiagRecord record;
     record.state = state.left(5);
     record.native = nativeErrorForState(state);
-    const QString brief = cleanShortText(shortText);
-    QString details = longText.simplified();
-    if (details.isEmpty()) details = brief;
-    record.message = Prefix + brief + u';' + QString::number(record.native) + QStringLiteral(" POS(") + QString::number(position) +
-                     QStringLiteral(") ") + details;
+    record.text = shortText;
+    record.details = longText.isEmpty() ? shortText : longText;
+    record.position = position;
     return record;
 }
 
@@ -70,19 +63,21 @@ DiagRecord rewriteRecord(const QString& state, const QString& driverMessage)
     static const QRegularExpression groups(QStringLiteral("^(\\[[^\\]]*\\])+"));
     QString text = driverMessage;
     text.remove(groups);
-    // psqlODBC: "ERROR: primary text;\nError while executing the query".
+    static const QRegularExpression severity(QStringLiteral("^\\s*(ERROR|FATAL|PANIC|WARNING|NOTICE): ?"));
+    text.remove(severity);
+    // Information, warnings and notices are the server's text alone.
+    if (nativeErrorForState(state) == 0) return makeRecord(state, text);
+    // psqlODBC: "ERROR: the server's text;\nError while executing the query";
+    // the server's text may hold ";\n" itself.
     QString shortText = text;
     QString longText;
-    const int split = text.indexOf(QStringLiteral(";\n"));
-    if (split >= 0) {
+    if (const qsizetype split = text.lastIndexOf(QStringLiteral(";\n")); split >= 0) {
         shortText = text.left(split);
         longText = text.mid(split + 2);
-    } else if (const int line = text.indexOf(u'\n'); line >= 0) {
+    } else if (const qsizetype line = text.indexOf(u'\n'); line >= 0) {
         shortText = text.left(line);
         longText = text.mid(line + 1);
     }
-    static const QRegularExpression severity(QStringLiteral("^\\s*(ERROR|FATAL|PANIC|WARNING|NOTICE):\\s*"));
-    shortText.remove(severity);
     if (!longText.trimmed().isEmpty()) longText = shortText + QStringLiteral(". ") + longText;
     return makeRecord(state, shortText, longText);
 }
@@ -94,14 +89,10 @@ DiagRecords readRecords(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        QList<SQLWCHAR> message(1024);
-        SQLRETURN rc = ::SQLGetDiagRecW(handleType, handle, n, state, &native, message.data(),
-                                        static_cast<SQLSMALLINT>(message.size()), &length);
-        if (rc == SQL_SUCCESS_WITH_INFO && length >= message.size()) {
-            message.resize(length + 1);
-            rc = ::SQLGetDiagRecW(handleType, handle, n, state, &native, message.data(),
-                                  static_cast<SQLSMALLINT>(message.size()), &length);
-        }
+        // As long as any message the call can report: the PostgreSQL driver
+        // cuts a longer text to the buffer without saying so.
+        QList<SQLWCHAR> message(SHRT_MAX);
+        const SQLRETURN rc = ::SQLGetDiagRecW(handleType, handle, n, state, &native, message.data(), SHRT_MAX, &length);
         if (!SQL_SUCCEEDED(rc)) break;
         const qsizetype used = std::min<qsizetype>(length, message.size() - 1);
         records.append(rewriteRecord(QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5),

@@ -1,8 +1,9 @@
 #pragma once
 
 // Diagnostic records as the workbench reads them: the PostgreSQL driver's
-// records rewritten into "[Tessary][VEXNOR32 DLL][PostgreSQL] short
-// text;<native> POS(<n>) long text" with a native error mapped from the state.
+// records rewritten into the workbench's message form (see messageform.h)
+// with a native error mapped from the state. The server's text is kept as
+// it wrote it.
 
 #include <sql.h>
 
@@ -14,13 +15,18 @@ namespace OdbcDriver {
 struct DiagRecord {
     QString state;      // five characters
     SQLINTEGER native = 0;
-    QString message;    // in the workbench's form
+    QString text;       // the short text
+    QString details;    // the long text, beginning with the short text
+    int position = 0;   // of the error in the statement, from 1; 0 when unknown
+
+    // In the workbench's form.
+    QString message() const;
 };
 
 using DiagRecords = QList<DiagRecord>;
 
-// A record in the workbench's form from a state, a short text and an optional
-// long text (the short text is used again when the long text is empty).
+// A record from a state, a short text and an optional long text that begins
+// with the short text (the short text is used again when it is empty).
 DiagRecord makeRecord(const QString& state, const QString& shortText, const QString& longText = {},
                       int position = 0);
 // Rewrites one record of the PostgreSQL driver (or the driver manager).

@@ -310,10 +310,7 @@ void addErrorPosition(StmtState& state, const QString& text)
     if (records.isEmpty() || !state.conn->positions) return;
     const int position = state.conn->positions->position(text, records.first().state);
     if (position <= 0) return;
-    const QString marker = QStringLiteral(" POS(0) ");
-    const qsizetype at = records.first().message.indexOf(marker);
-    if (at < 0) return;
-    records.first().message.replace(at, marker.size(), QStringLiteral(" POS(%1) ").arg(position));
+    records.first().position = position;
     state.setRecords(records);
 }
 
@@ -552,10 +549,8 @@ void markLoginRefusal(ConnState& conn, const QString& connectString)
     const QString state = loginRefusalState(sideSessionConninfo(connectString, QStringLiteral("Tessary login check")));
     if (state.isEmpty()) return;
     DiagRecord& first = records.first();
-    const SQLINTEGER native = nativeErrorForState(state);
-    first.message.replace(QStringLiteral(";%1 POS(").arg(first.native), QStringLiteral(";%1 POS(").arg(native));
     first.state = state;
-    first.native = native;
+    first.native = nativeErrorForState(state);
     conn.setRecords(records);
 }
 
@@ -1105,7 +1100,7 @@ SQLRETURN SQLGetDiagRecW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT r
     const DiagRecord& r = records[record - 1];
     putState(r.state, state);
     if (nativeError) *nativeError = r.native;
-    return putWideChars(r.message, message, bufferLength, messageLength);
+    return putWideChars(r.message(), message, bufferLength, messageLength);
 }
 
 SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
@@ -1136,7 +1131,7 @@ SQLRETURN SQLGetDiagFieldW(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT
         if (value) *static_cast<SQLINTEGER*>(value) = r.native;
         return SQL_SUCCESS;
     case SQL_DIAG_MESSAGE_TEXT:
-        return putWideBytes(r.message, value, bufferLength, length);
+        return putWideBytes(r.message(), value, bufferLength, length);
     default:
         return SQL_ERROR;
     }
@@ -1161,7 +1156,7 @@ SQLRETURN SQLErrorW(SQLHENV environment, SQLHDBC connection, SQLHSTMT statement,
     if (!record) return SQL_NO_DATA;
     putState(record->state, state);
     if (nativeError) *nativeError = record->native;
-    return putWideChars(record->message, message, bufferLength, messageLength);
+    return putWideChars(record->message(), message, bufferLength, messageLength);
 }
 
 }  // namespace OdbcDriver

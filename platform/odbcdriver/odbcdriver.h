@@ -17,8 +17,10 @@
 //  - diagnostic fields ConnectStringField (1001) and NIConnectionField (1002)
 //    on the connection handle;
 //  - messages in the form "[Tessary][VEXNOR32 DLL][PostgreSQL] short
-//    text;<native> POS(<n>) long text", native errors mapped from the SQL
-//    state (see nativeErrorForState);
+//    text;<native> POS(<n>) long text" (the prefix and the text alone for
+//    native error 0), the server's text kept as it wrote it (see
+//    messageform.h), native errors mapped from the SQL state (see
+//    nativeErrorForState);
 //  - asynchronous execution: with SQL_ATTR_ASYNC_ENABLE on, an execution runs
 //    on a worker thread; repeating the call answers SQL_STILL_EXECUTING until
 //    it ends, then its real return code. SQLCancel reaches the server while

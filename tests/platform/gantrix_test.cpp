@@ -159,6 +159,13 @@ TEST_F(PoolTest, WrongPasswordGivesTheServersMessageWithoutThePassword)
     EXPECT_FALSE(keys.contains(wrong));
 }
 
+TEST_F(PoolTest, ARefusedLoginNamesTheUserAsTheServerWroteIt)
+{
+    EXPECT_EQ(connect("No;such]user", "wrong"), 0);
+    const QString message = errorMessage(dbc);
+    EXPECT_TRUE(message.contains("password authentication failed for user \"No;such]user\"")) << message.toStdString();
+}
+
 TEST_F(PoolTest, UserNameWithSemicolonConnectsAsExactlyThatUser)
 {
     const QString user = "Semi;UID=postgres;x";

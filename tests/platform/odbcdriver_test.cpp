@@ -1,6 +1,7 @@
 // The driver layer against the private cluster through the real driver.
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/internalquery.h"
+#include "platform/odbcdriver/messageform.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "support/testdb.h"
 
@@ -111,13 +112,58 @@ TEST(DriverMessages, RewritesTheDriversTextIntoTheReadableForm)
 {
     const D::DiagRecord r = D::rewriteRecord(
         "42601", "ERROR: syntax error at or near \";\";\nError while executing the query");
-    // No ";" or "]" inside the short text: the reader splits at the first ";".
-    EXPECT_EQ(r.message, QStringLiteral("[Tessary][VEXNOR32 DLL][PostgreSQL] syntax error at or near \",\";%1 POS(0) "
-                                        "syntax error at or near \";\". Error while executing the query")
-                             .arg(r.native));
-    EXPECT_EQ(D::rewriteRecord("24000", "[unixODBC][Driver Manager]Invalid cursor state").message,
+    EXPECT_EQ(r.message(), QStringLiteral("[Tessary][VEXNOR32 DLL][PostgreSQL] syntax error at or near \";\";%1 POS(0) "
+                                          "syntax error at or near \";\". Error while executing the query")
+                               .arg(r.native));
+    EXPECT_EQ(D::rewriteRecord("24000", "[unixODBC][Driver Manager]Invalid cursor state").message(),
               QStringLiteral("[Tessary][VEXNOR32 DLL][PostgreSQL] Invalid cursor state;%1 POS(0) Invalid cursor state")
                   .arg(D::nativeErrorForState("24000")));
+}
+
+TEST(DriverMessages, TheServersTextComesThroughTheFormWhateverItHolds)
+{
+    const QString raised = QString::number(D::nativeErrorForState("P0001"));
+    const QString texts[] = {
+        "a;b", "a]b", "[x] y", "a\r\nb", "a;\nb", "x;" + raised + " POS(3) y", QString("[;]").repeated(666) + "ab",
+    };
+    for (const QString& text : texts) {
+        D::DiagRecord error = D::rewriteRecord("P0001", "ERROR: " + text + ";\nError while executing the query");
+        error.position = 7;
+        EXPECT_EQ(error.text, text);
+        const D::MessageParts parts = D::splitMessage(error.message(), error.native);
+        EXPECT_EQ(parts.prefix, "[Tessary][VEXNOR32 DLL][PostgreSQL]") << text.toStdString();
+        EXPECT_EQ(parts.text, " " + text);
+        EXPECT_EQ(parts.native, raised) << text.toStdString();
+        EXPECT_EQ(parts.position, "7") << text.toStdString();
+        EXPECT_EQ(parts.details, text + ". Error while executing the query");
+
+        EXPECT_EQ(D::rewriteRecord("00000", "NOTICE: " + text).message(), "[Tessary][VEXNOR32 DLL][PostgreSQL] " + text);
+    }
+}
+
+TEST(DriverMessages, OtherDriversMessagesSplitAtTheirTail)
+{
+    struct Case {
+        QString message;
+        SQLINTEGER native;
+        QString text, nativeText, position, details;
+    };
+    const Case cases[] = {
+        {"[A][B] Syntax error;-3014 POS(7) Invalid keyword", -3014, " Syntax error", "-3014", "7", "Invalid keyword"},
+        {"[A][B] Syntax error;-3014 Invalid keyword", -3014, " Syntax error", "-3014", "", "Invalid keyword"},
+        {"[A][B] short;-5 POS(3) see [x]", -5, " short", "-5", "3", "see [x]"},
+        {"[A][B] short;-5", -5, " short", "-5", "", ""},
+        {"[A][B] no tail", -5, " no tail", "", "", ""},
+        {"[A][B] short;0 x", 0, " short;0 x", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const D::MessageParts parts = D::splitMessage(c.message, c.native);
+        EXPECT_EQ(parts.prefix, "[A][B]") << c.message.toStdString();
+        EXPECT_EQ(parts.text, c.text) << c.message.toStdString();
+        EXPECT_EQ(parts.native, c.nativeText) << c.message.toStdString();
+        EXPECT_EQ(parts.position, c.position) << c.message.toStdString();
+        EXPECT_EQ(parts.details, c.details) << c.message.toStdString();
+    }
 }
 
 TEST_F(DriverTest, ReportsAUnicodeDatabaseAndRunsStandardStrings)

@@ -5,6 +5,7 @@
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/directsqlparts.h"
+#include "dblayer/common.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
@@ -229,13 +230,7 @@ void DirectSQL::unloadResults()
 void DirectSQL::setStateExecute(const QString& text, bool startTimer, bool error)
 {
     guarded(source, "setStateExecute", [&] {
-        static const QString driverPrefix = QStringLiteral("[VEXNOR32 DLL]");
-        QString shown = text;
-        if (const qsizetype prefix = shown.indexOf(driverPrefix); prefix >= 0) {
-            shown = shown.mid(prefix + driverPrefix.size());
-            if (const qsizetype bracket = shown.indexOf(u']'); bracket >= 0)
-                shown = shown.mid(bracket + 1);
-        }
+        const QString shown = TessaryDBL::errorTextWithoutPrefix(text);
         if (error) {
             lblErrorOccured_->setText(shown);
             fraErrorOccured_->show();

@@ -23,7 +23,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,6 +35,8 @@ using namespace TessaryDBL;
 using TessaryQCon::DirectSQL;
 using TessaryUtil::PromptAnswer;
 using TessaryUtil::PromptIcon;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -215,6 +219,65 @@ TEST_F(SqlDialog, TheStateLineTellsSuccessAndErrors)
     EXPECT_TRUE(part("fraErrorOccured")->isVisible());
     EXPECT_EQ(part<QLabel>("lblErrorOccured")->text(), "At least one error occurred.");
     EXPECT_FALSE(control->resultsShown());
+}
+
+TEST_F(SqlDialog, ServerMessagesReachTheErrorDialogTheStateLineAndTheProtocolAsWritten)
+{
+    open();
+    manager->setStatusVerbose(true);
+    // The texts come from SQL expressions: a "[" in a statement would be asked
+    // for as a parameter.
+    struct Case {
+        const char* name;
+        QString expression;  // of the server's text
+        QString text;        // as the server writes it
+    };
+    const Case cases[] = {
+        {"a semicolon", "'a;b'", "a;b"},
+        {"a closing bracket", "'a]b'", "a]b"},
+        {"an opening bracket", "chr(91) || 'x] y'", "[x] y"},
+        {"CR LF", "'a' || chr(13) || chr(10) || 'b'", "a\r\nb"},
+        {"a semicolon before a line break", "'a;' || chr(10) || 'b'", "a;\nb"},
+        {"2,000 characters", "repeat(chr(91) || ';]', 666) || 'ab'", QString("[;]").repeated(666) + "ab"},
+    };
+    const auto dialogFields = [&] {
+        QMap<QString, QString> fields;
+        prompt.answerDialog([&](QDialog& dialog) {
+            dialog.show();
+            for (auto* field : dialog.findChildren<QPlainTextEdit*>())
+                fields[field->objectName()] = field->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        control->connection()->showLastDBError();
+        return fields;
+    };
+    // The dialog's boxes hold paragraphs.
+    const auto paragraphs = [](QString text) { return text.replace("\r\n", "\n"); };
+    for (const Case& c : cases) {
+        prompt.clear();
+        protocol.setText(QString());
+        run("DO $$ BEGIN RAISE NOTICE USING MESSAGE = " + c.expression + "; END $$");
+        EXPECT_EQ(stateText(), "Last Statement: " + c.text + ". No Result") << c.name;
+        EXPECT_TRUE(protocol.text().contains("\r\n" + c.text + ". No Result\r\n")) << c.name;
+
+        protocol.setText(QString());
+        run("DO $$ BEGIN RAISE EXCEPTION USING MESSAGE = " + c.expression + "; END $$");
+        EXPECT_EQ(stateText(), "At least one error occurred.") << c.name;
+        const auto fields = dialogFields();
+        const QString native = fields.value("txtNativeErrorNo");
+        EXPECT_LT(native.toInt(), -100000) << c.name;
+        EXPECT_EQ(fields.value("txtSQLState"), paragraphs("[ODBC] [P0001] " + c.text)) << c.name;
+        EXPECT_TRUE(fields.value("txtErrorText").startsWith(paragraphs(" " + c.text + ";" + native + " POS(0) ")))
+            << c.name;
+        EXPECT_TRUE(protocol.text().contains("\r\n " + c.text + ";" + native + " POS(0) " + c.text + ". ")) << c.name;
+    }
+
+    protocol.setText(QString());
+    run(R"(SELECT * FROM "x;y]z")");
+    const auto fields = dialogFields();
+    EXPECT_EQ(fields.value("txtSQLState"), R"([ODBC] [42P01] relation "x;y]z" does not exist)");
+    EXPECT_EQ(fields.value("txtPosition"), "15");
+    EXPECT_TRUE(protocol.text().contains(R"(relation "x;y]z" does not exist;)")) << protocol.text().toStdString();
 }
 
 TEST_F(SqlDialog, ALostBackendOffersToReconnect)
