@@ -37,6 +37,16 @@ QString StoredFileContent::getObjectToBuffer() const
     }, QString());
 }
 
+std::optional<CvItemType> StoredFileContent::storedIconOf(const QByteArray& head)
+{
+    const QString text = QString::fromUtf8(head.left(headerBytes));
+    const qsizetype end = text.indexOf(recordSeparator);
+    const auto value = end > 0 ? Numbers::wholeNumber(text.left(end)) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    return static_cast<CvItemType>(*value);
+}
+
 bool StoredFileContent::setObjectFromBuffer(QString& sData)
 {
     return guarded("StoredFileContent", "setObjectFromBuffer", [&] {
