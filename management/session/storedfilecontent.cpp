@@ -39,12 +39,14 @@ QString StoredFileContent::getObjectToBuffer() const
 
 std::optional<CvItemType> StoredFileContent::storedIconOf(const QByteArray& head)
 {
-    const QString text = QString::fromUtf8(head.left(headerBytes));
-    const qsizetype end = text.indexOf(recordSeparator);
-    const auto value = end > 0 ? Numbers::wholeNumber(text.left(end)) : std::nullopt;
-    if (!value)
-        return std::nullopt;
-    return static_cast<CvItemType>(*value);
+    return guarded("StoredFileContent", "storedIconOf", [&]() -> std::optional<CvItemType> {
+        const QString text = QString::fromUtf8(head.left(headerBytes));
+        const qsizetype end = text.indexOf(recordSeparator);
+        const auto value = end > 0 ? Numbers::wholeNumber(text.left(end)) : std::nullopt;
+        if (!value)
+            return std::nullopt;
+        return static_cast<CvItemType>(*value);
+    }, std::optional<CvItemType>());
 }
 
 bool StoredFileContent::setObjectFromBuffer(QString& sData)
