@@ -333,11 +333,17 @@ private:
     void readDirectory(PlatformTreeView::Node* node);
     // Adds one folder (kind 1) or stored object (else) below `parent`; 1 when a node was added.
     int addTreeItem(bool local, PlatformTreeView::Node* parent, int kind, const QString& path, const QString& name);
+    // A file that cannot be a stored object: listed as not readable, never offered for deletion.
+    void addUnreadableItem(bool local, PlatformTreeView::Node* parent, const QString& path, const QString& name);
     // Asks whether to delete an object whose text does not parse; Yes deletes it.
     void offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName);
     bool SaveData(bool local, const QString& fullPath, const QString& text, bool replace);
+    bool saveBytes(bool local, const QString& fullPath, const QByteArray& bytes, bool replace);
     // Reads a stored object's whole text; false, after saying why, when it cannot be read.
     bool readFile(bool local, const QString& fullPath, QString& text);
+    bool readWholeFile(bool local, const QString& fullPath, QByteArray& bytes);
+    // At most `limit` bytes from the start of a stored file, and its whole size; a failure is shown.
+    bool readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes, qint64& size);
     bool deleteSOFile(bool local, const QString& fullPath);
     PlatformTreeView::Node* getSOFolderByPath(PlatformTreeView::Node* start, const QString& folderPath);
     void mnuCMNewFolder_Click();
@@ -355,8 +361,9 @@ private:
     void dropStoredItem(const QString& fullPath, bool local, TessaryMan::CvItemType itemType);
     bool deleteExistingItem(const QString& path, bool local);
     bool removeSODir(const QString& path, bool local);
-    // Whether a folder (1) or an object (2) is at the path; 0 when nothing is.
-    int storedKindAt(bool local, const QString& path) const;
+    // Whether a folder (1) or an object (2) is at the path; 0 when nothing is; -1, after saying why, when
+    // the database file system failed.
+    int storedKindAt(bool local, const QString& path);
     void mnuCMCut_Click();
     void mnuCMPaste_Click();
     // Gives the node of the key its normal image back; the clipboard key stays.
@@ -367,8 +374,12 @@ private:
     enum class CopyOutcome { Done, Taken, Failed };
     CopyOutcome copyOrMoveItem(bool copy, bool sourceLocal, bool targetLocal, const QString& sourcePath,
                                const QString& name, const QString& targetFolder);
-    // Copies or moves entry by entry between disk and the database file system.
-    CopyOutcome copyAcross(bool copy, bool sourceLocal, const QString& sourcePath, const QString& destination);
+    // Copies or moves between the disk and the database file system, entry by entry; a move removes
+    // only what arrived. What cannot be stored there stays and is added to `stayed`.
+    CopyOutcome copyAcross(bool copy, bool sourceLocal, const QString& sourcePath, const QString& destination,
+                           QStringList& stayed);
+    // Removes a folder that must be empty.
+    bool removeEmptySODir(bool local, const QString& path);
     void tvwCM_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
     void handleDragDropInfo(const QString& sourceKey, const QString& targetKey, int effect, int shift);
     void mnuCMExecuteItem_Click();

@@ -16,9 +16,11 @@ constexpr std::int32_t readBlock = 65536;
 
 }  // namespace
 
-bool DbFolderStore::list(const QString& folderPath, QStringList& names) const
+bool DbFolderStore::list(const QString& folderPath, QStringList& names, QStringList* refused) const
 {
     names.clear();
+    if (refused)
+        refused->clear();
     const std::int32_t dir = vltOpenDir(handle_, folderPath.toUtf8().constData(), 6);
     if (dir == -1)
         return failed();
@@ -28,6 +30,8 @@ bool DbFolderStore::list(const QString& folderPath, QStringList& names) const
         // Other sessions write this tree too: a name that could leave a folder on disk is not taken.
         if (storedNameProblem(name).isEmpty())
             names.append(name);
+        else if (refused)
+            refused->append(name);
     }
     if (vltGetErrorId(handle_) != vltErrEndOfDirectory) {
         failed();
@@ -42,7 +46,8 @@ int DbFolderStore::kindAt(const QString& path) const
     VltStatRecord record;
     if (!vltStat(handle_, path.toUtf8().constData(), &record)) {
         failed();
-        return 0;
+        // Only an answer that nothing is there means absent; a lost connection is no such answer.
+        return lastErrorId_ == vltErrNotFound || lastErrorId_ == vltErrNotFolder ? 0 : -1;
     }
     return record.kind;
 }
@@ -88,6 +93,11 @@ bool DbFolderStore::makeDir(const QString& path) const
 bool DbFolderStore::remove(const QString& path) const
 {
     return vltDelete(handle_, path.toUtf8().constData()) != 0 || failed();
+}
+
+bool DbFolderStore::removeDir(const QString& path) const
+{
+    return vltRmDir(handle_, path.toUtf8().constData(), 0) != 0 || failed();
 }
 
 bool DbFolderStore::removeAll(const QString& path) const

@@ -18,9 +18,9 @@ public:
 
     bool isOpen() const { return handle_ > 0; }
     // The names of a folder's entries, in name order; names that could not be
-    // a path part are left out.
-    bool list(const QString& folderPath, QStringList& names) const;
-    // 1 folder, 2 file, 3 link; 0 when nothing is at the path (or it failed: see lastErrorId()).
+    // a path part are left out, into `refused` when it is given.
+    bool list(const QString& folderPath, QStringList& names, QStringList* refused = nullptr) const;
+    // 1 folder, 2 file, 3 link; 0 when nothing is at the path; -1 when the file system failed.
     int kindAt(const QString& path) const;
     // The whole file.
     bool read(const QString& fullPath, QByteArray& bytes) const;
@@ -29,6 +29,8 @@ public:
     bool makeDir(const QString& path) const;
     // Removes a file or a link.
     bool remove(const QString& path) const;
+    // Removes an empty folder.
+    bool removeDir(const QString& path) const;
     // Removes a folder with everything in it.
     bool removeAll(const QString& path) const;
     bool rename(const QString& oldPath, const QString& newPath) const;

@@ -167,7 +167,8 @@ bool CatalogView::changeKeyForAllChilds(Node* folder)
             if (!Keys::splitItemKeyInfo(child->key(), childOwner, childName, childProperty, childType))
                 return false;
             QString tag;
-            if (Keys::isItemSOFile(childType))
+            // An unreadable file (type unknown) moves with its folder like an object.
+            if (Keys::isItemSOFile(childType) || childType == TessaryMan::cmUnknown)
                 tag = Keys::storedObjectItemTag;
             else if (childType == TessaryMan::cmSOFolder)
                 tag = Keys::storedObjectFolderTag;
@@ -199,8 +200,8 @@ bool CatalogView::deleteExistingItem(const QString& path, bool local)
     return guarded(controlSource, "deleteExistingItem", [&] {
         if (!local && fileSystemHandle_ == 0)
             return false;
-        const int kind = local ? localStore().kindAt(path) : dbStore().kindAt(path);
-        if (kind == 0)
+        const int kind = storedKindAt(local, path);
+        if (kind <= 0)
             return false;
         return kind == 1 ? removeSODir(path, local) : deleteSOFile(local, path);
     }, false);

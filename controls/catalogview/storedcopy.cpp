@@ -21,6 +21,9 @@ namespace Keys = NodeKeys;
 
 namespace {
 
+const QString notMovedText = QStringLiteral("These entries cannot be stored there and stay where they were:");
+const QString notCopiedText = QStringLiteral("These entries cannot be stored there and were not copied:");
+
 void showFailure(const QString& text)
 {
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
@@ -34,11 +37,17 @@ QString childPathOf(const QString& owner, const QString& name)
 
 }  // namespace
 
-int CatalogView::storedKindAt(bool local, const QString& path) const
+int CatalogView::storedKindAt(bool local, const QString& path)
 {
     if (local)
         return localStore().kindAt(path);
-    return fileSystemHandle_ ? dbStore().kindAt(path) : 0;
+    if (!fileSystemHandle_)
+        return 0;
+    DbFolderStore store = dbStore();
+    const int kind = store.kindAt(path);
+    if (kind < 0)
+        showDBFSError(store);
+    return kind;
 }
 
 void CatalogView::mnuCMCut_Click()
@@ -127,8 +136,16 @@ bool CatalogView::copyMoveLinkFolderOrItem(const QString& sourceKey, const QStri
             return false;
         if (Node* folder = tvwCM_->find(targetKey))
             tvwCM_->setSelectedItem(folder);
-        if (mode == 1 && tvwCM_->contains(sourceKey))
-            tvwCM_->remove(sourceKey);
+        // A folder holding what could not be moved stays, and shows what it holds now.
+        if (mode == 1 && self && storedKindAt(sourceLocal, s1 + s2) == 0) {
+            if (tvwCM_->contains(sourceKey))
+                tvwCM_->remove(sourceKey);
+        } else if (Node* stayed = mode == 1 && self ? tvwCM_->find(sourceKey) : nullptr;
+                   stayed && stayed->tag().endsWith(Keys::loadedMark)) {
+            readDirectory(stayed);
+        }
+        if (!self)
+            return false;
         mnuCMRefresh_Click();
         return true;
     }, false);
@@ -140,6 +157,8 @@ CatalogView::CopyOutcome CatalogView::copyOrMoveItem(bool copy, bool sourceLocal
 {
     return guarded(controlSource, "copyOrMoveItem", [&] {
         const int kind = storedKindAt(sourceLocal, sourcePath);
+        if (kind < 0)
+            return CopyOutcome::Failed;
         if (kind == 0) {
             showFailure(LocalFolderStore::describe(LocalFolderStore::FileNotFound) + QStringLiteral(": ") + sourcePath);
             return CopyOutcome::Failed;
@@ -150,10 +169,16 @@ CatalogView::CopyOutcome CatalogView::copyOrMoveItem(bool copy, bool sourceLocal
             return CopyOutcome::Failed;
         }
         const QString destination = targetFolder + name;
-        if (storedKindAt(targetLocal, destination) != 0)
-            return CopyOutcome::Taken;
-        if (sourceLocal != targetLocal)
-            return copyAcross(copy, sourceLocal, sourcePath, destination);
+        if (const int taken = storedKindAt(targetLocal, destination); taken != 0)
+            return taken < 0 ? CopyOutcome::Failed : CopyOutcome::Taken;
+        if (sourceLocal != targetLocal) {
+            QStringList stayed;
+            QPointer<CatalogView> self(this);
+            const CopyOutcome outcome = copyAcross(copy, sourceLocal, sourcePath, destination, stayed);
+            if (outcome == CopyOutcome::Done && self && !stayed.isEmpty())
+                showFailure((copy ? notCopiedText : notMovedText) + QStringLiteral("\r\n") + stayed.join(QStringLiteral("\r\n")));
+            return outcome;
+        }
         const bool done = changeStore(
             sourceLocal,
             [&](const LocalFolderStore& disk) {
@@ -168,41 +193,58 @@ CatalogView::CopyOutcome CatalogView::copyOrMoveItem(bool copy, bool sourceLocal
 }
 
 CatalogView::CopyOutcome CatalogView::copyAcross(bool copy, bool sourceLocal, const QString& sourcePath,
-                                                const QString& destination)
+                                                const QString& destination, QStringList& stayed)
 {
     return guarded(controlSource, "copyAcross", [&] {
         const bool targetLocal = !sourceLocal;
-        if (storedKindAt(targetLocal, destination) != 0)
-            return CopyOutcome::Taken;
+        if (const int taken = storedKindAt(targetLocal, destination); taken != 0)
+            return taken < 0 ? CopyOutcome::Failed : CopyOutcome::Taken;
         const int kind = storedKindAt(sourceLocal, sourcePath);
+        if (kind < 0)
+            return CopyOutcome::Failed;
         QPointer<CatalogView> self(this);
         if (kind != 1) {
-            QString text;
-            if (!readFile(sourceLocal, sourcePath, text) || !self || !SaveData(targetLocal, destination, text, false))
+            QByteArray bytes;
+            if (!readWholeFile(sourceLocal, sourcePath, bytes) || !self || !saveBytes(targetLocal, destination, bytes, false))
                 return CopyOutcome::Failed;
             return copy || deleteSOFile(sourceLocal, sourcePath) ? CopyOutcome::Done : CopyOutcome::Failed;
         }
         if (!makeDir(targetLocal, destination))
             return CopyOutcome::Failed;
-        QStringList entries;
+        QStringList entries, refused;
         if (sourceLocal) {
             LocalFolderStore::Listing listing;
             if (!changeStore(true, [&](const LocalFolderStore& disk) { return disk.list(sourcePath, listing); }, {}))
                 return CopyOutcome::Failed;
             entries = listing.folders + listing.files;
-        } else if (DbFolderStore store = dbStore(); !store.list(sourcePath, entries)) {
+            refused = listing.others;
+        } else if (DbFolderStore store = dbStore(); !store.list(sourcePath, entries, &refused)) {
             showDBFSError(store);
             return CopyOutcome::Failed;
         }
-        // Entries done so far stay at the target; the source folder goes only when all of them arrived.
+        // Names the other place cannot take stay where they are; each moved entry leaves its source
+        // only once it arrived, so a failure part way loses nothing.
+        const qsizetype stayedBefore = stayed.size();
+        for (const QString& entry : refused)
+            stayed.append(sourcePath + QLatin1Char('/') + entry);
         for (const QString& entry : entries) {
             const CopyOutcome outcome = copyAcross(copy, sourceLocal, sourcePath + QLatin1Char('/') + entry,
-                                                   destination + QLatin1Char('/') + entry);
+                                                   destination + QLatin1Char('/') + entry, stayed);
             if (outcome != CopyOutcome::Done || !self)
                 return outcome;
         }
-        return copy || removeSODir(sourcePath, sourceLocal) ? CopyOutcome::Done : CopyOutcome::Failed;
+        if (copy || stayed.size() > stayedBefore)
+            return CopyOutcome::Done;
+        return removeEmptySODir(sourceLocal, sourcePath) ? CopyOutcome::Done : CopyOutcome::Failed;
     }, CopyOutcome::Failed);
+}
+
+bool CatalogView::removeEmptySODir(bool local, const QString& path)
+{
+    return guarded(controlSource, "removeEmptySODir", [&] {
+        return changeStore(local, [&](const LocalFolderStore& disk) { return disk.removeDir(path); },
+                           [&](const DbFolderStore& store) { return store.removeDir(path); });
+    }, false);
 }
 
 // --- drops onto folders ---

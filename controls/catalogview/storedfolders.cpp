@@ -5,6 +5,7 @@
 #include "controls/catalogview/dbfolderstore.h"
 #include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/reporter.h"
+#include "controls/catalogview/storednames.h"
 #include "controls/catalogview/strings.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -18,7 +19,6 @@
 #include <QPointer>
 
 #include <filesystem>
-#include <limits>
 
 namespace TessaryCV {
 
@@ -31,6 +31,7 @@ namespace {
 
 const QString independentFolder = QStringLiteral("Independent");
 const QString localFlagKey = QStringLiteral("LocalFolderIndCheck");
+const QString unreadableText = QStringLiteral("Not readable: larger than any stored object.");
 
 // Makes a folder with mode 0700 unless it exists.
 void makeFolder(const std::filesystem::path& folder)
@@ -182,6 +183,10 @@ void CatalogView::readDirectory(Node* node)
                     continue;
                 // A link lists as the object it points to.
                 const int kind = store.kindAt(path + entry);
+                if (kind < 0) {
+                    showDBFSError(store);
+                    return;
+                }
                 if (kind == 0)
                     continue;
                 addTreeItem(false, current, kind == 1 ? 1 : 2, path, entry);
@@ -212,24 +217,39 @@ int CatalogView::addTreeItem(bool local, Node* parent, int kind, const QString& 
             return 0;
         const QString fullPath = path + name;
         QPointer<CatalogView> self(this);
-        QString text;
-        if (!readFile(local, fullPath, text) || !self)
+        // The type is in the header: nothing more is read, however large the file.
+        QByteArray head;
+        qint64 size = 0;
+        if (!readStoredBytes(local, fullPath, TessaryMan::StoredFileContent::headerBytes, head, size) || !self)
             return 0;
-        // Read with no version limit: an object of a newer version lists and stays; opening it says why it cannot.
-        TessaryMan::StoredFileContent content;
-        content.setAppVersion(std::numeric_limits<std::int32_t>::max());
-        if (!content.setObjectFromBuffer(text)) {
+        if (size > maximumStoredObjectBytes) {
+            addUnreadableItem(local, parent, path, name);
+            return 1;
+        }
+        // Only the type is read: an object of a newer version lists and stays; opening it says why it cannot.
+        const auto icon = TessaryMan::StoredFileContent::storedIconOf(head);
+        if (!icon) {
             offerCorruptedDeletion(local, fullPath, name);
             return 0;
         }
-        if (!Keys::isItemSOFile(content.storedIcon()))
+        if (!Keys::isItemSOFile(*icon))
             return 0;
-        const QString image = Keys::imageOf(content.storedIcon());
-        const QString key = Keys::itemKey(path, name, Keys::storedObjectItemTag, content.storedIcon());
+        const QString image = Keys::imageOf(*icon);
+        const QString key = Keys::itemKey(path, name, Keys::storedObjectItemTag, *icon);
         Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, image);
         node->setTag(Keys::storedObjectItemTag + localWord + path);
         return 1;
     }, 0);
+}
+
+void CatalogView::addUnreadableItem(bool local, Node* parent, const QString& path, const QString& name)
+{
+    const QString key = Keys::itemKey(path, name, Keys::storedObjectItemTag, TessaryMan::cmUnknown);
+    Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("StoredObject"));
+    node->setTag(Keys::storedObjectItemTag + (local ? Keys::localFolder : QString()) + path);
+    node->setToolTip(0, unreadableText);
+    // Shown, so that the folder's content is no mystery, but nothing can be done with it here.
+    node->setDisabled(true);
 }
 
 void CatalogView::offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName)

@@ -25,6 +25,11 @@ void tell(const QString& text, TessaryUtil::PromptIcon icon = TessaryUtil::Promp
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, icon);
 }
 
+QString tooLargeText()
+{
+    return loadString(713) + QString::number(maximumStoredObjectBytes) + QLatin1Char(' ') + loadString(714);
+}
+
 }  // namespace
 
 TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
@@ -80,12 +85,16 @@ TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<Te
 
 bool CatalogView::SaveData(bool local, const QString& fullPath, const QString& text, bool replace)
 {
+    return saveBytes(local, fullPath, text.toUtf8(), replace);
+}
+
+bool CatalogView::saveBytes(bool local, const QString& fullPath, const QByteArray& bytes, bool replace)
+{
     return guarded(controlSource, "SaveData", [&] {
         if (!local && fileSystemHandle_ == 0)
             return false;
-        const QByteArray bytes = text.toUtf8();
         if (bytes.size() > maximumStoredObjectBytes) {
-            tell(loadString(713) + QString::number(maximumStoredObjectBytes) + QLatin1Char(' ') + loadString(714));
+            tell(tooLargeText());
             return false;
         }
         if (local) {
@@ -97,7 +106,12 @@ bool CatalogView::SaveData(bool local, const QString& fullPath, const QString& t
             return error == LocalFolderStore::NoError;
         }
         DbFolderStore store = dbStore();
-        const bool exists = store.kindAt(fullPath) != 0;
+        const int kind = store.kindAt(fullPath);
+        if (kind < 0) {
+            showDBFSError(store);
+            return false;
+        }
+        const bool exists = kind != 0;
         if (exists && !replace) {
             tell(loadString(614));
             return false;
@@ -109,28 +123,54 @@ bool CatalogView::SaveData(bool local, const QString& fullPath, const QString& t
     }, false);
 }
 
-bool CatalogView::readFile(bool local, const QString& fullPath, QString& text)
+bool CatalogView::readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes, qint64& size)
 {
-    return guarded(moduleSource, "readFile", [&] {
-        text.clear();
-        QByteArray bytes;
+    return guarded(moduleSource, "readStoredBytes", [&] {
+        bytes.clear();
         if (local) {
-            const auto error = localStore().read(fullPath, bytes);
+            const auto error = localStore().read(fullPath, limit, bytes, size);
             if (error != LocalFolderStore::NoError) {
                 tell(LocalFolderStore::describe(error) + QStringLiteral(": ") + fullPath,
                      TessaryUtil::PromptIcon::Critical);
                 return false;
             }
-        } else {
-            if (fileSystemHandle_ == 0)
-                return false;
-            DbFolderStore store = dbStore();
-            if (!store.read(fullPath, bytes)) {
-                showDBFSError(store);
-                return false;
-            }
+            return true;
         }
-        text = QString::fromUtf8(bytes);
+        if (fileSystemHandle_ == 0)
+            return false;
+        DbFolderStore store = dbStore();
+        if (!store.read(fullPath, bytes)) {
+            showDBFSError(store);
+            return false;
+        }
+        size = bytes.size();
+        bytes.truncate(limit);
+        return true;
+    }, false);
+}
+
+bool CatalogView::readFile(bool local, const QString& fullPath, QString& text)
+{
+    text.clear();
+    QByteArray bytes;
+    if (!readWholeFile(local, fullPath, bytes))
+        return false;
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool CatalogView::readWholeFile(bool local, const QString& fullPath, QByteArray& bytes)
+{
+    return guarded(moduleSource, "readFile", [&] {
+        qint64 size = 0;
+        if (!readStoredBytes(local, fullPath, maximumStoredObjectBytes, bytes, size))
+            return false;
+        // Nothing larger was ever saved: such a file is no stored object.
+        if (size > maximumStoredObjectBytes) {
+            bytes.clear();
+            tell(tooLargeText(), TessaryUtil::PromptIcon::Critical);
+            return false;
+        }
         return true;
     }, false);
 }
@@ -221,7 +261,7 @@ bool CatalogView::soFileExists(const QString& sFullPath)
     return guarded(controlSource, "soFileExists", [&] {
         if (localStore().kindAt(sFullPath) != 0)
             return true;
-        return fileSystemHandle_ != 0 && !Keys::isItemLocalByFullPath(sFullPath) && dbStore().kindAt(sFullPath) != 0;
+        return fileSystemHandle_ != 0 && !Keys::isItemLocalByFullPath(sFullPath) && dbStore().kindAt(sFullPath) > 0;
     }, false);
 }
 

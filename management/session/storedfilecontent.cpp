@@ -37,6 +37,18 @@ QString StoredFileContent::getObjectToBuffer() const
     }, QString());
 }
 
+std::optional<CvItemType> StoredFileContent::storedIconOf(const QByteArray& head)
+{
+    return guarded("StoredFileContent", "storedIconOf", [&]() -> std::optional<CvItemType> {
+        const QString text = QString::fromUtf8(head.left(headerBytes));
+        const qsizetype end = text.indexOf(recordSeparator);
+        const auto value = end > 0 ? Numbers::wholeNumber(text.left(end)) : std::nullopt;
+        if (!value)
+            return std::nullopt;
+        return static_cast<CvItemType>(*value);
+    }, std::optional<CvItemType>());
+}
+
 bool StoredFileContent::setObjectFromBuffer(QString& sData)
 {
     return guarded("StoredFileContent", "setObjectFromBuffer", [&] {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace TessaryMan {
 
@@ -53,6 +54,11 @@ public:
     // keep their new values; a newer version is told to the user.
     bool setObjectFromBuffer(QString& sData);
     QString getObjectToBuffer() const;
+
+    // How many bytes from the start of a text form always hold its storedIcon field.
+    static constexpr qsizetype headerBytes = 32;
+    // The storedIcon of a text form from its first bytes, or nothing when they do not start one.
+    static std::optional<CvItemType> storedIconOf(const QByteArray& head);
 
     // The format version of the content and the highest version a read accepts.
     std::int32_t version() const { return version_; }

@@ -190,3 +190,24 @@ TEST(StoredFileContentTest, ANumberBeyondThirtyTwoBitsIsReported)
                              "Error:\tOverflow"));
     EXPECT_EQ(content.storedIcon(), cmStoredDSQL);
 }
+
+TEST(StoredFileContentTest, TheStoredIconIsReadFromTheHeaderAlone)
+{
+    const QByteArray object = fields({"14", "0", "select 1", "", "", "", "", "1", "1", "2", "72200"}).toUtf8();
+    struct Case {
+        QByteArray head;
+        std::optional<CvItemType> icon;
+    };
+    const Case cases[] = {
+        {object, cmStoredVIQ},
+        {object.left(3), cmStoredVIQ},
+        {object.left(2), std::nullopt},                        // the separator is not there yet
+        {"not a stored object", std::nullopt},
+        {QByteArray(StoredFileContent::headerBytes, ' ') + "13\x1e", std::nullopt},  // beyond the header
+        {QByteArray(1024, '\0'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head.left(40).toStdString());
+        EXPECT_EQ(StoredFileContent::storedIconOf(c.head), c.icon);
+    }
+}

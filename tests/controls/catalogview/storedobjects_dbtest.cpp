@@ -25,7 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CvTest;
 using namespace TessaryCV;
@@ -733,6 +740,209 @@ TEST_F(StoredObjectsDb, ALostConnectionIsReportedAndNeverOffersADeletion)
     session.view->mnuCMRefresh_Click();
     EXPECT_TRUE(session.node(itemKey("/", "a", 13)));
     EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(StoredObjectsDb, AnOverwriteAfterTheFileSystemSessionDiedReportsTheLossNotATakenName)
+{
+    auto object = content(TessaryMan::cmStoredDSQL, "select 1");
+    ASSERT_EQ(session.view->saveFileInFolder(object, "/", "q", false), TessaryMan::Saved);
+    TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'CvStore' "
+                          "AND application_name = 'Tessary database file system'");
+    object->setSqlData("select 2");
+    EXPECT_EQ(session.view->saveFileInFolder(object, "/", "q", true), TessaryMan::NotSave);
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_TRUE(texts()[0].startsWith("The connection to the database was lost")) << texts()[0].toStdString();
+    EXPECT_EQ(texts()[1], "Cannot save object data.");
+    // Saving again connects again and replaces the object.
+    prompt.clear();
+    EXPECT_EQ(session.view->saveFileInFolder(object, "/", "q", true), TessaryMan::Saved);
+    EXPECT_EQ(stored("/q"), object->getObjectToBuffer().toUtf8());
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+// Moving a folder across the two places moves what the other place can store and leaves the rest, and says so.
+TEST_F(StoredObjectsDb, AMoveAcrossPlacesRemovesOnlyWhatArrivedAndNamesWhatStayed)
+{
+    const QByteArray q1 = content(TessaryMan::cmStoredDSQL, "q1")->getObjectToBuffer().toUtf8();
+    const QByteArray x = content(TessaryMan::cmStoredQBE, "x")->getObjectToBuffer().toUtf8();
+    struct Case {
+        bool fromDisk;
+        QString sourceTop;   // the folder's owner path
+        QString name;
+        QStringList moved;   // entries that arrive
+        QStringList stayed;  // entries that stay, as the message names them
+    };
+    const Case cases[] = {
+        {true, "/Local Folder/", "Proj", {"q1"}, {"notes.txt", "old.versions", "q2.bak"}},
+        {false, "/", "D", {"x"}, {"q.v1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromDisk);
+        const QString source = c.sourceTop + c.name;
+        const QString target = (c.fromDisk ? QString() : localTop) + "/" + c.name;
+        if (c.fromDisk) {
+            ASSERT_TRUE(QDir().mkpath(disk(source + "/old.versions")));
+            putRaw(source + "/q1", q1);
+            putRaw(source + "/notes.txt", "notes");
+            putRaw(source + "/q2.bak", q1);
+            putRaw(source + "/old.versions/q1", q1);
+        } else {
+            ASSERT_TRUE(store().makeDir(source));
+            putRaw(source + "/x", x);
+            putRaw(source + "/q.v1", x);
+        }
+        ASSERT_TRUE(session.load({}, itemAll));
+        ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+        ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+
+        chooseOn(session, folderKey(c.sourceTop, c.name, c.fromDisk), "mnuCMCut");
+        chooseOn(session, c.fromDisk ? NodeKeys::storedObjectsRootKey : NodeKeys::localFolderRootKey, "mnuCMPaste");
+        QStringList named;
+        for (const QString& entry : c.stayed)
+            named.append(source + "/" + entry);
+        EXPECT_EQ(texts(), QStringList({"These entries cannot be stored there and stay where they were:\r\n" +
+                                        named.join("\r\n")}));
+        for (const QString& entry : c.moved) {
+            EXPECT_EQ(stored(target + "/" + entry), c.fromDisk ? q1 : x) << entry.toStdString();
+            EXPECT_EQ(storedKind(c.fromDisk, source + "/" + entry), 0) << entry.toStdString();
+        }
+        if (c.fromDisk) {
+            EXPECT_EQ(stored(source + "/notes.txt"), "notes");
+            EXPECT_EQ(stored(source + "/q2.bak"), q1);
+            EXPECT_EQ(stored(source + "/old.versions/q1"), q1);
+        } else {
+            EXPECT_EQ(stored(source + "/q.v1"), x);
+        }
+        // The folder that still holds them stays in the tree, and the moved one shows at the target.
+        ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+        EXPECT_TRUE(session.node(folderKey(c.sourceTop, c.name, c.fromDisk)));
+        EXPECT_TRUE(session.node(folderKey(c.fromDisk ? "/" : "/Local Folder/", c.name, !c.fromDisk)));
+        prompt.clear();
+    }
+}
+
+// A second thread keeps swapping a link to a file or a folder outside the local root in for a file or
+// folder that a save, a copy or a rename writes: none may ever write through it.
+TEST_F(StoredObjectsDb, NoLocalWriteEverFollowsALinkSwappedInDuringIt)
+{
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/victim";
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("outside");
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(outside.path() + "/folder"));
+    ASSERT_TRUE(QDir().mkpath(disk(localTop + "/d")));
+    auto object = content(TessaryMan::cmStoredDSQL, "inside");
+    putRaw(localTop + "/o", object->getObjectToBuffer().toUtf8());
+
+    struct Case {
+        const char* what;
+        QString swapped;     // the tree path a link replaces again and again
+        QString linkTarget;  // what the link points at, outside the root
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"save over a file", localTop + "/s", victim,
+         [&] { session.view->saveFileInFolder(object, localTop, "s", true); }},
+        {"save into a folder", localTop + "/d", outside.path() + "/folder",
+         [&] { session.view->saveFileInFolder(object, localTop + "/d", "s", true); }},
+        {"copy into a folder", localTop + "/d", outside.path() + "/folder",
+         [&] {
+             if (localStore().copy(localTop + "/o", localTop + "/d/c") == LocalFolderStore::NoError)
+                 localStore().remove(localTop + "/d/c");
+         }},
+        {"rename into a folder", localTop + "/d", outside.path() + "/folder",
+         [&] {
+             if (localStore().rename(localTop + "/o", localTop + "/d/r") == LocalFolderStore::NoError)
+                 localStore().rename(localTop + "/d/r", localTop + "/o");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray place = disk(c.swapped).toUtf8();
+        std::atomic<bool> stop = false;
+        std::thread swapper([&] {
+            // The real entry steps aside, a link takes its place, and the real one comes back.
+            const QByteArray aside = place + ".aside";
+            while (!stop) {
+                ::rename(place.constData(), aside.constData());
+                ::symlink(c.linkTarget.toUtf8().constData(), place.constData());
+                ::unlink(place.constData());
+                ::rename(aside.constData(), place.constData());
+            }
+        });
+        for (int attempt = 0; attempt < 300; ++attempt)
+            c.write();
+        stop = true;
+        swapper.join();
+        prompt.clear();
+    }
+    QFile check(victim);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "outside");
+    EXPECT_EQ(QDir(outside.path() + "/folder").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+}
+
+TEST_F(StoredObjectsDb, AListedObjectReplacedByAFifoIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(session.view->saveFileInFolder(content(TessaryMan::cmStoredDSQL, "s"), localTop, "q", false),
+              TessaryMan::Saved);
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+    const QByteArray fifo = disk(localTop + "/q").toUtf8();
+    ASSERT_EQ(::unlink(fifo.constData()), 0);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // A writer that opens the FIFO once someone reads it: a blocking open then reads an empty text.
+    std::thread writer([&] { ::close(::open(fifo.constData(), O_WRONLY)); });
+
+    std::shared_ptr<StoredFileContent> handed;
+    QObject::connect(session.view.get(), &CatalogView::HereIsAStoredFile,
+                     [&](std::shared_ptr<StoredFileContent>& oSFC) { handed = oSFC; });
+    session.tree().setSelectedItem(session.node(itemKey("/Local Folder/", "q", 13)));
+    emit session.tree().DblClick();
+    // Let the writer go if nothing opened the FIFO for reading.
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+    EXPECT_FALSE(handed);
+    ASSERT_FALSE(prompt.records().isEmpty());
+    EXPECT_EQ(prompt.records().first().text, "Not a regular file: /Local Folder/q");
+}
+
+// Reads the bytes this process has read so far through read() and its kin.
+qint64 bytesRead()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+TEST_F(StoredObjectsDb, AFileLargerThanAnyObjectListsAsNotReadableAndIsReadNoFurtherThanItsHeader)
+{
+    const QString big = disk(localTop + "/big");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content(TessaryMan::cmStoredDSQL, "s")->getObjectToBuffer().toUtf8().left(16));
+    ASSERT_TRUE(file.resize(qint64(512) << 20));  // sparse: no disk is used
+    file.close();
+    ASSERT_TRUE(session.expand(NodeKeys::storedObjectsRootKey));
+
+    const qint64 before = bytesRead();
+    ASSERT_TRUE(session.expand(NodeKeys::localFolderRootKey));
+    EXPECT_LT(bytesRead() - before, qint64(1) << 20);
+    Node* node = session.node(itemKey("/Local Folder/", "big", 0));
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->isDisabled());
+    EXPECT_EQ(node->toolTip(0), "Not readable: larger than any stored object.");
+    EXPECT_TRUE(prompt.records().isEmpty());
+    EXPECT_EQ(QFileInfo(big).size(), qint64(512) << 20);
 }
 
 }  // namespace
