@@ -1025,7 +1025,7 @@ void frmMain::executeRouting()
 {
     QAction* execute = button(QStringLiteral("Execute"));
     if (ctlCM_ && ctlCM_->isActive() == QLatin1String("True")) {
-        ctlCM_->executeSelectedZedaveObject();
+        ctlCM_->executeSelectedTessaryObject();
         execute->setEnabled(true);
         return;
     }
