@@ -51,11 +51,12 @@ function(tessary_version_note target)
   set_target_properties(${target} PROPERTIES TESSARY_VERSION_NOTE ON)
 endfunction()
 
-# tessary_test(<name> LABEL <label> [DATABASE] SOURCES ... LINKS ...)
+# tessary_test(<name> LABEL <label> [DATABASE] [SESSION_BUS] SOURCES ... LINKS ...)
 # One test program (GoogleTest or Qt Test). DATABASE tests run with the
-# parameters of the private PostgreSQL cluster in their environment.
+# parameters of the private PostgreSQL cluster in their environment,
+# SESSION_BUS tests on a private session bus of their own.
 function(tessary_test name)
-  cmake_parse_arguments(ARG "DATABASE;QTEST" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;QTEST;SESSION_BUS" "LABEL" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tessary_test(${name}) needs a LABEL")
   endif()
@@ -65,12 +66,15 @@ function(tessary_test name)
     target_link_libraries(${name} PRIVATE tessary_testmain)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  set(command $<TARGET_FILE:${name}>)
+  if(ARG_SESSION_BUS)
+    set(command dbus-run-session -- ${command})
+  endif()
   if(ARG_DATABASE)
-    add_test(NAME ${name}
-      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-testdb ${CMAKE_BINARY_DIR}/testdb.env $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-testdb ${CMAKE_BINARY_DIR}/testdb.env ${command})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED testdb)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${command})
   endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"

@@ -50,6 +50,11 @@ PollScope::~PollScope()
         keyboardKeyState().setEscapeDown(false);
 }
 
+bool PollScope::isPolling()
+{
+    return depth > 0;
+}
+
 void PollScope::processEvents()
 {
     if (outermost_ && QCoreApplication::instance())

@@ -16,6 +16,9 @@ public:
 
     // Processes pending events (outermost scope only).
     void processEvents();
+    // Whether a scope is open: a database call waits, and whatever an event
+    // starts now runs inside it.
+    static bool isPolling();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "shell/automation.h"
 
+#include "shell/busygate.h"
 #include "shell/common.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
@@ -35,11 +36,7 @@ bool MoravelAutomation::refused()
             return true;
         }
     }
-    if (!sessions_.isBusy())
-        return false;
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::Failed, QStringLiteral("A session is being opened or closed."));
-    return true;
+    return BusyGate(sessions_, mainForm()).refuses(*this);
 }
 
 void MoravelAutomation::showMainWindow()

@@ -18,9 +18,9 @@ inline constexpr char automationPath[] = "/Moravel";
 // The automation class on the session bus (interface "org.tessary.Moravel"):
 // another program shows the main window or opens a session through it. Each
 // call runs to its end, messages and all, before it answers, and answers
-// nothing. A call from another user is refused, and so is a call while a
-// connect or disconnect runs (its dialogs let calls in). Errors are reported
-// with the source "Tessary.TessaryApp".
+// nothing. A call from another user is refused, and so is a call while the
+// program is busy (busygate.h): a statement, a connect or a command running
+// lets calls in. Errors are reported with the source "Tessary.TessaryApp".
 class MoravelAutomation : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tessary.Moravel")

@@ -134,8 +134,10 @@ void frmMain::connectCatalogEvents()
     QObject::connect(pane, &CP::SendToTableDefinition, this,
                      handle("ctlCM_SendToTableDefinition",
                             [&open](DocumentOpeners::Content content) { open.openStoredTableDefinition(content); }));
+    // The results end the catalog's own statement, which may run as a
+    // command (Execute): never refused.
     QObject::connect(pane, &CP::ShowResults, this,
-                     handle("ctlCM_ShowResults",
+                     notice("ctlCM_ShowResults",
                             [&open](const ResultList& results, const QString& caption, std::int32_t mode) {
                                 open.showResults(results, caption, mode, QString(), QString());
                             }));

@@ -49,7 +49,7 @@ public:
     // "True" while the tree holds the focus, else "False".
     virtual QString isActive() const = 0;
     // Runs the stored statement selected in the tree.
-    virtual void executeSelectedZedaveObject() = 0;
+    virtual void executeSelectedTessaryObject() = 0;
     // Stores the object as sFileName in the folder sPath ("/" at the top);
     // bUpdate replaces an existing one. Anything but Saved: not stored.
     virtual TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& content,
@@ -120,7 +120,7 @@ public:
     bool setNodeInfo(const QString&, bool) override { return true; }
     void clearResults() override {}
     QString isActive() const override;
-    void executeSelectedZedaveObject() override {}
+    void executeSelectedTessaryObject() override {}
     TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>&, const QString&,
                                                const QString&, bool) override
     {

@@ -140,6 +140,11 @@ QString CatalogViewPane::isActive() const
     return view_->isActive() ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+void CatalogViewPane::executeSelectedTessaryObject()
+{
+    view_->executeSelectedTessaryObject();
+}
+
 TessaryMan::FileSaveState CatalogViewPane::saveFileInFolder(
     const std::shared_ptr<TessaryMan::StoredFileContent>& content, const QString& sPath, const QString& sFileName,
     bool bUpdate)

@@ -35,8 +35,7 @@ public:
     // so no node of a closed session stays behind.
     void clearResults() override;
     QString isActive() const override;
-    // The tree offers no stored statements to run yet: nothing is selected that could run.
-    void executeSelectedZedaveObject() override {}
+    void executeSelectedTessaryObject() override;
     TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& content,
                                                const QString& sPath, const QString& sFileName, bool bUpdate) override;
     bool soFileExists(const QString& fullPath) override;

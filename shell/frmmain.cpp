@@ -110,7 +110,8 @@ frmMain* mainForm()
 
 frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSessions& recentSessions,
                  QWidget* parent)
-    : QMainWindow(parent), sessions_(sessions), openers_(openers), recentSessions_(recentSessions)
+    : QMainWindow(parent), sessions_(sessions), busyGate_(sessions, this), openers_(openers),
+      recentSessions_(recentSessions)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(titleText));
@@ -714,6 +715,9 @@ void frmMain::picResizeSW_MouseMove(int button, int, double, double y)
 
 void frmMain::tmrSetFocus_Timer()
 {
+    // Tries again once the running work has ended.
+    if (busyGate_.isBusy())
+        return;
     try {
         if (loadedForms().count() < 4) {
             QWidget* container = nullptr;
@@ -742,6 +746,8 @@ void frmMain::tmrSetFocus_Timer()
 
 void frmMain::tmrState_Timer()
 {
+    if (busyGate_.isBusy())
+        return;
     reporter().guard(source, "tmrState_Timer", [&] {
         setPanelText(QStringLiteral("xState"), QString());
         tmrState_->stop();
@@ -773,8 +779,8 @@ bool frmMain::MDIForm_QueryUnload()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    // Closing waits until a running command has ended.
-    if (!commandRunning_ && MDIForm_QueryUnload())
+    // Closing waits until the running work has ended.
+    if (!busyGate_.isBusy() && MDIForm_QueryUnload())
         event->accept();
     else
         event->ignore();
@@ -837,7 +843,7 @@ void frmMain::busy(const std::function<void()>& body)
 
 bool frmMain::runCommand(const char* name, const std::function<void()>& body)
 {
-    if (commandRunning_)
+    if (busyGate_.isBusy())
         return false;
     commandRunning_ = true;
     reporter().guard(source, name, body);
@@ -857,8 +863,6 @@ void frmMain::disconnectAndRenew(bool& cancel)
 
 void frmMain::mnuFileConnect_Click()
 {
-    if (sessions_.isBusy())
-        return;
     if (sessions_.isConnected()) {
         bool cancel = false;
         disconnectAndRenew(cancel);
@@ -870,16 +874,12 @@ void frmMain::mnuFileConnect_Click()
 
 void frmMain::mnuFileDisconnect_Click()
 {
-    if (sessions_.isBusy())
-        return;
     bool cancel = false;
     disconnectAndRenew(cancel);
 }
 
 void frmMain::mnuLRUConnect_Click(int index)
 {
-    if (sessions_.isBusy())
-        return;
     if (sessions_.isConnected()) {
         bool cancel = false;
         disconnectAndRenew(cancel);
@@ -982,8 +982,6 @@ void frmMain::mnuHelpAbout_Click()
 void frmMain::tbrMain_ButtonClick(const QString& key)
 {
     if (key == QLatin1String("Connect")) {
-        if (sessions_.isBusy())
-            return;
         if (sessions_.isConnected())
             mnuFileDisconnect_Click();
         else if (lruEntries_[0]->isVisible())
@@ -1025,7 +1023,7 @@ void frmMain::executeRouting()
 {
     QAction* execute = button(QStringLiteral("Execute"));
     if (ctlCM_ && ctlCM_->isActive() == QLatin1String("True")) {
-        ctlCM_->executeSelectedZedaveObject();
+        ctlCM_->executeSelectedTessaryObject();
         execute->setEnabled(true);
         return;
     }

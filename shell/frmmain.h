@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/busygate.h"
 #include "shell/catalogpane.h"
 
 #include <QHash>
@@ -124,11 +125,15 @@ public:
     // Lists the open document windows below the Window menu's items.
     void fillWindowList(QMenu& window);
     // Runs a command of the menus, the toolbar, the catalog pane or a
-    // document window's menus, its errors reported under `name`, unless
-    // another command still runs: the database calls of a command pump
-    // events, so a second click can arrive meanwhile. False when it was
-    // refused.
+    // document window's menus, its errors reported under `name`, unless the
+    // program is busy: the database calls of a command pump events, so a
+    // second click can arrive meanwhile. False when it was refused.
     bool runCommand(const char* name, const std::function<void()>& body);
+    // Whether a command of runCommand runs.
+    bool commandRunning() const { return commandRunning_; }
+    // What this window's commands and timers, and every other entry, ask
+    // before they start work.
+    const BusyGate& busyGate() const { return busyGate_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -161,6 +166,7 @@ private:
     void activateRemainingChild();
 
     SessionProcedures& sessions_;
+    BusyGate busyGate_;
     DocumentOpeners& openers_;
     RecentSessions& recentSessions_;
 

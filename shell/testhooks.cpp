@@ -28,6 +28,8 @@ QWidget* TestHooks::activeWindow() const
 
 QStringList TestHooks::state() const
 {
+    if (main_.busyGate().refuses(*this))
+        return {};
     QStringList answer{main_.windowTitle()};
     for (const char* panel : {"xState", "xUID", "xDataBase", "xDBServer"})
         answer << main_.panelText(QString::fromLatin1(panel));
@@ -36,6 +38,8 @@ QStringList TestHooks::state() const
 
 bool TestHooks::execute(const QString& text)
 {
+    if (main_.busyGate().refuses(*this))
+        return false;
     QWidget* window = activeWindow();
     auto* dialog = window ? window->findChild<TessaryQCon::DirectSQL*>() : nullptr;
     if (!dialog)
@@ -47,6 +51,8 @@ bool TestHooks::execute(const QString& text)
 
 QStringList TestHooks::firstRow() const
 {
+    if (main_.busyGate().refuses(*this))
+        return {};
     QWidget* window = activeWindow();
     if (!window)
         return {};
@@ -65,6 +71,8 @@ QStringList TestHooks::firstRow() const
 
 void TestHooks::quit()
 {
+    if (main_.busyGate().refuses(*this))
+        return;
     QTimer::singleShot(0, &main_, [this] { main_.action("mnuFileExit")->trigger(); });
 }
 

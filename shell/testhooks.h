@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,9 @@ class frmMain;
 
 // What a test process reads of the running program and drives in it, on
 // the session bus as "org.tessary.Test.p<pid>", object "/Test". It exists
-// only when the environment says TESSARY_TEST_HOOKS=1.
-class TestHooks : public QObject {
+// only when the environment says TESSARY_TEST_HOOKS=1. While the program is
+// busy (busygate.h) every hook is refused and answers the busy error.
+class TestHooks : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tessary.Test")
 

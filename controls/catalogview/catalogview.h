@@ -105,6 +105,8 @@ public:
 
     // --- state that hosts and the other catalog parts read ---
     bool isLoading() const { return loading_; }
+    // No command runs while a loader reads or a statement of the control runs.
+    bool isBusy() const { return loading_ || running_; }
     CmItemsToLoad itemsToLoad() const { return itemsToLoad_; }
     bool useFileSystem() const { return useFileSystem_; }
     std::int32_t fileSystemHandle() const { return fileSystemHandle_; }
@@ -272,8 +274,6 @@ private:
     bool isOffered(const char* item) const;
     // Runs a command of the menu (chosen, by its shortcut or by a key) when the check offers it now.
     void runOffered(const char* item, void (CatalogView::*handler)());
-    // No command runs while a loader reads or a statement of the control runs.
-    bool isBusy() const { return loading_ || running_; }
     // The selected node's key fields; none when nothing is selected, the key
     // does not split or the control is busy.
     struct ItemFields {

@@ -8,9 +8,11 @@
 #include "controls/catalogview/catalogview.h"
 #include "controls/catalogview/nodekeys.h"
 #include "dblayer/connections.h"
+#include "dblayer/enums.h"
 #include "fakes.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "platform/treeview/treeview.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
@@ -251,4 +253,33 @@ TEST_F(CatalogViewPaneDb, APaneReplacedWhileTheTreeLoadsLeavesTheLoaderItsView)
     EXPECT_EQ(view->parent(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view);
+}
+
+TEST_F(CatalogViewPaneDb, ExecuteOnTheToolbarRunsTheStoredStatementSelectedInThePane)
+{
+    const QString statement = "SELECT 'it''s run' AS x";
+    auto stored = std::make_shared<TessaryMan::StoredFileContent>();
+    stored->setStoredIcon(TessaryMan::cmStoredDSQL);
+    stored->setFileType(TessaryMan::fileTypeStatement);
+    stored->setAutoCommit(TessaryDBL::AutoCommitOn);
+    stored->setSqlData(statement);
+    ASSERT_EQ(pane->saveFileInFolder(stored, "/", "Run'Me", true), TessaryMan::Saved);
+    Node* root = tree().find(TessaryCV::NodeKeys::storedObjectsRootKey);
+    ASSERT_NE(root, nullptr);
+    root->setExpanded(true);
+    Node* node = child(tree().find(TessaryCV::NodeKeys::storedObjectsRootKey), "Run'Me");
+    ASSERT_NE(node, nullptr);
+    tree().setSelectedItem(node);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    tree().setFocus();
+    ASSERT_EQ(pane->isActive(), "True");
+    QAction* execute = main->button(QStringLiteral("Execute"));
+    ASSERT_TRUE(execute->isEnabled());
+
+    execute->trigger();
+    ASSERT_EQ(openers.calls.size(), 1) << openers.calls.join('|').toStdString();
+    EXPECT_TRUE(openers.calls.first().startsWith("showResults(1," + statement + ","))
+        << openers.calls.first().toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }

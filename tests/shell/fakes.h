@@ -95,7 +95,7 @@ public:
     int executed = 0;
 
     QString isActive() const override { return active ? "True" : "False"; }
-    void executeSelectedZedaveObject() override { ++executed; }
+    void executeSelectedTessaryObject() override { ++executed; }
 };
 
 // A catalog pane that records what the session asks of it: "name(arg,...)"

@@ -8,6 +8,7 @@
 #include "shell/strings.h"
 
 #include "dblayer/connections.h"
+#include "dblayer/pollscope.h"
 #include "fakes.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -522,6 +523,30 @@ TEST_F(MainWindow, ToolbarCommandsOpenTheirWindowsWithTheWaitPointerAround)
     form.action("mnuSettings")->trigger();
     form.action("mnuHelpAbout")->trigger();
     EXPECT_EQ(sessions.calls, QStringList({"showSettings", "showAboutForm"}));
+}
+
+// While a database call polls, a click or a timer may come in: neither acts
+// until the call has ended.
+TEST_F(MainWindow, CommandsAndTimersWaitWhileADatabaseCallPolls)
+{
+    frmMain& form = window();
+    DrivenTimers timers(&form, {{"tmrState", 10000}});
+    QAction* sqlDialog = form.button("SQLDialog");
+    sqlDialog->setEnabled(true);
+    form.setState("Done.", true);
+    {
+        TessaryDBL::PollScope poll;
+        sqlDialog->trigger();
+        form.action("mnuHelpAbout")->trigger();
+        timers.advance(10000);
+        EXPECT_TRUE(openers.calls.isEmpty()) << openers.calls.join('|').toStdString();
+        EXPECT_TRUE(sessions.calls.isEmpty()) << sessions.calls.join('|').toStdString();
+        EXPECT_EQ(form.panelText("xState"), "Done.");
+    }
+    timers.advance(10000);
+    EXPECT_EQ(form.panelText("xState"), "");
+    sqlDialog->trigger();
+    EXPECT_EQ(openers.calls, QStringList{"openNewSQLDialog(1,)"});
 }
 
 // --- the catalog view's events ---

@@ -5,6 +5,8 @@
 #  - the bus activates it for automation: nothing connected, no command line
 #    read; showTessary twice keeps one program; connectDB connects, and a
 #    second connectDB closes the first session before it opens the next;
+#    while a statement runs in its SQL Dialog, every automation call and hook
+#    is refused with the busy error and changes nothing;
 #  - started by a user with -n, -d, -u and the password in TESSARY_PASSWORD,
 #    it connects, runs a statement in its SQL Dialog, and Exit ends it with code 0, the session kept in the
 #    recent sessions without its password.
@@ -15,7 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessary-process-test.XXXXXX")
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+locker=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$locker" ] && kill "$locker" 2>/dev/null; rm -rf "$work"' EXIT
 export TESSARY_REGISTRY=$work/registry.ini TESSARY_TEST_HOOKS=1
 node="$PGHOST:$PGPORT"
 caption="Tessary [$PGUSER,$PGDATABASE,$node]"
@@ -61,6 +64,42 @@ first=$(backends "$pid")
 moravel connectDB "$PGUSER" "$PGPASSWORD" "$PGDATABASE" "$node" >/dev/null
 hook "$pid" state | grep -qF "$caption" || fail "second connectDB: $(hook "$pid" state)"
 [ "$(backends "$pid")" = "$first" ] || fail "the first session stayed open beside the second"
+
+# A statement of the SQL Dialog waits for an advisory lock that a psql of the
+# test holds; while it waits, every call is refused and changes nothing.
+key=$$
+advisory() { psql -X -q -A -t -c "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = $key AND $1"; }
+mkfifo "$work/locker"
+psql -X -q < "$work/locker" >/dev/null &
+locker=$!
+exec 3>"$work/locker"
+echo "SELECT pg_advisory_lock($key);" >&3
+for _ in $(seq 1 600); do [ "$(advisory granted)" = 1 ] && break; sleep 0.1; done
+[ "$(advisory granted)" = 1 ] || fail "the test could not take its lock"
+hook "$pid" execute "\"SELECT 'waited' AS x FROM (SELECT pg_advisory_xact_lock($key)) AS l\"" >"$work/execute.out" &
+running=$!
+for _ in $(seq 1 600); do [ "$(advisory "NOT granted")" = 1 ] && break; sleep 0.1; done
+[ "$(advisory "NOT granted")" = 1 ] || fail "the statement does not wait for the lock"
+refused() {
+  local answer
+  answer=$("$@" 2>&1) && fail "$* answered while a statement runs: $answer"
+  grep -qF "org.tessary.Moravel.Error.Busy" <<<"$answer" || fail "$*: $answer"
+}
+refused moravel showTessary
+refused moravel connectDB "$PGUSER" "$PGPASSWORD" "$PGDATABASE" "$node"
+refused hook "$pid" state
+refused hook "$pid" execute '"SELECT 2"'
+refused hook "$pid" firstRow
+refused hook "$pid" quit
+echo "SELECT pg_advisory_unlock($key);" >&3
+exec 3>&-
+wait "$locker"
+locker=
+wait "$running" || fail "the waiting statement's call failed"
+[ "$(cat "$work/execute.out")" = "(true,)" ] || fail "the waiting statement: $(cat "$work/execute.out")"
+[ "$(hook "$pid" firstRow)" = "(['waited'],)" ] || fail "after the wait: $(hook "$pid" firstRow)"
+hook "$pid" state | grep -qF "$caption" || fail "after the wait: $(hook "$pid" state)"
+[ "$(backends "$pid")" = "$first" ] || fail "a refused call changed the session's connections"
 hook "$pid" quit >/dev/null
 gone "$pid" || fail "quit did not end the automation program"
 pid=
