@@ -201,24 +201,56 @@ bool LRUConnections::prepareKeys()
     }, false);
 }
 
+void LRUConnections::readEntries(bool* legacyPassword)
+{
+    count_ = 0;
+    for (int place = 0; place < places; ++place) {
+        std::int32_t key = openKey(place, KEY_QUERY_VALUE, false);
+        if (!key)
+            return;
+        bool legacy = false;
+        const bool read = entries_[place]->ReadConnection(key, &legacy);
+        registry_->closeKey(keyPath(place), key);
+        if (!read)
+            return;
+        count_ = std::int16_t(place + 1);
+        if (legacyPassword)
+            *legacyPassword = *legacyPassword || legacy;
+    }
+}
+
+QStringList LRUConnections::storedTexts() const
+{
+    QStringList texts;
+    for (int place = 0; place < places; ++place) {
+        std::int32_t key = openKey(place, KEY_QUERY_VALUE, false);
+        for (const char* name : {"UID", "PWD", "C_PWD", "SERVERDB", "SERVERNODE"}) {
+            QString text;
+            registryTypeConstants type = REG_NONE;
+            std::int32_t bytes = 0;
+            if (key && registry_->queryValueNull(key, QString::fromLatin1(name), type, bytes) && type == REG_SZ) {
+                std::int32_t capacity = bytes / 2 + 1;
+                registry_->queryValueString(key, QString::fromLatin1(name), text, capacity);
+            }
+            texts << text;
+        }
+        if (key)
+            registry_->closeKey(keyPath(place), key);
+    }
+    return texts;
+}
+
 void LRUConnections::loadConnections()
 {
     reporter().guard(listSource, "Load Connections", [&] {
         if (!registry_ || !prepareKeys())
             return;
-        for (int place = 0; place < places; ++place) {
-            std::int32_t key = openKey(place, KEY_QUERY_VALUE, false);
-            if (!key)
-                return;
-            bool legacyPassword = false;
-            const bool read = entries_[place]->ReadConnection(key, &legacyPassword);
-            registry_->closeKey(keyPath(place), key);
-            if (!read)
-                return;
-            count_ = std::int16_t(place + 1);
-            // An older plain or first-variant password is replaced at the next save.
-            dirty_ = dirty_ || legacyPassword;
-        }
+        changes_.clear();
+        bool legacyPassword = false;
+        readEntries(&legacyPassword);
+        // An older plain or first-variant password is replaced at the next save.
+        dirty_ = dirty_ || legacyPassword;
+        readTexts_ = storedTexts();
     });
 }
 
@@ -227,6 +259,15 @@ void LRUConnections::saveConnections()
     reporter().guard(listSource, "Save Connections", [&] {
         if (!initialized_ || !dirty_)
             return;
+        const RegistryUpdate update;
+        // Read again only when another program saved meanwhile, so that a
+        // password that cannot be read is not reported a second time.
+        if (storedTexts() != readTexts_) {
+            if (!prepareKeys())
+                return;
+            readEntries();
+            replayChanges();
+        }
         std::int16_t written = 0;
         for (int place = 0; place < places; ++place) {
             std::int32_t key = openKey(place, KEY_SET_VALUE, false);
@@ -241,6 +282,8 @@ void LRUConnections::saveConnections()
         }
         count_ = written;
         dirty_ = false;
+        changes_.clear();
+        readTexts_ = storedTexts();
     });
 }
 
@@ -261,6 +304,9 @@ void LRUConnections::clearLRUList()
             registry_->closeKey(keyPath(place), key);
         }
         initialized_ = true;
+        // What came before is gone from the file as well.
+        changes_.clear();
+        readTexts_ = storedTexts();
     });
 }
 
@@ -277,12 +323,9 @@ bool LRUConnections::putOnTop(const QString& uid, const QString& pwd, const QStr
         if (!initialized_)
             return false;
         dirty_ = true;
-        auto entry = std::make_unique<LRUConnection>();
-        entry->setRegFunctions(registry_);
-        entry->setUid(withoutQuotes(uid));
-        entry->setPwd(withoutQuotes(pwd));
-        entry->setDatabase(database);
-        entry->setDbServer(server);
+        const Change change{Change::PutOnTop, withoutQuotes(uid), withoutQuotes(pwd), database, server};
+        changes_.push_back(change);
+        auto entry = entryOf(change);
         for (int place = 0; place < count_; ++place) {
             if (entry->isEqual(*entries_[place])) {
                 std::rotate(entries_.begin(), entries_.begin() + place, entries_.begin() + place + 1);
@@ -301,6 +344,8 @@ void LRUConnections::RemoveLRU(int index)
     reporter().guard(listSource, "RemoveLRU", [&] {
         if (index < 0 || index >= count_)
             return;
+        const LRUConnection& entry = *entries_[index];
+        changes_.push_back({Change::Remove, entry.uid(), {}, entry.database(), entry.dbServer()});
         std::rotate(entries_.begin() + index, entries_.begin() + index + 1, entries_.begin() + count_);
         --count_;
         renewEntry(count_);
@@ -309,11 +354,61 @@ void LRUConnections::RemoveLRU(int index)
     });
 }
 
+std::unique_ptr<LRUConnection> LRUConnections::entryOf(const Change& change) const
+{
+    auto entry = std::make_unique<LRUConnection>();
+    entry->setRegFunctions(registry_);
+    entry->setUid(change.uid);
+    entry->setPwd(change.pwd);
+    entry->setDatabase(change.database);
+    entry->setDbServer(change.server);
+    return entry;
+}
+
+void LRUConnections::replayChanges()
+{
+    // Longer than ten on the way: a session removed here makes room for one
+    // that the other program keeps.
+    std::vector<std::unique_ptr<LRUConnection>> list;
+    for (int place = 0; place < count_; ++place)
+        list.push_back(std::move(entries_[place]));
+    for (const Change& change : changes_) {
+        auto entry = entryOf(change);
+        // A match takes the change's password.
+        const auto same =
+            std::find_if(list.begin(), list.end(), [&](const auto& other) { return entry->isEqual(*other); });
+        switch (change.kind) {
+        case Change::PutOnTop:
+            if (same != list.end())
+                std::rotate(list.begin(), same, same + 1);
+            else
+                list.insert(list.begin(), std::move(entry));
+            break;
+        case Change::Remove:
+            if (same != list.end())
+                list.erase(same);
+            break;
+        case Change::ForgetPasswords:
+            for (auto& other : list)
+                other->setPwd(QString());
+            break;
+        }
+    }
+    count_ = std::int16_t(std::min<std::size_t>(list.size(), places));
+    for (int place = 0; place < places; ++place) {
+        if (place < count_)
+            entries_[place] = std::move(list[place]);
+        else
+            renewEntry(place);
+    }
+}
+
 void LRUConnections::applyPasswordOption()
 {
     reporter().guard(listSource, "Apply Passwordoption", [&] {
         if (savePassWord_)
             return;
+        changes_.push_back({Change::ForgetPasswords, {}, {}, {}, {}});
         for (auto& entry : entries_)
             entry->setPwd(QString());
     });

@@ -6,9 +6,12 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace TessaryUtil {
 class Registry;
@@ -85,7 +88,10 @@ public:
     // Prepares the ten keys (creating missing ones with empty values) and
     // reads the entries up to the first blank user name.
     void loadConnections() override;
-    // Writes every entry when the list changed since it was loaded.
+    // Writes every entry when the list changed since it was loaded. Another
+    // program may have saved the list meanwhile: then its list, as stored
+    // now, takes this program's changes in the order they were made, so
+    // that the sessions of both stay. Read and write hold the settings file.
     void saveConnections() override;
     // Empties the list and writes empty values, the scrambled password
     // included, into the ten keys.
@@ -104,6 +110,13 @@ public:
     bool getPWD(int index, QString& pwd);
 
 private:
+    // One change this program made to the list since reading it.
+    struct Change {
+        enum Kind { PutOnTop, Remove, ForgetPasswords };
+        Kind kind = PutOnTop;
+        QString uid, pwd, database, server;
+    };
+
     QString keyPath(int place) const;
     bool isPlace(int index) const { return initialized_ && index >= 0 && index < places; }
     void renewEntry(int place);
@@ -111,6 +124,14 @@ private:
     // Opens the key of `place`, creating it when `create` allows; 0 on failure.
     std::int32_t openKey(int place, std::uint32_t access, bool create, bool* created = nullptr) const;
     void writeEmptyValues(std::int32_t key) const;
+    // Reads the entries up to the first blank user name; the keys are prepared.
+    void readEntries(bool* legacyPassword = nullptr);
+    // The stored texts of the ten keys: what tells whether another program
+    // saved the list since this one read it.
+    QStringList storedTexts() const;
+    std::unique_ptr<LRUConnection> entryOf(const Change& change) const;
+    // Makes this program's changes, in their order, on the entries read.
+    void replayChanges();
 
     std::array<std::unique_ptr<LRUConnection>, places> entries_;
     std::int16_t count_ = 0;
@@ -119,6 +140,8 @@ private:
     TessaryUtil::Registry* registry_ = nullptr;
     bool initialized_ = false;
     bool dirty_ = false;
+    std::vector<Change> changes_;
+    QStringList readTexts_;
 };
 
 }  // namespace Moravel

@@ -7,10 +7,12 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // First of all: the passwords leave the memory every user can read.
+    Moravel::StartArguments arguments(argc, argv);
+    QApplication application(arguments.argc(), arguments.argv());
     QApplication::setApplicationName(QStringLiteral("tessary"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(Moravel::titleText));
-    const Moravel::StartRequest request = Moravel::takeStartRequest(argc, argv);
+    const Moravel::StartRequest request = arguments.request();
     Moravel::setInstanceLauncher(
         [](const QString& program) { return QProcess::startDetached(program, QStringList()); });
     return Moravel::Main(request);

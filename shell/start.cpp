@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace Moravel {
 
@@ -46,6 +47,20 @@ void blankPasswords(int argc, char* argv[])
         if (char* comma = std::strchr(argv[index + 1], ','))
             std::memset(comma + 1, ' ', std::strlen(comma + 1));
     }
+}
+
+// The variable's value, overwritten with zero bytes where the environment
+// holds it: unsetting alone leaves the bytes in the memory that
+// /proc/PID/environ shows.
+QString takeEnvironmentSecret(const char* name)
+{
+    const QString value = qEnvironmentVariable(name);
+    const std::size_t length = std::strlen(name);
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+            std::memset(*entry + length + 1, 0, std::strlen(*entry + length + 1));
+    qunsetenv(name);
+    return value;
 }
 
 bool given(const char* key)
@@ -82,19 +97,29 @@ int endAtOnce()
 
 }  // namespace
 
-StartRequest takeStartRequest(int argc, char* argv[])
+StartArguments::StartArguments(int argc, char* argv[]) : argc_(argc)
+{
+    for (int index = 0; index < argc; ++index)
+        copies_.emplace_back(argv[index]);
+    for (QByteArray& copy : copies_)
+        pointers_.push_back(copy.data());
+    pointers_.push_back(nullptr);
+    environmentPassword_ = takeEnvironmentSecret(passwordVariable);
+    for (const char* name : {"DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE"})
+        qunsetenv(name);
+    blankPasswords(argc, argv);
+}
+
+StartRequest StartArguments::request() const
 {
     StartRequest request;
-    for (int index = 1; index < argc; ++index)
-        request.arguments << QString::fromLocal8Bit(argv[index]);
+    for (int index = 1; index < argc_; ++index)
+        request.arguments << QString::fromLocal8Bit(pointers_[index]);
     if (request.arguments == QStringList{QString::fromLatin1(automationArgument)}) {
         request.mode = StartMode::Automation;
         request.arguments.clear();
     }
-    request.environmentPassword = qEnvironmentVariable(passwordVariable);
-    for (const char* name : {passwordVariable, "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE"})
-        qunsetenv(name);
-    blankPasswords(argc, argv);
+    request.environmentPassword = environmentPassword_;
     return request;
 }
 

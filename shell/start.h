@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace Moravel {
 
@@ -21,11 +24,30 @@ struct StartRequest {
     QString environmentPassword;
 };
 
-// Reads the arguments (after the program's name) and TESSARY_PASSWORD, then
-// removes TESSARY_PASSWORD and the bus starter's DBUS_STARTER_* variables
-// from the environment, so that no child process inherits them, and blanks
-// the password of -u in the process's argument memory.
-StartRequest takeStartRequest(int argc, char* argv[]);
+// What the program was started with, taken as the first thing main does:
+// every user can read a process's argument and environment memory
+// (/proc/PID/cmdline and /proc/PID/environ), so the password of -u is
+// blanked there and TESSARY_PASSWORD's value overwritten in place, after
+// both were copied. TESSARY_PASSWORD and the bus starter's DBUS_STARTER_*
+// variables leave the environment, so that no child process inherits them.
+// QApplication is built on the copy (argc(), argv()) and takes its own
+// options out of it; request() then reads what is left.
+class StartArguments {
+public:
+    StartArguments(int argc, char* argv[]);
+    StartArguments(const StartArguments&) = delete;
+    StartArguments& operator=(const StartArguments&) = delete;
+
+    int& argc() { return argc_; }
+    char** argv() { return pointers_.data(); }
+    StartRequest request() const;
+
+private:
+    std::vector<QByteArray> copies_;
+    std::vector<char*> pointers_;
+    int argc_ = 0;
+    QString environmentPassword_;
+};
 
 // The command-line text the parser reads: the arguments joined by single
 // blanks, an argument that holds a blank wrapped in double quotes.

@@ -232,4 +232,15 @@ Key* Registry::findKeyByPath(bool withSubKeys, const QString& findPath)
     return nullptr;
 }
 
+RegistryUpdate::RegistryUpdate()
+{
+    showStoreProblems();
+    PlatformRegistry::beginUpdate();
+}
+
+RegistryUpdate::~RegistryUpdate()
+{
+    PlatformRegistry::endUpdate();
+}
+
 }  // namespace TessaryUtil

@@ -140,4 +140,18 @@ private:
     std::unique_ptr<Keys> keys_;
 };
 
+// While it lives, the settings file is this process's alone: what the
+// registry calls read is the file as it is now, no other program writes it
+// meanwhile, and the changes made meanwhile are written together when it
+// ends (a failure reaches the user as the settings file's other problems
+// do). For a read, change and write that must not lose another program's
+// update. Not nested.
+class RegistryUpdate {
+public:
+    RegistryUpdate();
+    ~RegistryUpdate();
+    RegistryUpdate(const RegistryUpdate&) = delete;
+    RegistryUpdate& operator=(const RegistryUpdate&) = delete;
+};
+
 }  // namespace TessaryUtil

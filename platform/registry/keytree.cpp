@@ -11,6 +11,22 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Equal for names that sameName finds equal: it folds code point by code
+// point as the comparison does.
+std::size_t foldedHash(const QString& name)
+{
+    std::size_t hash = 14695981039346656037ull;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t code = name.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        hash = (hash ^ QChar::toCaseFolded(code)) * 1099511628211ull;
+    }
+    return hash;
+}
+
 const QStringList& rootKeyNames()
 {
     static const QStringList names = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
@@ -35,61 +51,73 @@ bool isRootKeyName(const QString& name)
     return rootKeyNames().contains(name);
 }
 
+KeyNode::Children::const_iterator KeyNode::childPlace(const QString& name) const
+{
+    return std::lower_bound(children_.begin(), children_.end(), name, [](const auto& node, const QString& wanted) {
+        return node->name().compare(wanted, Qt::CaseInsensitive) < 0;
+    });
+}
+
 KeyNode* KeyNode::child(const QString& name) const
 {
-    for (const auto& node : children_)
-        if (sameName(node->name(), name))
-            return node.get();
-    return nullptr;
+    const auto place = childPlace(name);
+    return place != children_.end() && sameName((*place)->name(), name) ? place->get() : nullptr;
 }
 
 KeyNode& KeyNode::addChild(const QString& name)
 {
-    if (KeyNode* existing = child(name))
-        return *existing;
-    const auto place = std::find_if(children_.begin(), children_.end(), [&](const auto& node) {
-        return node->name().compare(name, Qt::CaseInsensitive) > 0;
-    });
+    const auto place = childPlace(name);
+    if (place != children_.end() && sameName((*place)->name(), name))
+        return **place;
     return **children_.insert(place, std::make_unique<KeyNode>(name));
 }
 
 bool KeyNode::removeChild(const QString& name)
 {
-    const auto found = std::find_if(children_.begin(), children_.end(),
-                                    [&](const auto& node) { return sameName(node->name(), name); });
-    if (found == children_.end())
+    const auto place = childPlace(name);
+    if (place == children_.end() || !sameName((*place)->name(), name))
         return false;
-    children_.erase(found);
+    children_.erase(place);
     return true;
+}
+
+std::size_t KeyNode::valuePlace(const QString& name) const
+{
+    const auto [first, last] = valuePlaces_.equal_range(foldedHash(name));
+    for (auto entry = first; entry != last; ++entry)
+        if (sameName(values_[entry->second].name, name))
+            return entry->second;
+    return values_.size();
 }
 
 const StoredValue* KeyNode::value(const QString& name) const
 {
-    for (const auto& value : values_)
-        if (sameName(value.name, name))
-            return &value;
-    return nullptr;
+    const std::size_t place = valuePlace(name);
+    return place < values_.size() ? &values_[place] : nullptr;
 }
 
 void KeyNode::setValue(const QString& name, std::uint32_t type, const QByteArray& data)
 {
-    for (auto& value : values_) {
-        if (sameName(value.name, name)) {
-            value.type = type;
-            value.data = data;
-            return;
-        }
+    const std::size_t place = valuePlace(name);
+    if (place < values_.size()) {
+        values_[place].type = type;
+        values_[place].data = data;
+        return;
     }
+    valuePlaces_.emplace(foldedHash(name), values_.size());
     values_.push_back({name, type, data});
 }
 
 bool KeyNode::removeValue(const QString& name)
 {
-    const auto found =
-        std::find_if(values_.begin(), values_.end(), [&](const auto& value) { return sameName(value.name, name); });
-    if (found == values_.end())
+    const std::size_t place = valuePlace(name);
+    if (place == values_.size())
         return false;
-    values_.erase(found);
+    values_.erase(values_.begin() + std::ptrdiff_t(place));
+    // The values after it moved up one place.
+    valuePlaces_.clear();
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        valuePlaces_.emplace(foldedHash(values_[i].name), i);
     return true;
 }
 

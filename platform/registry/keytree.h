@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace PlatformRegistry {
@@ -18,9 +19,13 @@ struct StoredValue {
 
 // One key: its sub keys in alphabetical order without regard to case, its
 // values in the order they were first written. Names are matched without
-// regard to case and keep their first spelling.
+// regard to case and keep their first spelling. Finding a sub key or value
+// does not walk the others, so a key with very many of them loads in time
+// proportional to its size.
 class KeyNode {
 public:
+    using Children = std::vector<std::unique_ptr<KeyNode>>;
+
     explicit KeyNode(QString name = {}) : name_(std::move(name)) {}
 
     const QString& name() const { return name_; }
@@ -28,7 +33,7 @@ public:
     KeyNode* child(const QString& name) const;
     KeyNode& addChild(const QString& name);
     bool removeChild(const QString& name);
-    const std::vector<std::unique_ptr<KeyNode>>& children() const { return children_; }
+    const Children& children() const { return children_; }
 
     const StoredValue* value(const QString& name) const;
     void setValue(const QString& name, std::uint32_t type, const QByteArray& data);
@@ -36,9 +41,14 @@ public:
     const std::vector<StoredValue>& values() const { return values_; }
 
 private:
+    Children::const_iterator childPlace(const QString& name) const;
+    std::size_t valuePlace(const QString& name) const;
+
     QString name_;
-    std::vector<std::unique_ptr<KeyNode>> children_;
+    Children children_;  // sorted, so a name is found by halving
     std::vector<StoredValue> values_;
+    // The places in values_ by the hash of the name's case-folded form.
+    std::unordered_multimap<std::size_t, std::size_t> valuePlaces_;
 };
 
 // A key's place: the root key's name, then the names below it.

@@ -96,6 +96,19 @@ Status flush()
     return run([](Store& store) { return store.flush(); });
 }
 
+void beginUpdate()
+{
+    run([](Store& store) {
+        store.beginUpdate();
+        return Success;
+    });
+}
+
+Status endUpdate()
+{
+    return run([](Store& store) { return store.endUpdate(); });
+}
+
 QString storePath()
 {
     return Store::instance().path();

@@ -82,6 +82,14 @@ Status enumKey(Handle key, std::uint32_t index, QString* name, std::uint32_t nam
 // Writes pending changes now (closeKey does it as well).
 Status flush();
 
+// From beginUpdate to endUpdate the settings file is this process's alone:
+// the calls in between read the file as it is now, no other process writes
+// it meanwhile, and their changes are written together at endUpdate. For a
+// read, change and write that must not lose another program's update; one
+// thread at a time holds it, and a thread must not begin it twice.
+void beginUpdate();
+Status endUpdate();
+
 // The file in use.
 QString storePath();
 

@@ -97,7 +97,9 @@ Status Store::commit()
 {
     if (pending_.empty())
         return Success;
-    SettingsFile::Lock lock(file_);
+    std::optional<SettingsFile::Lock> lock;
+    if (!heldLock_)
+        lock.emplace(file_);
     // Another process may have written since our last read: build on its state.
     const FileSignature before = file_.signature();
     KeyNode fresh;
@@ -228,7 +230,9 @@ Status Store::closeKey(Handle key)
     if (handles_.erase(key) == 0)
         return InvalidHandle;
     // A failed write stays pending and is tried again; the user was told.
-    commit();
+    // An update writes its changes when it ends.
+    if (!heldLock_)
+        commit();
     return Success;
 }
 
@@ -333,6 +337,24 @@ Status Store::flush()
 {
     QMutexLocker lock(&mutex_);
     return commit();
+}
+
+void Store::beginUpdate()
+{
+    updating_.lock();
+    QMutexLocker lock(&mutex_);
+    heldLock_.emplace(file_);
+    // Whatever another process wrote before the lock was taken is read now.
+    refresh();
+}
+
+Status Store::endUpdate()
+{
+    QMutexLocker lock(&mutex_);
+    const Status status = commit();
+    heldLock_.reset();
+    updating_.unlock();
+    return status;
 }
 
 }  // namespace PlatformRegistry

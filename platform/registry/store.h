@@ -34,6 +34,8 @@ public:
                      std::uint32_t* type, void* data, std::uint32_t* size);
     Status enumKey(Handle key, std::uint32_t index, QString* name, std::uint32_t nameCapacity);
     Status flush();
+    void beginUpdate();
+    Status endUpdate();
 
     QString path() const { return file_.path(); }
     // Problems met since the last call, for the user; taken outside the
@@ -55,6 +57,9 @@ private:
     Status record(const Change& change);
 
     mutable QMutex mutex_;
+    // Held from beginUpdate to endUpdate, the file's lock with it.
+    QMutex updating_;
+    std::optional<SettingsFile::Lock> heldLock_;
     SettingsFile file_;
     KeyNode top_;
     std::vector<Change> pending_;

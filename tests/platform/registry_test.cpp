@@ -1,3 +1,4 @@
+#include "platform/registry/keytree.h"
 #include "platform/registry/registry.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,50 @@ TEST(RegistryWriter, WritesItsKeys)
     }
 }
 
+const char* const counterVariable = "TESSARY_REGISTRY_TEST_COUNTER";
+constexpr int countsPerCounter = 100;
+const QString counterKey = QStringLiteral("Software\\TessaryPlatform\\Counter");
+
+// Run as a child process by the test below: adds one to a stored number,
+// read and written within one update, again and again.
+TEST(RegistryCounter, CountsWithinUpdates)
+{
+    if (qEnvironmentVariable(counterVariable).isEmpty())
+        GTEST_SKIP() << "runs only as a counter process";
+    for (int i = 0; i < countsPerCounter; ++i) {
+        beginUpdate();
+        Handle key = 0;
+        std::uint32_t disposition = 0;
+        ASSERT_EQ(createKey(CurrentUser, counterKey, 0, allAccess, &key, &disposition), Success);
+        std::uint32_t count = 0;
+        std::uint32_t size = 4;
+        queryValue(key, "Count", nullptr, &count, &size);
+        ++count;
+        ASSERT_EQ(setValue(key, "Count", TypeDWord, &count, 4), Success);
+        ASSERT_EQ(closeKey(key), Success);
+        ASSERT_EQ(endUpdate(), Success);
+    }
+}
+
+// This test program again, running only `test`, with `variable` set.
+std::unique_ptr<QProcess> startChild(const char* variable, const QString& value, const QString& test)
+{
+    auto process = std::make_unique<QProcess>();
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
+    return process;
+}
+
+void expectSuccess(QProcess& process)
+{
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 class PlatformRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,20 +108,10 @@ TEST_F(PlatformRegistryTest, ProcessesWritingAtOnceKeepEachOthersKeys)
     ASSERT_EQ(createKey(CurrentUser, "Software\\TessaryPlatform\\Own", 0, allAccess, &own, &disposition), Success);
 
     std::vector<std::unique_ptr<QProcess>> writers;
-    for (const char* name : {"first", "second", "third"}) {
-        auto process = std::make_unique<QProcess>();
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(writerVariable, name);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RegistryWriter.WritesItsKeys"});
-        writers.push_back(std::move(process));
-    }
-    for (auto& process : writers) {
-        ASSERT_TRUE(process->waitForFinished(60000));
-        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process->exitCode(), 0);
-    }
+    for (const char* name : {"first", "second", "third"})
+        writers.push_back(startChild(writerVariable, name, "RegistryWriter.WritesItsKeys"));
+    for (auto& process : writers)
+        expectSuccess(*process);
     ASSERT_EQ(closeKey(own), Success);
 
     for (const char* name : {"first", "second", "third"}) {
@@ -92,6 +127,22 @@ TEST_F(PlatformRegistryTest, ProcessesWritingAtOnceKeepEachOthersKeys)
     }
     ASSERT_EQ(openKey(CurrentUser, "Software\\TessaryPlatform\\Own", allAccess, &own), Success);
     EXPECT_EQ(closeKey(own), Success);
+}
+
+TEST_F(PlatformRegistryTest, AnUpdateLosesNoOtherProcesssUpdate)
+{
+    std::vector<std::unique_ptr<QProcess>> counters;
+    for (int i = 0; i < 2; ++i)
+        counters.push_back(startChild(counterVariable, "1", "RegistryCounter.CountsWithinUpdates"));
+    for (auto& process : counters)
+        expectSuccess(*process);
+    Handle key = 0;
+    ASSERT_EQ(openKey(CurrentUser, counterKey, allAccess, &key), Success);
+    std::uint32_t count = 0;
+    std::uint32_t size = 4;
+    ASSERT_EQ(queryValue(key, "Count", nullptr, &count, &size), Success);
+    EXPECT_EQ(count, std::uint32_t(2 * countsPerCounter));
+    closeKey(key);
 }
 
 TEST_F(PlatformRegistryTest, HandlesAndPathsAreChecked)
@@ -112,6 +163,49 @@ TEST_F(PlatformRegistryTest, HandlesAndPathsAreChecked)
     EXPECT_EQ(closeKey(key), Success);
     EXPECT_EQ(closeKey(key), InvalidHandle);
     EXPECT_EQ(deleteKey(CurrentUser, ""), AccessDenied);
+}
+
+// The key's indexes of sub keys and values agree with its lists: names
+// match without regard to case (beyond ASCII too), values keep the order
+// they were first written in and sub keys stay alphabetical, through
+// removals and re-additions.
+TEST(KeyNodeIndex, FindsNamesWithoutRegardToCaseAndKeepsTheOrders)
+{
+    KeyNode key;
+    const QStringList names = {"Zeta", "alpha", QString::fromUtf8("Ärger"), QString::fromUtf8("ΣΟΦΙΑ"), "Mid",
+                               QString::fromUtf8("\U00010400")};
+    for (const QString& name : names) {
+        key.setValue(name, TypeString, name.toUtf8());
+        key.addChild(name);
+    }
+    const QStringList same = {"ZETA", "Alpha", QString::fromUtf8("äRGER"), QString::fromUtf8("σοφια"), "mID",
+                              QString::fromUtf8("\U00010428")};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        ASSERT_NE(key.value(same[i]), nullptr) << same[i].toStdString();
+        EXPECT_EQ(key.value(same[i])->name, names[i]);
+        ASSERT_NE(key.child(same[i]), nullptr) << same[i].toStdString();
+        EXPECT_EQ(key.child(same[i])->name(), names[i]);
+    }
+    EXPECT_EQ(key.value("Alph"), nullptr);
+    EXPECT_EQ(key.child("Alph"), nullptr);
+
+    EXPECT_TRUE(key.removeValue("ALPHA"));
+    EXPECT_FALSE(key.removeValue("alpha"));
+    EXPECT_TRUE(key.removeChild("mid"));
+    key.setValue("Zeta", TypeDWord, "1234");
+    key.setValue("Alpha", TypeString, "back");
+    key.addChild("Beta");
+    QStringList values, children;
+    for (const auto& value : key.values())
+        values << value.name;
+    for (const auto& child : key.children())
+        children << child->name();
+    EXPECT_EQ(values, QStringList({"Zeta", QString::fromUtf8("Ärger"), QString::fromUtf8("ΣΟΦΙΑ"), "Mid",
+                                   QString::fromUtf8("\U00010400"), "Alpha"}));
+    EXPECT_EQ(key.value("zeta")->type, TypeDWord);
+    EXPECT_EQ(key.value("MID")->data, QByteArray("Mid"));
+    EXPECT_EQ(children, QStringList({"alpha", "Beta", "Zeta", QString::fromUtf8("Ärger"), QString::fromUtf8("ΣΟΦΙΑ"),
+                                     QString::fromUtf8("\U00010400")}));
 }
 
 }  // namespace

@@ -235,6 +235,34 @@ TEST_F(RecentSessionsList, ClearEmptiesEveryKeyWithTheScrambledPassword)
     EXPECT_TRUE(captions().isEmpty());
 }
 
+// Two programs read the list at start and save it at exit, one after the
+// other: the later save goes on top of what the earlier one stored, its
+// removal included, and the list keeps ten entries at most.
+TEST_F(RecentSessionsList, TwoProgramsSavingInTurnKeepBothSessions)
+{
+    load();
+    addNumbered(1, 9);
+    list->saveConnections();
+    load();
+    const auto first = std::move(list);
+    load();
+    const auto second = std::move(list);
+
+    first->addLRU("TESSARYODBC", "A", "pa", "DB", "node");
+    second->addLRU("TESSARYODBC", "B", "pb", "DB", "node");
+    second->RemoveLRU(5);  // U5, below B
+    first->saveConnections();
+    second->saveConnections();
+
+    load();
+    QStringList expected = {"User=B;DB=DB;Node=node", "User=A;DB=DB;Node=node"};
+    for (int n : {9, 8, 7, 6, 4, 3, 2, 1})
+        expected << "User=U" + QString::number(n) + ";DB=DB;Node=node";
+    EXPECT_EQ(captions(), expected);
+    EXPECT_EQ(password(0), "pb");
+    EXPECT_EQ(password(1), "pa");
+}
+
 TEST_F(RecentSessionsList, TheDriverPropertyIsNotUsed)
 {
     ScopedScriptedPrompt prompt;

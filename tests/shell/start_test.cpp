@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Moravel;
 using TessaryUtil::PromptKind;
 
@@ -47,16 +49,19 @@ TEST(StartRoutine, TheAutomationArgumentAloneStartsForAutomationAndHidesThePassw
     for (const auto& c : cases) {
         qputenv("TESSARY_PASSWORD", "fromEnvironment");
         qputenv("DBUS_STARTER_BUS_TYPE", "session");
+        // Where the environment block holds the value (what /proc/PID/environ shows).
+        const char* environmentBytes = std::getenv("TESSARY_PASSWORD");
         QList<QByteArray> memory{"tessary"};
         memory << c.arguments;
         std::vector<char*> argv;
         for (QByteArray& argument : memory)
             argv.push_back(argument.data());
-        const StartRequest request = takeStartRequest(int(argv.size()), argv.data());
+        const StartRequest request = StartArguments(int(argv.size()), argv.data()).request();
         EXPECT_EQ(request.mode, c.mode);
         EXPECT_EQ(request.arguments, c.kept);
         EXPECT_EQ(request.environmentPassword, "fromEnvironment");
         EXPECT_FALSE(qEnvironmentVariableIsSet("TESSARY_PASSWORD"));
+        EXPECT_EQ(QByteArray(environmentBytes, 15), QByteArray(15, '\0'));
         EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE"));
         if (!c.visibleUser.isEmpty()) {
             EXPECT_EQ(QByteArray(argv[2]), c.visibleUser);
