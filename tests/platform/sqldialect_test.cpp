@@ -94,6 +94,29 @@ TEST(SqlDialect, RewritesFormsInsideQueries)
         expectRewrite(c);
 }
 
+// Spelling out a value list repeats the left operand: one that may act or
+// count twice (a call, a subquery, a parameter marker, a separator) stays as
+// written, for the server to judge.
+TEST(SqlDialect, RepeatsOnlyPlainOperandsOfQuantifiedLists)
+{
+    expectRewrite({R"(SELECT * FROM "T" WHERE ("T"."A" + 1) = ALL (1, 2))",
+                   R"(SELECT * FROM "T" WHERE (("T"."A" + 1) = 1 AND ("T"."A" + 1) = 2))"});
+    const char* statements[] = {
+        "SELECT * FROM t WHERE (1; 2) = ALL (1, 2)",
+        "SELECT * FROM t WHERE nextval('s') = ALL (1, 2)",
+        "SELECT * FROM t WHERE (\"f\"(a) + 1) <> SOME (1, 2)",
+        "SELECT * FROM t WHERE (SELECT max(a) FROM u) = ANY (1, 2)",
+        "SELECT * FROM t WHERE ? = ALL (1, 2)",
+        "SELECT * FROM t WHERE $1 = ALL (1, 2)",
+    };
+    for (const char* sql : statements) {
+        const QString text = QString::fromUtf8(sql);
+        const auto t = translate(text);
+        EXPECT_EQ(t.statements, QStringList{text}) << sql;
+        EXPECT_TRUE(t.refusal.isEmpty()) << sql;
+    }
+}
+
 TEST(SqlDialect, RewritesOuterJoinMarkers)
 {
     const Case cases[] = {
