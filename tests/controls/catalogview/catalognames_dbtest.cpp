@@ -154,7 +154,7 @@ TEST_F(CatalogNamesDb, OwnersThatDifferOnlyInCaseAreListedAndActedOnApart)
     prompt.answer(PromptAnswer::Yes);
     session.choose("mnuCMDelete");
     ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records().first().text, "Delete all rows in Table AtkCase.T ?");
+    EXPECT_EQ(prompt.records().first().text, R"(Delete all rows in Table AtkCase.T ?)");
     EXPECT_EQ(value(R"(select count(*) from "AtkCase"."T")"), "0");
     EXPECT_EQ(value(R"(select count(*) from "ATKCASE"."T")"), "1");
 
@@ -218,7 +218,7 @@ TEST_F(CatalogNamesDb, ANameHoldingTheKeySeparatorNamesOnlyItself)
     prompt.answer(PromptAnswer::Yes);
     press(Qt::Key_Delete);
     ASSERT_EQ(prompt.records().size(), 1);
-    EXPECT_EQ(prompt.records().first().text, "Drop Table ATK3." + separatorName + " ?");
+    EXPECT_EQ(prompt.records().first().text, R"(Drop Table ATK3.)" + separatorName + " ?");
     EXPECT_EQ(value(R"(select string_agg(relname, ',') from pg_class where relnamespace = '"ATK3"'::regnamespace)"),
               "VICTIM");
 }
