@@ -68,11 +68,14 @@ CREATE TABLE IF NOT EXISTS sysdba.sys_myautosuppose (
 CREATE INDEX IF NOT EXISTS sys_myautosuppose_type ON sysdba.sys_myautosuppose (type);
 
 -- True when owner names the current user or a role the current user is a member
--- of, without regard to letter case.
+-- of. The role of exactly that name is meant; without one, the name is read
+-- without regard to letter case, and only when a single role matches it.
 CREATE OR REPLACE FUNCTION domain.is_own_name(owner citext)
 RETURNS boolean LANGUAGE sql STABLE AS $$
-  SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r
-                 WHERE lower(r.rolname) = lower(owner::text) AND pg_has_role(r.oid, 'MEMBER'))
+  SELECT coalesce(
+    (SELECT pg_has_role(r.oid, 'MEMBER') FROM pg_catalog.pg_roles r WHERE r.rolname = owner::text),
+    (SELECT count(*) = 1 AND bool_and(pg_has_role(r.oid, 'MEMBER')) FROM pg_catalog.pg_roles r
+     WHERE lower(r.rolname) = lower(owner::text)))
 $$;
 
 ALTER TABLE sysdba.sys_myautosuppose ENABLE ROW LEVEL SECURITY;

@@ -76,10 +76,13 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE PROCEDURE tessary.rename_synonym(p_name text, p_new_name text, p_public boolean)
+-- RENAME [PUBLIC] SYNONYM [owner.]name TO new name: the owner names the
+-- private synonym meant, so another schema's synonym of that name stays.
+DROP PROCEDURE IF EXISTS tessary.rename_synonym(text, text, boolean);
+CREATE OR REPLACE PROCEDURE tessary.rename_synonym(p_owner text, p_name text, p_new_name text, p_public boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
-  r domain.synonym_registry := tessary.find_synonym(NULL, p_name, p_public);
+  r domain.synonym_registry := tessary.find_synonym(p_owner, p_name, p_public);
   n bigint;
 BEGIN
   UPDATE domain.synonym_registry SET synonymname = p_new_name

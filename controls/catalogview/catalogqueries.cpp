@@ -24,10 +24,22 @@ QString literal(const QString& text)
     return Functions::convertStringForCharCol(text, true);
 }
 
+// A name column as the exact stored text: the catalog's names compare without
+// regard to case, so "AtkCase" and "ATKCASE" would list and match as one.
+QString exact(const QString& column)
+{
+    return column + QStringLiteral("::text");
+}
+
 // A timed-out catalog query is repeated this often before its error is shown.
 constexpr int timeoutRepeats = 3;
 
 }  // namespace
+
+QString isExactly(const QString& column, const QString& name)
+{
+    return exact(column) + QStringLiteral(" = '") + literal(name) + QStringLiteral("'");
+}
 
 QString CatalogQueries::filterText() const
 {
@@ -39,20 +51,20 @@ QString CatalogQueries::ownerQuery(CmItemsToLoad kind) const
     const QString like = QStringLiteral(" LIKE '") + filterText() + QStringLiteral("%'");
     switch (kind) {
     case itemTables:
-        return "SELECT DISTINCT " + ownerWord + " FROM domain.tables WHERE " + tableTypeWhere + " AND TABLENAME" + like;
+        return "SELECT DISTINCT " + exact(ownerWord) + " FROM domain.tables WHERE " + tableTypeWhere +
+               " AND TABLENAME" + like;
     case itemSequence:
-        return "SELECT DISTINCT " + ownerWord + " FROM domain.sequences" + " WHERE SEQUENCE_NAME" + like;
+        return "SELECT DISTINCT " + exact(ownerWord) + " FROM domain.sequences" + " WHERE SEQUENCE_NAME" + like;
     case itemIndexes:
-        return "SELECT DISTINCT " + ownerWord + " FROM domain.indexes WHERE " +
+        return "SELECT DISTINCT " + exact(ownerWord) + " FROM domain.indexes WHERE " +
                "indexname <> 'SYSPRIMARYKEYINDEX'" + " AND INDEXNAME" + like;
     case itemDBProc:
-        return (kernel75() ? QStringLiteral("SELECT DISTINCT OWNER FROM domain.dbprocedures")
-                           : "SELECT DISTINCT " + ownerWord + " FROM domain.dbprocedures") +
-               " WHERE DBPROCNAME" + like;
+        return "SELECT DISTINCT " + exact(kernel75() ? QStringLiteral("OWNER") : ownerWord) +
+               " FROM domain.dbprocedures WHERE DBPROCNAME" + like;
     case itemTriggers:
-        return "SELECT DISTINCT " + ownerWord + " FROM domain.triggers" + " WHERE TRIGGERNAME" + like;
+        return "SELECT DISTINCT " + exact(ownerWord) + " FROM domain.triggers" + " WHERE TRIGGERNAME" + like;
     case itemSchemata:
-        return QStringLiteral("select distinct owner from domain.schemas") + " where schema_name like '" +
+        return "select distinct " + exact(QStringLiteral("owner")) + " from domain.schemas where schema_name like '" +
                filterText() + "%'";
     default:
         return {};
@@ -62,28 +74,27 @@ QString CatalogQueries::ownerQuery(CmItemsToLoad kind) const
 QString CatalogQueries::generateSQLStatement(CmItemsToLoad kind, const QString& owner) const
 {
     return guarded(controlSource, "generateSQLStatement", [&]() -> QString {
-        const QString o = literal(owner);
+        const QString ofOwner = isExactly(ownerWord, owner);
         const QString f = filterText();
         switch (kind) {
         case itemTables:
-            return "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE " + ownerWord + " = '" + o + "'" +
-                   " AND " + tableTypeWhere + " AND TABLENAME LIKE '" + f + "%'" + " ORDER BY TABLENAME";
+            return "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE " + ofOwner + " AND " + tableTypeWhere +
+                   " AND TABLENAME LIKE '" + f + "%'" + " ORDER BY TABLENAME";
         case itemSequence:
-            return "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE " + ownerWord + " = '" + o + "'" +
-                   " AND SEQUENCE_NAME LIKE '" + f + "%'" + " ORDER BY SEQUENCE_NAME";
+            return "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE " + ofOwner + " AND SEQUENCE_NAME LIKE '" + f +
+                   "%'" + " ORDER BY SEQUENCE_NAME";
         case itemIndexes:
-            return "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE " + ownerWord + " = '" + o + "'" + " AND " +
+            return "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE " + ofOwner + " AND " +
                    "INDEXNAME <> 'SYSPRIMARYKEYINDEX'" + " AND INDEXNAME LIKE '" + f + "%'" + " ORDER BY INDEXNAME";
         case itemDBProc:
-            return (kernel75() ? "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE OWNER = '" + o
-                               : "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE " + ownerWord +
-                                     " = '" + o) +
-                   "'" + " AND DBPROCNAME LIKE '" + f + "%'" + " ORDER BY DBPROCNAME";
+            return "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE " +
+                   (kernel75() ? isExactly(QStringLiteral("OWNER"), owner) : ofOwner) + " AND DBPROCNAME LIKE '" + f +
+                   "%'" + " ORDER BY DBPROCNAME";
         case itemTriggers:
-            return "SELECT TRIGGERNAME,TABLENAME FROM DOMAIN.TRIGGERS WHERE " + ownerWord + " = '" + o + "'" +
-                   " AND TRIGGERNAME LIKE '" + f + "%'" + " ORDER BY TRIGGERNAME";
+            return "SELECT TRIGGERNAME,TABLENAME FROM DOMAIN.TRIGGERS WHERE " + ofOwner + " AND TRIGGERNAME LIKE '" +
+                   f + "%'" + " ORDER BY TRIGGERNAME";
         case itemSchemata:
-            return "SELECT schema_name,owner from domain.schemas WHERE owner = '" + o + "'" +
+            return "SELECT schema_name,owner from domain.schemas WHERE " + isExactly(QStringLiteral("owner"), owner) +
                    " AND schema_name LIKE '" + f + "%'" + " ORDER BY schema_name";
         default:
             return {};
@@ -93,8 +104,11 @@ QString CatalogQueries::generateSQLStatement(CmItemsToLoad kind, const QString& 
 
 QString CatalogQueries::ownedUsersQuery(const QString& user)
 {
-    return "SELECT DISTINCT owner,groupname,username,usermode from domain.users WHERE owner = '" + literal(user) +
-           "' " + " AND owner != USERNAME AND (USERMODE !=  'COLDUSER' AND USERMODE !=  'ADMIN') " +
+    // Groups and users that differ only in letter case stay apart, each member below its own group.
+    return "SELECT DISTINCT owner::text AS owner,groupname::text AS groupname,username::text AS username,usermode "
+           "from domain.users WHERE " +
+           isExactly(QStringLiteral("owner"), user) + " " +
+           " AND owner::text != USERNAME::text AND (USERMODE !=  'COLDUSER' AND USERMODE !=  'ADMIN') " +
            "order by groupname asc,username asc";
 }
 

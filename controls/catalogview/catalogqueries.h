@@ -18,7 +18,8 @@ namespace TessaryCV {
 // The catalog SELECTs of the tree, for one owner column word, name filter,
 // kernel version and table-type condition. Owner names and the filter are
 // written into literals with every single quote doubled; the filter is a
-// prefix (LIKE filter%).
+// prefix (LIKE filter%) that ignores letter case, while owners are listed and
+// matched by their exact names, so two that differ only in case stay two.
 class CatalogQueries {
 public:
     QString ownerWord = QStringLiteral("owner");
@@ -38,6 +39,11 @@ private:
     bool kernel75() const { return majorKernel == 7 && minorKernel == 5; }
     QString filterText() const;
 };
+
+// The condition that a name column of the catalog holds exactly `name`
+// ("column::text = 'name'"): for objects the tree has listed, which another
+// object whose name differs only in letter case must never stand in for.
+QString isExactly(const QString& column, const QString& name);
 
 // Runs a catalog query on a prepared Result (its connection set) and fetches
 // once: true when both worked (the caller tests noRows). A timed-out query is

@@ -23,8 +23,10 @@ QString renameStatement(CvItemType itemType, const QString& owner, const QString
     case TessaryMan::cmView:
         return QStringLiteral("RENAME ") + NodeKeys::getItemTypeAsString(itemType) + qualifiedName(owner, oldName) + to;
     case TessaryMan::cmSynonym:
+        // A private synonym goes with its owner: the caller's own synonym of that name is another one.
         return QStringLiteral("RENAME ") + (publicSynonym ? loadString(751) + QLatin1Char(' ') : QString()) +
-               NodeKeys::getItemTypeAsString(itemType) + Functions::quoteIdentifier(oldName) + to;
+               NodeKeys::getItemTypeAsString(itemType) +
+               (publicSynonym ? Functions::quoteIdentifier(oldName) : qualifiedName(owner, oldName)) + to;
     case TessaryMan::cmUser:
     case TessaryMan::cmUserGroup:
         return QStringLiteral("RENAME ") + NodeKeys::getItemTypeAsString(itemType) + QLatin1Char(' ') +

@@ -630,9 +630,8 @@ bool CatalogView::isSynonym(const std::shared_ptr<TessaryDBL::Connection>& oConn
         sOrgname.clear();
         TessaryDBL::Result result;
         result.setConnection(oConnection);
-        const QString statement = "SELECT sOwner, sName  FROM DOMAIN.SYNONYMS WHERE OWNER  = '" +
-                                  Functions::convertStringForCharCol(sOwner, true) + "' AND SYNONYMNAME = '" +
-                                  Functions::convertStringForCharCol(sName, true) + "'";
+        const QString statement = "SELECT sOwner, sName  FROM DOMAIN.SYNONYMS WHERE " + isExactly("OWNER", sOwner) +
+                                  " AND " + isExactly("SYNONYMNAME", sName);
         if (!result.openResult(statement, TessaryDBL::Internal) || !result.fetch())
             return false;
         if (result.noRows())
@@ -653,9 +652,8 @@ bool CatalogView::isSynonymPublic(const std::shared_ptr<TessaryDBL::Connection>&
     return guarded(controlSource, "isSynonymPublic", [&] {
         TessaryDBL::Result result;
         result.setConnection(connection);
-        const QString statement = "SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE OWNER = '" +
-                                  Functions::convertStringForCharCol(owner, true) + "' AND SYNONYMNAME = '" +
-                                  Functions::convertStringForCharCol(name, true) + "'";
+        const QString statement = "SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE " + isExactly("OWNER", owner) + " AND " +
+                                  isExactly("SYNONYMNAME", name);
         return result.openResult(statement, TessaryDBL::Internal) && isPublicSynonymAnswer(result);
     }, false);
 }
@@ -846,14 +844,14 @@ bool CatalogView::loadItemOwners(const QString& folderKey, CmItemsToLoad kind)
         if (!commonResultOperation(*globalInfo_, *result, query) || !self)
             return false;
         stopLoading_ = false;
-        const QString sep = Keys::separator();
         while (!result->noRows() && !stopLoading_) {
             folder = tvwCM_->find(folderKey);
             if (!folder || !result->getData())
                 return false;
             const QString owner = result->column(1)->colValue();
             Node* ownerNode = tvwCM_->add(folder, PlatformTreeView::tvwChild,
-                                          folder->nodeText() + sep + owner + sep + "0" + sep + "9" + sep + ownerKeyEnd,
+                                          Keys::itemKey(folder->nodeText(), owner, QStringLiteral("0"),
+                                                        TessaryMan::cmTableOwner, {ownerKeyEnd}),
                                           owner, ownerImage_);
             ownerNode->setTag(Keys::itemOwnerTag + Keys::kindWord(kind));
             tvwCM_->add(ownerNode, PlatformTreeView::tvwChild, folder->tag() + owner + owner, owner + owner);
@@ -877,7 +875,6 @@ bool CatalogView::loadOwnedUsers(const QString& folderKey)
         if (!commonResultOperation(*globalInfo_, *result, CatalogQueries::ownedUsersQuery(user_)) || !self)
             return false;
         stopLoading_ = false;
-        const QString sep = Keys::separator();
         int rows = 0;
         QString groupKey;
         for (;;) {
@@ -903,10 +900,9 @@ bool CatalogView::loadOwnedUsers(const QString& folderKey)
             Node* parent = !group.isEmpty() && !isGroup ? tvwCM_->find(groupKey) : nullptr;
             if (!parent)
                 parent = folder;
-            const QString type = QString::number(isGroup ? TessaryMan::cmUserGroup : TessaryMan::cmUser);
+            const CvItemType type = isGroup ? TessaryMan::cmUserGroup : TessaryMan::cmUser;
             Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild,
-                                     owner + sep + name + sep + word + sep + type + sep + word + sep + QString::number(rows),
-                                     name, word);
+                                     Keys::itemKey(owner, name, word, type, {word, QString::number(rows)}), name, word);
             node->setTag(Keys::ownedUserTag);
             if (isGroup)
                 groupKey = node->key();
@@ -964,7 +960,6 @@ CatalogView::BatchEnd CatalogView::readBatch(TessaryDBL::Result& result, const Q
                                              const QString& continueNodeKey, CmItemsToLoad kind)
 {
     QPointer<CatalogView> self(this);
-    const QString sep = Keys::separator();
     const int limit = Functions::max(tvwCM_->getVisibleCount(), 32);
     int rows = 0;
     bool first = true;
@@ -986,8 +981,7 @@ CatalogView::BatchEnd CatalogView::readBatch(TessaryDBL::Result& result, const Q
         Node* continueNode = continueNodeKey.isEmpty() ? nullptr : tvwCM_->find(continueNodeKey);
         if (!owner || (!continueNodeKey.isEmpty() && !continueNode))
             return BatchEnd::Gone;
-        const QString key = owner->nodeText() + sep + row.name + sep + row.property + sep +
-                            QString::number(row.itemType) + sep + QString::number(rows);
+        const QString key = Keys::itemKey(owner->nodeText(), row.name, row.property, row.itemType, rows);
         Node* node = continueNode ? tvwCM_->add(continueNode, PlatformTreeView::tvwPrevious, key, row.text, row.image)
                                   : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, row.text, row.image);
         node->setTag(Keys::getItemTypeAsString(row.itemType));

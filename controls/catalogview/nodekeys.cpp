@@ -31,6 +31,46 @@ bool isNumber(const QString& text)
     return ok;
 }
 
+// A part of a key never holds a separator of keys or of the lists keys are
+// kept in (Chr(0) to Chr(6)), nor a bare escape character: each such
+// character is written as the escape character and the character moved up
+// by 0x40 (Chr(3) becomes escape "C").
+constexpr char16_t escapeCharacter = 0x10;
+constexpr char16_t escapeShift = 0x40;
+
+bool isEscaped(QChar c)
+{
+    return c.unicode() <= 6 || c.unicode() == escapeCharacter;
+}
+
+QString escapedPart(const QString& part)
+{
+    QString text;
+    text.reserve(part.size());
+    for (QChar c : part) {
+        if (isEscaped(c)) {
+            text += QChar(escapeCharacter);
+            text += QChar(char16_t(c.unicode() + escapeShift));
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+QString unescapedPart(const QString& part)
+{
+    QString text;
+    text.reserve(part.size());
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        if (part[i].unicode() == escapeCharacter && i + 1 < part.size())
+            text += QChar(char16_t(part[++i].unicode() - escapeShift));
+        else
+            text += part[i];
+    }
+    return text;
+}
+
 }  // namespace
 
 QString separator()
@@ -89,9 +129,20 @@ bool readContinueNode(const PlatformTreeView::Node& node, int& slotNumber, CmIte
     return node.key() == continueKey(node.parentNode()->key(), slotNumber) && node.tag() == continueTag(slotNumber, kind);
 }
 
-QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType)
+QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType,
+                const QStringList& tail)
 {
-    return owner + separator() + name + separator() + property + separator() + QString::number(itemType);
+    QString key = escapedPart(owner) + separator() + escapedPart(name) + separator() + escapedPart(property) +
+                  separator() + QString::number(itemType);
+    for (const QString& part : tail)
+        key += separator() + escapedPart(part);
+    return key;
+}
+
+QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType,
+                qlonglong number)
+{
+    return itemKey(owner, name, property, itemType, QStringList{QString::number(number)});
 }
 
 bool splitItemKeyInfo(const QString& key, QString& sOwner, QString& sName, QString& sProperty, CvItemType& itemType)
@@ -107,6 +158,9 @@ bool splitItemKeyInfo(const QString& key, QString& sOwner, QString& sName, QStri
         Functions::getNextToken(rest, sName, separator());
         Functions::getNextToken(rest, sProperty, separator());
         Functions::getNextToken(rest, type, separator());
+        sOwner = unescapedPart(sOwner);
+        sName = unescapedPart(sName);
+        sProperty = unescapedPart(sProperty);
         if (isNumber(type))
             itemType = CvItemType(type.trimmed().toInt());
         return !sOwner.isEmpty() && !sName.isEmpty() && !sProperty.isEmpty();
@@ -121,10 +175,8 @@ QString changeKey(const QString& oldKey, const QString& owner, const QString& na
         QString last;
         Functions::getLastToken(rest, last, separator());
         const qlonglong counter = isNumber(last) ? last.trimmed().toLongLong() : 0;
-        QString key = owner + separator() + name + separator() + property + separator() + QString::number(itemType);
-        if (keepCounter)
-            key += separator() + QString::number(counter);
-        return key;
+        return keepCounter ? itemKey(owner, name, property, itemType, counter)
+                           : itemKey(owner, name, property, itemType);
     }, oldKey);
 }
 

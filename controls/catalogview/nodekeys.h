@@ -3,6 +3,7 @@
 #include "management/session/enums.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -64,8 +65,15 @@ QString continueTag(int slotNumber, CmItemsToLoad kind);
 // True when the node is the Continue node its key and tag say it is; gives its slot number and kind.
 bool readContinueNode(const PlatformTreeView::Node& node, int& slotNumber, CmItemsToLoad& kind);
 
-// The key owner <3> name <3> property <3> item type.
-QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType);
+// The key owner <3> name <3> property <3> item type [<3> tail part ...].
+// Every part is escaped, so no name can hold a separator of the key (or of
+// the lists that keys are kept in); splitItemKeyInfo gives the parts back as
+// they were. Keys of catalog nodes are built and read here only.
+QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType,
+                const QStringList& tail = {});
+// The key with a number as its last part, which keeps keys of equal parts apart.
+QString itemKey(const QString& owner, const QString& name, const QString& property, std::int32_t itemType,
+                qlonglong number);
 bool splitItemKeyInfo(const QString& key, QString& sOwner, QString& sName, QString& sProperty,
                       TessaryMan::CvItemType& itemType);
 QString changeKey(const QString& oldKey, const QString& owner, const QString& name, const QString& property,

@@ -43,6 +43,36 @@ std::vector<std::pair<qsizetype, qsizetype>> listItems(const TokenList& t, qsize
     return items;
 }
 
+// Whether an operand may be written out more than once and still be one
+// value: no function call, subquery, parameter marker or separator in it, so
+// that repeating it repeats no side effect and adds no statement or parameter.
+bool isRepeatable(const TokenList& t, qsizetype first, qsizetype last)
+{
+    for (qsizetype k = first; k <= last; ++k) {
+        switch (t[k].kind) {
+        case Token::String:
+        case Token::Number:
+            break;
+        case Token::Word:
+        case Token::QuotedName:
+            if (t.isPunct(k + 1, u'(') || startsQuery(t, k))
+                return false;
+            break;
+        case Token::Operator:
+            if (t.source(k).contains(u'?'))
+                return false;
+            break;
+        case Token::Punct:
+            if (!t.isPunct(k, u'(') && !t.isPunct(k, u')') && !t.isPunct(k, u'.'))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -148,7 +178,8 @@ void rewriteQuantifiedLists(PassContext& c)
                 continue;
         }
         const qsizetype leftStart = operandStart(t, i - 1);
-        if (leftStart < 0)
+        // An operand that is not a plain value stays as written, for the server to judge.
+        if (leftStart < 0 || (items.size() > 1 && !isRepeatable(t, leftStart, i - 1)))
             continue;
         const QString left = t.source(leftStart, i - 1).toString();
         const QString op = t.source(i).toString();

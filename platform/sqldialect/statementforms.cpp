@@ -104,9 +104,11 @@ std::optional<Translation> renameStatement(const TokenList& t, const CatalogLook
     const QString target = t.source(newName).toString();
     const qsizetype parts = (nameLast - nameFirst) / 2 + 1;
 
-    if (t.isWord(kind, u"SYNONYM") && parts == 1)
-        return run(QStringLiteral("CALL tessary.rename_synonym(%1, %2, %3)")
-                       .arg(literalOf(t, nameFirst), literalOf(t, newName), isPublic ? u"true" : u"false"));
+    if (t.isWord(kind, u"SYNONYM") && (parts == 1 || (parts == 2 && !isPublic))) {
+        const QString owner = parts == 2 ? literalOf(t, nameFirst) : QStringLiteral("NULL");
+        return run(QStringLiteral("CALL tessary.rename_synonym(%1, %2, %3, %4)")
+                       .arg(owner, literalOf(t, nameLast), literalOf(t, newName), isPublic ? u"true" : u"false"));
+    }
     if (isPublic)
         return std::nullopt;
     if (t.isWord(kind, u"TABLE"))

@@ -8,6 +8,7 @@
 #include "shell/shellvalues.h"
 #include "shell/waitpointer.h"
 
+#include "controls/catalogview/catalogqueries.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "dblayer/column.h"
@@ -55,11 +56,6 @@ QRect twipRect(int left, int top, int width, int height)
     return QRect(px(left), py(top), px(width), py(height));
 }
 
-QString quoted(const QString& text)
-{
-    return Functions::convertStringForCharCol(text, true);
-}
-
 // The column that names the owner: OWNER on kernel 7.5, else the
 // connection's owner word.
 QString ownerColumn(const Connection& connection)
@@ -73,17 +69,17 @@ QString parameterQuery(const QString& owner, const QString& name, const Connecti
 {
     return QStringLiteral("SELECT PARAMETERNAME,DATATYPE,\"IN/OUT-TYPE\",LEN,DEC,\"DATE\",\"TIME\",OFFSet from "
                           "DOMAIN.DBPROCPARAMINFO WHERE ")
-           + ownerColumn(connection) + QStringLiteral(" = '") + quoted(owner) + QStringLiteral("'")
-           + QStringLiteral(" AND DBPROCEDURE ='") + quoted(name) + QStringLiteral("'");
+           + TessaryCV::isExactly(ownerColumn(connection), owner) + QStringLiteral(" AND ")
+           + TessaryCV::isExactly(QStringLiteral("DBPROCEDURE"), name);
 }
 
 }  // namespace
 
 QString procedureDefinitionQuery(const QString& owner, const QString& name, const Connection& connection)
 {
-    return QStringLiteral("SELECT definition,package from domain.dbprocedures WHERE ") + ownerColumn(connection)
-           + QStringLiteral(" = '") + quoted(owner) + QStringLiteral("' AND dbprocname ='") + quoted(name)
-           + QStringLiteral("' ");
+    return QStringLiteral("SELECT definition,package from domain.dbprocedures WHERE ")
+           + TessaryCV::isExactly(ownerColumn(connection), owner) + QStringLiteral(" AND ")
+           + TessaryCV::isExactly(QStringLiteral("dbprocname"), name) + QStringLiteral(" ");
 }
 
 DBProcInfoControl::DBProcInfoControl()

@@ -7,6 +7,7 @@
 #include "shell/shellvalues.h"
 #include "shell/waitpointer.h"
 
+#include "controls/catalogview/catalogqueries.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
 #include "dblayer/error.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr char source[] = "Tessary.Common";
 constexpr int captionLimit = 60;
-
-QString quoted(const QString& text)
-{
-    return Functions::convertStringForCharCol(text, true);
-}
 
 QString shortCaption(const QString& caption)
 {
@@ -118,9 +114,10 @@ bool showContent(const QString& owner, const QString& name)
 bool showUserGroup(const QString& owner, const QString& groupName)
 {
     return reporter().guard(source, "showUserGroup", [&] {
-        executeStatement(QStringLiteral("SELECT * FROM domain.users WHERE ") + QStringLiteral("OWNER ='")
-                         + quoted(owner) + QStringLiteral("' AND GROUPNAME ='") + quoted(groupName)
-                         + QStringLiteral("' AND USERNAME = ''"));
+        executeStatement(QStringLiteral("SELECT * FROM domain.users WHERE ")
+                         + TessaryCV::isExactly(QStringLiteral("OWNER"), owner) + QStringLiteral(" AND ")
+                         + TessaryCV::isExactly(QStringLiteral("GROUPNAME"), groupName)
+                         + QStringLiteral(" AND USERNAME = ''"));
         return true;
     }, false);
 }
@@ -128,9 +125,9 @@ bool showUserGroup(const QString& owner, const QString& groupName)
 bool showUser(const QString& owner, const QString& userName)
 {
     return reporter().guard(source, "showUser", [&] {
-        executeStatement(QStringLiteral("SELECT * FROM domain.users ") + QStringLiteral("WHERE OWNER ='")
-                         + quoted(owner) + QStringLiteral("' AND USERNAME ='") + quoted(userName)
-                         + QStringLiteral("'"));
+        executeStatement(QStringLiteral("SELECT * FROM domain.users WHERE ")
+                         + TessaryCV::isExactly(QStringLiteral("OWNER"), owner) + QStringLiteral(" AND ")
+                         + TessaryCV::isExactly(QStringLiteral("USERNAME"), userName));
         return true;
     }, false);
 }
@@ -138,9 +135,9 @@ bool showUser(const QString& owner, const QString& userName)
 bool showSchema(const QString& owner, const QString& schemaName, const QString&)
 {
     return reporter().guard(source, "showSchema", [&] {
-        executeStatement(QStringLiteral("select * FROM domain.schemas WHERE ") + QStringLiteral("owner ='")
-                         + quoted(owner) + QStringLiteral("' AND schema_name ='") + quoted(schemaName)
-                         + QStringLiteral("'"));
+        executeStatement(QStringLiteral("select * FROM domain.schemas WHERE ")
+                         + TessaryCV::isExactly(QStringLiteral("owner"), owner) + QStringLiteral(" AND ")
+                         + TessaryCV::isExactly(QStringLiteral("schema_name"), schemaName));
         return true;
     }, false);
 }

@@ -13,6 +13,7 @@
 #include "shell/waitpointer.h"
 #include "shell/windowcounters.h"
 
+#include "controls/catalogview/catalogqueries.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -125,11 +126,10 @@ bool openWindowConnection(const std::function<bool(std::shared_ptr<Connection>&)
 std::optional<QString> readTriggerDefinition(const QString& owner, const QString& name, const QString& table,
                                              const Connection& connection)
 {
-    auto quoted = [](const QString& text) { return TessaryUtil::Functions::convertStringForCharCol(text, true); };
-    const QString statement = QStringLiteral("SELECT definition FROM domain.triggers WHERE triggername = '")
-                              + quoted(name) + QStringLiteral("' AND ") + schemaOrOwner(connection)
-                              + QStringLiteral(" = '") + quoted(owner) + QStringLiteral("'")
-                              + QStringLiteral(" AND tablename = '") + quoted(table) + QStringLiteral("'");
+    const QString statement = QStringLiteral("SELECT definition FROM domain.triggers WHERE ")
+                              + TessaryCV::isExactly(QStringLiteral("triggername"), name) + QStringLiteral(" AND ")
+                              + TessaryCV::isExactly(schemaOrOwner(connection), owner) + QStringLiteral(" AND ")
+                              + TessaryCV::isExactly(QStringLiteral("tablename"), table);
     Result result;
     result.setConnection(shell().sessionConnection);
     const bool opened = result.openResult(statement, Internal);

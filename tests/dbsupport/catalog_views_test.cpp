@@ -449,6 +449,26 @@ TEST_F(CatalogViews, LetUsersKeepTheirOwnSynonymsAndSuggestions)
     EXPECT_TRUE(owner.run("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE OWNER = 'DbsGroup'").rows.isEmpty());
 }
 
+TEST_F(CatalogViews, AGroupWhoseNameDiffersOnlyInCaseIsAnothersGroup)
+{
+    TessaryTest::adminSql(R"SQL(
+DROP ROLE IF EXISTS "DBSGROUP";
+CREATE ROLE "DBSGROUP" NOLOGIN;
+INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES ('DBSGROUP', 3, 'theirs');)SQL");
+    OdbcQuery member(connectString("DbsMember", memberPassword));
+    ASSERT_TRUE(member.connected()) << member.connectError().toStdString();
+    // "DBSGROUP" names that role exactly, which the member is not in.
+    EXPECT_FALSE(member.run("INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES ('DBSGROUP',3,'not mine')").ok);
+    EXPECT_TRUE(member.run("DELETE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE OWNER = 'DBSGROUP' AND TYPE = 3").ok);
+    EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE owner::text = 'DBSGROUP' "
+                                    "AND suppose = 'theirs'").trimmed(),
+              "1");
+    EXPECT_TRUE(member.run("INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES ('DbsGroup',3,'mine')").ok);
+    TessaryTest::adminSql(R"SQL(
+DELETE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE owner = 'DbsGroup';
+DROP ROLE "DBSGROUP";)SQL");
+}
+
 TEST_F(CatalogViews, FindASessionByTheClientsProcessId)
 {
     ASSERT_TRUE(owner.run("SET application_name = 'tessary 4242'").ok);

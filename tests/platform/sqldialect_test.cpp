@@ -35,8 +35,9 @@ TEST(SqlDialect, RewritesStatementsOfTheWorkbenchsDatabase)
         {R"(RENAME Table"DBA"."T1" TO "T2")", R"(ALTER TABLE "DBA"."T1" RENAME TO "T2")"},
         {R"(RENAME View"DBA"."V1" TO "V2")", R"(ALTER VIEW "DBA"."V1" RENAME TO "V2")"},
         {R"(RENAME Column "DBA"."T1"."C1" TO "C2")", R"(ALTER TABLE "DBA"."T1" RENAME COLUMN "C1" TO "C2")"},
-        {R"(RENAME Synonym"S1" TO "S2")", R"(CALL tessary.rename_synonym('S1', 'S2', false))"},
-        {R"(RENAME Public Synonym"S1" TO "S2")", R"(CALL tessary.rename_synonym('S1', 'S2', true))"},
+        {R"(RENAME Synonym"S1" TO "S2")", R"(CALL tessary.rename_synonym(NULL, 'S1', 'S2', false))"},
+        {R"(RENAME Synonym"O'W"."S1" TO "S2")", R"(CALL tessary.rename_synonym('O''W', 'S1', 'S2', false))"},
+        {R"(RENAME Public Synonym"S1" TO "S2")", R"(CALL tessary.rename_synonym(NULL, 'S1', 'S2', true))"},
         {R"(RENAME User "U1" TO "U2")", R"(CALL tessary.rename_user('U1', 'U2'))"},
         {R"(RENAME Usergroup "G1" TO "G2")", R"(ALTER ROLE "G1" RENAME TO "G2")"},
         {R"(DROP Snapshot "O"."S")", R"(DROP MATERIALIZED VIEW "O"."S")"},
@@ -92,6 +93,29 @@ TEST(SqlDialect, RewritesFormsInsideQueries)
     };
     for (const auto& c : cases)
         expectRewrite(c);
+}
+
+// Spelling out a value list repeats the left operand: one that may act or
+// count twice (a call, a subquery, a parameter marker, a separator) stays as
+// written, for the server to judge.
+TEST(SqlDialect, RepeatsOnlyPlainOperandsOfQuantifiedLists)
+{
+    expectRewrite({R"(SELECT * FROM "T" WHERE ("T"."A" + 1) = ALL (1, 2))",
+                   R"(SELECT * FROM "T" WHERE (("T"."A" + 1) = 1 AND ("T"."A" + 1) = 2))"});
+    const char* statements[] = {
+        "SELECT * FROM t WHERE (1; 2) = ALL (1, 2)",
+        "SELECT * FROM t WHERE nextval('s') = ALL (1, 2)",
+        "SELECT * FROM t WHERE (\"f\"(a) + 1) <> SOME (1, 2)",
+        "SELECT * FROM t WHERE (SELECT max(a) FROM u) = ANY (1, 2)",
+        "SELECT * FROM t WHERE ? = ALL (1, 2)",
+        "SELECT * FROM t WHERE $1 = ALL (1, 2)",
+    };
+    for (const char* sql : statements) {
+        const QString text = QString::fromUtf8(sql);
+        const auto t = translate(text);
+        EXPECT_EQ(t.statements, QStringList{text}) << sql;
+        EXPECT_TRUE(t.refusal.isEmpty()) << sql;
+    }
 }
 
 TEST(SqlDialect, RewritesOuterJoinMarkers)

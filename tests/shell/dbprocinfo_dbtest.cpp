@@ -116,7 +116,8 @@ TEST_F(ProcedureWindows, OnKernelSevenFiveBothQueriesNameTheOwnerColumn)
     EXPECT_EQ(connection->majorKernelVersion(), 7);
     EXPECT_EQ(connection->minorKernelVersion(), 5);
     EXPECT_EQ(procedureDefinitionQuery("P'S", "f'n", *connection),
-              "SELECT definition,package from domain.dbprocedures WHERE OWNER = 'P''S' AND dbprocname ='f''n' ");
+              "SELECT definition,package from domain.dbprocedures WHERE OWNER::text = 'P''S' AND dbprocname::text = "
+              "'f''n' ");
     EXPECT_TRUE(procedure->frameParam().isVisible());
 }
 

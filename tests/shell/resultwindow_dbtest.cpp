@@ -147,9 +147,9 @@ TEST_F(ResultWindows, TheCatalogQueriesDoubleTheQuotesOfTheirNames)
     };
     const Case cases[] = {
         {[&] { return showUser(admin, "O'NEIL"); },
-         "SELECT * FROM domain.users WHERE OWNER ='" + admin + "' AND USERNAME ='O''NEIL'"},
+         "SELECT * FROM domain.users WHERE OWNER::text = '" + admin + "' AND USERNAME::text = 'O''NEIL'"},
         {[&] { return showSchema("O'NEIL", "O'NEIL", "ignored"); },
-         "select * FROM domain.schemas WHERE owner ='O''NEIL' AND schema_name ='O''NEIL'"},
+         "select * FROM domain.schemas WHERE owner::text = 'O''NEIL' AND schema_name::text = 'O''NEIL'"},
     };
     for (const Case& sample : cases) {
         EXPECT_TRUE(sample.open());

@@ -188,7 +188,7 @@ TEST(CatalogStatements, NamesAreQuotedWithTheirQuotesDoubled)
         {renameStatement(cmTable, "O", "T1", "T2", false), R"(RENAME Table"O"."T1" TO "T2")"},
         {renameStatement(cmView, "O", "V\"1", "V2", false), R"(RENAME View"O"."V""1" TO "V2")"},
         {renameStatement(cmSynonym, "O", "S1", "S2", true), R"(RENAME Public Synonym"S1" TO "S2")"},
-        {renameStatement(cmSynonym, "O", "S1", "S\"2", false), R"(RENAME Synonym"S1" TO "S""2")"},
+        {renameStatement(cmSynonym, "O", "S1", "S\"2", false), R"(RENAME Synonym"O"."S1" TO "S""2")"},
         {renameStatement(cmUser, "O", "U1", "U2", false), R"(RENAME User "U1" TO "U2")"},
         {renameStatement(cmUserGroup, "O", "G1", "G2", false), R"(RENAME Usergroup "G1" TO "G2")"},
         {renameStatement(cmIndex, "O", "I1", "I2", false), ""},

@@ -244,7 +244,7 @@ TEST_F(CatalogViewDb, EveryGeneratedStatementRunsOnTheServer)
         for (CmItemsToLoad kind : kinds) {
             const QString statement = session.view->generateSQLStatement(kind, "O'X");
             ASSERT_FALSE(statement.isEmpty());
-            EXPECT_EQ(statement.contains("DBPROCEDURES WHERE OWNER = 'O''X'"), kind == itemDBProc && major == 7)
+            EXPECT_EQ(statement.contains("DBPROCEDURES WHERE OWNER::text = 'O''X'"), kind == itemDBProc && major == 7)
                 << statement.toStdString();
             TessaryDBL::Result result;
             result.setConnection(session.connection);

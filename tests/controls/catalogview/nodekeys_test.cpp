@@ -36,6 +36,38 @@ TEST(NodeKeys, SplitGivesTheFourLeadingFieldsAndNeedsThreeOfThem)
     }
 }
 
+// Names may hold any character: the key's separators and the escape
+// character in a part are escaped, and every part reads back as it was.
+TEST(NodeKeys, EveryPartOfAKeyReadsBackWhateverItHolds)
+{
+    const QString sep(QChar(3));
+    const QString hostile = "VICTIM" + sep + "Item" + sep + "1";
+    const QString escape(QChar(0x10));
+    const QStringList names = {hostile, escape + "C", QString(QChar(1)) + QChar(2) + QChar(0) + "x" + QChar(6),
+                               escape, "plain", "O'X\"Q", "ends with escape" + escape};
+    for (const QString& name : names) {
+        const QString key = itemKey("ATK3", name, name, TessaryMan::cmTable, 7);
+        EXPECT_EQ(key.count(sep), 4) << key.toStdString();
+        for (char16_t c = 0; c <= 6; ++c)
+            EXPECT_EQ(key.count(QChar(c)), c == 3 ? 4 : 0) << key.toStdString();
+        QString owner, readName, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        ASSERT_TRUE(splitItemKeyInfo(key, owner, readName, property, itemType)) << key.toStdString();
+        EXPECT_EQ(owner, "ATK3");
+        EXPECT_EQ(readName, name);
+        EXPECT_EQ(property, name);
+        EXPECT_EQ(itemType, TessaryMan::cmTable);
+
+        const QString renamed = changeKey(key, "ATK3", name + "2", name, TessaryMan::cmTable, true);
+        ASSERT_TRUE(splitItemKeyInfo(renamed, owner, readName, property, itemType));
+        EXPECT_EQ(readName, name + "2");
+        EXPECT_TRUE(renamed.endsWith(sep + "7")) << renamed.toStdString();
+    }
+    // Names of plain characters keep the keys they always had.
+    EXPECT_EQ(itemKey("O", "T", "TABLE", TessaryMan::cmTable, 3), "O\x03T\x03TABLE\x03" "1\x03" "3");
+    EXPECT_EQ(itemKey("O", "U", "USER", TessaryMan::cmUser, {"USER", "2"}), "O\x03U\x03USER\x03" "7\x03USER\x03" "2");
+}
+
 TEST(NodeKeys, ChangeKeyKeepsANumericCounterOnly)
 {
     EXPECT_EQ(changeKey("A\x03T1\x03TABLE\x03" "1\x03" "3", "A", "T2", "TABLE", 1, true), "A\x03T2\x03TABLE\x03" "1\x03" "3");
@@ -138,16 +170,16 @@ TEST(CatalogQueries, StatementsPerKind)
     q.tableTypeWhere = " TYPE LIKE '%'";
     const QString owner = "O'NEIL";
     EXPECT_EQ(q.generateSQLStatement(itemTables, owner),
-              "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schema = 'O''NEIL' AND  TYPE LIKE '%' AND "
+              "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schema::text = 'O''NEIL' AND  TYPE LIKE '%' AND "
               "TABLENAME LIKE 'O''X%' ORDER BY TABLENAME");
     EXPECT_EQ(q.generateSQLStatement(itemIndexes, owner),
-              "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schema = 'O''NEIL' AND INDEXNAME <> "
+              "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schema::text = 'O''NEIL' AND INDEXNAME <> "
               "'SYSPRIMARYKEYINDEX' AND INDEXNAME LIKE 'O''X%' ORDER BY INDEXNAME");
     EXPECT_EQ(q.generateSQLStatement(itemDBProc, owner),
-              "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE schema = 'O''NEIL' AND DBPROCNAME "
+              "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE schema::text = 'O''NEIL' AND DBPROCNAME "
               "LIKE 'O''X%' ORDER BY DBPROCNAME");
     EXPECT_EQ(q.ownerQuery(itemTables),
-              "SELECT DISTINCT schema FROM domain.tables WHERE  TYPE LIKE '%' AND TABLENAME LIKE 'O''X%'");
+              "SELECT DISTINCT schema::text FROM domain.tables WHERE  TYPE LIKE '%' AND TABLENAME LIKE 'O''X%'");
     for (CmItemsToLoad kind : {itemAll, itemFavorites, itemOwnedUser, itemWebFolders, itemStoredObjects, itemNone})
         EXPECT_EQ(q.generateSQLStatement(kind, owner), "") << kind;
 
@@ -156,12 +188,13 @@ TEST(CatalogQueries, StatementsPerKind)
         q.majorKernel = major;
         q.minorKernel = minor;
         const bool fixed = major == 7 && minor == 5;
-        EXPECT_EQ(q.generateSQLStatement(itemDBProc, "A").contains("WHERE OWNER = 'A'"), fixed) << major << minor;
-        EXPECT_EQ(q.ownerQuery(itemDBProc).startsWith("SELECT DISTINCT OWNER FROM"), fixed) << major << minor;
+        EXPECT_EQ(q.generateSQLStatement(itemDBProc, "A").contains("WHERE OWNER::text = 'A'"), fixed) << major << minor;
+        EXPECT_EQ(q.ownerQuery(itemDBProc).startsWith("SELECT DISTINCT OWNER::text FROM"), fixed) << major << minor;
     }
     EXPECT_EQ(CatalogQueries::ownedUsersQuery("O'X"),
-              "SELECT DISTINCT owner,groupname,username,usermode from domain.users WHERE owner = 'O''X'  AND owner != "
-              "USERNAME AND (USERMODE !=  'COLDUSER' AND USERMODE !=  'ADMIN') order by groupname asc,username asc");
+              "SELECT DISTINCT owner::text AS owner,groupname::text AS groupname,username::text AS username,usermode "
+              "from domain.users WHERE owner::text = 'O''X'  AND owner::text != USERNAME::text AND (USERMODE !=  "
+              "'COLDUSER' AND USERMODE !=  'ADMIN') order by groupname asc,username asc");
 }
 
 TEST(CatalogQueries, TimeoutTexts)

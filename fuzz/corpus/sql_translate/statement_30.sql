@@ -1,0 +1,1 @@
+SELECT * FROM t WHERE (1; 2) = ALL (1, 2)
