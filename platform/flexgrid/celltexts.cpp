@@ -133,9 +133,9 @@ void CellTexts::setRows(int rows)
     }
     for (; rows_ < rows; ++rows_) {
         if (rows_ % blockRows == 0) {
-            if (!blocks_.empty())
-                settle(blocks_.size() - 1);
             blocks_.emplace_back();
+            if (blocks_.size() > 1)
+                settle(blocks_.size() - 2);
         }
         blocks_.back().insertRow(blocks_.back().rows(), cols_);
     }
