@@ -34,6 +34,13 @@ double peakMegabytes()
     return -1;
 }
 
+void resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        throw std::runtime_error("cannot reset the peak resident memory");
+}
+
 Session::Session()
 {
     manager.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
@@ -87,13 +94,17 @@ int runBenchmarks(int argc, char** argv, const char* program, const std::functio
 int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
                        const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown)
 {
-    return runBenchmarks(argc, argv, program, setUp, tearDown, [&] {
-        const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s: scale ratio %.2f peak MB %.0f", label,
-                      measured ? fastest[1] / fastest[0] : 0.0, peakMegabytes());
-        return std::string(line);
-    });
+    return runBenchmarks(argc, argv, program, setUp, tearDown,
+                         [&] { return scaleLine(label, fastest, peakMegabytes()); });
+}
+
+std::string scaleLine(const char* label, const double (&fastest)[2], double peakMB)
+{
+    const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: scale ratio %.2f peak MB %.0f", label,
+                  measured ? fastest[1] / fastest[0] : 0.0, peakMB);
+    return line;
 }
 
 }  // namespace BenchSupport

@@ -17,6 +17,9 @@ std::string env(const char* name);
 
 // The peak resident memory of this process so far.
 double peakMegabytes();
+// Starts the peak over from the memory resident now; throws when the kernel
+// refuses.
+void resetPeak();
 
 // The workbench's session on the benchmark database: one connection,
 // auto commit on.
@@ -39,9 +42,12 @@ struct Session {
 int runBenchmarks(int argc, char** argv, const char* program, const std::function<void(Session&)>& setUp,
                   const std::function<void()>& tearDown, const std::function<std::string()>& lastLine);
 
-// runBenchmarks with the last line "<label>: scale ratio <large / small> peak
-// MB <peak memory>" from the fastest times the benchmarks left in `fastest`
-// (small, large).
+// "<label>: scale ratio <large / small> peak MB <peakMB>" from the fastest
+// times the benchmarks left in `fastest` (small, large); ratio 0 when one did
+// not run.
+std::string scaleLine(const char* label, const double (&fastest)[2], double peakMB);
+
+// runBenchmarks with scaleLine(label, fastest, peak memory) as the last line.
 int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
                        const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown);
 

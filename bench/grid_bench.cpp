@@ -5,8 +5,17 @@
 // a private cluster and hands its parameters over in the environment.
 //
 // Each run times a host's steps from openResult (simple mode) to the return
-// of showResult; the fastest of 5 runs counts. The last line printed is
-//   grid first page: scale ratio <t(10M)/t(100)> peak MB <peak resident memory>
+// of showResult; the fastest of 5 runs counts.
+//
+// Then End of Result in the simple view over 1,000,000 rows of 11 columns
+// reads every row into the grid, which must hold them in little more than
+// the UTF-16 size of their texts: its peak resident memory, counted from
+// just before the command, is set against the texts of every cell the grid
+// then holds (titles and row numbers included).
+//
+// The last line printed is
+//   grid first page: scale ratio <t(10M)/t(100)> peak MB <peak resident memory
+//   until then> simple end 1M peak MB <peak of End of Result> text MB <texts>
 #include "benchsession.h"
 
 #include "controls/query/results/resultgrid.h"
@@ -16,10 +25,12 @@
 #include "platform/flexgrid/flexgrid.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -33,11 +44,21 @@ struct Table {
 // Five columns of the common kinds; every seventh row has NULLs.
 constexpr Table tables[] = {{"grid_bench_small", 100}, {"grid_bench_large", 10000000}};
 constexpr int visibleRows = 20;
+constexpr long wideRows = 1000000;
+
+// The grid with End of Result in reach.
+class BenchGrid : public TessaryQCon::ResultGrid {
+public:
+    using ResultGrid::mnuToTheEnd_Click;
+};
 
 BenchSupport::Session* session = nullptr;
 std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
-TessaryQCon::ResultGrid* grid = nullptr;
+BenchGrid* grid = nullptr;
 double fastest[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+double firstPagePeakMB = -1;  // the peak before End of Result starts it over
+double simpleEndPeakMB = 0;
+double simpleEndTextMB = 0;
 
 // Tables are filled once per cluster; selecting from a set-returning function
 // instead would make the server produce every row before the first.
@@ -53,11 +74,47 @@ void createTable(const Table& table)
                          .arg(table.rows));
 }
 
+// Eleven columns of the common kinds, about 80 characters a row as shown;
+// every seventh row has a NULL.
+void createWideTable()
+{
+    session->execute(QStringLiteral(
+                         "create table if not exists grid_bench_wide as select g as id, 'row ' || g as name, "
+                         "(g * 1.25)::numeric(14,2) as amount, date '2024-01-01' + (g % 1000) as day, "
+                         "(g % 100)::smallint as part, g % 3 = 0 as flag, "
+                         "timestamp '2024-01-01 08:00:00' + g * interval '1 minute' as created, "
+                         "left(md5(g::text), 10) as code, g % 5000 as qty, (g % 997 * 0.5)::numeric(8,2) as price, "
+                         "case when g % 7 = 0 then null else 'note ' || (g % 1000) end as note "
+                         "from generate_series(1, %1) g")
+                         .arg(wideRows));
+}
+
+std::shared_ptr<TessaryDBL::Result> openSimple(const QString& query)
+{
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(session->connection);
+    result->setRepresentationOfNullValue(globalInfo->userProfile()->repOfNullValue());
+    if (!result->openResult(query, TessaryDBL::Internal))
+        throw std::runtime_error("the benchmark query did not open");
+    return result;
+}
+
+// UTF-16 megabytes of every cell the grid holds.
+double gridTextMB()
+{
+    const PlatformFlexGrid::FlexGrid& cells = grid->grid();
+    double bytes = 0;
+    for (int row = 0; row < cells.Rows(); ++row)
+        for (int col = 0; col < cells.Cols(); ++col)
+            bytes += double(cells.TextMatrix(row, col).size()) * sizeof(char16_t);
+    return bytes / (1024.0 * 1024.0);
+}
+
 // A grid as a result window holds it, 20 rows high below its titles.
 void makeGrid()
 {
     globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
-    grid = new TessaryQCon::ResultGrid;
+    grid = new BenchGrid;
     grid->setGlobalInfo(globalInfo);
     const int rowPixels = grid->grid().RowHeight(0) / 15;
     grid->resize(800, visibleRows * rowPixels + 18);
@@ -73,12 +130,7 @@ void BM_FirstPage(benchmark::State& state)
     const QString query = QStringLiteral("select id, name, amount, day, part from %1").arg(QLatin1String(table.name));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto result = std::make_shared<TessaryDBL::Result>();
-        result->setConnection(session->connection);
-        result->setRepresentationOfNullValue(globalInfo->userProfile()->repOfNullValue());
-        if (!result->openResult(query, TessaryDBL::Internal))
-            throw std::runtime_error("the benchmark query did not open");
-        grid->setResult(result);
+        grid->setResult(openSimple(query));
         grid->showResult();
         fastest[index] =
             std::min(fastest[index], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -93,12 +145,34 @@ void BM_FirstPage(benchmark::State& state)
 
 BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+void BM_SimpleEnd(benchmark::State& state)
+{
+    createWideTable();
+    firstPagePeakMB = BenchSupport::peakMegabytes();
+    for (auto _ : state) {
+        grid->setResult(openSimple(QStringLiteral("select * from grid_bench_wide")));
+        grid->showResult();
+        BenchSupport::resetPeak();
+        grid->mnuToTheEnd_Click();
+        simpleEndPeakMB = BenchSupport::peakMegabytes();
+        if (grid->rowsShown() != wideRows)
+            throw std::runtime_error("End of Result read " + std::to_string(grid->rowsShown()) + " rows, not " +
+                                     std::to_string(wideRows));
+        simpleEndTextMB = gridTextMB();
+    }
+    grid->setResult(nullptr);
+    state.counters["peak MB"] = simpleEndPeakMB;
+    state.counters["text MB"] = simpleEndTextMB;
+}
+
+BENCHMARK(BM_SimpleEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return BenchSupport::runScaleBenchmarks(
-        argc, argv, "grid_bench", "grid first page", fastest,
+    return BenchSupport::runBenchmarks(
+        argc, argv, "grid_bench",
         [](BenchSupport::Session& workbench) {
             session = &workbench;
             makeGrid();
@@ -107,5 +181,13 @@ int main(int argc, char** argv)
             delete grid;
             globalInfo.reset();
             session = nullptr;
+        },
+        [] {
+            char simpleEnd[128];
+            std::snprintf(simpleEnd, sizeof simpleEnd, " simple end 1M peak MB %.0f text MB %.0f", simpleEndPeakMB,
+                          simpleEndTextMB);
+            return BenchSupport::scaleLine("grid first page", fastest,
+                                           firstPagePeakMB < 0 ? BenchSupport::peakMegabytes() : firstPagePeakMB) +
+                   simpleEnd;
         });
 }

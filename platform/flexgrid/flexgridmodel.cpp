@@ -32,7 +32,7 @@ int FlexGridModel::rowCount(const QModelIndex& parent) const
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : cols_;
+    return parent.isValid() ? 0 : cols();
 }
 
 QVariant FlexGridModel::data(const QModelIndex& index, int role) const
@@ -72,21 +72,21 @@ void FlexGridModel::setRows(int rows)
         // New rows wait for the flush; rows the views know go at once.
         if (rows < shownRows_) {
             beginRemoveRows({}, rows, shownRows_ - 1);
-            cells_.resize(size_t(rows));
+            texts_.setRows(rows);
             shownRows_ = rows;
             endRemoveRows();
         }
-        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols_)));
+        texts_.setRows(rows);
         return;
     }
     if (rows > old) {
         beginInsertRows({}, old, rows - 1);
-        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols_)));
+        texts_.setRows(rows);
         shownRows_ = rows;
         endInsertRows();
     } else {
         beginRemoveRows({}, rows, old - 1);
-        cells_.resize(size_t(rows));
+        texts_.setRows(rows);
         shownRows_ = rows;
         endRemoveRows();
     }
@@ -96,17 +96,15 @@ void FlexGridModel::setCols(int cols)
 {
     if (cols < 0)
         throw std::out_of_range("Invalid Col value");
-    if (cols == cols_)
+    const int old = this->cols();
+    if (cols == old)
         return;
-    if (cols > cols_) {
-        beginInsertColumns({}, cols_, cols - 1);
-    } else {
-        beginRemoveColumns({}, cols, cols_ - 1);
-    }
-    const bool growing = cols > cols_;
-    cols_ = cols;
-    for (auto& row : cells_)
-        row.resize(size_t(cols));
+    const bool growing = cols > old;
+    if (growing)
+        beginInsertColumns({}, old, cols - 1);
+    else
+        beginRemoveColumns({}, cols, old - 1);
+    texts_.setCols(cols);
     colAlignments_.resize(size_t(cols), 9);
     if (growing)
         endInsertColumns();
@@ -118,46 +116,42 @@ void FlexGridModel::setFixed(int fixedRows, int fixedCols)
 {
     fixedRows_ = fixedRows;
     fixedCols_ = fixedCols;
-    if (shownRows_ > 0 && cols_ > 0)
-        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols_ - 1), {Qt::BackgroundRole});
+    if (shownRows_ > 0 && cols() > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols() - 1), {Qt::BackgroundRole});
 }
 
 QString FlexGridModel::text(int row, int col) const
 {
-    if (row < 0 || row >= rows() || col < 0 || col >= cols_)
-        return {};
-    return cells_[size_t(row)][size_t(col)];
+    return texts_.text(row, col);
 }
 
 void FlexGridModel::setText(int row, int col, const QString& text)
 {
     if (row < 0 || row >= rows())
         throw std::out_of_range("Invalid Row value");
-    if (col < 0 || col >= cols_)
+    if (col < 0 || col >= cols())
         throw std::out_of_range("Invalid Col value");
-    cells_[size_t(row)][size_t(col)] = text;
+    texts_.setText(row, col, text);
     cellChanged(row, col);
 }
 
 void FlexGridModel::clearCells()
 {
-    for (auto& row : cells_)
-        for (auto& cell : row)
-            cell.clear();
+    texts_.clear();
     cellAlignments_.clear();
     backColors_.clear();
-    if (shownRows_ > 0 && cols_ > 0)
-        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols_ - 1));
+    if (shownRows_ > 0 && cols() > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols() - 1));
 }
 
 int FlexGridModel::colAlignment(int col) const
 {
-    return col >= 0 && col < cols_ ? colAlignments_[size_t(col)] : 9;
+    return col >= 0 && col < cols() ? colAlignments_[size_t(col)] : 9;
 }
 
 void FlexGridModel::setColAlignment(int col, int alignment)
 {
-    if (col < 0 || col >= cols_)
+    if (col < 0 || col >= cols())
         throw std::out_of_range("Invalid Col value");
     colAlignments_[size_t(col)] = alignment;
     if (shownRows_ > 0)
@@ -191,8 +185,8 @@ void FlexGridModel::setFont(const QFont& font)
     if (font == font_)
         return;
     font_ = font;
-    if (shownRows_ > 0 && cols_ > 0)
-        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols_ - 1), {Qt::FontRole});
+    if (shownRows_ > 0 && cols() > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, cols() - 1), {Qt::FontRole});
 }
 
 void FlexGridModel::cellChanged(int row, int col)
@@ -224,7 +218,7 @@ void FlexGridModel::insertRow(int row)
     const bool known = row <= shownRows_;
     if (known)
         beginInsertRows({}, row, row);
-    cells_.insert(cells_.begin() + row, std::vector<QString>(size_t(cols_)));
+    texts_.insertRow(row);
     if (known) {
         ++shownRows_;
         endInsertRows();
@@ -250,8 +244,8 @@ void FlexGridModel::flush()
         endInsertRows();
     }
     const int last = qMin(dirtyLastRow_, shownRows_ - 1);
-    if (dirtyFirstRow_ >= 0 && dirtyFirstRow_ <= last && cols_ > 0)
-        emit dataChanged(index(dirtyFirstRow_, 0), index(last, cols_ - 1));
+    if (dirtyFirstRow_ >= 0 && dirtyFirstRow_ <= last && cols() > 0)
+        emit dataChanged(index(dirtyFirstRow_, 0), index(last, cols() - 1));
     dirtyFirstRow_ = dirtyLastRow_ = -1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/flexgrid/celltexts.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -26,8 +28,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    int rows() const { return int(cells_.size()); }
-    int cols() const { return cols_; }
+    int rows() const { return texts_.rows(); }
+    int cols() const { return texts_.cols(); }
     void setRows(int rows);
     void setCols(int cols);
     // A new empty row at `row`; the rows from there on move down one.
@@ -62,8 +64,7 @@ private:
     static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
     void cellChanged(int row, int col);
 
-    std::vector<std::vector<QString>> cells_;
-    int cols_ = 0;
+    CellTexts texts_;
     int fixedRows_ = 0;
     int fixedCols_ = 0;
     int shownRows_ = 0;  // the row count the views know
