@@ -4,11 +4,14 @@
 #include "dblayer/dberrordialog.h"
 #include "dblayer/error.h"
 #include "dblayer/reporter.h"
+#include "dblayer/result.h"
 #include "dblayer/strings.h"
 #include "platform/gantrix/gantrix.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "util/functions.h"
 #include "util/prompt.h"
+
+#include <utility>
 
 namespace TessaryDBL {
 
@@ -136,11 +139,29 @@ void Connection::showPoolError()
                             TessaryUtil::PromptIcon::Critical);
 }
 
+void Connection::resultOpened(Result* result)
+{
+    openResults_.push_back(result);
+}
+
+void Connection::resultClosed(Result* result)
+{
+    std::erase(openResults_, result);
+}
+
+void Connection::closeOpenResults()
+{
+    // Taken first: each result's close reports back while the list is walked.
+    for (Result* result : std::exchange(openResults_, {}))
+        result->closeResult();
+}
+
 void Connection::disconnect()
 {
     guarded("Connection", "disconnect", [&] {
         if (waDBC_ <= 0)
             return;
+        closeOpenResults();
         if (autoCommit_ == AutoCommitOff)
             rollBack();
         Gantrix::brivanewa_DBCDisconnect(waDBCPool_, waDBC_);

@@ -10,15 +10,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace TessaryDBL {
 
 class Error;
+class Result;
 
 // One database connection of a session: a DBC of the connection pool with
 // the isolation level, SQL mode and auto commit asked for it, the facts the
 // connection manager learned about the database, its Error object and the
 // protocol window it writes into. Made and connected by Connections.
+//
+// A statement must not outlive its DBC, whatever order windows let go of
+// their results and connections in: disconnecting first closes every Result
+// still open on the connection.
 class Connection {
 public:
     Connection();
@@ -76,6 +82,12 @@ public:
 
 private:
     friend class Connections;
+    friend class Result;
+
+    // A result holds a statement on this connection from open to close.
+    void resultOpened(Result* result);
+    void resultClosed(Result* result);
+    void closeOpenResults();
 
     void setIsoLevel(int level) { isoLevel_ = level; }
     void setSqlMode(int mode) { sqlMode_ = mode; }
@@ -107,6 +119,7 @@ private:
     bool statusVerbose_ = true;
     short majorKernelVersion_ = 0;
     short minorKernelVersion_ = 0;
+    std::vector<Result*> openResults_;
 };
 
 }  // namespace TessaryDBL

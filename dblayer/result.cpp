@@ -119,6 +119,9 @@ void Result::setCallingWindow(QWidget* window)
 
 void Result::setConnection(std::shared_ptr<Connection> connection)
 {
+    // An open statement belongs to the connection it was opened on.
+    if (connection != connection_)
+        closeResult();
     connection_ = connection;
     functions().setConnection(std::move(connection));
 }
@@ -157,15 +160,15 @@ bool Result::openResult(const QString& sCmdStr, int emSQLMode)
             fetchedRows_ = 0;
             hResult_ = SQL_NULL_HSTMT;
             noRows_ = true;
-            if (!functions().allocStmt(hResult_))
+            if (!allocateStatement())
                 return false;
             if (!SetCursorAttributes(emSQLMode)) {
-                commonFreeStmt(hResult_);
+                freeStatement();
                 refusedCursor();
                 return false;
             }
             if (!functions().execDirectStmt(hResult_, sCmdStr)) {
-                commonFreeStmt(hResult_);
+                freeStatement();
                 return false;
             }
             if (!getColDescriptions())
@@ -409,9 +412,24 @@ void Result::closeResult()
 {
     guarded(source, "closeResult", [&] {
         forgetPieceTail();
-        if (hResult_ != SQL_NULL_HSTMT)
-            commonFreeStmt(hResult_);
+        freeStatement();
     });
+}
+
+bool Result::allocateStatement()
+{
+    const bool allocated = functions().allocStmt(hResult_);
+    if (hResult_ != SQL_NULL_HSTMT)
+        connection_->resultOpened(this);
+    return allocated;
+}
+
+void Result::freeStatement()
+{
+    if (hResult_ == SQL_NULL_HSTMT)
+        return;
+    connection_->resultClosed(this);
+    commonFreeStmt(hResult_);
 }
 
 void Result::showError()
@@ -742,16 +760,16 @@ bool Result::openParamResult(const QString& sCmdStr, int emSQLMode)
                 return false;
             closeResult();
             Functions& fn = functions();
-            if (!fn.allocStmt(hResult_))
+            if (!allocateStatement())
                 return false;
             if (!SetCursorAttributes(emSQLMode)) {
-                commonFreeStmt(hResult_);
+                freeStatement();
                 refusedCursor();
                 return false;
             }
             connection_->error().setStatement(statementString_);
             if (!fn.prepareForParamaters(hResult_, statementString_, true) || !fn.executeStmt(hResult_)) {
-                commonFreeStmt(hResult_);
+                freeStatement();
                 return false;
             }
             const auto& parameters = fn.parameterDefinitions();

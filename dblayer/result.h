@@ -26,6 +26,9 @@ class Functions;
 //
 // A SELECT is read block by block through the driver's cursor: where the row
 // count is unknown at open (-1), noRows is false and fetching finds the end.
+//
+// A connection that disconnects closes the results still open on it; such a
+// result no longer touches the driver until it is opened again.
 class Result {
 public:
     Result();
@@ -94,6 +97,10 @@ public:
 private:
     Functions& functions();
     bool handlesOk() const;
+    // The statement handle, known to the connection while it is allocated:
+    // the connection closes what is still open when it disconnects.
+    bool allocateStatement();
+    void freeStatement();
     bool SetCursorAttributes(int emSQLMode);
     void refusedCursor();
     int resultRows(SQLHSTMT hStmt);

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 
 using namespace Moravel;
 using ShellTest::Role;
@@ -138,6 +139,33 @@ TEST_F(ProcedureWindows, EveryCallOpensAWindowAndAMissingProcedureLeavesNoConnec
     EXPECT_EQ(prompt.records().first().icon, PromptIcon::Critical);
     EXPECT_EQ(shell().sessionGlobalInfo->hourglass()->state(), TessaryUtil::kxHourglassOff);
     EXPECT_EQ(ShellTest::backends(procedureUser), connections);
+}
+
+TEST_F(ProcedureWindows, WindowsClosedByTheCloseBoxOrByADisconnectGoWithTheirConnections)
+{
+    // A window's unload disconnects its connection before the window and its
+    // parameter result are deleted.
+    connectAs(procedureUser, password);
+    const int connections = ShellTest::backends(procedureUser);
+    const int open = int(windows().size());
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_TRUE(openProcedure("f'n")) << round;
+        newest()->frame()->close();
+        settle();
+        ASSERT_EQ(int(windows().size()), open) << round << messages().join('|').toStdString();
+    }
+    EXPECT_EQ(ShellTest::backends(procedureUser), connections);
+    for (int round = 0; round < 3; ++round) {
+        for (int window = 0; window < 10; ++window)
+            ASSERT_TRUE(openProcedure("f'n")) << round;
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        settle();
+        ASSERT_EQ(cancel, 0);
+        ASSERT_TRUE(windows().isEmpty()) << round << messages().join('|').toStdString();
+        connectAs(procedureUser, password);
+    }
+    EXPECT_TRUE(prompt.records().isEmpty()) << messages().join('|').toStdString();
 }
 
 }  // namespace
