@@ -26,6 +26,10 @@ class Functions;
 //
 // A SELECT is read block by block through the driver's cursor: where the row
 // count is unknown at open (-1), noRows is false and fetching finds the end.
+// With asynchronous execution on, a fetch that waits for the server's next
+// block is polled as an execution is (the application runs meanwhile, Escape
+// and cancel stop it); a cancelled fetch fails and ends the result (noRows),
+// the rows read before it stay with the caller.
 class Result {
 public:
     Result();
@@ -88,6 +92,9 @@ public:
     void setAsyncExecute(bool async);
     int asyncExecuteWaitTime() const;
     void setAsyncExecuteWaitTime(int milliseconds);
+    // Cancels the execution or fetch that waits for the server now, as
+    // Escape does (a Cancel button); nothing while none waits.
+    void cancel();
     bool getCharByteAsHex() const { return getCharByteAsHex_; }
     void setGetCharByteAsHex(bool hex) { getCharByteAsHex_ = hex; }
 
