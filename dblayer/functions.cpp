@@ -137,49 +137,8 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
                                         0);
         if (rejected(rc, hStmt))
             return false;
-        PollScope poll;
-        bool acceptedInLoop = false;
-        bool cancelAllowed = false;
-        bool cancelRequested = false;
-        rc = SQL_STILL_EXECUTING;
-        do {
-            rc = call();
-            if (rc != SQL_SUCCESS && rc != SQL_STILL_EXECUTING && rc != SQL_NEED_DATA) {
-                if (!error.checkRC(rc, hStmt)) {
-                    hideCancelWindow();
-                    writeError(rc);
-                    return false;
-                }
-                acceptedInLoop = true;
-            }
-            if (rc == SQL_STILL_EXECUTING) {
-                QThread::msleep(qMax(0, asyncExecuteWaitTime_));
-                slept = true;
-            }
-            poll.processEvents();
-            // Once the statement has ended there is nothing to cancel: the
-            // driver would close the statement and lose its result.
-            if (cancelRequested || rc != SQL_STILL_EXECUTING)
-                continue;
-            const bool escape = keyState().escapeDown();
-            if (frmSQLCancel* window = frmSQLCancel::existing(); window && window->isVisible())
-                window->repaint();
-            if (!escape)
-                continue;
-            if (!callingWindow_ || keyState().isInFront(callingWindow_))
-                cancelAllowed = true;
-            if (cancelAllowed) {
-                if (cancelStmt(hStmt)) {
-                    frmSQLCancel& window = frmSQLCancel::instance();
-                    window.setMessageText(loadString(104) + QStringLiteral("  ") + loadString(105));
-                    window.show();
-                    window.repaint();
-                    cancelRequested = true;
-                }
-            }
-        } while (rc == SQL_STILL_EXECUTING);
-        hideCancelWindow();
-        if (!acceptedInLoop && !error.checkRC(rc, hStmt)) {
+        rc = poll(hStmt, call, call(), slept);
+        if (!error.checkRC(rc, hStmt)) {
             writeError(rc);
             return false;
         }
@@ -198,6 +157,57 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
     // statement ended leaves its success standing.
     error.setWasCancelled(false);
     return true;
+}
+
+SQLRETURN Functions::poll(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call, SQLRETURN rc, bool& slept)
+{
+    PollScope poll;
+    polling_ = true;
+    cancelAsked_ = false;
+    bool cancelAllowed = false;
+    bool cancelRequested = false;
+    while (rc == SQL_STILL_EXECUTING) {
+        QThread::msleep(qMax(0, asyncExecuteWaitTime_));
+        slept = true;
+        poll.processEvents();
+        rc = call();
+        // Once the statement has ended there is nothing to cancel: the
+        // driver would close the statement and lose its result.
+        if (cancelRequested || rc != SQL_STILL_EXECUTING)
+            continue;
+        const bool escape = keyState().escapeDown();
+        if (frmSQLCancel* window = frmSQLCancel::existing(); window && window->isVisible())
+            window->repaint();
+        if (escape && (!callingWindow_ || keyState().isInFront(callingWindow_)))
+            cancelAllowed = true;
+        if (!(escape && cancelAllowed) && !cancelAsked_)
+            continue;
+        if (cancelStmt(hStmt)) {
+            frmSQLCancel& window = frmSQLCancel::instance();
+            window.setMessageText(loadString(104) + QStringLiteral("  ") + loadString(105));
+            window.show();
+            window.repaint();
+            cancelRequested = true;
+        }
+    }
+    polling_ = false;
+    hideCancelWindow();
+    return rc;
+}
+
+SQLRETURN Functions::complete(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call)
+{
+    const SQLRETURN rc = call();
+    if (rc != SQL_STILL_EXECUTING)
+        return rc;
+    bool slept = false;
+    return poll(hStmt, call, rc, slept);
+}
+
+void Functions::cancelPolled()
+{
+    if (polling_)
+        cancelAsked_ = true;
 }
 
 bool Functions::cancelStmt(SQLHSTMT hStmt)

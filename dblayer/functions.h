@@ -20,7 +20,8 @@ class Parameter;
 
 // Runs SQL statements on a connection: allocates, prepares and executes
 // statements (synchronously, or asynchronously by polling with cancel by
-// Escape), writes every execution with its outcome and time into the
+// Escape or a Cancel button; a Result's fetches that wait for the server are
+// polled alike), writes every execution with its outcome and time into the
 // protocol window, counts affected rows, describes result columns, and binds
 // parameters and long data.
 class Functions {
@@ -38,6 +39,10 @@ public:
     void setAsyncExecuteWaitTime(int milliseconds) { asyncExecuteWaitTime_ = milliseconds; }
     // Rows of the last execution that ended in success; -1 when unknown.
     int affectedRows() const { return affectedRows_; }
+    // Cancels the statement this object is polling, as Escape does (a Cancel
+    // button that stays clickable, see PollScope); nothing when none is
+    // polled.
+    void cancelPolled();
 
     bool allocStmt(SQLHSTMT& hStmt);
     bool execDirectStmt(SQLHSTMT hStmt, const QString& statement);
@@ -72,6 +77,14 @@ private:
     bool rejected(SQLRETURN rc, SQLHSTMT hStmt);
     void writeError(int rc);
     bool execute(SQLHSTMT hStmt, const QString* directText);
+    // Repeats `call` while it answers SQL_STILL_EXECUTING (its answer so far
+    // `rc`), letting the application run; Escape in the calling window or
+    // cancelPolled cancels the statement once. The last answer; `slept` tells
+    // whether it waited.
+    SQLRETURN poll(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call, SQLRETURN rc, bool& slept);
+    // Runs a call on an asynchronous statement (a fetch) to its end, polled
+    // as an execution when the driver answers SQL_STILL_EXECUTING.
+    SQLRETURN complete(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call);
     bool cancelStmt(SQLHSTMT hStmt);
     void addAffectedRows(SQLHSTMT hStmt);
     int getAffectedRows(SQLHSTMT hStmt);
@@ -90,6 +103,8 @@ private:
     QList<std::shared_ptr<Parameter>> parameterDefinitions_;
     int affectedRows_ = 0;
     std::shared_ptr<Connection> connection_;
+    bool polling_ = false;
+    bool cancelAsked_ = false;
 };
 
 }  // namespace TessaryDBL

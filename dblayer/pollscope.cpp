@@ -2,13 +2,45 @@
 
 #include "dblayer/keystate.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QList>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
 
 namespace TessaryDBL {
 
 namespace {
 int depth = 0;
+
+QList<QPointer<QAbstractButton>>& clickableButtons()
+{
+    static QList<QPointer<QAbstractButton>> buttons;
+    return buttons;
+}
+
+// The visible button let through that a left button release on `watched`
+// (a widget, or the window it lies in) at `position` hits.
+QAbstractButton* clickedButton(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return nullptr;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return nullptr;
+    for (const QPointer<QAbstractButton>& button : std::as_const(clickableButtons())) {
+        if (!button || !button->isVisible())
+            continue;
+        if (watched == button)
+            return button;
+        if (watched == button->window()->windowHandle()
+            && button->rect().contains(button->mapFrom(button->window(), mouse->position().toPoint())))
+            return button;
+    }
+    return nullptr;
+}
 
 bool isUserInput(QEvent::Type type)
 {
@@ -61,6 +93,13 @@ void PollScope::processEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+void PollScope::letClicksThrough(QAbstractButton* button)
+{
+    QList<QPointer<QAbstractButton>>& buttons = clickableButtons();
+    buttons.removeAll(nullptr);
+    buttons.append(button);
+}
+
 bool PollScope::eventFilter(QObject* watched, QEvent* event)
 {
     // A window closed now would free statements the poll still runs on: the
@@ -71,6 +110,10 @@ bool PollScope::eventFilter(QObject* watched, QEvent* event)
     }
     if (!isUserInput(event->type()))
         return QObject::eventFilter(watched, event);
+    if (QAbstractButton* button = clickedButton(watched, event)) {
+        button->click();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape)

@@ -146,6 +146,12 @@ void Result::setAsyncExecuteWaitTime(int milliseconds)
     functions().setAsyncExecuteWaitTime(milliseconds);
 }
 
+void Result::cancel()
+{
+    if (functions_)
+        functions_->cancelPolled();
+}
+
 bool Result::openResult(const QString& sCmdStr, int emSQLMode)
 {
     return guarded(
@@ -299,8 +305,11 @@ bool Result::fetch()
                 return false;
             Error& error = connection_->error();
             forgetPieceTail();
-            const SQLRETURN rc = OdbcDriver::SQLFetch(hResult_);
+            const SQLRETURN rc = functions().complete(hResult_, [this] { return OdbcDriver::SQLFetch(hResult_); });
             if (!error.checkRC(rc, hResult_)) {
+                // A cancelled fetch ends the result; the rows before it stay.
+                if (error.wasCancelled())
+                    noRows_ = true;
                 writeEntry(-1);
                 return false;
             }
@@ -330,8 +339,9 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
                 rowStatus.resize(1);
             forgetPieceTail();
             SQLULEN fetched = 0;
-            const SQLRETURN rc = OdbcDriver::SQLExtendedFetch(hResult_, SQLUSMALLINT(fetchType), irow, &fetched,
-                                                              rowStatus.data());
+            const SQLRETURN rc = functions().complete(hResult_, [&] {
+                return OdbcDriver::SQLExtendedFetch(hResult_, SQLUSMALLINT(fetchType), irow, &fetched, rowStatus.data());
+            });
             row = int(fetched);
             if (!connection_->error().checkRC(rc, hResult_)) {
                 noRows_ = true;

@@ -29,6 +29,11 @@ class Functions;
 //
 // A connection that disconnects closes the results still open on it; such a
 // result no longer touches the driver until it is opened again.
+//
+// With asynchronous execution on, a fetch that waits for the server's next
+// block is polled as an execution is (the application runs meanwhile, Escape
+// and cancel stop it); a cancelled fetch fails and ends the result (noRows),
+// the rows read before it stay with the caller.
 class Result {
 public:
     Result();
@@ -91,6 +96,9 @@ public:
     void setAsyncExecute(bool async);
     int asyncExecuteWaitTime() const;
     void setAsyncExecuteWaitTime(int milliseconds);
+    // Cancels the execution or fetch that waits for the server now, as
+    // Escape does (a Cancel button); nothing while none waits.
+    void cancel();
     bool getCharByteAsHex() const { return getCharByteAsHex_; }
     void setGetCharByteAsHex(bool hex) { getCharByteAsHex_ = hex; }
 

@@ -26,9 +26,54 @@ std::optional<DiagRecord> HandleState::takeNextError()
     return records_[nextError_++];
 }
 
+void StmtState::startWork(std::function<SQLRETURN()> work)
+{
+    {
+        std::lock_guard gate(cancelGate);
+        work_ = std::move(work);
+        working = true;
+    }
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { runWorker(); });
+    workPosted_.notify_one();
+}
+
+void StmtState::runWorker()
+{
+    std::unique_lock gate(cancelGate);
+    for (;;) {
+        workPosted_.wait(gate, [this] { return work_ || quitting_; });
+        if (!work_) return;
+        const std::function<SQLRETURN()> work = std::exchange(work_, nullptr);
+        gate.unlock();
+        asyncResult.store(work());
+        gate.lock();
+        working = false;
+        workEnded_.notify_all();
+    }
+}
+
+bool StmtState::workerDone(std::chrono::milliseconds grace)
+{
+    std::unique_lock gate(cancelGate);
+    return workEnded_.wait_for(gate, grace, [this] { return !working; });
+}
+
+void StmtState::awaitWorker()
+{
+    std::unique_lock gate(cancelGate);
+    workEnded_.wait(gate, [this] { return !working; });
+}
+
 StmtState::~StmtState()
 {
-    if (worker.joinable()) worker.join();
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard gate(cancelGate);
+        quitting_ = true;
+    }
+    workPosted_.notify_one();
+    worker_.join();
 }
 
 namespace {

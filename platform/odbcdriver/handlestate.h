@@ -15,6 +15,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,7 +78,7 @@ struct ConnState : HandleState {
     std::unique_ptr<ErrorPositionFinder> positions;
 };
 
-enum class AsyncCall { None, ExecDirect, Execute };
+enum class AsyncCall { None, ExecDirect, Execute, Fetch, FetchScroll, ExtendedFetch };
 
 struct StmtState : HandleState {
     SQLHSTMT handle = SQL_NULL_HSTMT;
@@ -112,15 +115,30 @@ struct StmtState : HandleState {
     InternalHandleSlot internal;
 
     AsyncCall asyncCall = AsyncCall::None;
-    std::atomic<bool> running{false};
-    // True while the worker runs the execution; a cancel sent while it holds
-    // the gate reaches the execution or nothing.
+    // True while the worker runs a call; a cancel sent while it holds the
+    // gate reaches the call or nothing.
     std::mutex cancelGate;
     bool working = false;
     std::atomic<SQLRETURN> asyncResult{SQL_SUCCESS};
-    std::thread worker;
+
+    // Runs `work` on the statement's worker thread, which is started on first
+    // use and waits for the statement's next call (handing a call to a
+    // waiting thread costs far less than starting one).
+    void startWork(std::function<SQLRETURN()> work);
+    // Whether the worker has ended its call, waiting up to `grace` for it.
+    bool workerDone(std::chrono::milliseconds grace);
+    void awaitWorker();
 
     ~StmtState();
+
+private:
+    void runWorker();
+
+    std::condition_variable workPosted_;
+    std::condition_variable workEnded_;
+    std::function<SQLRETURN()> work_;
+    bool quitting_ = false;
+    std::thread worker_;
 };
 
 // The registry of handles made through the driver layer.

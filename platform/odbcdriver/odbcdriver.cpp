@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 namespace OdbcDriver {
@@ -77,31 +78,6 @@ SQLRETURN onConnection(SQLHDBC handle, Call&& call)
     auto state = connState(handle);
     if (busy(state)) return busyError(state.get());
     return keep(state.get(), SQL_HANDLE_DBC, handle, call());
-}
-
-// Follows the caller's forward reading of a result: a forward fetch of a
-// result whose cursor was lost fails instead of reporting the end (see
-// openresults.h).
-template <typename Call>
-SQLRETURN fetching(SQLHSTMT statement, SQLSMALLINT orientation, Call&& call)
-{
-    qint64 rows = 1;
-    StmtState* state = stmtStateInCall(statement);
-    if (!state) return call(&rows);
-    ResultReading& reading = state->reading;
-    if (orientation != SQL_FETCH_NEXT) {
-        reading.rows = -1;
-    } else if (!busy(state->conn)) {
-        const auto lost = state->conn->openResults.lostBeforeFetch(state->conn->handle, statement, reading);
-        if (lost) {
-            state->setRecords(*lost);
-            return SQL_ERROR;
-        }
-    }
-    const SQLRETURN rc = onStatement(statement, [&] { return call(&rows); }, true);
-    if (rc == SQL_ERROR) state->conn->openResults.risked();
-    if (SQL_SUCCEEDED(rc) && reading.rows >= 0) reading.rows += rows;
-    return rc;
 }
 
 // --- Character values read as bytes -------------------------------------------
@@ -442,50 +418,100 @@ SQLRETURN executeNow(StmtState& state)
     return finishExecution(state, state.preparedLast, rc);
 }
 
+// The outcome of the statement's asynchronous call, once its worker has
+// ended it; SQL_STILL_EXECUTING until then. Waits up to `grace` for the end.
+SQLRETURN collect(StmtState& state, AsyncCall call, std::chrono::milliseconds grace = {})
+{
+    if (state.asyncCall != call) return fail(&state, QStringLiteral("HY010"), QStringLiteral("Function sequence error"));
+    if (!state.workerDone(grace)) return SQL_STILL_EXECUTING;
+    state.asyncCall = AsyncCall::None;
+    state.conn->busy.store(SQL_NULL_HSTMT);
+    return state.asyncResult.load();
+}
+
+// Starts `work` on the statement's worker thread; the connection is busy
+// until its outcome is collected.
+void startOnWorker(StmtState& state, AsyncCall call, std::function<SQLRETURN()> work)
+{
+    state.conn->busy.store(state.handle);
+    state.asyncCall = call;
+    state.startWork(std::move(work));
+}
+
 // Runs an execution, on a worker thread when the statement is asynchronous.
 template <typename Work>
 SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Work work)
 {
-    if (state->asyncCall != AsyncCall::None) {
-        if (state->asyncCall != call)
-            return fail(state.get(), QStringLiteral("HY010"), QStringLiteral("Function sequence error"));
-        if (state->running.load()) return SQL_STILL_EXECUTING;
-        state->worker.join();
-        state->asyncCall = AsyncCall::None;
-        state->conn->busy.store(SQL_NULL_HSTMT);
-        return state->asyncResult.load();
-    }
+    if (state->asyncCall != AsyncCall::None) return collect(*state, call);
     if (busy(state->conn)) return busyError(state.get());
     if (!state->asyncEnabled) return work();
-
-    state->conn->busy.store(state->handle);
-    state->asyncCall = call;
-    state->running.store(true);
-    {
-        std::lock_guard gate(state->cancelGate);
-        state->working = true;
-    }
-    state->worker = std::thread([state, work]() mutable {
-        const SQLRETURN rc = work();
-        {
-            std::lock_guard gate(state->cancelGate);
-            state->working = false;
-        }
-        state->asyncResult.store(rc);
-        state->running.store(false);
-    });
+    startOnWorker(*state, call, std::move(work));
     return SQL_STILL_EXECUTING;
 }
 
-// Ends a running asynchronous execution before its handle goes away.
+// How long an asynchronous fetch may keep its caller before it answers
+// SQL_STILL_EXECUTING: a block the server sends at once is handed over
+// without a round of polling, a slow one leaves the caller free.
+constexpr std::chrono::milliseconds fetchGrace{10};
+
+// A fetch as the caller asked for it: follows the caller's forward reading of
+// the result; a forward fetch of a result whose cursor was lost, and any
+// fetch after a failed one, fails instead of reporting the end (see
+// openresults.h). A new position ends the piecewise read of a value.
+template <typename Call>
+SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
+{
+    const Utf8Locale utf8;
+    if (state.pieces.column != 0) state.pieces = {};
+    ResultReading& reading = state.reading;
+    if (reading.fetchFailed) {
+        state.setRecords(OpenResults::failedBefore());
+        return SQL_ERROR;
+    }
+    if (orientation != SQL_FETCH_NEXT) {
+        reading.rows = -1;
+    } else if (const auto lost = state.conn->openResults.lostBeforeFetch(state.conn->handle, state.handle, reading)) {
+        state.setRecords(*lost);
+        return SQL_ERROR;
+    }
+    qint64 rows = 1;
+    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, call(&rows));
+    if (rc == SQL_ERROR) {
+        state.conn->openResults.risked();
+        reading.fetchFailed = true;
+    }
+    if (SQL_SUCCEEDED(rc) && reading.rows >= 0) reading.rows += rows;
+    return rc;
+}
+
+// Runs a fetch, on the worker thread when the statement is asynchronous and
+// the driver may have to ask the server for the rows; every other fetch is
+// served from the rows the driver holds, at once.
+template <typename Call>
+SQLRETURN fetching(SQLHSTMT statement, AsyncCall kind, SQLSMALLINT orientation, Call call)
+{
+    StmtState* state = stmtStateInCall(statement);
+    if (!state) {
+        qint64 rows = 1;
+        return call(&rows);
+    }
+    if (state->asyncCall != AsyncCall::None) return collect(*state, kind, fetchGrace);
+    if (busy(state->conn)) return busyError(state);
+    if (!state->asyncEnabled || !state->conn->openResults.mayAskServer(state->reading, orientation))
+        return fetchNow(*state, orientation, call);
+    startOnWorker(*state, kind, [state, orientation, call]() mutable { return fetchNow(*state, orientation, call); });
+    return collect(*state, kind, fetchGrace);
+}
+
+// Ends a running asynchronous call before its handle goes away.
 void settle(const std::shared_ptr<StmtState>& state)
 {
     if (!state || state->asyncCall == AsyncCall::None) return;
-    if (state->running.load()) {
+    if (!state->workerDone({})) {
         state->internal.cancel();
         ::SQLCancel(state->handle);
     }
-    state->worker.join();
+    state->awaitWorker();
     state->asyncCall = AsyncCall::None;
     state->conn->busy.store(SQL_NULL_HSTMT);
 }
@@ -886,7 +912,7 @@ SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
     if (!state) return ::SQLExecDirectW(statement, text, length);
     QString sql;
     if (state->asyncCall == AsyncCall::None) sql = fromWide(text, length == SQL_NTS ? -1 : length);
-    return execution(state, AsyncCall::ExecDirect, [state, sql] {
+    return execution(state, AsyncCall::ExecDirect, [state = state.get(), sql] {
         const SQLRETURN rc = execDirectNow(*state, sql);
         traceStatement(state->conn->handle, u"execute direct", sql, rc);
         return rc;
@@ -909,7 +935,7 @@ SQLRETURN SQLExecute(SQLHSTMT statement)
 {
     auto state = stmtState(statement);
     if (!state) return ::SQLExecute(statement);
-    return execution(state, AsyncCall::Execute, [state] {
+    return execution(state, AsyncCall::Execute, [state = state.get()] {
         const SQLRETURN rc = executeNow(*state);
         traceStatement(state->conn->handle, u"execute", state->preparedText, rc);
         return rc;
@@ -1003,20 +1029,23 @@ SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
     return onStatement(statement, [&] { return ::SQLBindCol(statement, column, cType, value, bufferLength, indicator); });
 }
 
+// The arguments are copied: an asynchronous fetch uses them after the call
+// that started it has returned. Repeating the call collects its outcome.
 SQLRETURN SQLFetch(SQLHSTMT statement)
 {
-    return fetching(statement, SQL_FETCH_NEXT, [&](qint64*) { return ::SQLFetch(statement); });
+    return fetching(statement, AsyncCall::Fetch, SQL_FETCH_NEXT, [statement](qint64*) { return ::SQLFetch(statement); });
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT statement, SQLSMALLINT orientation, SQLLEN offset)
 {
-    return fetching(statement, orientation, [&](qint64*) { return ::SQLFetchScroll(statement, orientation, offset); });
+    return fetching(statement, AsyncCall::FetchScroll, orientation,
+                    [=](qint64*) { return ::SQLFetchScroll(statement, orientation, offset); });
 }
 
 SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                            SQLUSMALLINT* rowStatus)
 {
-    return fetching(statement, SQLSMALLINT(orientation), [&](qint64* rows) {
+    return fetching(statement, AsyncCall::ExtendedFetch, SQLSMALLINT(orientation), [=](qint64* rows) {
         SQLULEN fetched = 0;
         const SQLRETURN rc = ::SQLExtendedFetch(statement, orientation, offset, &fetched, rowStatus);
         if (rowCount) *rowCount = fetched;

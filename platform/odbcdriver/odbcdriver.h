@@ -26,11 +26,15 @@
 //    it ends, then its real return code. SQLCancel reaches the server while
 //    the execution runs and changes nothing once it has ended (see
 //    servercancel.h). While it runs, every other call on the same connection
-//    answers SQL_ERROR with state HY010;
+//    answers SQL_ERROR with state HY010. A fetch that may have to ask the
+//    server for rows (the next block in declare/fetch mode, any scrolling
+//    fetch) runs the same way, but answers with its outcome at once when it
+//    ends within a few milliseconds; a fetch served from the rows the driver
+//    holds never leaves the calling thread;
 //  - every statement text passes the SQL dialect layer (platform/sqldialect);
 //  - an open result keeps all its rows when another statement on its
-//    connection fails, and a result lost anyway fails its next fetch (see
-//    openresults.h);
+//    connection fails, and a result lost anyway fails its next fetch, as
+//    does every fetch after a failed or cancelled one (see openresults.h);
 //  - standard_conforming_strings stays on (see standardstrings.h).
 //  - narrow character data (SQL_C_CHAR values and parameters, character
 //    values read as bytes) is UTF-8, whatever locale the process runs in.

@@ -36,6 +36,13 @@ QString cursorName(SQLHSTMT statement)
     return fromWide(name, std::min<SQLSMALLINT>(length, 255));
 }
 
+DiagRecords lostResult(const QString& reason)
+{
+    return {makeRecord(QStringLiteral("24000"), QStringLiteral("The rest of the result is lost"),
+                       QStringLiteral("The rest of the result is lost: ") + reason +
+                           QStringLiteral(". Run the statement again to read it"))};
+}
+
 }  // namespace
 
 bool OpenResults::readsThroughCursor(const QString& text)
@@ -100,9 +107,7 @@ ResultReading OpenResults::reading(bool throughCursor) const
 std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT statement,
                                                     ResultReading& reading) const
 {
-    // The driver asks for the next block only after handing out a full one.
-    const qint64 block = blockRows_.load();
-    if (block <= 0 || reading.rows % block != 0) return std::nullopt;
+    if (!needsNextBlock(reading)) return std::nullopt;
     const QString name = cursorName(statement);
     if (name.isEmpty()) return std::nullopt;
     const std::uint64_t risks = risks_.load(std::memory_order_relaxed);
@@ -115,10 +120,12 @@ std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT
         reading.knownAlive = risks;
         return std::nullopt;
     }
-    return DiagRecords{makeRecord(QStringLiteral("24000"), QStringLiteral("The rest of the result is lost"),
-                                  QStringLiteral("The rest of the result is lost: the transaction that held its "
-                                                 "cursor ended (a ROLLBACK or a failed statement). Run the statement "
-                                                 "again to read it"))};
+    return lostResult(QStringLiteral("the transaction that held its cursor ended (a ROLLBACK or a failed statement)"));
+}
+
+DiagRecords OpenResults::failedBefore()
+{
+    return lostResult(QStringLiteral("a fetch of it failed or was cancelled"));
 }
 
 }  // namespace OdbcDriver

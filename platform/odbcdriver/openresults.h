@@ -33,6 +33,11 @@
 // next block first asks the server whether the cursor still exists
 // (`lostBeforeFetch`). Without such an event nothing is asked.
 //
+// A fetch that failed (a cancel, an error in a row) leaves its cursor behind
+// on the server unable to run again, and the driver would answer the next
+// fetch with the end of data after a MOVE that breaks the transaction. So
+// every later fetch of that result fails at once (`failedBefore`).
+//
 // `protect` belongs before every statement sent on the connection that the
 // driver will not run through a cursor: the driver layer calls it for the
 // caller's statements and for the statements it runs before them; any other
@@ -43,6 +48,7 @@
 #include "platform/odbcdriver/diagnostics.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include <QString>
 
@@ -59,6 +65,7 @@ struct ResultReading {
     bool throughCursor = false;  // the rows come through a server cursor
     qint64 rows = 0;             // rows handed out by forward fetches; -1 once it scrolled
     std::uint64_t knownAlive = 0;  // the connection's risk count when the cursor was last known to exist
+    bool fetchFailed = false;      // a fetch failed: the rest of the result is lost
 };
 
 class OpenResults {
@@ -94,6 +101,21 @@ public:
     // Starts following the reading of a result just opened.
     ResultReading reading(bool throughCursor) const;
 
+    // Whether a fetch in `orientation` may have to ask the server for rows:
+    // a forward fetch of a result read through a cursor when the rows handed
+    // out so far fill whole blocks (the first block comes with the
+    // execution), and any fetch after the result was scrolled; never after a
+    // failed fetch.
+    bool mayAskServer(const ResultReading& reading, SQLSMALLINT orientation) const
+    {
+        if (!reading.throughCursor || reading.fetchFailed || blockRows_.load(std::memory_order_relaxed) <= 0)
+            return false;
+        return orientation != SQL_FETCH_NEXT || reading.rows < 0 || needsNextBlock(reading);
+    }
+
+    // The error records of a fetch after one of the same result failed.
+    static DiagRecords failedBefore();
+
     // Before a forward fetch of `statement`: the error records when the
     // fetch needs the next block of a cursor that no longer exists.
     std::optional<DiagRecords> lostBeforeFetch(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading) const
@@ -105,6 +127,12 @@ public:
     }
 
 private:
+    // The driver asks for the next block only after handing out a full one.
+    bool needsNextBlock(const ResultReading& reading) const
+    {
+        const qint64 block = blockRows_.load(std::memory_order_relaxed);
+        return block > 0 && reading.rows > 0 && reading.rows % block == 0;
+    }
     std::optional<DiagRecords> checkCursor(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading) const;
 
     mutable std::mutex mutex_;

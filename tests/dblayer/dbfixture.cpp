@@ -50,6 +50,14 @@ QString firstValue(const std::shared_ptr<Connection>& connection, const QString&
     return result.column(1)->colValue();
 }
 
+int fetchRows(Result& result, int count)
+{
+    int rows = 0;
+    while (rows < count && result.fetch() && !result.noRows())
+        ++rows;
+    return rows;
+}
+
 bool execute(const std::shared_ptr<Connection>& connection, const QString& sql)
 {
     Functions functions;

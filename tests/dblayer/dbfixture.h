@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+namespace TessaryDBL {
+class Result;
+}
+
 namespace DblTest {
 
 // One session on the private test database: a connection manager with a
@@ -35,6 +39,9 @@ bool execute(const std::shared_ptr<TessaryDBL::Connection>& connection, const QS
 // The first column of the first row of `query` as text, "<no value>" when
 // there is none.
 QString firstValue(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& query);
+
+// Fetches up to `count` rows of `result`; how many came.
+int fetchRows(TessaryDBL::Result& result, int count);
 
 // A key state whose Escape goes down once `escapeAfter` reports true.
 class ScriptedKeyState : public TessaryDBL::KeyState {

@@ -24,14 +24,7 @@ protected:
         result.setConnection(session.first);
         ASSERT_TRUE(result.openResult("select g from generate_series(1, 10000) g", Internal));
     }
-    // Fetches up to `count` rows; how many came.
-    int read(int count)
-    {
-        int rows = 0;
-        while (rows < count && result.fetch() && !result.noRows())
-            ++rows;
-        return rows;
-    }
+    int read(int count) { return DblTest::fetchRows(result, count); }
 
     ScopedScriptedPrompt prompt;
     Session session;

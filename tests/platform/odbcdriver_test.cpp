@@ -82,6 +82,19 @@ protected:
     {
         return D::lookupInternal(dbc, query).value_or(QStringLiteral("<none>"));
     }
+    // The state a new statement on the connection is refused with; empty
+    // when it is allocated.
+    QString busyState()
+    {
+        SQLHSTMT other = SQL_NULL_HSTMT;
+        if (SQL_SUCCEEDED(D::SQLAllocStmt(dbc, &other))) {
+            D::SQLFreeHandle(SQL_HANDLE_STMT, other);
+            return {};
+        }
+        SQLWCHAR state[6] = {};
+        D::SQLGetDiagRecW(SQL_HANDLE_DBC, dbc, 1, state, nullptr, nullptr, 0, nullptr);
+        return D::fromWide(state, 5);
+    }
     QString diagField(SQLSMALLINT field)
     {
         SQLWCHAR buffer[512] = {};
@@ -252,11 +265,7 @@ TEST_F(DriverTest, AsynchronousExecutionIsPolledUntilDoneAndHoldsTheConnection)
     };
     ASSERT_EQ(call(), SQL_STILL_EXECUTING);
 
-    SQLHSTMT other = SQL_NULL_HSTMT;
-    EXPECT_EQ(D::SQLAllocStmt(dbc, &other), SQL_ERROR);
-    SQLWCHAR state[6] = {};
-    D::SQLGetDiagRecW(SQL_HANDLE_DBC, dbc, 1, state, nullptr, nullptr, 0, nullptr);
-    EXPECT_EQ(D::fromWide(state, 5), "HY010");
+    EXPECT_EQ(busyState(), "HY010");
     EXPECT_EQ(D::SQLFetch(stmt), SQL_ERROR);
 
     int polls = 0;
@@ -293,6 +302,46 @@ TEST_F(DriverTest, CancelFromThePollingThreadEndsTheStatementWithMinus102)
         EXPECT_EQ(firstValue("select 7"), "7") << sql;
         D::SQLFreeStmt(stmt, SQL_CLOSE);
     }
+}
+
+// The rows of the first block come with the execution and are fetched at
+// once; the fetch that needs the next block runs on the worker.
+TEST_F(DriverTest, AFetchThatWaitsForTheNextBlockIsPolledAndCancelled)
+{
+    connectAndAllocate();
+    D::SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+    std::u16string text = D::toWide("select g, case when g = 1001 then pg_sleep(30) end from generate_series(1, 2000) g");
+    ASSERT_EQ(poll([&] {
+                  return D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                           static_cast<SQLINTEGER>(text.size()));
+              }),
+              SQL_SUCCESS);
+    for (int row = 1; row <= 1000; ++row)
+        ASSERT_EQ(D::SQLFetch(stmt), SQL_SUCCESS) << row;
+
+    ASSERT_EQ(D::SQLFetch(stmt), SQL_STILL_EXECUTING);
+    EXPECT_EQ(busyState(), "HY010");
+    EXPECT_EQ(D::SQLFetch(stmt), SQL_STILL_EXECUTING);
+
+    EXPECT_EQ(D::SQLCancel(stmt), SQL_SUCCESS);
+    EXPECT_EQ(poll([&] { return D::SQLFetch(stmt); }), SQL_ERROR);
+    const Diagnostic d = firstError(stmt);
+    EXPECT_EQ(d.state, "57014");
+    EXPECT_EQ(d.native, D::NativeCancelled);
+    // The rest of the result is lost, and says so; the connection serves
+    // the next statements, with and without a cursor, and the handle the
+    // next execution.
+    EXPECT_EQ(poll([&] { return D::SQLFetch(stmt); }), SQL_ERROR);
+    EXPECT_EQ(firstError(stmt).state, "24000");
+    EXPECT_EQ(firstValue("select 7"), "7");
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(D::SQLAllocStmt(dbc, &other)));
+    EXPECT_EQ(execDirect(other, "create temp table after_cancel(x int)"), SQL_SUCCESS)
+        << firstError(other).message.toStdString();
+    D::SQLFreeHandle(SQL_HANDLE_STMT, other);
+    D::SQLFreeStmt(stmt, SQL_CLOSE);
+    EXPECT_EQ(poll([&] { return execDirect(stmt, "select count(*) from after_cancel"); }), SQL_SUCCESS)
+        << firstError(stmt).message.toStdString();
 }
 
 TEST_F(DriverTest, TerminatedServerProcessGivesMinus708)

@@ -8,6 +8,7 @@
 #include "controls/query/strings.h"
 #include "dblayer/column.h"
 #include "dblayer/enums.h"
+#include "dblayer/pollscope.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -122,6 +123,8 @@ ResultGrid::ResultGrid(QWidget* parent)
     stbProgressFetch_->setMouseTracking(true);
     stbProgressFetch_->installEventFilter(this);
 
+    // Cancel acts while a fetch waits for the server too.
+    TessaryDBL::PollScope::letClicksThrough(cmdCancelFetch_);
     connect(cmdCancelFetch_, &QPushButton::clicked, this, &ResultGrid::cmdCancelFetch_Click);
     connect(cmdCustomizeResult_, &QToolButton::clicked, this, &ResultGrid::showCustomizeResult);
     // Queued: a fetch lets the event loop run, so it must not start inside
@@ -643,6 +646,8 @@ void ResultGrid::cmdCancelFetch_Click()
     guarded(source, "cmdCancelFetch_Click", [&] {
         cancelFetchRequested_ = true;
         cmdCancelFetch_->hide();
+        if (result_)
+            result_->cancel();
     });
 }
 

@@ -40,10 +40,15 @@ class StatusPanels;
 //
 // The first block holds twice the rows the grid can show; more rows are
 // read only when the last row comes into view (resize or scroll). A fetch
-// lets the event loop run (the Cancel button, and every database call), so
-// the control keeps its Result alive across it, refuses a second fetch
-// meanwhile (`navigating`), and stops when the host replaced the Result or
-// deleted the control.
+// lets the event loop run, between rows and while the driver waits for the
+// server's next block (the window repaints, timers run), so the control
+// keeps its Result alive across it, refuses a second fetch meanwhile
+// (`navigating`), and stops when the host replaced the Result or deleted
+// the control. The Cancel button shown while rows are fetched stops the
+// fetch, also one that waits for the server, and so does Escape while the
+// server is waited for: the rows shown stay, the grid shows the error of
+// the cancelled fetch as a host shows that of a cancelled execution, and
+// the Result then counts as ended (refresh reads it again).
 //
 // A result opened in the clipped view (result mode 2) is shown as a window
 // over its scrollable cursor: jumps (Top, End, Goto Row) refill the window,

@@ -13,15 +13,12 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "util/hourglass.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWindow>
 
 #include <xlsxwriter.h>
 
@@ -138,38 +135,6 @@ private:
     lxw_format* text_ = nullptr;
 };
 
-// Lets a click on the grid's Cancel button through while the export pumps
-// events under a poll scope, which swallows all other input. Installed after
-// the scope, so it sees the clicks first.
-class CancelClicks : public QObject {
-public:
-    explicit CancelClicks(QPushButton* cancel) : cancel_(cancel) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::MouseButtonRelease || !cancel_ || !cancel_->isVisible())
-            return false;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !hitsCancel(watched, mouse->position().toPoint()))
-            return false;
-        cancel_->click();
-        return true;
-    }
-
-private:
-    bool hitsCancel(QObject* watched, QPoint position) const
-    {
-        if (watched == cancel_)
-            return true;
-        if (watched != cancel_->window()->windowHandle())
-            return false;
-        return cancel_->rect().contains(cancel_->mapFrom(cancel_->window(), position));
-    }
-
-    QPointer<QPushButton> cancel_;
-};
-
 }  // namespace
 
 void ResultGrid::mnuResultToExcel_Click()
@@ -227,8 +192,8 @@ void ResultGrid::exportToExcel()
         cmdCancelFetch_->raise();
         cmdCancelFetch_->repaint();
         setHourglass(TessaryUtil::kxArrowHourglassOn);
+        // The Cancel button stays clickable under the scope.
         TessaryDBL::PollScope scope;
-        const CancelClicks cancelClicks(cmdCancelFetch_);
         bool rowErrorShown = false;
         auto exportRow = [&](int sheetRow) {
             if (readExportRow())

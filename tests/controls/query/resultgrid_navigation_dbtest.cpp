@@ -1,13 +1,14 @@
 // Moving through results in the result grid: the steps, the fetch loop with
-// Cancel, Top, End and Goto, the clipped view's window over a scrollable
-// cursor, the navigation bars and the keys, on 1,000 rows of the test
-// database.
+// Cancel (also while the server is waited for), Top, End and Goto, the
+// clipped view's window over a scrollable cursor, the navigation bars and the
+// keys, on 1,000 rows of the test database.
 #include "controls/query/results/resultgrid.h"
 
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
 #include "dblayer/dbfixture.h"
 #include "dblayer/enums.h"
+#include "dblayer/error.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -60,6 +61,10 @@ public:
 };
 
 const QString rows1000 = QStringLiteral("SELECT id, name FROM nav_rows ORDER BY id");
+// The driver sends 1,000 rows a block; every row after the first block makes
+// the server wait 2 ms, 2 s a block.
+const QString slowBlocks = QStringLiteral("SELECT g AS id, CASE WHEN g > 1000 THEN pg_sleep(0.002)::text END AS pause "
+                                          "FROM generate_series(1, 3000) g");
 
 class Navigation : public ::testing::Test {
 protected:
@@ -261,6 +266,51 @@ TEST_F(Navigation, WhileEndOfResultRunsNoOtherCommandReachesTheConnection)
     grid->mnuToTheEnd_Click();
     EXPECT_TRUE(grid.isNull());
     EXPECT_NE(globalInfo->hourglass()->state(), TessaryUtil::kxArrowHourglassOn);
+}
+
+// The fetch that waits for the server's next block lets the window run, and
+// Cancel stops it there: the rows shown stay, the error says the fetch was
+// cancelled, and the result has ended.
+TEST_F(Navigation, CancelWhileEndOfResultWaitsForTheServerKeepsTheRowsShown)
+{
+    std::shared_ptr<TessaryDBL::Result> shown = showIn(10, slowBlocks, brivaneSimpleMode);
+    QPushButton* cancel = cancelButton();
+    ASSERT_TRUE(cancel);
+    int ticksWaiting = 0;  // while the grid holds the first block and reads on
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, grid, [&] {
+        if (grid->rowsShown() == 1000 && grid->navigating() && ++ticksWaiting == 3)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    ticker.start();
+    grid->mnuToTheEnd_Click();
+    ticker.stop();
+
+    EXPECT_GE(ticksWaiting, 3);
+    EXPECT_EQ(grid->rowsShown(), 1000);
+    EXPECT_EQ(id(1000), QStringLiteral("1000"));
+    EXPECT_TRUE(shown->noRows());
+    EXPECT_FALSE(grid->endOfResultReached());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_FALSE(grid->navigating());
+    // The session writes errors into its protocol window, a cancelled
+    // execution's as well.
+    EXPECT_TRUE(session.first->error().wasCancelled());
+    EXPECT_EQ(session.first->error().nativeError(), QStringLiteral("-102"));
+    const QString protocol = session.protocol.text();
+    EXPECT_EQ(protocol.count(QStringLiteral("---- Error")), 1);
+
+    // The next commands read nothing more and fail nothing; Refresh reads
+    // the result again.
+    grid->mnuToTheEnd_Click();
+    EXPECT_EQ(grid->rowsShown(), 1000);
+    grid->mnuRefresh_Click();
+    EXPECT_NE(grid->result(), nullptr);
+    EXPECT_EQ(grid->rowsShown(), 20);
+    EXPECT_EQ(id(1), QStringLiteral("1"));
+    EXPECT_EQ(session.protocol.text().count(QStringLiteral("---- Error")), 1);
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 // --- Goto Row ---
