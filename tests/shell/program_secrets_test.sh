@@ -29,7 +29,9 @@ check() {
   pid=$!
   local waiting=
   for _ in $(seq 1 600); do
-    waiting=$(find "/proc/$pid/fd" -lname "$screen" 2>/dev/null | head -n 1)
+    # find fails when a descriptor closes while it reads the directory, as
+    # one does while the program starts: that is only "not yet".
+    waiting=$(find "/proc/$pid/fd" -lname "$screen" 2>/dev/null | head -n 1 || true)
     [ -n "$waiting" ] && break
     kill -0 "$pid" 2>/dev/null || fail "$label: the program ended before building QApplication"
     sleep 0.1
@@ -39,7 +41,7 @@ check() {
   tr '\0' '\n' < "/proc/$pid/environ" | grep -qF -- "$secret" && fail "$label: the password is in /proc/PID/environ"
   printf '{}\n' >&3
   exec 3>&-
-  kill "$pid"
+  kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
 }
