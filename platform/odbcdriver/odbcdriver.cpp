@@ -455,9 +455,9 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
 constexpr std::chrono::milliseconds fetchGrace{10};
 
 // A fetch as the caller asked for it: follows the caller's forward reading of
-// the result; a forward fetch of a result whose cursor was lost, and any
-// fetch after a failed one, fails instead of reporting the end (see
-// openresults.h). A new position ends the piecewise read of a value.
+// the result; a forward fetch of a result whose cursor was lost, a scroll
+// that found its session or cursor gone, and any fetch after a failed one,
+// fails instead of reporting the end (see openresults.h). A new position ends the piecewise read of a value.
 template <typename Call>
 SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
 {
@@ -468,14 +468,23 @@ SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
         state.setRecords(OpenResults::failedBefore());
         return SQL_ERROR;
     }
-    if (orientation != SQL_FETCH_NEXT) {
-        reading.rows = -1;
-    } else if (const auto lost = state.conn->openResults.lostBeforeFetch(state.conn->handle, state.handle, reading)) {
+    OpenResults& open = state.conn->openResults;
+    if (orientation != SQL_FETCH_NEXT) reading.rows = -1;
+    if (const auto lost = open.lostBeforeFetch(state.conn->handle, state.handle, reading, orientation)) {
         state.setRecords(*lost);
         return SQL_ERROR;
     }
+    const bool scroll = reading.rows < 0 && open.mayAskServer(reading, orientation);
     qint64 rows = 1;
     const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, call(&rows));
+    if (scroll && (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)) {
+        const bool broughtRow = SQL_SUCCEEDED(rc) && rows > 0;
+        if (const auto lost = open.lostAfterScroll(state.conn->handle, state.handle, reading, broughtRow)) {
+            state.setRecords(*lost);
+            reading.fetchFailed = true;
+            return SQL_ERROR;
+        }
+    }
     if (rc == SQL_ERROR) {
         state.conn->openResults.risked();
         reading.fetchFailed = true;

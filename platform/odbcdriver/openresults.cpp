@@ -107,7 +107,6 @@ ResultReading OpenResults::reading(bool throughCursor) const
 std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT statement,
                                                     ResultReading& reading) const
 {
-    if (!needsNextBlock(reading)) return std::nullopt;
     const QString name = cursorName(statement);
     if (name.isEmpty()) return std::nullopt;
     const std::uint64_t risks = risks_.load(std::memory_order_relaxed);
@@ -121,6 +120,19 @@ std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT
         return std::nullopt;
     }
     return lostResult(QStringLiteral("the transaction that held its cursor ended (a ROLLBACK or a failed statement)"));
+}
+
+std::optional<DiagRecords> OpenResults::lostAfterScroll(SQLHDBC connection, SQLHSTMT statement,
+                                                        ResultReading& reading, bool broughtRow) const
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (SQL_SUCCEEDED(::SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+        dead == SQL_CD_TRUE)
+        return DiagRecords{makeRecord(QStringLiteral("08S01"), QStringLiteral("The connection to the server was lost"),
+                                      QStringLiteral("The connection to the server was lost while the result was "
+                                                     "read; reconnect and run the statement again"))};
+    if (broughtRow) return std::nullopt;
+    return checkCursor(connection, statement, reading);
 }
 
 DiagRecords OpenResults::failedBefore()

@@ -33,6 +33,15 @@
 // next block first asks the server whether the cursor still exists
 // (`lostBeforeFetch`). Without such an event nothing is asked.
 //
+// A fetch that moves the cursor anywhere but forward (absolute, last,
+// prior, ..., and every fetch after one) may need rows the driver must ask
+// for with a MOVE. When the session is gone the driver answers that with "no
+// more rows", or even with a row it holds that is not the one asked for; when
+// only the cursor is gone, with "no more rows". So after such a fetch the
+// connection is checked (no round trip), and one that brought no row is
+// confirmed with the server (`lostAfterScroll`): only a cursor that still
+// exists ends there. A forward fetch reports a lost session itself.
+//
 // A fetch that failed (a cancel, an error in a row) leaves its cursor behind
 // on the server unable to run again, and the driver would answer the next
 // fetch with the end of data after a MOVE that breaks the transaction. So
@@ -116,15 +125,24 @@ public:
     // The error records of a fetch after one of the same result failed.
     static DiagRecords failedBefore();
 
-    // Before a forward fetch of `statement`: the error records when the
-    // fetch needs the next block of a cursor that no longer exists.
-    std::optional<DiagRecords> lostBeforeFetch(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading) const
+    // Before a fetch of `statement` in `orientation`: the error records when
+    // the fetch may need rows of a cursor that no longer exists (asked only
+    // after a risk).
+    std::optional<DiagRecords> lostBeforeFetch(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading,
+                                               SQLSMALLINT orientation) const
     {
-        if (!reading.throughCursor || reading.rows <= 0 ||
-            reading.knownAlive == risks_.load(std::memory_order_relaxed))
+        if (!reading.throughCursor || reading.knownAlive == risks_.load(std::memory_order_relaxed)) return std::nullopt;
+        const bool forward = orientation == SQL_FETCH_NEXT && reading.rows >= 0;
+        if (forward ? reading.rows == 0 || !needsNextBlock(reading) : !mayAskServer(reading, orientation))
             return std::nullopt;
         return checkCursor(connection, statement, reading);
     }
+
+    // After a scroll (any fetch but the forward reading) of `statement`
+    // that may have asked the server: the error records when the session is
+    // gone, or when it brought no row because the cursor is gone (see above).
+    std::optional<DiagRecords> lostAfterScroll(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading,
+                                               bool broughtRow) const;
 
 private:
     // The driver asks for the next block only after handing out a full one.
@@ -133,6 +151,8 @@ private:
         const qint64 block = blockRows_.load(std::memory_order_relaxed);
         return block > 0 && reading.rows > 0 && reading.rows % block == 0;
     }
+    // The error records when the cursor of `statement` is gone or the server
+    // cannot be asked.
     std::optional<DiagRecords> checkCursor(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading) const;
 
     mutable std::mutex mutex_;

@@ -198,3 +198,94 @@ TEST_F(OpenResultTest, WithoutAutoCommitAFailingStatementKeepsTheStatementsBefor
     D::SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     EXPECT_TRUE(SQL_SUCCEEDED(execDirect(other, "DROP TABLE statement_rollback")));
 }
+
+namespace {
+
+// A fetch after the server session ended, by the cursor the result was read
+// with and the direction the caller moves in.
+struct LostSessionCase {
+    const char* name;
+    SQLULEN cursorType;
+    SQLUSMALLINT firstMove;  // made before the session ends (0: none)
+    SQLUSMALLINT move;       // repeated after it ends
+    SQLLEN offset;
+    bool rowHeld;  // the driver may still hold the row the move reaches first
+};
+
+class FetchAfterLostSession : public OpenResultTest, public ::testing::WithParamInterface<LostSessionCase> {};
+
+}  // namespace
+
+TEST_P(FetchAfterLostSession, ReportsTheLostConnectionNeverTheEnd)
+{
+    const LostSessionCase& c = GetParam();
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        D::SQLSetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(c.cursorType), 0)));
+    openResult();
+    // The grid reads by SQLExtendedFetch only (it may not be mixed with SQLFetch).
+    SQLULEN fetched = 0;
+    SQLUSMALLINT status = 0;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_NEXT, 0, &fetched, &status), SQL_SUCCESS);
+    if (c.firstMove != 0) {
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLExtendedFetch(result, c.firstMove, 0, &fetched, &status)));
+    }
+    const QString pid = value("SELECT pg_backend_pid()");
+    ASSERT_FALSE(TessaryTest::adminSql("SELECT pg_terminate_backend(" + pid + ")").isNull());
+    // Rows the driver holds may still come; what it must ask the server for
+    // may neither end as "no more rows" nor come as another row it holds.
+    SQLRETURN rc = SQL_SUCCESS;
+    for (int i = 0; i <= TotalRows && SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA; ++i) {
+        fetched = 0;
+        rc = D::SQLExtendedFetch(result, c.move, c.offset, &fetched, &status);
+        if (SQL_SUCCEEDED(rc)) {
+            ASSERT_TRUE(c.rowHeld) << "the first move after the session ended brought a row";
+            ASSERT_EQ(fetched, 1u) << "a fetch without a row after " << i;
+        }
+    }
+    EXPECT_EQ(rc, SQL_ERROR);
+    EXPECT_EQ(firstError(result).native, D::NativeConnectionLost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDirection, FetchAfterLostSession,
+    ::testing::Values(LostSessionCase{"ForwardNext", SQL_CURSOR_FORWARD_ONLY, 0, SQL_FETCH_NEXT, 0, false},
+                      LostSessionCase{"StaticLast", SQL_CURSOR_STATIC, 0, SQL_FETCH_LAST, 0, false},
+                      LostSessionCase{"StaticAbsolute", SQL_CURSOR_STATIC, 0, SQL_FETCH_ABSOLUTE, 5000, false},
+                      LostSessionCase{"StaticRelative", SQL_CURSOR_STATIC, 0, SQL_FETCH_RELATIVE, 3000, false},
+                      LostSessionCase{"StaticPriorFromTheEnd", SQL_CURSOR_STATIC, SQL_FETCH_LAST, SQL_FETCH_PRIOR, 0, true},
+                      LostSessionCase{"StaticNext", SQL_CURSOR_STATIC, 0, SQL_FETCH_NEXT, 0, false},
+                      LostSessionCase{"KeysetLast", SQL_CURSOR_KEYSET_DRIVEN, 0, SQL_FETCH_LAST, 0, false},
+                      LostSessionCase{"KeysetAbsolute", SQL_CURSOR_KEYSET_DRIVEN, 0, SQL_FETCH_ABSOLUTE, 5000, false},
+                      LostSessionCase{"KeysetNext", SQL_CURSOR_KEYSET_DRIVEN, 0, SQL_FETCH_NEXT, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenResultTest, AScrollPastEitherEndOfALiveResultEndsNormally)
+{
+    for (const SQLULEN cursorType : {SQLULEN(SQL_CURSOR_STATIC), SQLULEN(SQL_CURSOR_KEYSET_DRIVEN)}) {
+        SCOPED_TRACE(cursorType);
+        D::SQLFreeStmt(result, SQL_CLOSE);
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            D::SQLSetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursorType), 0)));
+        openResult();
+        SQLULEN fetched = 0;
+        SQLUSMALLINT status = 0;
+        EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_ABSOLUTE, TotalRows + 500, &fetched, &status), SQL_NO_DATA);
+        EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_FIRST, 0, &fetched, &status), SQL_SUCCESS);
+        EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_PRIOR, 0, &fetched, &status), SQL_NO_DATA);
+        EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_ABSOLUTE, TotalRows, &fetched, &status), SQL_SUCCESS);
+        EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_NEXT, 0, &fetched, &status), SQL_NO_DATA);
+    }
+}
+
+TEST_F(OpenResultTest, AUsersRollbackLosesAScrolledResultAndTheNextJumpSaysSo)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        D::SQLSetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0)));
+    openResult();
+    SQLULEN fetched = 0;
+    SQLUSMALLINT status = 0;
+    ASSERT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_NEXT, 0, &fetched, &status), SQL_SUCCESS);
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "ROLLBACK")));
+    EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_LAST, 0, &fetched, &status), SQL_ERROR);
+    EXPECT_EQ(firstError(result).state, "24000");
+}

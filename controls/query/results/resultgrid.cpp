@@ -490,8 +490,8 @@ int ResultGrid::appendBlock(int maxRows, bool& failed, bool countFetches)
         }
         if (!fetched) {
             grdResult_->setRedraw(true);
-            result->showError();
             failed = true;
+            reportFailure(*result);
             return count;
         }
         if (countFetches)

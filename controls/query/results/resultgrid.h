@@ -216,6 +216,13 @@ protected:
     // Runs the statement again, keeping titles, widths and hidden columns;
     // offers to reconnect a lost connection.
     void mnuRefresh_Click();
+    // After a failed call on `result`: offers to reconnect when the
+    // connection was lost, else shows the error. Asks, so the caller checks
+    // that the grid still exists.
+    void reportFailure(TessaryDBL::Result& result);
+    // Whether the last failure of `result` was the loss of its connection.
+    static bool lostConnection(const TessaryDBL::Result& result);
+    void offerReconnect();
 
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

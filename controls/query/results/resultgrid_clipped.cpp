@@ -15,6 +15,7 @@
 #include "util/hourglass.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
@@ -71,10 +72,15 @@ bool ResultGrid::windowOperation(const char* name, const std::function<bool()>& 
     return done;
 }
 
+// A window operation goes on with its state after a failed fetch, so the
+// reconnect question (which lets the event loop run) waits until it ended.
 void ResultGrid::showFetchError()
 {
     grdResult_->setRedraw(true);
-    result_->showError();
+    if (lostConnection(*result_))
+        QTimer::singleShot(0, this, [this] { offerReconnect(); });
+    else
+        result_->showError();
 }
 
 void ResultGrid::startWindow()
@@ -176,17 +182,25 @@ bool ResultGrid::showVirtualLastResult(int count, int& fetched)
             return false;
         const int a = aggregateRowCount_;
         startWindow();
+        // The window is emptied only once the last row came: a failed jump
+        // leaves the rows shown.
+        const Fetched last = scrollFetch(SQL_FETCH_LAST, 1);
+        if (last == Fetched::Gone)
+            return false;
+        if (last == Fetched::Failed) {
+            clippedViewState_ = failedMove;
+            showFetchError();
+            return false;
+        }
         grdResult_->setRows(a + 1);
         grdResult_->setRow(a);
         endOfResultReached_ = true;
         startOfResultReached_ = false;
         clippedViewState_ = atLastRow;
         rowsShown_ = result_->rowCount() > 0 ? result_->rowCount() : -1;
-        switch (scrollFetch(SQL_FETCH_LAST, 1)) {
+        switch (last) {
         case Fetched::Gone:
-            return false;
         case Fetched::Failed:
-            showFetchError();
             return false;
         case Fetched::Row: {
             ++fetched;

@@ -171,9 +171,9 @@ void ResultGrid::exportToFile(const QString& fileName)
             if (fetched == Fetched::Row)
                 writeRow();
         }
-        if (fetched == Fetched::Failed)
-            result->showError();
         ended = ended || fetched == Fetched::NoRow;
+        if (fetched == Fetched::Failed)
+            reportFailure(*result);
     });
     if (file && ended) {
         Common::finishFile(*file);

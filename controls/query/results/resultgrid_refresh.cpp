@@ -37,10 +37,37 @@ bool connectionLost(const QString& nativeError)
 
 }  // namespace
 
-void ResultGrid::mnuRefresh_Click()
+bool ResultGrid::lostConnection(const TessaryDBL::Result& result)
+{
+    const std::shared_ptr<TessaryDBL::Connection> connection = result.connection();
+    return connection && connectionLost(connection->error().nativeError());
+}
+
+void ResultGrid::reportFailure(TessaryDBL::Result& result)
+{
+    if (lostConnection(result))
+        offerReconnect();
+    else
+        result.showError();
+}
+
+void ResultGrid::offerReconnect()
 {
     const QPointer<ResultGrid> self(this);
     const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
+    if (TessaryUtil::messageBox(QStringLiteral("Try Reconnect ?"), TessaryUtil::PromptButtons::YesNo) !=
+        TessaryUtil::PromptAnswer::Yes)
+        return;
+    if (self && info && !info->conMan()->reconnect()) {
+        TessaryUtil::messageBox(QStringLiteral("Reconnect failed."), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
+        info->userProfile()->setConfirmation(false);
+    }
+}
+
+void ResultGrid::mnuRefresh_Click()
+{
+    const QPointer<ResultGrid> self(this);
     bool finished = true;
     guarded(source, "mnuRefresh_Click", [&] {
         if (navigating_ || !result_ || !checkCursor())
@@ -70,17 +97,7 @@ void ResultGrid::mnuRefresh_Click()
         }
         if (!reopened) {
             setHourglass(TessaryUtil::kxHourglassOff);
-            const std::shared_ptr<TessaryDBL::Connection> connection = result->connection();
-            if (!connection || !connectionLost(connection->error().nativeError())) {
-                result->showError();
-            } else if (TessaryUtil::messageBox(QStringLiteral("Try Reconnect ?"), TessaryUtil::PromptButtons::YesNo) ==
-                       TessaryUtil::PromptAnswer::Yes) {
-                if (self && info && !info->conMan()->reconnect()) {
-                    TessaryUtil::messageBox(QStringLiteral("Reconnect failed."), TessaryUtil::PromptButtons::Ok,
-                                            TessaryUtil::PromptIcon::Critical);
-                    info->userProfile()->setConfirmation(false);
-                }
-            }
+            reportFailure(*result);
             if (!self)
                 return;
             grdResult_->show();

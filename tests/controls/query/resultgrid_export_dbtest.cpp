@@ -9,6 +9,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "support/testdb.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -210,6 +211,28 @@ TEST_F(TextExport, ACutExportLeavesTheOldFile)
         EXPECT_TRUE(prompt.records().last().text.contains(QStringLiteral("was left as it was")));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), append ? 2 : 1);  // no temporary file stays
     }
+}
+
+TEST_F(TextExport, AnExportWhoseSessionEndsStopsWithTheReconnectOfferAndLeavesTheOldFile)
+{
+    const QString path = folder.filePath(QStringLiteral("lost.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("complete\r\n");
+    }
+    show(QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
+    const QString backend = DblTest::firstValue(session.first, QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_FALSE(TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)).isNull());
+    prompt.clear();
+    EXPECT_EQ(exportTo(path), QByteArray("complete\r\n"));  // the reconnect question finds no Yes
+    QStringList texts;
+    for (const auto& record : prompt.records())
+        if (record.kind == PromptKind::Message)
+            texts << record.text;
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("Try Reconnect ?"));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("was left as it was")));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "support/driventimers.h"
+#include "support/testdb.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
 
@@ -617,3 +618,26 @@ TEST_F(Navigation, AHeldBarButtonRepeatsUntilTheFirstRowIsReached)
 }
 
 }  // namespace
+
+// --- a lost server session ---
+
+TEST_F(Navigation, EndOfResultAfterTheSessionEndedReportsItAndNeverMarksTheEnd)
+{
+    const QString rows5000 = QStringLiteral("SELECT g AS id FROM generate_series(1, 5000) g");
+    for (int mode : {brivaneSimpleMode, brivaneVirtualMode}) {
+        SCOPED_TRACE(mode);
+        session.first = session.another(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn);
+        ASSERT_TRUE(session.first);
+        showIn(10, rows5000, mode);
+        const QString backend = DblTest::firstValue(session.first, QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_FALSE(TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)).isNull());
+        prompt.clear();
+        prompt.answer(TessaryUtil::PromptAnswer::No);
+        grid->mnuToTheEnd_Click();
+        settle();
+        EXPECT_FALSE(grid->endOfResultReached());
+        EXPECT_GT(cells().Rows(), 1);
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_EQ(prompt.records().first().text, QStringLiteral("Try Reconnect ?"));
+    }
+}
