@@ -63,9 +63,8 @@ bool isClauseWord(const TokenList& t, qsizetype i)
     return false;
 }
 
-}  // namespace
-
-qsizetype operandStart(const TokenList& t, qsizetype i)
+// The first token of the operand that ends at i, casts aside.
+qsizetype plainOperandStart(const TokenList& t, qsizetype i)
 {
     if (i < 0 || i >= t.size())
         return -1;
@@ -75,7 +74,7 @@ qsizetype operandStart(const TokenList& t, qsizetype i)
             return -1;
         // A function call: name(...)
         if (open > 0 && t.isName(open - 1) && !isClauseWord(t, open - 1))
-            return operandStart(t, open - 1);
+            return plainOperandStart(t, open - 1);
         return open;
     }
     if (isLiteral(t, i))
@@ -88,7 +87,8 @@ qsizetype operandStart(const TokenList& t, qsizetype i)
     return k;
 }
 
-qsizetype operandEnd(const TokenList& t, qsizetype i)
+// The last token of the operand that begins at i, casts aside.
+qsizetype plainOperandEnd(const TokenList& t, qsizetype i)
 {
     if (i < 0 || i >= t.size())
         return -1;
@@ -106,6 +106,26 @@ qsizetype operandEnd(const TokenList& t, qsizetype i)
     if (t.isPunct(k + 1, u'('))
         return t.closingBracket(k + 1);
     return k;
+}
+
+}  // namespace
+
+// An operand with casts (a::integer, a::numeric(10, 2)::text) reaches over
+// them: the cast belongs to the value it converts.
+qsizetype operandStart(const TokenList& t, qsizetype i)
+{
+    qsizetype start = plainOperandStart(t, i);
+    while (start >= 2 && t.isOperator(start - 1, u"::"))
+        start = plainOperandStart(t, start - 2);
+    return start;
+}
+
+qsizetype operandEnd(const TokenList& t, qsizetype i)
+{
+    qsizetype end = plainOperandEnd(t, i);
+    while (end >= 0 && end + 2 < t.size() && t.isOperator(end + 1, u"::"))
+        end = plainOperandEnd(t, end + 2);
+    return end;
 }
 
 QString compactSource(const TokenList& t, qsizetype first, qsizetype last)

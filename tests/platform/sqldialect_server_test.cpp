@@ -142,6 +142,7 @@ TEST_F(SqlDialectServer, ConditionFormsSelectTheRowsTheyMean)
         {R"(SELECT "ID" FROM "DIALECT"."PARTS" WHERE "NAME" NOT SOUNDS LIKE 'Meyer' ORDER BY "ID")", "3,4"},
         {R"(SELECT "ID" FROM "DIALECT"."PARTS" WHERE  "ID" = SOME (1, 3) ORDER BY "ID")", "1,3"},
         {R"(SELECT "ID" FROM "DIALECT"."PARTS" WHERE  "NAME" <> ALL ('Meier', 'Mayer') ORDER BY "ID")", "3,4"},
+        {R"(SELECT "ID" FROM "DIALECT"."PARTS" WHERE "ID"::text = SOME ('2', '4') ORDER BY "ID")", "2,4"},
         {R"(SELECT "ID" FROM "DIALECT"."PARTS" WHERE  ("NAME" = DEFAULT))", "3"},
         {R"(SELECT "ID" FROM "DIALECT"."PARTS" WHERE  "B" = X'41')", "1"},
         {R"(DECLARE C1 CURSOR FOR SELECT "ID" FROM "DIALECT"."PARTS" WHERE "ID" < 3 ORDER BY "ID")", "1,2"},

@@ -102,6 +102,11 @@ TEST(SqlDialect, RepeatsOnlyPlainOperandsOfQuantifiedLists)
 {
     expectRewrite({R"(SELECT * FROM "T" WHERE ("T"."A" + 1) = ALL (1, 2))",
                    R"(SELECT * FROM "T" WHERE (("T"."A" + 1) = 1 AND ("T"."A" + 1) = 2))"});
+    // A cast belongs to its operand, on either side of a comparison.
+    expectRewrite({R"(SELECT * FROM "T" WHERE "T"."A"::integer = ALL (1, 2))",
+                   R"(SELECT * FROM "T" WHERE ("T"."A"::integer = 1 AND "T"."A"::integer = 2))"});
+    expectRewrite({R"(SELECT * FROM "T" WHERE 'x'::int8::text <> SOME ('1', '2'))",
+                   R"(SELECT * FROM "T" WHERE ('x'::int8::text <> '1' OR 'x'::int8::text <> '2'))"});
     const char* statements[] = {
         "SELECT * FROM t WHERE (1; 2) = ALL (1, 2)",
         "SELECT * FROM t WHERE nextval('s') = ALL (1, 2)",
