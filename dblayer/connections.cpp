@@ -190,6 +190,11 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                         brivanewa_DestroyDBC(dbc);
                         return firstConnection ? 0 : -1;
                     }
+                    // A login the driver was never asked with (a server node or
+                    // database that cannot be passed) is told like a refusal;
+                    // only a cancelled login dialog ends silently.
+                    if (brivanewa_GetErrId(poolError) != ErrCancelled)
+                        showWAError(dbc);
                     brivanewa_DestroyDBC(dbc);
                     return -1;
                 }
@@ -342,7 +347,7 @@ void Connections::getUserInfo(const std::shared_ptr<Connection>& connection)
         userGroup_ = uid_;
         const auto row = firstRow(connection, QStringLiteral("SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,"
                                                              "DOMAIN.USERS.USERMODE FROM DOMAIN.USERS WHERE "
-                                                             "DOMAIN.USERS.USERNAME = USER"));
+                                                             "DOMAIN.USERS.USERNAME::text = USER"));
         if (!row || row->size() < 3)
             return;
         const QString group = row->at(0);

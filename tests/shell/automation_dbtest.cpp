@@ -129,4 +129,32 @@ TEST_F(Automation, CallsWhileAConnectRunsAreRefused)
     EXPECT_EQ(prompt.records().size(), 1);
 }
 
+// A login the connect cannot even try still ends in a message, never in
+// silence.
+TEST_F(Automation, AConnectWithAnImpossibleServerOrDatabaseSaysWhy)
+{
+    const auto& db = TessaryTest::testDatabase();
+    const struct {
+        const char* name;
+        QString database;
+        QString server;
+    } cases[] = {
+        {"port out of range", db.database, db.host + QStringLiteral(":99999999")},
+        {"port not a number", db.database, db.host + QStringLiteral(":x1")},
+        {"driver options in the database", db.database + QStringLiteral(";pqopt={sslmode=require}"), db.serverNode()},
+        {"driver options in the server", db.database, db.serverNode() + QStringLiteral(";pqopt={host=elsewhere}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        automation.connectDB(db.user, db.password, c.database, c.server);
+        EXPECT_FALSE(sessions.isConnected());
+        bool told = false;
+        for (const auto& record : prompt.records())
+            told = told || (record.kind == PromptKind::Message && !record.text.trimmed().isEmpty());
+        EXPECT_TRUE(told) << prompt.records().size();
+        EXPECT_EQ(ended, 0);
+    }
+}
+
 }  // namespace
