@@ -128,7 +128,7 @@ bool ASObject::loadSupposeList(SupposeReader& reader, const TessaryDBL::Connecti
         QString statement = QStringLiteral("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE TYPE = ")
                             + QString::number(kind);
         if (kind == asTypeUser)
-            statement += QStringLiteral(" AND (OWNER = 'PUBLIC' OR OWNER = '") + literal(connection.userGroup())
+            statement += QStringLiteral(" AND (OWNER = 'PUBLIC' OR OWNER::text = '") + literal(connection.userGroup())
                          + QStringLiteral("')");
         if (!reader.open(statement))
             return false;
@@ -183,7 +183,7 @@ bool ASObject::removeUserSuppose(const std::shared_ptr<TessaryDBL::Connection>& 
             return true;
         if (!DBConnection)
             return false;
-        const QString statement = QStringLiteral("DELETE SYSDBA.SYS_MYAUTOSUPPOSE WHERE OWNER = '")
+        const QString statement = QStringLiteral("DELETE SYSDBA.SYS_MYAUTOSUPPOSE WHERE OWNER::text = '")
                                   + literal(DBConnection->userGroup()) + QStringLiteral("' AND TYPE = ")
                                   + QStringLiteral("3") + QStringLiteral(" AND SUPPOSE = '")
                                   + literal(DeleteUserSuppose) + QStringLiteral("'");

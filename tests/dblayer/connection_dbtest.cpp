@@ -87,6 +87,23 @@ TEST_F(ConnectionsDb, AUserNameWithASemicolonConnectsAsExactlyThatUser)
     }
 }
 
+// The catalog gives user names as case-insensitive text: each of two users
+// whose names differ only in case still reads its own row.
+TEST_F(ConnectionsDb, UsersWhoseNamesDifferOnlyInCaseEachGetTheirOwnMode)
+{
+    TessaryTest::adminSql("CREATE ROLE \"DblCase\" LOGIN CREATEDB PASSWORD 'pw1'");
+    TessaryTest::adminSql("CREATE ROLE \"DBLCASE\" LOGIN PASSWORD 'pw1'");
+    const std::pair<QString, int> users[] = {{"DblCase", umRESOURCE}, {"DBLCASE", umSTANDARD}};
+    for (const auto& [user, mode] : users) {
+        SCOPED_TRACE(user.toStdString());
+        ScopedScriptedPrompt prompt;
+        Session session("pw1");
+        session.manager.setUid(user);
+        ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+        EXPECT_EQ(session.manager.UserMode(), mode);
+    }
+}
+
 TEST_F(ConnectionsDb, ASecondConnectionRunsSerializable)
 {
     ScopedScriptedPrompt prompt;

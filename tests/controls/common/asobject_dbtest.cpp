@@ -37,8 +37,8 @@ protected:
                                              "('PUBLIC', 0, 'SELECT'), ('OTHER', 0, 'OTHERS'), ('PUBLIC', 0, ''), "
                                              "('PUBLIC', 1, 'SELECT * FROM DUAL'), ('OTHER', 2, 'INFO'), "
                                              "('PUBLIC', 3, 'ABSOLUTE'), ('OTHER', 3, 'NOT MINE'), "
-                                             "(%1, 3, 'ABS'), (%1, 3, 'ABS')")
-                                  .arg(literal(owner)));
+                                             "(%1, 3, 'ABS'), (%1, 3, 'ABS'), (%2, 3, 'ABS')")
+                                  .arg(literal(owner), literal(twin())));
     }
 
     void TearDown() override
@@ -57,6 +57,10 @@ protected:
                                              "EXECUTE 'DROP ROLE ' || quote_ident(%1); END IF; END $$;")
                                   .arg(literal(probeRole)));
     }
+
+    // An owner whose name differs from the user's only in letter case: its
+    // rows are another owner's.
+    QString twin() const { return owner.toLower(); }
 
     // The user kind's rows as owner:suggestion, sorted.
     QStringList rows() const
@@ -102,7 +106,8 @@ TEST_F(SuggestionTable, AddingStoresOnlyWhatNoListHoldsAndRemovingTakesEveryCopy
     };
     for (const Case& c : {Case{QString(), true}, Case{"ABS", false}, Case{"abs", true}, Case{"DON'T", true}})
         EXPECT_EQ(suggestions.addUserSuppose(session.first, c.text), c.added) << c.text.toStdString();
-    EXPECT_EQ(rows(), (QStringList{"ME:ABS", "ME:ABS", "ME:DON'T", "ME:abs", "OTHER:NOT MINE", "PUBLIC:ABSOLUTE"}));
+    EXPECT_EQ(rows(), (QStringList{"ME:ABS", "ME:ABS", "ME:DON'T", "ME:abs", "OTHER:NOT MINE", "PUBLIC:ABSOLUTE",
+                                   "as'probe:ABS"}));
     EXPECT_EQ(*suggestions.userSupposeList(), (QStringList{"abs", "DON'T"}));
 
     // Loaded from the table the keyword text holds ABSOLUTE and ABS; removing
@@ -114,7 +119,7 @@ TEST_F(SuggestionTable, AddingStoresOnlyWhatNoListHoldsAndRemovingTakesEveryCopy
     EXPECT_TRUE(suggestions.allSingleKeyWords().contains(QStringLiteral(" ABSOLUTE ")));
     EXPECT_EQ(suggestions.allSingleKeyWords().count(QStringLiteral(" ABS ")), 1)  // the second copy's word
         << suggestions.allSingleKeyWords().toStdString();
-    EXPECT_EQ(rows(), (QStringList{"ME:DON'T", "ME:abs", "OTHER:NOT MINE", "PUBLIC:ABSOLUTE"}));
+    EXPECT_EQ(rows(), (QStringList{"ME:DON'T", "ME:abs", "OTHER:NOT MINE", "PUBLIC:ABSOLUTE", "as'probe:ABS"}));
 }
 
 TEST(SuggestionTableOfANewKernel, IsNotReadAndTheListsStay)

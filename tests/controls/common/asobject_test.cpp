@@ -105,7 +105,7 @@ TEST(SuggestionLists, TheTableSkipsNullAndEmptyRowsAndKeepsTextsOfSeveralWordsWh
     EXPECT_EQ(suggestions.allSingleKeyWords(), QStringLiteral(" SELECT  SELECT * FROM DUAL  MINE "));
     EXPECT_EQ(rows.statements[0], QStringLiteral("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE TYPE = 0"));
     EXPECT_EQ(rows.statements[3], QStringLiteral("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE TYPE = 3 "
-                                                 "AND (OWNER = 'PUBLIC' OR OWNER = '')"));
+                                                 "AND (OWNER = 'PUBLIC' OR OWNER::text = '')"));
 
     // An unknown kernel reads too; from 7.6 on nothing is read, the lists
     // stay and the keyword text is empty; a failed kind keeps the lists.
