@@ -21,6 +21,7 @@
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "util/hourglass.h"
+#include "util/registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace Moravel {
@@ -176,6 +178,10 @@ bool checkConnectCommandLine(const QString& environmentPassword)
 int Main(const StartRequest& request)
 {
     return reporter().guard(source, "Main", [&] {
+        // A damaged settings file is reported once the bus name is taken: a
+        // notice before it would keep a program started by the bus from
+        // answering its caller.
+        std::optional<TessaryUtil::HeldSettingsProblems> settingsProblems(std::in_place);
         shell().setStartValues();
         const bool standalone = request.mode == StartMode::Standalone;
         QString text;
@@ -214,6 +220,7 @@ int Main(const StartRequest& request)
         if (!standalone)
             automation = registerAutomation(bus, sessions);
         const auto hooks = registerTestHooks(bus, mainWindow);
+        settingsProblems.reset();
 
         if (standalone) {
             createGlobalInfo();

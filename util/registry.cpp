@@ -4,11 +4,31 @@
 #include "util/prompt.h"
 #include "util/registrymodel.h"
 
+#include <QStringList>
+
 #include <mutex>
 
 namespace TessaryUtil {
 
 namespace {
+
+void showProblem(const QString& message)
+{
+    messageBox(message, PromptButtons::Ok, PromptIcon::Exclamation);
+}
+
+// The problems waiting for the end of a HeldSettingsProblems.
+struct HeldProblems {
+    std::mutex mutex;
+    int holders = 0;
+    QStringList messages;
+};
+
+HeldProblems& heldProblems()
+{
+    static HeldProblems instance;
+    return instance;
+}
 
 // The settings file's own problems (unreadable, cannot be saved) reach the
 // user through the prompt like every other message.
@@ -17,7 +37,15 @@ void showStoreProblems()
     static std::once_flag installed;
     std::call_once(installed, [] {
         PlatformRegistry::setProblemHandler([](const QString& message) {
-            messageBox(message, PromptButtons::Ok, PromptIcon::Exclamation);
+            HeldProblems& held = heldProblems();
+            {
+                const std::lock_guard lock(held.mutex);
+                if (held.holders > 0) {
+                    held.messages.append(message);
+                    return;
+                }
+            }
+            showProblem(message);
         });
     });
 }
@@ -35,6 +63,25 @@ Registry::Registry() : keys_(std::make_unique<Keys>(*this, nullptr, true))
 }
 
 Registry::~Registry() = default;
+
+HeldSettingsProblems::HeldSettingsProblems()
+{
+    showStoreProblems();
+    const std::lock_guard lock(heldProblems().mutex);
+    ++heldProblems().holders;
+}
+
+HeldSettingsProblems::~HeldSettingsProblems()
+{
+    QStringList messages;
+    {
+        const std::lock_guard lock(heldProblems().mutex);
+        if (--heldProblems().holders == 0)
+            messages.swap(heldProblems().messages);
+    }
+    for (const QString& message : std::as_const(messages))
+        showProblem(message);
+}
 
 Keys& Registry::keys()
 {

@@ -154,4 +154,16 @@ public:
     RegistryUpdate& operator=(const RegistryUpdate&) = delete;
 };
 
+// While it lives, the settings file's problems (unreadable, cannot be saved)
+// wait instead of reaching the user; they are shown, in order, when it ends.
+// The program holds them while it starts, so that nothing modal runs before
+// it answers on the session bus.
+class HeldSettingsProblems {
+public:
+    HeldSettingsProblems();
+    ~HeldSettingsProblems();
+    HeldSettingsProblems(const HeldSettingsProblems&) = delete;
+    HeldSettingsProblems& operator=(const HeldSettingsProblems&) = delete;
+};
+
 }  // namespace TessaryUtil

@@ -9,7 +9,9 @@
 #    is refused with the busy error and changes nothing;
 #  - started by a user with -n, -d, -u and the password in TESSARY_PASSWORD,
 #    it connects, runs a statement in its SQL Dialog, and Exit ends it with code 0, the session kept in the
-#    recent sessions without its password.
+#    recent sessions without its password;
+#  - started by the bus with a damaged settings file, it answers the call
+#    before it tells the user about the file.
 #   program_process_test.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -132,4 +134,18 @@ pid=
 [ "$status" = 0 ] || fail "Exit ended the program with code $status"
 grep -qF "$PGUSER" "$TESSARY_REGISTRY" || fail "the session is not among the recent sessions"
 grep -qF "$PGPASSWORD" "$TESSARY_REGISTRY" && fail "the password is stored in the clear"
+
+# --- a damaged settings file at an automation start ---
+# The notice about it waits until the program owns its bus name, so the call
+# that started it is answered.
+printf 'garbage \211\n' > "$work/damaged.ini"
+chmod 0600 "$work/damaged.ini"
+bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.UpdateActivationEnvironment \
+  "{'TESSARY_REGISTRY': '$work/damaged.ini', 'TESSARY_TEST_HOOKS': '1'}" >/dev/null
+answer=$(moravel showTessary --timeout 20 2>&1) || fail "a damaged settings file kept the start from answering: $answer"
+pid=$(owner_pid org.tessary.Moravel)
+kill "$pid"
+gone "$pid" || fail "the program with a damaged settings file did not end"
+pid=
 echo "program: automation and a user's start pass"

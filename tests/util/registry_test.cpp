@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 using namespace TessaryUtil;
@@ -355,9 +357,19 @@ TEST_F(RegistryTest, AnUnreadableFileIsReportedOnceKeptAsACopyAndLeftUntilTheNex
 
         ScopedScriptedPrompt scripted;
         scripted.answer(PromptAnswer::Ok);
+        // The second damage is met while the problems are held (as while the
+        // program starts): the message waits for the holder's end.
+        const bool held = &damaged == &damages[1];
+        std::optional<HeldSettingsProblems> holder;
+        if (held)
+            holder.emplace();
         // Falls back to the defaults: the key is gone, and the message comes once.
         EXPECT_FALSE(registry.openKey(HKEY_CURRENT_USER, base + "\\Damage", KEY_ALL_ACCESS, key));
         EXPECT_FALSE(registry.openKey(HKEY_CURRENT_USER, base + "\\Damage", KEY_ALL_ACCESS, key));
+        if (held) {
+            EXPECT_TRUE(scripted.records().isEmpty());
+            holder.reset();
+        }
         ASSERT_EQ(scripted.records().size(), 1);
         const QString text = scripted.records()[0].text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("The settings file \"%1\" cannot be read: ").arg(path)))
