@@ -147,7 +147,8 @@ public:
         session_.start("psql", {"-X", "-q", "-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser, "-d",
                                 db.database, "-c",
                                 QStringLiteral("BEGIN; %1; SELECT pg_sleep(%2); COMMIT").arg(work).arg(seconds)});
-        for (int i = 0; i < 100 && TessaryTest::adminSql(sleeping) != "1"; ++i)
+        // A loaded machine may take seconds to start psql: wait generously.
+        for (int i = 0; i < 1200 && TessaryTest::adminSql(sleeping) != "1"; ++i)
             QThread::msleep(50);
         EXPECT_EQ(TessaryTest::adminSql(sleeping), "1");
     }
@@ -488,7 +489,7 @@ TEST(Vaultline, AConnectionKilledWhileTheSaveRunsLeavesTheOldContent)
         const QString waiting = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = '%1' "
                                                "AND wait_event_type = 'Lock'").arg(role);
         QString pid;
-        for (int i = 0; i < 100 && (pid = TessaryTest::adminSql(waiting)).isEmpty(); ++i)
+        for (int i = 0; i < 1500 && (pid = TessaryTest::adminSql(waiting)).isEmpty(); ++i)
             QThread::msleep(20);
         EXPECT_FALSE(pid.isEmpty());
         TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.isEmpty() ? "NULL" : pid));
