@@ -4,6 +4,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/error.h"
 #include "dblayer/reporter.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/sqldialect/passwordmask.h"
 #include "util/twips.h"
 
@@ -51,7 +52,7 @@ DBError::DBError(QWidget* parent)
     txtStatement_->setGeometry(toPixelsX(1290), toPixelsY(60), toPixelsX(5715), toPixelsY(1000));
     // Escape in the statement field closes the dialog a moment later.
     connect(txtStatement_, &PlatformSqlEditor::TessaryDSQLInput::KeyDown, this, [this](int keyCode, int) {
-        if (keyCode == 27)
+        if (keyCode == PlatformKeys::vbKeyEscape)
             tmrUnload_->start();
     });
 

@@ -14,6 +14,7 @@
 
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/functions.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
@@ -65,30 +66,6 @@ int px(int twips)
 int py(int twips)
 {
     return Twips::toPixelsY(twips);
-}
-
-int mouseButtons(Qt::MouseButtons buttons)
-{
-    int mask = 0;
-    if (buttons & Qt::LeftButton)
-        mask |= 1;
-    if (buttons & Qt::RightButton)
-        mask |= 2;
-    if (buttons & Qt::MiddleButton)
-        mask |= 4;
-    return mask;
-}
-
-int shiftMask(Qt::KeyboardModifiers modifiers)
-{
-    int mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= 1;
-    if (modifiers & Qt::ControlModifier)
-        mask |= 2;
-    if (modifiers & Qt::AltModifier)
-        mask |= 4;
-    return mask;
 }
 
 // The document windows that run their statement or definition on Execute.
@@ -699,7 +676,7 @@ void frmMain::picResizeCM_MouseMove(int button, int, double x, double)
     reporter().guard(source, "picResizeCM_MouseMove", [&] {
         const int stripLeft = cmWidth_ - splitterStrip;
         const double candidate = stripLeft + splitterStrip / 2 + x;
-        if (button == 1 && candidate > minimumPane && candidate < widthTwips() - minimumPane)
+        if (button == PlatformKeys::vbLeftButton && candidate > minimumPane && candidate < widthTwips() - minimumPane)
             setCatalogPaneWidth(int(candidate));
     });
 }
@@ -708,7 +685,8 @@ void frmMain::picResizeSW_MouseMove(int button, int, double, double y)
 {
     reporter().guard(source, "picResizeSW_MouseMove", [&] {
         const double candidate = swHeight_ - y;
-        if (button == 1 && candidate > minimumPane && candidate < heightTwips() - 2 * minimumPane)
+        if (button == PlatformKeys::vbLeftButton && candidate > minimumPane &&
+            candidate < heightTwips() - 2 * minimumPane)
             setStatusPaneHeight(int(candidate));
     });
 }
@@ -812,8 +790,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     const QPointF position = mouse->position();
     const double x = position.x() * Twips::perPixelX();
     const double y = position.y() * Twips::perPixelY();
-    const int buttons = mouseButtons(mouse->buttons());
-    const int shift = shiftMask(mouse->modifiers());
+    const int buttons = PlatformKeys::buttonMask(mouse->buttons());
+    const int shift = PlatformKeys::shiftMask(mouse->modifiers());
     if (watched == picResizeCM_)
         picResizeCM_MouseMove(buttons, shift, x, y);
     else if (watched == picResizeSW_)

@@ -13,6 +13,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/treeview/treeview.h"
 #include "util/functions.h"
 #include "util/hourglass.h"
@@ -81,23 +82,23 @@ void CatalogView::tvwCM_KeyDown(int keyCode, int shift)
 {
     guarded(controlSource, "tvwCM_KeyDown", [&] {
         switch (keyCode) {
-        case 19:  // Pause
+        case PlatformKeys::vbKeyPause:
             stopLoading_ = true;
             break;
-        case 46:  // Delete
+        case PlatformKeys::vbKeyDelete:
             runOffered("mnuCMDropItem", &CatalogView::mnuCMDropItem_Click);
             break;
-        case 27:  // Escape
+        case PlatformKeys::vbKeyEscape:
             realeaseCutImage(clipboardKey_);
             break;
-        case 119:  // F8
+        case PlatformKeys::vbKeyF8:
             runOffered("mnuCMExecuteItem", &CatalogView::mnuCMExecuteItem_Click);
             break;
-        case 113:  // F2
+        case PlatformKeys::vbKeyF2:
             runOffered("mnuCMRenameItem", &CatalogView::mnuCMRenameItem_Click);
             break;
-        case 13:  // Enter, with Alt alone
-            if (shift == PlatformTreeView::vbAltMask)
+        case PlatformKeys::vbKeyReturn:  // with Alt alone
+            if (shift == PlatformKeys::vbAltMask)
                 mnuCMContent_Click();
             break;
         default:
@@ -122,7 +123,7 @@ void CatalogView::getNodeDrag(double x, double y)
 void CatalogView::tvwCM_MouseDown(int button, int shift, double x, double y)
 {
     guarded(controlSource, "tvwCM_MouseDown", [&] {
-        if (button == PlatformTreeView::vbLeftButton)
+        if (button == PlatformKeys::vbLeftButton)
             getNodeDrag(x, y);
         Node* hit = tvwCM_->hitTest(QPointF(x, y).toPoint());
         Node* selected = tvwCM_->selectedItem();
@@ -153,7 +154,7 @@ void CatalogView::tvwCM_MouseMove(int button, int shift, double x, double y)
                           path == QStringLiteral("/") + Keys::localFolder;
         const bool moved = (QPointF(x, y) - dragStart_).manhattanLength() >= QApplication::startDragDistance();
         if (root || !hasDragCandidate_ || !tvwCM_->contains(dragCandidateKey_) ||
-            button != PlatformTreeView::vbLeftButton || itemType == TessaryMan::cmTableOwner || dragging_ || !moved)
+            button != PlatformKeys::vbLeftButton || itemType == TessaryMan::cmTableOwner || dragging_ || !moved)
             return;
         if (Keys::isItemDBObject(itemType) && !namesFitDragText(owner, name, property)) {
             hasDragCandidate_ = false;  // said once for this press
@@ -169,7 +170,7 @@ void CatalogView::tvwCM_MouseMove(int button, int shift, double x, double y)
 void CatalogView::tvwCM_MouseUp(int button, int shift, double x, double y)
 {
     guarded(controlSource, "tvwCM_MouseUp", [&] {
-        if (button != PlatformTreeView::vbRightButton || !hasMenu())
+        if (button != PlatformKeys::vbRightButton || !hasMenu())
             return;
         getNodeDrag(x, y);
         CheckMenus();

@@ -12,6 +12,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/tabletypes.h"
 #include "management/session/userprofile.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/treeview/treeview.h"
 #include "platform/vaultline/vaultline.h"
 #include "util/functions.h"
@@ -1314,7 +1315,7 @@ void CatalogView::keyPressEvent(QKeyEvent* event)
 
 void CatalogView::mousePressEvent(QMouseEvent* event)
 {
-    emit MouseDown(PlatformTreeView::buttonCode(event->button()), PlatformTreeView::shiftState(event->modifiers()),
+    emit MouseDown(PlatformKeys::buttonMask(event->button()), PlatformKeys::shiftMask(event->modifiers()),
                    event->position().x(), event->position().y());
 }
 
@@ -1322,13 +1323,13 @@ void CatalogView::mouseMoveEvent(QMouseEvent* event)
 {
     if (globalInfo_ && globalInfo_->hourglass()->state() == TessaryUtil::kxIBeam)
         globalInfo_->hourglass()->setState(TessaryUtil::kxHourglassOff);
-    emit MouseMove(PlatformTreeView::buttonCode(event->buttons()), PlatformTreeView::shiftState(event->modifiers()),
+    emit MouseMove(PlatformKeys::buttonMask(event->buttons()), PlatformKeys::shiftMask(event->modifiers()),
                    event->position().x(), event->position().y());
 }
 
 void CatalogView::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit MouseUp(PlatformTreeView::buttonCode(event->button()), PlatformTreeView::shiftState(event->modifiers()),
+    emit MouseUp(PlatformKeys::buttonMask(event->button()), PlatformKeys::shiftMask(event->modifiers()),
                  event->position().x(), event->position().y());
 }
 
@@ -1338,7 +1339,7 @@ bool CatalogView::eventFilter(QObject* watched, QEvent* event)
         lstTableFilter_KeyUp();
     if ((watched == frmTableList_ || watched == cmdRefresh_) && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        emit MouseDown(PlatformTreeView::buttonCode(mouse->button()), PlatformTreeView::shiftState(mouse->modifiers()),
+        emit MouseDown(PlatformKeys::buttonMask(mouse->button()), PlatformKeys::shiftMask(mouse->modifiers()),
                        mouse->position().x(), mouse->position().y());
     }
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,7 @@
 #include "controls/common/autosuppose.h"
 
-#include "controls/common/mousemasks.h"
 #include "controls/common/reporter.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/twips.h"
 
 #include <QHeaderView>
@@ -13,6 +13,9 @@
 #include <algorithm>
 
 namespace TessaryCCon {
+
+using PlatformKeys::buttonMask;
+using PlatformKeys::shiftMask;
 
 namespace {
 

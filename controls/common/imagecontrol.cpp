@@ -1,12 +1,24 @@
 #include "controls/common/imagecontrol.h"
 
-#include "controls/common/mousemasks.h"
+#include "platform/keycodes/keycodes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 
 namespace TessaryCCon {
+
+namespace {
+
+// The notification of a mouse event; buttons are those held for a move, the
+// one that went down or up otherwise.
+MouseArgs mouseArgs(Qt::MouseButtons buttons, const QMouseEvent* event)
+{
+    return {qint16(PlatformKeys::buttonMask(buttons)), qint16(PlatformKeys::shiftMask(event->modifiers())),
+            event->position()};
+}
+
+}  // namespace
 
 ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
 {
@@ -31,7 +43,7 @@ void ImageControl::paintEvent(QPaintEvent*)
 void ImageControl::mousePressEvent(QMouseEvent* event)
 {
     afterDoubleClick_ = false;
-    emit mouseDown({buttonMask(event->button()), shiftMask(event->modifiers()), event->position()});
+    emit mouseDown(mouseArgs(event->button(), event));
 }
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
@@ -46,7 +58,7 @@ void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ImageControl::mouseMoveEvent(QMouseEvent* event)
 {
-    emit mouseMove({buttonMask(event->buttons()), shiftMask(event->modifiers()), event->position()});
+    emit mouseMove(mouseArgs(event->buttons(), event));
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* event)
@@ -56,7 +68,7 @@ void ImageControl::mouseReleaseEvent(QMouseEvent* event)
     const bool clicked = event->button() == Qt::LeftButton && !afterDoubleClick_ &&
                          rect().contains(event->position().toPoint());
     afterDoubleClick_ = false;
-    emit mouseUp({buttonMask(event->button()), shiftMask(event->modifiers()), event->position()});
+    emit mouseUp(mouseArgs(event->button(), event));
     if (self && clicked)
         emit click();
 }

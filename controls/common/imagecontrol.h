@@ -9,7 +9,8 @@ namespace TessaryCCon {
 
 // What a mouse notification of an image element carries: the button mask
 // (for a move, the buttons held; otherwise the button that went down or up),
-// the key mask (see mousemasks.h) and the position in the element's pixels.
+// the shift mask (both as platform/keycodes/keycodes.h numbers them) and the
+// position in the element's pixels.
 struct MouseArgs {
     qint16 button = 0;
     qint16 shift = 0;

@@ -1,9 +1,9 @@
 #include "controls/common/navigatebar.h"
 
 #include "controls/common/imagecontrol.h"
-#include "controls/common/mousemasks.h"
 #include "controls/common/propertybag.h"
 #include "controls/common/reporter.h"
+#include "platform/keycodes/keycodes.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -12,6 +12,9 @@
 #include <QTimer>
 
 namespace TessaryCCon {
+
+using PlatformKeys::buttonMask;
+using PlatformKeys::shiftMask;
 
 namespace {
 
@@ -304,7 +307,7 @@ void NavigateBar::onMouseMove(const ButtonRole& role, const MouseArgs& args)
 {
     guarded(source, role.procedure("_MouseMove"), [&] {
         const QPointF at = twipsOf(args.position);
-        const bool primaryAlone = args.button == 1;
+        const bool primaryAlone = args.button == PlatformKeys::vbLeftButton;
         // The next-item button looks at the buttons before it raises the move.
         if (role.code == NextItemButton && !primaryAlone)
             return;

@@ -1,7 +1,7 @@
 #include "controls/common/picbutton.h"
 
-#include "controls/common/mousemasks.h"
 #include "controls/common/propertybag.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/twips.h"
 
 #include <QMouseEvent>
@@ -10,6 +10,9 @@
 #include <qdrawutil.h>
 
 namespace TessaryCCon {
+
+using PlatformKeys::buttonMask;
+using PlatformKeys::shiftMask;
 
 namespace {
 

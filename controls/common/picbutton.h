@@ -54,7 +54,8 @@ public:
 
 signals:
     void Click();
-    // Button and Shift are the masks of mousemasks.h; X and Y are pixels.
+    // Button and Shift are the masks of platform/keycodes/keycodes.h; X and Y
+    // are pixels.
     void MouseDown(qint16 button, qint16 shift, float x, float y);
     void MouseMove(qint16 button, qint16 shift, float x, float y);
     void MouseUp(qint16 button, qint16 shift, float x, float y);

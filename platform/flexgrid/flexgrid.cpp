@@ -1,7 +1,7 @@
 #include "platform/flexgrid/flexgrid.h"
 
 #include "platform/flexgrid/flexgridmodel.h"
-#include "platform/sqleditor/tessarydsqlinput.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/twips.h"
 
 #include <QApplication>
@@ -57,20 +57,6 @@ private:
 namespace {
 
 constexpr int defaultColWidthTwips = 960;
-
-int shiftMask(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? FlexGrid::ShiftKey : 0) |
-           (modifiers & Qt::ControlModifier ? FlexGrid::CtrlKey : 0) |
-           (modifiers & Qt::AltModifier ? FlexGrid::AltKey : 0);
-}
-
-int buttonMask(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? FlexGrid::LeftButton : 0) |
-           (buttons & Qt::RightButton ? FlexGrid::RightButton : 0) |
-           (buttons & Qt::MiddleButton ? FlexGrid::MiddleButton : 0);
-}
 
 }  // namespace
 
@@ -805,15 +791,15 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == main_ && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat())
-            heldKeys_.remove(PlatformSqlEditor::virtualKeyCode(key->key()));
+            heldKeys_.remove(PlatformKeys::keyCode(key->key()));
         return false;
     }
     if (watched == main_ && event->type() == QEvent::FocusOut)
         heldKeys_.clear();
     if (watched == main_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        int keyCode = PlatformSqlEditor::virtualKeyCode(key->key());
-        int shift = shiftMask(key->modifiers());
+        int keyCode = PlatformKeys::keyCode(key->key());
+        int shift = PlatformKeys::shiftMask(key->modifiers());
         if (keyCode != 0)
             heldKeys_.insert(keyCode);
         if (keyCode != 0) {
@@ -838,16 +824,16 @@ bool FlexGrid::mouseEvent(QObject* watched, QEvent* event)
     const QPointF at = static_cast<QWidget*>(watched)->mapTo(this, mouse->position().toPoint());
     const double x = at.x() * TessaryUtil::Twips::perPixelX();
     const double y = at.y() * TessaryUtil::Twips::perPixelY();
-    const int shift = shiftMask(mouse->modifiers());
+    const int shift = PlatformKeys::shiftMask(mouse->modifiers());
     switch (type) {
     case QEvent::MouseButtonPress:
-        emit MouseDown(buttonMask(mouse->button()), shift, x, y);
+        emit MouseDown(PlatformKeys::buttonMask(mouse->button()), shift, x, y);
         break;
     case QEvent::MouseButtonRelease:
-        emit MouseUp(buttonMask(mouse->button()), shift, x, y);
+        emit MouseUp(PlatformKeys::buttonMask(mouse->button()), shift, x, y);
         break;
     case QEvent::MouseMove:
-        emit MouseMove(buttonMask(mouse->buttons()), shift, x, y);
+        emit MouseMove(PlatformKeys::buttonMask(mouse->buttons()), shift, x, y);
         break;
     default:
         emit DblClick();

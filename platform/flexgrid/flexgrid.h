@@ -38,10 +38,6 @@ class FlexGrid : public QWidget {
 public:
     enum ScrollBarsSetting { ScrollBarsNone = 0, ScrollBarsHorizontal = 1, ScrollBarsVertical = 2, ScrollBarsBoth = 3 };
     enum SelectionModeSetting { SelectionFree = 0, SelectionByRow = 1, SelectionByColumn = 2 };
-    // The Shift argument of key and mouse events.
-    enum ShiftMask { ShiftKey = 1, CtrlKey = 2, AltKey = 4 };
-    // The Button argument of mouse events.
-    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
     explicit FlexGrid(QWidget* parent = nullptr);
     ~FlexGrid() override;
@@ -135,7 +131,7 @@ public:
     int Width() const;
     int Height() const;
 
-    // Whether a key (classic key code) went down in the grid and has not come
+    // Whether a key (key code) went down in the grid and has not come
     // up since: the owner's LeaveCell reads which move keys are held.
     bool keyHeld(int keyCode) const { return heldKeys_.contains(keyCode); }
 
@@ -143,8 +139,9 @@ public:
     QTableView* view() const;
 
 signals:
-    // Classic key codes (65 for A, 116 for F5, 33/34 for Page Up/Down, ...)
-    // and the shift mask; a handler that sets keyCode to 0 consumes the key.
+    // Key and mouse events carry the key codes, shift masks and button masks
+    // of platform/keycodes/keycodes.h; a KeyDown handler that sets keyCode to
+    // 0 consumes the key.
     void KeyDown(int& keyCode, int& shift);
     // The user is about to move the current cell.
     void LeaveCell();

@@ -1,5 +1,7 @@
 #include "platform/sqleditor/tessarydsqlinput.h"
 
+#include "platform/keycodes/keycodes.h"
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -35,18 +37,6 @@ long send(const QsciScintilla* editor, unsigned int message, unsigned long wPara
 long bgr(const QColor& color)
 {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
-
-int modifierMask(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-           | (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-int buttonMask(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
-           | (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
 // Marks the control's own writes and lifts the editor's read-only switch for them.
@@ -297,7 +287,7 @@ bool TessaryDSQLInput::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         if (watched == editor_) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            emit KeyDown(virtualKeyCode(key->key()), modifierMask(key->modifiers()));
+            emit KeyDown(PlatformKeys::keyCode(key->key()), PlatformKeys::shiftMask(key->modifiers()));
             // Ctrl+Space (completion) and Ctrl+V with any other modifier
             // (paste) are the host's alone.
             const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -408,11 +398,11 @@ void TessaryDSQLInput::emitMouse(QEvent* event)
 {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = editor_->viewport()->mapTo(this, mouse->position().toPoint());
-    const int shift = modifierMask(mouse->modifiers());
+    const int shift = PlatformKeys::shiftMask(mouse->modifiers());
     if (event->type() == QEvent::MouseMove)
-        emit MouseMove(buttonMask(mouse->buttons()), shift, at.x(), at.y());
+        emit MouseMove(PlatformKeys::buttonMask(mouse->buttons()), shift, at.x(), at.y());
     else
-        emit MouseDown(buttonMask(mouse->button()), shift, at.x(), at.y());
+        emit MouseDown(PlatformKeys::buttonMask(mouse->button()), shift, at.x(), at.y());
 }
 
 bool TessaryDSQLInput::startsWithCommentMarker(const QString& line) const
@@ -477,40 +467,6 @@ QString TessaryDSQLInput::fitting(const QString& text, int currentLength) const
     if (!kept.isEmpty() && kept.back().isHighSurrogate())
         kept.chop(1);
     return kept;
-}
-
-int virtualKeyCode(int qtKey)
-{
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return qtKey;  // the same codes as the virtual keys
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return 112 + (qtKey - Qt::Key_F1);
-    switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Menu: return 93;
-    default: return 0;
-    }
 }
 
 }  // namespace PlatformSqlEditor

@@ -115,13 +115,12 @@ public:
     QMenu* contextMenu() const { return contextMenu_; }
 
 signals:
-    // A key was pressed in the editor: the key code of the classic virtual
-    // key table (27 Escape, 65 "A", 112 F1, ...) and the held modifiers
-    // (1 Shift, 2 Ctrl, 4 Alt).
+    // A key was pressed in the editor: its key code and the shift mask of the
+    // held modifiers, as platform/keycodes/keycodes.h numbers them.
     void KeyDown(int keyCode, int shift);
-    // Mouse moves and presses over the text: the buttons held or pressed
-    // (1 left, 2 right, 4 middle), the modifiers as for KeyDown, and the
-    // position in pixels from the control's top left corner.
+    // Mouse moves and presses over the text: the button mask of the buttons
+    // held or pressed, the shift mask as for KeyDown, and the position in
+    // pixels from the control's top left corner.
     void MouseMove(int button, int shift, int x, int y);
     void MouseDown(int button, int shift, int x, int y);
     // Something was dropped on the editor: its text, or empty when the drag
@@ -165,8 +164,5 @@ private:
     bool modified_ = false;
     bool followAppend_ = false;
 };
-
-// The classic virtual key code of a Qt key; 0 for keys without one.
-int virtualKeyCode(int qtKey);
 
 }  // namespace PlatformSqlEditor

@@ -16,6 +16,10 @@
 
 namespace PlatformTreeView {
 
+using PlatformKeys::buttonMask;
+using PlatformKeys::keyCode;
+using PlatformKeys::shiftMask;
+
 TreeViewError::TreeViewError(int number, const QString& description)
     : std::runtime_error(description.toStdString())
     , number_(number)
@@ -392,7 +396,7 @@ void TreeView::dragMoveEvent(QDragMoveEvent* event)
 {
     int effect = 0;
     const QPointF at = event->position();
-    emit OLEDragOver(event->mimeData(), effect, buttonCode(event->buttons()), shiftState(event->modifiers()), at.x(),
+    emit OLEDragOver(event->mimeData(), effect, buttonMask(event->buttons()), shiftMask(event->modifiers()), at.x(),
                      at.y());
     const auto action = Qt::DropAction(effect & (Qt::CopyAction | Qt::MoveAction));
     if (action != Qt::IgnoreAction && (event->possibleActions() & action)) {
@@ -408,7 +412,7 @@ void TreeView::dropEvent(QDropEvent* event)
 {
     int effect = int(event->dropAction());
     const QPointF at = event->position();
-    emit OLEDragDrop(event->mimeData(), effect, buttonCode(event->buttons()), shiftState(event->modifiers()), at.x(),
+    emit OLEDragDrop(event->mimeData(), effect, buttonMask(event->buttons()), shiftMask(event->modifiers()), at.x(),
                      at.y());
     event->setDropAction(Qt::DropAction(effect & (Qt::CopyAction | Qt::MoveAction)));
     event->accept();
@@ -453,7 +457,7 @@ QIcon TreeView::icon(const QString& key) const
 
 void TreeView::keyPressEvent(QKeyEvent* event)
 {
-    emit KeyDown(keyCode(event->key()), shiftState(event->modifiers()));
+    emit KeyDown(keyCode(event->key()), shiftMask(event->modifiers()));
     QTreeWidget::keyPressEvent(event);
 }
 
@@ -461,21 +465,21 @@ void TreeView::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     QTreeWidget::mousePressEvent(event);
-    emit MouseDown(buttonCode(event->button()), shiftState(event->modifiers()), at.x(), at.y());
+    emit MouseDown(buttonMask(event->button()), shiftMask(event->modifiers()), at.x(), at.y());
 }
 
 void TreeView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     QTreeWidget::mouseMoveEvent(event);
-    emit MouseMove(buttonCode(event->buttons()), shiftState(event->modifiers()), at.x(), at.y());
+    emit MouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()), at.x(), at.y());
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
     QTreeWidget::mouseReleaseEvent(event);
-    emit MouseUp(buttonCode(event->button()), shiftState(event->modifiers()), at.x(), at.y());
+    emit MouseUp(buttonMask(event->button()), shiftMask(event->modifiers()), at.x(), at.y());
     if (event->button() == Qt::LeftButton) {
         if (Node* node = hitTest(at.toPoint()))
             emit NodeClick(node);
@@ -487,42 +491,6 @@ void TreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
     emit DblClick();
-}
-
-int keyCode(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    default: break;
-    }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return 112 + (qtKey - Qt::Key_F1);
-    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
-        return qtKey;
-    return 0;
-}
-
-int shiftState(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? vbShiftMask : 0) | (modifiers & Qt::ControlModifier ? vbCtrlMask : 0) |
-           (modifiers & Qt::AltModifier ? vbAltMask : 0);
-}
-
-int buttonCode(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? vbLeftButton : 0) | (buttons & Qt::RightButton ? vbRightButton : 0) |
-           (buttons & Qt::MiddleButton ? vbMiddleButton : 0);
 }
 
 }  // namespace PlatformTreeView

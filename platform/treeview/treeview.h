@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/keycodes/keycodes.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QMimeData>
@@ -49,9 +51,13 @@ private:
 // Where a new node goes, relative to an existing one.
 enum Relationship : int { tvwFirst = 0, tvwLast = 1, tvwNext = 2, tvwPrevious = 3, tvwChild = 4 };
 
-// Mouse buttons and shift states as the classic events number them.
-enum MouseButtonCode : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
-enum ShiftCode : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+// The events carry the key codes, shift masks and button masks of keycodes.h.
+using PlatformKeys::vbAltMask;
+using PlatformKeys::vbCtrlMask;
+using PlatformKeys::vbLeftButton;
+using PlatformKeys::vbMiddleButton;
+using PlatformKeys::vbRightButton;
+using PlatformKeys::vbShiftMask;
 
 class TreeView;
 
@@ -187,11 +193,5 @@ private:
     int style_ = 7;
     DragRunner dragRunner_;
 };
-
-// The classic key code of a key event (19 Pause, 27 Escape, 46 Delete, 113 F2, ...), 0 for none.
-int keyCode(int qtKey);
-// The classic shift state of keyboard modifiers.
-int shiftState(Qt::KeyboardModifiers modifiers);
-int buttonCode(Qt::MouseButtons buttons);
 
 }  // namespace PlatformTreeView

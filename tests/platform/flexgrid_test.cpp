@@ -1,4 +1,5 @@
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/keycodes/keycodes.h"
 
 #include <QTableView>
 #include <QTest>
@@ -163,8 +164,8 @@ TEST(FlexGrid, TheUserMovingTheCellLeavesItAndMouseEventsComeInTwips)
     QTest::mousePress(viewport, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 20));
     ASSERT_EQ(downs.size(), 1);
     const QPoint at = viewport->mapTo(&grid, QPoint(10, 20));
-    EXPECT_EQ(downs[0], std::make_tuple(int(FlexGrid::RightButton), int(FlexGrid::ShiftKey), at.x() * 15.0,
-                                        at.y() * 15.0));
+    EXPECT_EQ(downs[0], std::make_tuple(int(PlatformKeys::vbRightButton), int(PlatformKeys::vbShiftMask),
+                                        at.x() * 15.0, at.y() * 15.0));
 }
 
 // The classic grid keeps its current cell at the anchor of a range the user

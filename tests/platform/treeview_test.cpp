@@ -1,5 +1,8 @@
 #include "platform/treeview/treeview.h"
 
+#include <QSignalSpy>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace PlatformTreeView;
@@ -145,4 +148,33 @@ TEST(TreeView, ImagesAreFoundWithoutRegardToCase)
     EXPECT_EQ(node->image(), "continue");
     EXPECT_FALSE(node->icon(0).isNull());
     EXPECT_TRUE(tree.hasImage("CONTINUE"));
+}
+
+TEST(TreeView, KeyDownCarriesTheKeyCodeAndShiftMaskOfEveryKey)
+{
+    TreeView tree;
+    tree.add(nullptr, tvwLast, "root", "Root");
+    QSignalSpy keys(&tree, &TreeView::KeyDown);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+        int shift;
+    };
+    const Case cases[] = {
+        {Qt::Key_PageUp, Qt::NoModifier, 33, 0},        {Qt::Key_PageDown, Qt::ShiftModifier, 34, 1},
+        {Qt::Key_End, Qt::ControlModifier, 35, 2},      {Qt::Key_Home, Qt::NoModifier, 36, 0},
+        {Qt::Key_Insert, Qt::NoModifier, 45, 0},        {Qt::Key_Delete, Qt::NoModifier, 46, 0},
+        {Qt::Key_Pause, Qt::NoModifier, 19, 0},         {Qt::Key_Escape, Qt::NoModifier, 27, 0},
+        {Qt::Key_Return, Qt::AltModifier, 13, 4},       {Qt::Key_F2, Qt::NoModifier, 113, 0},
+        {Qt::Key_F8, Qt::NoModifier, 119, 0},           {Qt::Key_Down, Qt::NoModifier, 40, 0},
+        {Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, 65, 3},
+    };
+    for (const Case& c : cases) {
+        keys.clear();
+        QTest::keyClick(&tree, c.key, c.modifiers);
+        // The modifier keys report their own presses before.
+        ASSERT_FALSE(keys.isEmpty()) << c.code;
+        EXPECT_EQ(std::pair(keys.last()[0].toInt(), keys.last()[1].toInt()), std::pair(c.code, c.shift));
+    }
 }

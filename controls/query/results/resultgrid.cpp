@@ -13,6 +13,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/functions.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
@@ -841,7 +842,7 @@ void ResultGrid::focusInEvent(QFocusEvent*)
 void ResultGrid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    int button = event->buttons() & Qt::LeftButton ? FlexGrid::LeftButton : 0;
+    const int button = PlatformKeys::buttonMask(event->buttons() & Qt::LeftButton);
     relayMouseMove(button, 0, at.x() * perPixelX(), at.y() * perPixelY());
 }
 

@@ -11,7 +11,7 @@
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "platform/flexgrid/flexgrid.h"
-#include "platform/sqleditor/tessarydsqlinput.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -35,23 +35,6 @@ namespace {
 
 constexpr const char* source = "Result";
 constexpr int statusBarHeight = 270;
-
-// Classic key codes of the keys the grid and the key table act on.
-enum KeyCode {
-    keyPageUp = 33,
-    keyPageDown = 34,
-    keyEnd = 35,
-    keyHome = 36,
-    keyLeft = 37,
-    keyUp = 38,
-    keyRight = 39,
-    keyDown = 40,
-    keyC = 67,
-    keyZ = 90,
-    keyF5 = 116,
-};
-constexpr int ctrlAlone = FlexGrid::CtrlKey;
-constexpr int ctrlAndShift = FlexGrid::CtrlKey | FlexGrid::ShiftKey;
 
 // The events of the horizontal bar.
 enum BarEvent { barFirstItem, barLastItem, barNextItem, barPreviousItem, barNextPage, barPreviousPage };
@@ -654,10 +637,8 @@ void ResultGrid::grdResult_KeyDown(int& keyCode, int& shift)
 
 void ResultGrid::keyPressEvent(QKeyEvent* event)
 {
-    int keyCode = PlatformSqlEditor::virtualKeyCode(event->key());
-    int shift = (event->modifiers() & Qt::ShiftModifier ? FlexGrid::ShiftKey : 0) |
-                (event->modifiers() & Qt::ControlModifier ? FlexGrid::CtrlKey : 0) |
-                (event->modifiers() & Qt::AltModifier ? FlexGrid::AltKey : 0);
+    int keyCode = PlatformKeys::keyCode(event->key());
+    int shift = PlatformKeys::shiftMask(event->modifiers());
     if (keyCode != 0 && manageKeyDownClick(keyCode, shift))
         event->accept();
     else
@@ -672,16 +653,16 @@ bool ResultGrid::manageKeyDownClick(int& keyCode, int& shift)
             if (navigating_)
                 return false;
             switch (keyCode) {
-            case keyC:
+            case PlatformKeys::vbKeyC:
                 checkMenus();
-                if (shift == FlexGrid::CtrlKey)
+                if (shift == PlatformKeys::vbCtrlMask)
                     mnuCopy_Click();
-                else if (shift == ctrlAndShift)
+                else if (shift == (PlatformKeys::vbCtrlMask | PlatformKeys::vbShiftMask))
                     copyCellAsLiteral();
                 return true;
-            case keyZ:
+            case PlatformKeys::vbKeyZ:
                 return true;
-            case keyF5:
+            case PlatformKeys::vbKeyF5:
                 mnuRefresh_Click();
                 return true;
             default:
@@ -713,10 +694,11 @@ void ResultGrid::grdResult_LeaveCell()
     guarded(source, "grdResult_LeaveCell", [&] {
         if (navigating_ || !result_ || !clippedView())
             return;
+        using namespace PlatformKeys;
         const std::pair<int, void (ResultGrid::*)()> commands[] = {
-            {keyDown, &ResultGrid::mnuToNextRow_Click},    {keyUp, &ResultGrid::mnuToPreviousRow_Click},
-            {keyPageUp, &ResultGrid::mnuToPrevPage_Click}, {keyPageDown, &ResultGrid::mnuToNextPage_Click},
-            {keyEnd, &ResultGrid::mnuToTheEnd_Click},      {keyHome, &ResultGrid::mnuToTheBeginning_Click}};
+            {vbKeyDown, &ResultGrid::mnuToNextRow_Click},    {vbKeyUp, &ResultGrid::mnuToPreviousRow_Click},
+            {vbKeyPageUp, &ResultGrid::mnuToPrevPage_Click}, {vbKeyPageDown, &ResultGrid::mnuToNextPage_Click},
+            {vbKeyEnd, &ResultGrid::mnuToTheEnd_Click},      {vbKeyHome, &ResultGrid::mnuToTheBeginning_Click}};
         for (const auto& [key, command] : commands) {
             if (grdResult_->keyHeld(key)) {
                 (this->*command)();
@@ -725,9 +707,9 @@ void ResultGrid::grdResult_LeaveCell()
             }
         }
         if (ctlNavigateHorizontal_->isVisible()) {
-            if (grdResult_->keyHeld(keyRight))
+            if (grdResult_->keyHeld(PlatformKeys::vbKeyRight))
                 horizontalStep(barNextItem);
-            if (self && grdResult_->keyHeld(keyLeft))
+            if (self && grdResult_->keyHeld(PlatformKeys::vbKeyLeft))
                 horizontalStep(barPreviousItem);
             if (!self)
                 return;

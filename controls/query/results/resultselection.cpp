@@ -8,6 +8,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/hourglass.h"
 #include "util/twips.h"
 
@@ -165,7 +166,7 @@ void ResultGrid::mnuCopy_Click()
 void ResultGrid::grdResult_MouseUp(int button, int, double x, double y)
 {
     guarded(source, "grdResult_MouseUp", [&] {
-        if (button != FlexGrid::RightButton)
+        if (button != PlatformKeys::vbRightButton)
             return;
         Common::spreadHitTest(clickedColumn_, clickedRow_, *grdResult_, float(x), float(y));
         if (!selectedRect(*grdResult_).holds(clickedRow_, clickedColumn_))
@@ -229,7 +230,7 @@ bool ResultGrid::dragFilter(QEvent* event)
             if (!dragPressAt_)
                 return false;
             if (type == QEvent::MouseMove) {
-                relayMouseMove(FlexGrid::LeftButton, 0, x, y);
+                relayMouseMove(PlatformKeys::vbLeftButton, 0, x, y);
                 if (!dragStarted_ && (at - *dragPressAt_).manhattanLength() >= QApplication::startDragDistance()) {
                     dragPressAt_.reset();
                     startSelectionDrag();

@@ -5,6 +5,7 @@
 #include "controls/query/results/structuredresultparts.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/treeview/treeview.h"
 #include "util/functions.h"
 #include "util/twips.h"
@@ -514,13 +515,13 @@ void StruturedResult::tvwResult_NodeClick(Node*)
 
 void StruturedResult::tvwResult_KeyDown(int keyCode)
 {
-    if (keyCode == 19)
+    if (keyCode == PlatformKeys::vbKeyPause)
         stopLoading_ = true;
 }
 
 void StruturedResult::keyPressEvent(QKeyEvent* event)
 {
-    tvwResult_KeyDown(PlatformTreeView::keyCode(event->key()));
+    tvwResult_KeyDown(PlatformKeys::keyCode(event->key()));
     QWidget::keyPressEvent(event);
 }
 

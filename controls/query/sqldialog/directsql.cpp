@@ -1,7 +1,6 @@
 #include "controls/query/sqldialog/directsql.h"
 
 #include "controls/common/autosuppose.h"
-#include "controls/common/mousemasks.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/common.h"
@@ -12,6 +11,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "util/history.h"
 #include "util/hourglass.h"
@@ -430,7 +430,7 @@ void DirectSQL::relayMouse(QWidget* source, QMouseEvent* event)
     guarded(DirectSQLParts::source, "UserControl_MouseMove", [&] {
         if (source != cmdClose_) {
             const QPointF at = DirectSQLParts::twipsOf(source->mapTo(this, event->position()));
-            emit MouseMove(TessaryCCon::buttonMask(event->buttons()), TessaryCCon::shiftMask(event->modifiers()),
+            emit MouseMove(PlatformKeys::buttonMask(event->buttons()), PlatformKeys::shiftMask(event->modifiers()),
                            float(at.x()), float(at.y()));
         }
         DirectSQLParts::leaveIBeam(globalInfo_.get());

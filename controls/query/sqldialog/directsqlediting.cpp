@@ -12,6 +12,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "util/errorreporter.h"
 #include "util/functions.h"
@@ -34,15 +35,6 @@ namespace TessaryQCon {
 using DirectSQLParts::source;
 
 namespace {
-
-// Virtual key codes and modifier bits of the editor's KeyDown.
-constexpr int keyShift = 16;
-constexpr int keyControl = 17;
-constexpr int keyEscape = 27;
-constexpr int keySpace = 32;
-constexpr int keyS = 83;
-constexpr int keyV = 86;
-constexpr int ctrlBit = 2;
 
 QString clipboardText()
 {
@@ -109,14 +101,16 @@ void DirectSQL::connectEditor()
 // Ctrl+Space asks for suggestions and Ctrl+V (with any other modifier) pastes.
 void DirectSQL::rtfSQLKeyDown(int keyCode, int shift)
 {
-    if (keyCode == keySpace && shift == ctrlBit) {
+    using namespace PlatformKeys;
+    if (keyCode == vbKeySpace && shift == vbCtrlMask) {
         if (noSuggestions())
             return;
         askForSuggestions();
     }
-    if (keyCode == keyV && (shift & ctrlBit))
+    if (keyCode == vbKeyV && (shift & vbCtrlMask))
         paste();
-    if (keyCode != keyShift && keyCode != keyControl && keyCode != keyEscape && !(keyCode == keyS && shift == ctrlBit))
+    if (keyCode != vbKeyShift && keyCode != vbKeyControl && keyCode != vbKeyEscape &&
+        !(keyCode == vbKeyS && shift == vbCtrlMask))
         markDirty();
 }
 
