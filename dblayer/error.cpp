@@ -24,7 +24,17 @@ QString fromWide(const SQLWCHAR* text, qsizetype length)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// A second native number for a lost connection, next to the driver's
+// NativeConnectionLost: the server ended the session.
+constexpr SQLINTEGER NativeSessionEnded = -807;
+
 }  // namespace
+
+bool Error::connectionLost() const
+{
+    return nativeError_ == QString::number(OdbcDriver::NativeConnectionLost) ||
+           nativeError_ == QString::number(NativeSessionEnded);
+}
 
 void Error::reset()
 {

@@ -249,7 +249,8 @@ bool CatalogView::setFont(const QFont& newFont)
 
 void CatalogView::setUseLocalFolderInd(bool)
 {
-    TessaryUtil::messageBox(loadString(700), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+    TessaryUtil::messageBox(loadString(700), TessaryUtil::PromptButtons::Ok,
+                            TessaryUtil::PromptIcon::Critical);
 }
 
 void CatalogView::showLastDBError()
@@ -310,8 +311,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         if (storedObjectsOnly) {
             Node* root = nullptr;
             if (useFileSystem_) {
-                root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey, loadString(807),
-                                   QStringLiteral("FolderClosed"));
+                root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey,
+                                   loadString(807), QStringLiteral("FolderClosed"));
                 root->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
             } else {
                 root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::localFolderRootKey, Keys::localFolder,
@@ -329,8 +330,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
                                QStringLiteral("World"));
             root->setTag(Keys::rootKey);
             root->setExpanded(true);
-            Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey, loadString(807),
-                                       QStringLiteral("FolderClosed"));
+            Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey,
+                                       loadString(807), QStringLiteral("FolderClosed"));
             stored->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
             tvwCM_->add(stored, PlatformTreeView::tvwChild, placeholderKey(stored->key()),
                         stored->nodeText() + stored->nodeText());
@@ -370,7 +371,8 @@ void CatalogView::addTablesFolder(bool top)
         return;
     }
     if (!checkReconnect())
-        TessaryUtil::messageBox(loadString(105), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+        TessaryUtil::messageBox(loadString(105), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
 }
 
 Node* CatalogView::addCategoryFolder(int captionId, CmItemsToLoad kind, bool top)
@@ -543,17 +545,10 @@ bool CatalogView::checkReconnect()
 {
     return guarded(controlSource, "checkReconnect", [&] {
         TessaryDBL::Error& error = connection_->error();
-        if (!isLostConnection(error.nativeError()))
+        if (!error.connectionLost())
             return true;
         error.showError();
-        if (TessaryUtil::messageBox(loadString(115), TessaryUtil::PromptButtons::YesNo) != TessaryUtil::PromptAnswer::Yes)
-            return false;
-        if (globalInfo_->conMan()->reconnect())
-            return true;
-        // Only for this session: the stored setting stays as it is.
-        globalInfo_->userProfile()->setConfirmation(false);
-        TessaryUtil::messageBox(loadString(116), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
-        return false;
+        return offerReconnect(*globalInfo_) == TessaryDBL::ReconnectOutcome::Reconnected;
     }, false);
 }
 
@@ -582,7 +577,8 @@ bool CatalogView::openDBFilesSystem(std::int32_t& handle)
                                                 password.constData(), empty.constData(), 7);
         password.fill('\0');
         if (opened == 0) {
-            TessaryUtil::messageBox(loadString(603), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            TessaryUtil::messageBox(loadString(603), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Critical);
             return false;
         }
         handle = opened;
