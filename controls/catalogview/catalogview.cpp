@@ -519,11 +519,10 @@ bool CatalogView::checkForSystemTable(const QString& owner, const QString& table
 bool CatalogView::checkForSystemTable2(const QString& owner, const QString& table)
 {
     return guarded(controlSource, "checkForSystemTable2", [&] {
-        const QString q = owner == QLatin1String("SYSDBA") ? QString() : QStringLiteral("\"");
+        const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
+        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table);
         auto result = newResult();
-        const bool ran = commonResultOperation(*globalInfo_, *result,
-                                               "select * from " + q + Functions::convertStringForCharCol(owner, true) +
-                                                   q + ".\"" + Functions::convertStringForCharCol(table, true) + "\"");
+        const bool ran = commonResultOperation(*globalInfo_, *result, statement);
         result->closeResult();
         return ran;
     }, false);
