@@ -135,7 +135,7 @@ bool isPublicSynonymAnswer(TessaryDBL::Result& result)
 TessaryDBL::ReconnectOutcome offerReconnect(TessaryMan::GlobalInfo& globalInfo)
 {
     return TessaryDBL::offerReconnect(globalInfo.conMan(),
-                                      {loadString(115), loadString(116)},
+                                      {loadString(TryReconnectText), loadString(ReconnectFailedText)},
                                       [profile = globalInfo.userProfile()] { profile->setConfirmation(false); });
 }
 

@@ -249,7 +249,7 @@ bool CatalogView::setFont(const QFont& newFont)
 
 void CatalogView::setUseLocalFolderInd(bool)
 {
-    TessaryUtil::messageBox(loadString(700), TessaryUtil::PromptButtons::Ok,
+    TessaryUtil::messageBox(loadString(PropertyNotValidText), TessaryUtil::PromptButtons::Ok,
                             TessaryUtil::PromptIcon::Critical);
 }
 
@@ -312,7 +312,7 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
             Node* root = nullptr;
             if (useFileSystem_) {
                 root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey,
-                                   loadString(807), QStringLiteral("FolderClosed"));
+                                   loadString(StoredObjectsRootText), QStringLiteral("FolderClosed"));
                 root->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
             } else {
                 root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::localFolderRootKey, Keys::localFolder,
@@ -331,7 +331,7 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
             root->setTag(Keys::rootKey);
             root->setExpanded(true);
             Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey,
-                                       loadString(807), QStringLiteral("FolderClosed"));
+                                       loadString(StoredObjectsRootText), QStringLiteral("FolderClosed"));
             stored->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
             tvwCM_->add(stored, PlatformTreeView::tvwChild, placeholderKey(stored->key()),
                         stored->nodeText() + stored->nodeText());
@@ -371,7 +371,7 @@ void CatalogView::addTablesFolder(bool top)
         return;
     }
     if (!checkReconnect())
-        TessaryUtil::messageBox(loadString(105), TessaryUtil::PromptButtons::Ok,
+        TessaryUtil::messageBox(loadString(CatalogNotLoadedText), TessaryUtil::PromptButtons::Ok,
                                 TessaryUtil::PromptIcon::Critical);
 }
 
@@ -576,7 +576,7 @@ bool CatalogView::openDBFilesSystem(std::int32_t& handle)
                                                 password.constData(), empty.constData(), 7);
         password.fill('\0');
         if (opened == 0) {
-            TessaryUtil::messageBox(loadString(603), TessaryUtil::PromptButtons::Ok,
+            TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok,
                                     TessaryUtil::PromptIcon::Critical);
             return false;
         }
@@ -925,7 +925,7 @@ CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItem
         row.itemType = TessaryMan::cmIndex;
         row.image = QStringLiteral("Indexes");
         row.property = result.column(2)->colValue();
-        row.text = row.name + QStringLiteral("   (") + loadString(100) + QStringLiteral(" ") + row.property +
+        row.text = row.name + QStringLiteral("   (") + loadString(OnText) + QStringLiteral(" ") + row.property +
                    QStringLiteral(")");
         break;
     case itemDBProc: {
@@ -938,7 +938,7 @@ CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItem
         row.itemType = TessaryMan::cmTrigger;
         row.image = QStringLiteral("TRIGGERS");
         row.property = result.column(2)->colValue();
-        row.text = row.name + QStringLiteral(" ") + loadString(101) + QStringLiteral(" ") + row.property;
+        row.text = row.name + QStringLiteral(" ") + loadString(ForText) + QStringLiteral(" ") + row.property;
         break;
     case itemSchemata:
         row.itemType = TessaryMan::cmSchema;
@@ -1037,9 +1037,9 @@ bool CatalogView::loadItems(const QString& ownerKey, CmItemsToLoad kind)
             if (!continueNode) {
                 owner = tvwCM_->item(ownerKey);
                 Node* last = owner->lastChild();
-                continueNode = last ? tvwCM_->add(last, PlatformTreeView::tvwLast, key, loadString(142),
+                continueNode = last ? tvwCM_->add(last, PlatformTreeView::tvwLast, key, loadString(ContinueText),
                                                   QStringLiteral("Continue"))
-                                    : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, loadString(142),
+                                    : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, loadString(ContinueText),
                                                   QStringLiteral("Continue"));
                 continueNode->setTag(Keys::continueTag(slotNumber, kind));
             }

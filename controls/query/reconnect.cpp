@@ -10,7 +10,7 @@ namespace TessaryQCon {
 TessaryDBL::ReconnectOutcome offerReconnect(const std::shared_ptr<TessaryMan::GlobalInfo>& info, const QObject* asker)
 {
     return TessaryDBL::offerReconnect(
-        info ? info->conMan() : nullptr, {loadString(115), loadString(116)},
+        info ? info->conMan() : nullptr, {loadString(TryReconnectText), loadString(ReconnectFailedText)},
         [info] { info->userProfile()->setConfirmation(false); }, asker);
 }
 

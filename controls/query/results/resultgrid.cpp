@@ -753,7 +753,7 @@ void ResultGrid::showState()
 {
     guarded(source, "showState", [&] {
         const bool counted = result_->rowCount() > 0;
-        stbProgressFetch_->setText(1, loadString(counted ? 233 : 232));
+        stbProgressFetch_->setText(1, loadString(counted ? CountedRowsText : FetchedRowsText));
         stbProgressFetch_->setText(
             2, QStringLiteral(" %1").arg(counted ? result_->rowCount() : grdResult_->Rows() - 1));
     });
