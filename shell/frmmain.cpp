@@ -955,7 +955,7 @@ void frmMain::mnuViewStatusWindow_Click()
 
 QString frmMain::helpTopic() const
 {
-    const bool catalogActive = ctlCM_ && ctlCM_->isActive() == QLatin1String("True");
+    const bool catalogActive = ctlCM_ && ctlCM_->isActive();
     return QString::fromLatin1(catalogActive ? catalogHelpTopic : generalHelpTopic);
 }
 
@@ -1012,7 +1012,7 @@ void frmMain::tbrMain_ButtonClick(const QString& key)
 void frmMain::executeRouting()
 {
     QAction* execute = button(QStringLiteral("Execute"));
-    if (ctlCM_ && ctlCM_->isActive() == QLatin1String("True")) {
+    if (ctlCM_ && ctlCM_->isActive()) {
         ctlCM_->executeSelectedTessaryObject();
         execute->setEnabled(true);
         return;

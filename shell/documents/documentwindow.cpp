@@ -322,7 +322,7 @@ void DocumentWindow::relayControlEvents()
     connect(control, &HostedControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
     connect(
         this, &DocumentWindow::SaveMe, this,
-        [this](HostedControl::Content& content, bool& saveAs) {
+        [this](HostedControl::Content& content, bool saveAs) {
             if (main_)
                 saveDocument(*this, *main_, content, saveAs);
         },
