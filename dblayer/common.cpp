@@ -108,12 +108,12 @@ void displaySQLOrError(Connection& connection, int returnCode, QWidget* /*callin
 
         int entryStart = 0;
         if (returnCode == 0) {
-            window->appendText(QStringLiteral("++++ ") + loadString(119)
+            window->appendText(QStringLiteral("++++ ") + loadString(ExecuteText)
                                + QStringLiteral(" +++++++++++++++++++++++++++++++") + crlf);
         } else {
             entryStart = window->textLength();
             const QString header =
-                QStringLiteral("---- ") + loadString(120) + QStringLiteral(" -------------------------------");
+                QStringLiteral("---- ") + loadString(ErrorText) + QStringLiteral(" -------------------------------");
             const int headerLength = int(header.size());
             window->setRangeTextColor(entryStart - 1, entryStart - 1, QColor(0, 0, 0));
             window->appendText(header + crlf);
@@ -123,9 +123,9 @@ void displaySQLOrError(Connection& connection, int returnCode, QWidget* /*callin
         }
         window->appendText(connection.autoCommitAsString());
         window->appendText(QStringLiteral(", "));
-        window->appendText(loadString(326) + connection.sqlModeAsString());
+        window->appendText(loadString(SqlModeText) + connection.sqlModeAsString());
         window->appendText(QStringLiteral(", "));
-        window->appendText(loadString(306) + connection.isoLevelAsString() + crlf);
+        window->appendText(loadString(IsolationLevelText) + connection.isoLevelAsString() + crlf);
 
         if (returnCode == 0) {
             appendStatement(*window, statement);

@@ -43,15 +43,15 @@ QString Connection::isoLevelText(int level)
 {
     switch (level) {
     case UnCommitted:
-        return loadString(301);
+        return loadString(NotCommittedText);
     case Committed:
-        return loadString(302);
+        return loadString(CommittedText);
     case Repeatable:
-        return loadString(303);
+        return loadString(RepeatableText);
     case Serializable:
-        return loadString(304);
+        return loadString(SerializableText);
     case Versionizing:
-        return loadString(305);
+        return loadString(VersioningText);
     default:
         return QString();
     }
@@ -59,12 +59,12 @@ QString Connection::isoLevelText(int level)
 
 QString Connection::sqlModeText(int mode)
 {
-    return mode >= 0 && mode <= 5 ? loadString(320 + mode) : QString();
+    return mode >= 0 && mode <= 5 ? loadString(SqlModeNamesText + mode) : QString();
 }
 
 QString Connection::autoCommitText(int autoCommit)
 {
-    return loadString(autoCommit == AutoCommitOff ? 331 : 330);
+    return loadString(autoCommit == AutoCommitOff ? AutoCommitOffText : AutoCommitOnText);
 }
 
 void Connection::setProtWindow(ProtocolWindow* window)

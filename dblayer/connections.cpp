@@ -132,7 +132,7 @@ bool Connections::getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
             }
             if (answer == -1) {
                 connection->error().setIsError(false);
-                connection->error().setText(loadString(110));
+                connection->error().setText(loadString(CancelPressedText));
             }
             return false;
         },
@@ -148,12 +148,12 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
             using namespace Gantrix;
             Connection& connection = *shared;
             if (poolHandle_ == 0) {
-                TessaryUtil::messageBox(loadString(111));
+                TessaryUtil::messageBox(loadString(CannotCreatePoolText));
                 return -1;
             }
             const std::int32_t dbc = brivanewa_CreateDBC();
             if (dbc == 0) {
-                TessaryUtil::messageBox(loadString(112));
+                TessaryUtil::messageBox(loadString(CannotCreateHandleText));
                 return -1;
             }
             auto refuse = [&] {

@@ -24,7 +24,17 @@ QString fromWide(const SQLWCHAR* text, qsizetype length)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// A second native number for a lost connection, next to the driver's
+// NativeConnectionLost: the server ended the session.
+constexpr SQLINTEGER NativeSessionEnded = -807;
+
 }  // namespace
+
+bool Error::connectionLost() const
+{
+    return nativeError_ == QString::number(OdbcDriver::NativeConnectionLost) ||
+           nativeError_ == QString::number(NativeSessionEnded);
+}
 
 void Error::reset()
 {
@@ -40,14 +50,14 @@ void Error::reset()
         noNativeError_.clear();
         wasCancelled_ = false;
         last_ = Outcome{};
-        text_ = loadString(109);
+        text_ = loadString(ExecutedText);
     });
 }
 
 void Error::cannotAnalyze()
 {
     isError_ = true;
-    text_ = loadString(103);
+    text_ = loadString(CannotAnalyzeErrorText);
     TessaryUtil::messageBox(text_, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
                             QStringLiteral("error"));
     setLastError();
@@ -61,7 +71,7 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
         "error", "checkRC",
         [&] {
             static const QString successCode = QStringLiteral("0");
-            static const QString successText = loadString(109);
+            static const QString successText = loadString(ExecutedText);
             isError_ = isWarning_ = false;
             rc_ = returnCode == SQL_SUCCESS ? successCode : QString::number(returnCode);
             nativeError_.clear();
@@ -75,11 +85,11 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
             case SQL_SUCCESS:
                 return true;
             case SQL_NO_DATA:
-                text_ = loadString(106);
+                text_ = loadString(RowNotFoundText);
                 return true;
             case SQL_INVALID_HANDLE:
                 isError_ = true;
-                text_ = loadString(108);
+                text_ = loadString(InvalidHandleText);
                 setLastError();
                 return false;
             case SQL_SUCCESS_WITH_INFO:

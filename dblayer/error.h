@@ -67,6 +67,8 @@ public:
     static void replaceNonChars(QString& text);
 
     bool wasCancelled() const { return wasCancelled_; }
+    // True when the last check found the connection to the server lost.
+    bool connectionLost() const;
 
 private:
     friend class Connection;

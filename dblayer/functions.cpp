@@ -114,7 +114,7 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
         error.setStatement(*directText);
     if (connection_->statementsHeld()) {
         error.setIsError(true);
-        error.setText(loadString(140));
+        error.setText(loadString(WaitingForParametersText));
         writeError(SQL_ERROR);
         return false;
     }
@@ -147,8 +147,9 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
     QString end = slept ? Util::getTimeWithOffset(asyncExecuteWaitTime_) : Util::getTime();
     if (start.compare(end, Qt::CaseInsensitive) > 0)
         end = start;
-    const QString executionTime = loadString(332) + QStringLiteral(":  ") + start + QStringLiteral(" - ") + end
-                                  + QStringLiteral("  (") + Util::timeDiff(QStringLiteral("hh:mm:ss.xxx"), start, end).toString()
+    const QString executionTime = loadString(ExecutionTimeText) + QStringLiteral(":  ") + start + QStringLiteral(" - ")
+                                  + end + QStringLiteral("  (")
+                                  + Util::timeDiff(QStringLiteral("hh:mm:ss.xxx"), start, end).toString()
                                   + QLatin1Char(')');
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
         addAffectedRows(hStmt);
@@ -184,7 +185,7 @@ SQLRETURN Functions::poll(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call
             continue;
         if (cancelStmt(hStmt)) {
             frmSQLCancel& window = frmSQLCancel::instance();
-            window.setMessageText(loadString(104) + QStringLiteral("  ") + loadString(105));
+            window.setMessageText(loadString(CommandCanceledText) + QStringLiteral("  ") + loadString(PleaseWaitText));
             window.show();
             window.repaint();
             cancelRequested = true;
@@ -234,9 +235,10 @@ void Functions::addAffectedRows(SQLHSTMT hStmt)
         if (!text.endsWith(QLatin1Char('.')))
             text += QLatin1Char('.');
         if (rows > 0)
-            text += QLatin1Char(' ') + loadString(125) + QStringLiteral(": ") + QLatin1Char(' ') + QString::number(rows);
+            text += QLatin1Char(' ') + loadString(AffectedRowsText) + QStringLiteral(": ") + QLatin1Char(' ')
+                    + QString::number(rows);
         else
-            text += QLatin1Char(' ') + loadString(131);
+            text += QLatin1Char(' ') + loadString(NoResultText);
         error.setText(text);
     });
 }

@@ -1,6 +1,7 @@
 #include "dblayer/pollscope.h"
 
 #include "dblayer/keystate.h"
+#include "util/closerefuser.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -104,10 +105,8 @@ bool PollScope::eventFilter(QObject* watched, QEvent* event)
 {
     // A window closed now would free statements the poll still runs on: the
     // close is refused, the user may close it once the statement ended.
-    if (event->type() == QEvent::Close) {
-        event->ignore();
+    if (TessaryUtil::CloseRefuser::refused(event))
         return true;
-    }
     if (!isUserInput(event->type()))
         return QObject::eventFilter(watched, event);
     if (QAbstractButton* button = clickedButton(watched, event)) {

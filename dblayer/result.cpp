@@ -395,7 +395,7 @@ int Result::getCursorPos()
 
 QString Result::NumberRowsInResult() const
 {
-    return rowCount_ < 0 ? loadString(107) : QString::number(rowCount_);
+    return rowCount_ < 0 ? loadString(UnknownText) : QString::number(rowCount_);
 }
 
 QString Result::cursorName()
@@ -704,7 +704,7 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
                 const bool more = error.sqlStateErrorNumber() == QLatin1String("01004");
                 if (ind < 0 && !more) {
                     forgetPieceTail();
-                    TessaryUtil::messageBox(loadString(113), TessaryUtil::PromptButtons::Ok,
+                    TessaryUtil::messageBox(loadString(NoDataFoundText), TessaryUtil::PromptButtons::Ok,
                                             TessaryUtil::PromptIcon::Information);
                     return false;
                 }

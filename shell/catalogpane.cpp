@@ -9,9 +9,9 @@ CatalogPanePlaceholder::CatalogPanePlaceholder(QWidget* parent) : CatalogPane(pa
     setBackgroundRole(QPalette::Base);
 }
 
-QString CatalogPanePlaceholder::isActive() const
+bool CatalogPanePlaceholder::isActive() const
 {
-    return hasFocus() ? QStringLiteral("True") : QStringLiteral("False");
+    return hasFocus();
 }
 
 }  // namespace Moravel

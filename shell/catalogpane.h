@@ -46,8 +46,8 @@ public:
     virtual QString getNodeInfo() const = 0;
     virtual bool setNodeInfo(const QString& nodeInfo, bool restore) = 0;
     virtual void clearResults() = 0;
-    // "True" while the tree holds the focus, else "False".
-    virtual QString isActive() const = 0;
+    // Whether the tree holds the focus.
+    virtual bool isActive() const = 0;
     // Runs the stored statement selected in the tree.
     virtual void executeSelectedTessaryObject() = 0;
     // Stores the object as sFileName in the folder sPath ("/" at the top);
@@ -119,7 +119,7 @@ public:
     QString getNodeInfo() const override { return {}; }
     bool setNodeInfo(const QString&, bool) override { return true; }
     void clearResults() override {}
-    QString isActive() const override;
+    bool isActive() const override;
     void executeSelectedTessaryObject() override {}
     TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>&, const QString&,
                                                const QString&, bool) override

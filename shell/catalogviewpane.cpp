@@ -135,9 +135,9 @@ void CatalogViewPane::clearResults()
     view_->clear();
 }
 
-QString CatalogViewPane::isActive() const
+bool CatalogViewPane::isActive() const
 {
-    return view_->isActive() ? QStringLiteral("True") : QStringLiteral("False");
+    return view_->isActive();
 }
 
 void CatalogViewPane::executeSelectedTessaryObject()

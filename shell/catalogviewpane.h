@@ -34,7 +34,7 @@ public:
     // Ends the session's part of the tree: closes its cursors and empties it,
     // so no node of a closed session stays behind.
     void clearResults() override;
-    QString isActive() const override;
+    bool isActive() const override;
     void executeSelectedTessaryObject() override;
     TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& content,
                                                const QString& sPath, const QString& sFileName, bool bUpdate) override;

@@ -14,13 +14,13 @@
 #include "dblayer/error.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
+#include "util/closerefuser.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/windowplacement.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,21 +58,6 @@ QString programName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
-
-// Refuses every close request; the program unloads such a window itself.
-class CloseRefusal : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close)
-            return false;
-        event->ignore();
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -317,7 +302,8 @@ void removeCloseButton(QWidget& form)
             window->show();
         if (!window->property(closeRefusedProperty).toBool()) {
             window->setProperty(closeRefusedProperty, true);
-            window->installEventFilter(new CloseRefusal(window));
+            // The program unloads such a window itself.
+            window->installEventFilter(new TessaryUtil::CloseRefuser(window));
         }
     });
 }

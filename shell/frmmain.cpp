@@ -58,16 +58,6 @@ QPointer<frmMain>& currentMainForm()
     return form;
 }
 
-int px(int twips)
-{
-    return Twips::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Twips::toPixelsY(twips);
-}
-
 // The document windows that run their statement or definition on Execute.
 bool executes(const QString& formName)
 {
@@ -113,8 +103,8 @@ frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSe
     createMenus();
     createToolBar();
     createPanes();
-    resize(px(9735), py(8175));
-    move(px(135), py(360));
+    resize(Twips::toPixelsX(9735), Twips::toPixelsY(8175));
+    move(Twips::toPixelsX(135), Twips::toPixelsY(360));
     MDIForm_Load();
 }
 
@@ -331,7 +321,7 @@ void frmMain::createToolBar()
     tbrMain_->setObjectName(QStringLiteral("tbrMain"));
     tbrMain_->setMovable(false);
     tbrMain_->setFloatable(false);
-    tbrMain_->setIconSize(QSize(px(300), py(300)));
+    tbrMain_->setIconSize(QSize(Twips::toPixelsX(300), Twips::toPixelsY(300)));
     tbrMain_->setMouseTracking(true);
     tbrMain_->installEventFilter(this);
     QStyle* look = style();
@@ -387,7 +377,7 @@ void frmMain::createToolBar()
     chkNoTimeOut_ = new QCheckBox(QStringLiteral("No Timeout"), tbrMain_);
     chkNoTimeOut_->setObjectName(QStringLiteral("chkNoTimeOut"));
     chkNoTimeOut_->setToolTip(QStringLiteral("No Timeout"));
-    chkNoTimeOut_->setMinimumWidth(px(noTimeOutWidth));
+    chkNoTimeOut_->setMinimumWidth(Twips::toPixelsX(noTimeOutWidth));
     chkNoTimeOut_->setMouseTracking(true);
     chkNoTimeOut_->installEventFilter(this);
     tbrMain_->addWidget(chkNoTimeOut_)->setObjectName(QStringLiteral("btnNoTimeOut"));
@@ -598,9 +588,9 @@ void frmMain::layoutFrame()
     picContainerSW_Resize();
     const int frameWidth = frame_->width();
     const int frameHeight = frame_->height();
-    const int statusHeight = std::min(py(swHeight_), frameHeight);
+    const int statusHeight = std::min(Twips::toPixelsY(swHeight_), frameHeight);
     picContainerSW_->setGeometry(0, frameHeight - statusHeight, frameWidth, statusHeight);
-    const int catalogWidth = picContainerCM_->isHidden() ? 0 : std::min(px(cmWidth_), frameWidth);
+    const int catalogWidth = picContainerCM_->isHidden() ? 0 : std::min(Twips::toPixelsX(cmWidth_), frameWidth);
     picContainerCM_->setGeometry(0, 0, catalogWidth, frameHeight - statusHeight);
     mdiArea_->setGeometry(catalogWidth, 0, frameWidth - catalogWidth, frameHeight - statusHeight);
     // The children follow the panes' new sizes.
@@ -617,9 +607,9 @@ void frmMain::picContainerCM_Resize()
             cmWidth_ = minimumPane;
         if (cmWidth_ > widthTwips())
             cmWidth_ = widthTwips() - minimumPane;
-        const int width = px(cmWidth_);
+        const int width = Twips::toPixelsX(cmWidth_);
         const int height = picContainerCM_->height();
-        picResizeCM_->setGeometry(width - px(splitterStrip), 0, px(splitterStrip), height);
+        picResizeCM_->setGeometry(width - Twips::toPixelsX(splitterStrip), 0, Twips::toPixelsX(splitterStrip), height);
         if (ctlCM_)
             ctlCM_->setGeometry(0, 4, width - 4, height - 5);
     });
@@ -634,7 +624,7 @@ void frmMain::picContainerSW_Resize()
             swHeight_ = heightTwips() - minimumPane;
         const int width = picContainerSW_->width();
         const int barHeight = lblState_->sizeHint().height();
-        const int height = py(swHeight_);
+        const int height = Twips::toPixelsY(swHeight_);
         lblState_->setGeometry(-1, lblState_->y(), width + 2, barHeight);
         ctlStatusWindow_->setGeometry(-2, 4, width + 2, ctlStatusWindow_->height());
         if (ctlStatusWindow_->isHidden()) {
@@ -642,7 +632,7 @@ void frmMain::picContainerSW_Resize()
             lblState_->move(-1, -1);
             return;
         }
-        picResizeSW_->setGeometry(-1, 0, width + 2, py(splitterStrip));
+        picResizeSW_->setGeometry(-1, 0, width + 2, Twips::toPixelsY(splitterStrip));
         picResizeSW_->show();
         if (swHeight_ < minimumPane)
             swHeight_ = minimumPane;
@@ -943,7 +933,7 @@ void frmMain::mnuViewStatusWindow_Click()
 
 QString frmMain::helpTopic() const
 {
-    const bool catalogActive = ctlCM_ && ctlCM_->isActive() == QLatin1String("True");
+    const bool catalogActive = ctlCM_ && ctlCM_->isActive();
     return QString::fromLatin1(catalogActive ? catalogHelpTopic : generalHelpTopic);
 }
 
@@ -1000,7 +990,7 @@ void frmMain::tbrMain_ButtonClick(const QString& key)
 void frmMain::executeRouting()
 {
     QAction* execute = button(QStringLiteral("Execute"));
-    if (ctlCM_ && ctlCM_->isActive() == QLatin1String("True")) {
+    if (ctlCM_ && ctlCM_->isActive()) {
         ctlCM_->executeSelectedTessaryObject();
         execute->setEnabled(true);
         return;

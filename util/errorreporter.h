@@ -106,24 +106,29 @@ private:
     Labels labels_;
 };
 
-// TessaryUtil's own reporter and the shorthands its classes use.
+// The guard of one library bound to that library's reporter; each library
+// names it once in its reporter.h:
+//   inline constexpr TessaryUtil::Guarded<errorReporter> guarded{};
+// and runs its bodies in guarded(source, procedure, body[, fallback]).
+template <const ErrorReporter& (*reporter)()>
+struct Guarded {
+    template <typename Body>
+    decltype(auto) operator()(QAnyStringView source, QAnyStringView procedure, Body&& body) const
+    {
+        return reporter().guard(source, procedure, std::forward<Body>(body));
+    }
+
+    template <typename Body, typename Fallback>
+    auto operator()(QAnyStringView source, QAnyStringView procedure, Body&& body, Fallback&& fallback) const
+    {
+        return reporter().guard(source, procedure, std::forward<Body>(body), std::forward<Fallback>(fallback));
+    }
+};
+
+// TessaryUtil's own reporter and the guard its classes use.
 const ErrorReporter& errorReporter();
+inline constexpr Guarded<errorReporter> guarded{};
 
 void reportUnexpectedError(const UnexpectedError& error, QAnyStringView source, QAnyStringView procedure);
-
-template <typename Body>
-        requires std::is_void_v<std::invoke_result_t<Body&>>
-void guarded(QAnyStringView source, QAnyStringView procedure, Body&& body)
-{
-    errorReporter().guard(source, procedure, std::forward<Body>(body));
-}
-
-template <typename Body, typename Result = std::invoke_result_t<Body&>>
-    requires(!std::is_void_v<Result>)
-Result guarded(QAnyStringView source, QAnyStringView procedure, Body&& body,
-               std::type_identity_t<Result> fallback = Result{})
-{
-    return errorReporter().guard(source, procedure, std::forward<Body>(body), std::move(fallback));
-}
 
 }  // namespace TessaryUtil

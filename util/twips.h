@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 
 #include <cmath>
@@ -44,14 +45,26 @@ inline int fromPixelsY(int pixels)
     return int(std::lround(pixels * perPixelY()));
 }
 
-inline int toPixelsX(int twips)
+inline int toPixelsX(double twips)
 {
     return int(std::lround(twips / perPixelX()));
 }
 
-inline int toPixelsY(int twips)
+inline int toPixelsY(double twips)
 {
     return int(std::lround(twips / perPixelY()));
+}
+
+// A place given in twips, in pixels: left, top, width and height each rounded
+// on its own, as a form turns its controls' twips into pixels.
+inline QRect toPixels(double left, double top, double width, double height)
+{
+    return {toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height)};
+}
+
+inline QRect toPixels(const QRectF& twips)
+{
+    return toPixels(twips.left(), twips.top(), twips.width(), twips.height());
 }
 
 }  // namespace TessaryUtil::Twips

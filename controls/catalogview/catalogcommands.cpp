@@ -41,7 +41,7 @@ bool isRenamedInDatabase(CvItemType itemType)
 TessaryUtil::PromptAnswer confirm(const QString& text)
 {
     return TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::YesNo, TessaryUtil::PromptIcon::Question,
-                                   loadString(109));
+                                   loadString(ShowTablesText));
 }
 
 }  // namespace
@@ -574,8 +574,8 @@ void CatalogView::mnuCMDropItem_Click()
         auto& [owner, name, property, itemType] = fields;
         if (Keys::isItemMainFolder(node->tag()))
             return;
-        const QString drop = loadString(127) + QLatin1Char(' ');
-        const QString asked = loadString(129);
+        const QString drop = loadString(DropText) + QLatin1Char(' ');
+        const QString asked = loadString(QuestionEndText);
         const QString word = Keys::getItemTypeAsString(itemType);
         const QString ownerAndName = owner + QLatin1Char('.') + name;
         QString question;
@@ -598,13 +598,13 @@ void CatalogView::mnuCMDropItem_Click()
             break;
         case TessaryMan::cmDBProcInt:
         case TessaryMan::cmDBProcExt:
-            question = drop + loadString(242) + QLatin1Char(' ') + ownerAndName + asked;
+            question = drop + loadString(ProcedureText) + QLatin1Char(' ') + ownerAndName + asked;
             break;
         case TessaryMan::cmSynonym:
             if (isSynonymPublic(connection_, owner, name)) {
-                question = drop + loadString(751) + QLatin1Char(' ') + word + QLatin1Char(' ') + name + asked;
+                question = drop + loadString(PublicText) + QLatin1Char(' ') + word + QLatin1Char(' ') + name + asked;
                 dropName = Functions::quoteIdentifier(name);
-                dropProperty = loadString(751);
+                dropProperty = loadString(PublicText);
             } else {
                 question = drop + word + QLatin1Char(' ') + ownerAndName + asked;
             }
@@ -650,8 +650,8 @@ void CatalogView::mnuCMDelete_Click()
         auto& [owner, name, property, itemType] = fields;
         checkLastCutImage(node, itemType);
         checkImage(node->key(), itemType, false);
-        const QString question = loadString(128) + Keys::getItemTypeAsString(itemType) + QLatin1Char(' ') + owner +
-                                 QLatin1Char('.') + name + loadString(129);
+        const QString question = loadString(DeleteAllRowsText) + Keys::getItemTypeAsString(itemType) +
+                                 QLatin1Char(' ') + owner + QLatin1Char('.') + name + loadString(QuestionEndText);
         QPointer<CatalogView> self(this);
         if (confirm(question) != TessaryUtil::PromptAnswer::Yes || !self)
             return;

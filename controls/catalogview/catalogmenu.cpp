@@ -54,7 +54,7 @@ MenuStates checkMenus(const MenuFacts& facts)
     }
     if (tableType || system || storedFile) {
         enable("mnuCMContent");
-        states.contentCaption = loadString(storedFile ? 354 : 809);
+        states.contentCaption = loadString(storedFile ? SessionModeText : ShowContentText);
     }
     for (const char* item : {"mnuCMNewTable", "mnuCMNewSequence", "mnuCMNewView", "mnuCMNewIndex", "mnuCMNewSynonym"})
         enable(item, definitions);

@@ -132,9 +132,11 @@ bool isPublicSynonymAnswer(TessaryDBL::Result& result)
     return result.getData() && result.column(1)->colValue() == QLatin1String("YES");
 }
 
-bool isLostConnection(const QString& nativeError)
+TessaryDBL::ReconnectOutcome offerReconnect(TessaryMan::GlobalInfo& globalInfo)
 {
-    return nativeError == QLatin1String("-708") || nativeError == QLatin1String("-807");
+    return TessaryDBL::offerReconnect(globalInfo.conMan(),
+                                      {loadString(TryReconnectText), loadString(ReconnectFailedText)},
+                                      [profile = globalInfo.userProfile()] { profile->setConfirmation(false); });
 }
 
 bool commonResultOperation(TessaryMan::GlobalInfo& globalInfo, TessaryDBL::Result& result, const QString& statement)
@@ -146,7 +148,7 @@ bool commonResultOperation(TessaryMan::GlobalInfo& globalInfo, TessaryDBL::Resul
             if (result.openResult(statement, TessaryDBL::Internal))
                 return result.fetch();
             TessaryDBL::Error& error = result.connection()->error();
-            if (!isLostConnection(error.nativeError())) {
+            if (!error.connectionLost()) {
                 if (timeOutReconnect(error) && attempt < timeoutRepeats) {
                     result.closeResult();
                     continue;
@@ -156,15 +158,7 @@ bool commonResultOperation(TessaryMan::GlobalInfo& globalInfo, TessaryDBL::Resul
                 return false;
             }
             result.showError();
-            if (TessaryUtil::messageBox(loadString(115), TessaryUtil::PromptButtons::YesNo) ==
-                TessaryUtil::PromptAnswer::Yes) {
-                if (!globalInfo.conMan()->reconnect()) {
-                    TessaryUtil::messageBox(loadString(116), TessaryUtil::PromptButtons::Ok,
-                                            TessaryUtil::PromptIcon::Critical);
-                    // Only for this session: the stored setting stays as it is.
-                    globalInfo.userProfile()->setConfirmation(false);
-                }
-            }
+            offerReconnect(globalInfo);
             hourglass->setState(TessaryUtil::kxArrowHourglassOff);
             return false;
         }

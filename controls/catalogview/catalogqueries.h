@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/catalogview/nodekeys.h"
+#include "dblayer/reconnect.h"
 
 #include <QString>
 
@@ -59,7 +60,9 @@ bool isTimeoutText(const QString& text);
 // first column is exactly "YES".
 bool isPublicSynonymAnswer(TessaryDBL::Result& result);
 
-// True for the native errors of a lost connection.
-bool isLostConnection(const QString& nativeError);
+// The catalog's reconnect offer in its wording ("Try reconnect ?",
+// "-23057 Reconnect failed."): a failed reconnect switches the user's
+// confirmation off for this session.
+TessaryDBL::ReconnectOutcome offerReconnect(TessaryMan::GlobalInfo& globalInfo);
 
 }  // namespace TessaryCV

@@ -24,7 +24,7 @@ QString renameStatement(CvItemType itemType, const QString& owner, const QString
         return QStringLiteral("RENAME ") + NodeKeys::getItemTypeAsString(itemType) + qualifiedName(owner, oldName) + to;
     case TessaryMan::cmSynonym:
         // A private synonym goes with its owner: the caller's own synonym of that name is another one.
-        return QStringLiteral("RENAME ") + (publicSynonym ? loadString(751) + QLatin1Char(' ') : QString()) +
+        return QStringLiteral("RENAME ") + (publicSynonym ? loadString(PublicText) + QLatin1Char(' ') : QString()) +
                NodeKeys::getItemTypeAsString(itemType) +
                (publicSynonym ? Functions::quoteIdentifier(oldName) : qualifiedName(owner, oldName)) + to;
     case TessaryMan::cmUser:

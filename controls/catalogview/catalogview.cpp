@@ -250,7 +250,8 @@ bool CatalogView::setFont(const QFont& newFont)
 
 void CatalogView::setUseLocalFolderInd(bool)
 {
-    TessaryUtil::messageBox(loadString(700), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+    TessaryUtil::messageBox(loadString(PropertyNotValidText), TessaryUtil::PromptButtons::Ok,
+                            TessaryUtil::PromptIcon::Critical);
 }
 
 void CatalogView::showLastDBError()
@@ -311,8 +312,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         if (storedObjectsOnly) {
             Node* root = nullptr;
             if (useFileSystem_) {
-                root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey, loadString(807),
-                                   QStringLiteral("FolderClosed"));
+                root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey,
+                                   loadString(StoredObjectsRootText), QStringLiteral("FolderClosed"));
                 root->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
             } else {
                 root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::localFolderRootKey, Keys::localFolder,
@@ -330,8 +331,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
                                QStringLiteral("World"));
             root->setTag(Keys::rootKey);
             root->setExpanded(true);
-            Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey, loadString(807),
-                                       QStringLiteral("FolderClosed"));
+            Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey,
+                                       loadString(StoredObjectsRootText), QStringLiteral("FolderClosed"));
             stored->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
             tvwCM_->add(stored, PlatformTreeView::tvwChild, placeholderKey(stored->key()),
                         stored->nodeText() + stored->nodeText());
@@ -371,7 +372,8 @@ void CatalogView::addTablesFolder(bool top)
         return;
     }
     if (!checkReconnect())
-        TessaryUtil::messageBox(loadString(105), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+        TessaryUtil::messageBox(loadString(CatalogNotLoadedText), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
 }
 
 Node* CatalogView::addCategoryFolder(int captionId, CmItemsToLoad kind, bool top)
@@ -518,11 +520,10 @@ bool CatalogView::checkForSystemTable(const QString& owner, const QString& table
 bool CatalogView::checkForSystemTable2(const QString& owner, const QString& table)
 {
     return guarded(controlSource, "checkForSystemTable2", [&] {
-        const QString q = owner == QLatin1String("SYSDBA") ? QString() : QStringLiteral("\"");
+        const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
+        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table);
         auto result = newResult();
-        const bool ran = commonResultOperation(*globalInfo_, *result,
-                                               "select * from " + q + Functions::convertStringForCharCol(owner, true) +
-                                                   q + ".\"" + Functions::convertStringForCharCol(table, true) + "\"");
+        const bool ran = commonResultOperation(*globalInfo_, *result, statement);
         result->closeResult();
         return ran;
     }, false);
@@ -544,17 +545,10 @@ bool CatalogView::checkReconnect()
 {
     return guarded(controlSource, "checkReconnect", [&] {
         TessaryDBL::Error& error = connection_->error();
-        if (!isLostConnection(error.nativeError()))
+        if (!error.connectionLost())
             return true;
         error.showError();
-        if (TessaryUtil::messageBox(loadString(115), TessaryUtil::PromptButtons::YesNo) != TessaryUtil::PromptAnswer::Yes)
-            return false;
-        if (globalInfo_->conMan()->reconnect())
-            return true;
-        // Only for this session: the stored setting stays as it is.
-        globalInfo_->userProfile()->setConfirmation(false);
-        TessaryUtil::messageBox(loadString(116), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
-        return false;
+        return offerReconnect(*globalInfo_) == TessaryDBL::ReconnectOutcome::Reconnected;
     }, false);
 }
 
@@ -583,7 +577,8 @@ bool CatalogView::openDBFilesSystem(std::int32_t& handle)
                                                 password.constData(), empty.constData(), 7);
         password.fill('\0');
         if (opened == 0) {
-            TessaryUtil::messageBox(loadString(603), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Critical);
             return false;
         }
         handle = opened;
@@ -931,7 +926,7 @@ CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItem
         row.itemType = TessaryMan::cmIndex;
         row.image = QStringLiteral("Indexes");
         row.property = result.column(2)->colValue();
-        row.text = row.name + QStringLiteral("   (") + loadString(100) + QStringLiteral(" ") + row.property +
+        row.text = row.name + QStringLiteral("   (") + loadString(OnText) + QStringLiteral(" ") + row.property +
                    QStringLiteral(")");
         break;
     case itemDBProc: {
@@ -944,7 +939,7 @@ CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItem
         row.itemType = TessaryMan::cmTrigger;
         row.image = QStringLiteral("TRIGGERS");
         row.property = result.column(2)->colValue();
-        row.text = row.name + QStringLiteral(" ") + loadString(101) + QStringLiteral(" ") + row.property;
+        row.text = row.name + QStringLiteral(" ") + loadString(ForText) + QStringLiteral(" ") + row.property;
         break;
     case itemSchemata:
         row.itemType = TessaryMan::cmSchema;
@@ -1043,9 +1038,9 @@ bool CatalogView::loadItems(const QString& ownerKey, CmItemsToLoad kind)
             if (!continueNode) {
                 owner = tvwCM_->item(ownerKey);
                 Node* last = owner->lastChild();
-                continueNode = last ? tvwCM_->add(last, PlatformTreeView::tvwLast, key, loadString(142),
+                continueNode = last ? tvwCM_->add(last, PlatformTreeView::tvwLast, key, loadString(ContinueText),
                                                   QStringLiteral("Continue"))
-                                    : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, loadString(142),
+                                    : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, loadString(ContinueText),
                                                   QStringLiteral("Continue"));
                 continueNode->setTag(Keys::continueTag(slotNumber, kind));
             }

@@ -154,38 +154,42 @@ signals:
     void MouseMove(int button, int shift, double x, double y);
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);
-    void NodeDBlClick(QString& sItemOwner, QString& sItemName, QString& sProperty, TessaryMan::CvItemType& enumItemType);
+    void NodeDBlClick(const QString& sItemOwner, const QString& sItemName, const QString& sProperty,
+                      TessaryMan::CvItemType enumItemType);
     void NewView();
     void NewSequence();
     void NewTable();
-    void NewTableDef(QString& sItemOwner, QString& sItemName);
-    void NewViewDef(QString& sItemOwner, QString& sItemName);
-    void NewSequenceDef(QString& sItemOwner, QString& sItemName);
-    void NewIndex(QString& sItemOwner, QString& sItemName, QString& sProperty, TessaryMan::CvItemType& enumItemType);
-    void NewSynonym(QString& sItemOwner, QString& sItemName, QString& sProperty, TessaryMan::CvItemType& enumItemType);
-    void AlterTable(QString& sItemOwner, QString& sItemName);
-    void ShowTable(QString& sItemOwner, QString& sItemName);
-    void ShowSystem(QString& sItemOwner, QString& sItemName, TessaryMan::CvItemType& itemType);
-    void ShowView(QString& sItemOwner, QString& sItemName);
-    void ShowSequence(QString& sItemOwner, QString& sItemName);
-    void ShowTrigger(QString& sItemOwner, QString& sItemName, QString& sTable);
-    void ShowSchema(QString& sItemOwner, QString& sItemName, QString& sProperty);
-    void ShowDBProc(QString& sItemOwner, QString& sItemName, TessaryMan::CvItemType& dbproctype);
-    void ShowIndex(QString& sItemOwner, QString& sItemName, QString& sTable);
-    void ShowSynonym(QString& sItemOwner, QString& sItemName);
-    void HereIsAStoredFile(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void NewTableDef(const QString& sItemOwner, const QString& sItemName);
+    void NewViewDef(const QString& sItemOwner, const QString& sItemName);
+    void NewSequenceDef(const QString& sItemOwner, const QString& sItemName);
+    void NewIndex(const QString& sItemOwner, const QString& sItemName, const QString& sProperty,
+                  TessaryMan::CvItemType enumItemType);
+    void NewSynonym(const QString& sItemOwner, const QString& sItemName, const QString& sProperty,
+                    TessaryMan::CvItemType enumItemType);
+    void AlterTable(const QString& sItemOwner, const QString& sItemName);
+    void ShowTable(const QString& sItemOwner, const QString& sItemName);
+    void ShowSystem(const QString& sItemOwner, const QString& sItemName, TessaryMan::CvItemType itemType);
+    void ShowView(const QString& sItemOwner, const QString& sItemName);
+    void ShowSequence(const QString& sItemOwner, const QString& sItemName);
+    void ShowTrigger(const QString& sItemOwner, const QString& sItemName, const QString& sTable);
+    void ShowSchema(const QString& sItemOwner, const QString& sItemName, const QString& sProperty);
+    void ShowDBProc(const QString& sItemOwner, const QString& sItemName, TessaryMan::CvItemType dbproctype);
+    void ShowIndex(const QString& sItemOwner, const QString& sItemName, const QString& sTable);
+    void ShowSynonym(const QString& sItemOwner, const QString& sItemName);
+    void HereIsAStoredFile(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
     void ShowOldStoredObjects();
-    void ShowContentOfDBObject(QString& sItemOwner, QString& sItemName, QString& sProperty,
-                               TessaryMan::CvItemType& enumItemType);
-    void SOFileClick(QString& sFilePath, QString& sFileName, TessaryMan::CvItemType& cmType);
-    void SendToSqlDialog(QString& sText);
-    void SendToVisualQuery(std::shared_ptr<TessaryMan::TableObject>& aTableObject);
-    void SendToFormDialog(std::shared_ptr<TessaryMan::TableObject>& aTableObject);
-    void SendStoredObjectToVisualQuery(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
-    void SendStoredObjectToFormDialog(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
-    void SendToViewDefinition(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
-    void SendToTableDefinition(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
-    void ShowResults(TessaryMan::BreakStatement::Results& Results, QString& Caption, std::int32_t& enumResultMode);
+    void ShowContentOfDBObject(const QString& sItemOwner, const QString& sItemName, const QString& sProperty,
+                               TessaryMan::CvItemType enumItemType);
+    void SOFileClick(const QString& sFilePath, const QString& sFileName, TessaryMan::CvItemType cmType);
+    void SendToSqlDialog(const QString& sText);
+    void SendToVisualQuery(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
+    void SendToFormDialog(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
+    void SendStoredObjectToVisualQuery(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void SendStoredObjectToFormDialog(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void SendToViewDefinition(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void SendToTableDefinition(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    void ShowResults(const TessaryMan::BreakStatement::Results& Results, const QString& Caption,
+                     std::int32_t enumResultMode);
     void SetState(QString State, bool WithTimer);
 
 protected:

@@ -43,7 +43,7 @@ void CatalogView::mnuCMNewFolder_Click()
         CvItemType itemType = TessaryMan::cmUnknown;
         if (!folder || !Keys::splitItemKeyInfo(key, owner, name, property, itemType))
             return;
-        QString folderName = loadString(203);
+        QString folderName = loadString(NewFolderText);
         if (AddFolder(folder, folderName, itemType) && self)
             tvwCM_->startLabelEdit();
     });

@@ -84,7 +84,7 @@ void CatalogView::mnuCMPaste_Click()
         if (!target || !source || !source->parentNode())
             return;
         if (source->parentNode() == target) {
-            showFailure(loadString(754));
+            showFailure(loadString(FileOrFolderExistsText));
             return;
         }
         copyMoveLinkFolderOrItem(clipboardKey_, target->key(), cutFlag_ ? 1 : 2);
@@ -131,7 +131,7 @@ bool CatalogView::copyMoveLinkFolderOrItem(const QString& sourceKey, const QStri
         if (!self)
             return false;
         if (outcome == CopyOutcome::Taken)
-            showFailure(loadString(754));
+            showFailure(loadString(FileOrFolderExistsText));
         if (outcome != CopyOutcome::Done)
             return false;
         if (Node* folder = tvwCM_->find(targetKey))

@@ -57,7 +57,7 @@ void CatalogView::showSOFileProperties(const QString& fullPath)
         if (!self)
             return;
         if (!content) {
-            TessaryUtil::messageBox(loadString(613));
+            TessaryUtil::messageBox(loadString(CannotLoadObjectText));
             return;
         }
         frmProperties dialog(this);
@@ -72,7 +72,8 @@ void CatalogView::showSOFileProperties(const QString& fullPath)
         content->setSqlMode(dialog.SQLMode());
         content->setIsoLevel(dialog.IsoLevel());
         if (!SaveData(local, fullPath, content->getObjectToBuffer(), true)) {
-            TessaryUtil::messageBox(loadString(712), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            TessaryUtil::messageBox(loadString(CannotSaveObjectText), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Critical);
             return;
         }
         if (self)

@@ -254,8 +254,9 @@ void CatalogView::addUnreadableItem(bool local, Node* parent, const QString& pat
 
 void CatalogView::offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName)
 {
-    const QString question = loadString(350) + QLatin1Char(' ') + QLatin1Char('"') + shownName + QLatin1Char('"') +
-                             QLatin1Char(' ') + loadString(351) + QStringLiteral("\r\n") + loadString(352);
+    const QString question = loadString(FileText) + QLatin1Char(' ') + QLatin1Char('"') + shownName + QLatin1Char('"') +
+                             QLatin1Char(' ') + loadString(IsCorruptedText) + QStringLiteral("\r\n") +
+                             loadString(DeleteItText);
     if (TessaryUtil::messageBox(question, TessaryUtil::PromptButtons::YesNo) == TessaryUtil::PromptAnswer::Yes)
         deleteSOFile(local, fullPath);
 }

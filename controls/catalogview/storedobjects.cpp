@@ -27,7 +27,8 @@ void tell(const QString& text, TessaryUtil::PromptIcon icon = TessaryUtil::Promp
 
 QString tooLargeText()
 {
-    return loadString(713) + QString::number(maximumStoredObjectBytes) + QLatin1Char(' ') + loadString(714);
+    return loadString(FileTooBigText) + QString::number(maximumStoredObjectBytes) + QLatin1Char(' ') +
+           loadString(BytesText);
 }
 
 }  // namespace
@@ -48,12 +49,12 @@ TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<Te
         // The name becomes a path part: it must not reach another folder, nor take the local folder's place.
         QString problem = storedNameProblem(sFileName);
         if (problem.isEmpty() && top && sFileName == Keys::localFolder)
-            problem = loadString(614);
+            problem = loadString(ObjectExistsText);
         if (!problem.isEmpty())
             tell(problem);
         QPointer<CatalogView> self(this);
         if (!problem.isEmpty() || !SaveData(local, fullPath, oSFC->getObjectToBuffer(), bUpdate)) {
-            tell(loadString(712), TessaryUtil::PromptIcon::Critical);
+            tell(loadString(CannotSaveObjectText), TessaryUtil::PromptIcon::Critical);
             state = TessaryMan::NotSave;
             return;
         }
@@ -100,7 +101,7 @@ bool CatalogView::saveBytes(bool local, const QString& fullPath, const QByteArra
         if (local) {
             const auto error = localStore().write(fullPath, bytes, replace);
             if (error == LocalFolderStore::AlreadyExists && !replace)
-                tell(loadString(614));
+                tell(loadString(ObjectExistsText));
             else if (error != LocalFolderStore::NoError)
                 tell(LocalFolderStore::describe(error), TessaryUtil::PromptIcon::Critical);
             return error == LocalFolderStore::NoError;
@@ -113,7 +114,7 @@ bool CatalogView::saveBytes(bool local, const QString& fullPath, const QByteArra
         }
         const bool exists = kind != 0;
         if (exists && !replace) {
-            tell(loadString(614));
+            tell(loadString(ObjectExistsText));
             return false;
         }
         if (store.write(fullPath, bytes, exists))
@@ -300,7 +301,7 @@ void CatalogView::errRaiseHereIsSOFile(CvItemType itemType, const QString& folde
         const bool local = selected && selected->tag().startsWith(Keys::storedObjectItemTag + Keys::localFolder);
         auto content = loadStoredObject(local, folderPath + name);
         if (!content) {
-            tell(loadString(613));
+            tell(loadString(CannotLoadObjectText));
             return;
         }
         emit HereIsAStoredFile(content);

@@ -5,7 +5,6 @@
 #include <QAnyStringView>
 
 #include <cstdint>
-#include <utility>
 
 namespace TessaryCCon {
 
@@ -13,17 +12,7 @@ namespace TessaryCCon {
 // operation and event handler runs its body in.
 const TessaryUtil::ErrorReporter& errorReporter();
 
-template <typename Body>
-decltype(auto) guarded(QAnyStringView source, QAnyStringView procedure, Body&& body)
-{
-    return errorReporter().guard(source, procedure, std::forward<Body>(body));
-}
-
-template <typename Body, typename Fallback>
-auto guarded(QAnyStringView source, QAnyStringView procedure, Body&& body, Fallback&& fallback)
-{
-    return errorReporter().guard(source, procedure, std::forward<Body>(body), std::forward<Fallback>(fallback));
-}
+inline constexpr TessaryUtil::Guarded<errorReporter> guarded{};
 
 // Run-time error numbers of the controls beyond TessaryUtil's.
 enum ControlErrorNumber : std::int32_t {

@@ -8,28 +8,16 @@
 
 namespace TessaryCCon {
 
-namespace {
-
-int pixelsX(double twips)
-{
-    return int(std::lround(twips / TessaryUtil::Twips::perPixelX()));
-}
-
-int pixelsY(double twips)
-{
-    return int(std::lround(twips / TessaryUtil::Twips::perPixelY()));
-}
-
-}  // namespace
+using namespace TessaryUtil::Twips;
 
 QRect pixelsOf(const QRectF& twips)
 {
-    return QRect(pixelsX(twips.left()), pixelsY(twips.top()), pixelsX(twips.width()), pixelsY(twips.height()));
+    return toPixels(twips);
 }
 
 QLine pixelsOf(const QLineF& twips)
 {
-    return QLine(pixelsX(twips.x1()), pixelsY(twips.y1()), pixelsX(twips.x2()), pixelsY(twips.y2()));
+    return QLine(toPixelsX(twips.x1()), toPixelsY(twips.y1()), toPixelsX(twips.x2()), toPixelsY(twips.y2()));
 }
 
 QPointF twipsOf(const QPointF& pixels)

@@ -7,11 +7,10 @@
 #include "management/query/parameterdialog.h"
 #include "management/query/statementparameters.h"
 #include "management/session/reporter.h"
+#include "util/closerefuser.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/stdfont.h"
-
-#include <QCloseEvent>
 
 namespace TessaryMan {
 
@@ -45,18 +44,6 @@ bool startsWith(const QString& text, const char* word)
     return text.startsWith(QLatin1String(word), Qt::CaseInsensitive);
 }
 
-// Refuses every close of the windows it watches.
-class CloseRefuser : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::Close)
-            return false;
-        event->ignore();
-        return true;
-    }
-};
-
 // Held while a parameter dialog is open: holds the connection's statements
 // and keeps the calling window and the windows around it from closing.
 class ParameterDialogLock {
@@ -87,7 +74,7 @@ public:
 private:
     TessaryDBL::Connection* connection_;
     QPointer<QWidget> window_;
-    CloseRefuser refuser_;
+    TessaryUtil::CloseRefuser refuser_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "management/session/fieldescape.h"
 #include "management/session/reporter.h"
+#include "util/functions.h"
 
 #include <algorithm>
 
@@ -10,13 +11,6 @@ namespace TessaryMan {
 using TessaryUtil::Functions;
 
 namespace {
-
-QString quotedIdentifier(const QString& name)
-{
-    QString doubled = name;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
-}
 
 bool isUnsignedNumber(const QString& text)
 {
@@ -107,7 +101,7 @@ QString PredicateOrderCols::getPredicateAsStatement(bool) const
                     continue;
                 name = *match;
             }
-            entries.append(quotedIdentifier(name) +
+            entries.append(Functions::quoteIdentifier(name) +
                            (entry->direction() == OrderAscending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
         }
         if (entries.isEmpty())

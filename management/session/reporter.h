@@ -4,25 +4,13 @@
 
 #include <QString>
 
-#include <utility>
-
 namespace TessaryMan {
 
 // This library's unexpected-error reporter and the guard every public
 // operation runs its body in.
 const TessaryUtil::ErrorReporter& errorReporter();
 
-template <typename Body>
-decltype(auto) guarded(QAnyStringView source, QAnyStringView procedure, Body&& body)
-{
-    return errorReporter().guard(source, procedure, std::forward<Body>(body));
-}
-
-template <typename Body, typename Fallback>
-auto guarded(QAnyStringView source, QAnyStringView procedure, Body&& body, Fallback&& fallback)
-{
-    return errorReporter().guard(source, procedure, std::forward<Body>(body), std::forward<Fallback>(fallback));
-}
+inline constexpr TessaryUtil::Guarded<errorReporter> guarded{};
 
 // The library's own message texts.
 namespace Messages {

@@ -48,14 +48,6 @@ constexpr int boxHeight = 340;
 constexpr int labelLeft = 180;
 constexpr int labelTop = 200;
 
-constexpr auto* px = &Twips::toPixelsX;
-constexpr auto* py = &Twips::toPixelsY;
-
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(px(left), py(top), px(width), py(height));
-}
-
 // The column that names the owner: OWNER on kernel 7.5, else the
 // connection's owner word.
 QString ownerColumn(const Connection& connection)
@@ -102,9 +94,9 @@ DBProcInfoControl::DBProcInfoControl()
     frameDesc_->setObjectName(QStringLiteral("frameDesc"));
     lblWarning_->setObjectName(QStringLiteral("lblWarning"));
     txtPackage_->setReadOnly(true);
-    lblPackage_->setGeometry(twipRect(labelLeft, labelTop, Twips::fromPixelsX(lblPackage_->sizeHint().width()),
-                                      labelHeight));
-    txtPackage_->resize(txtPackage_->width(), py(boxHeight));
+    lblPackage_->setGeometry(
+        Twips::toPixels(labelLeft, labelTop, Twips::fromPixelsX(lblPackage_->sizeHint().width()), labelHeight));
+    txtPackage_->resize(txtPackage_->width(), Twips::toPixelsY(boxHeight));
     lblWarning_->adjustSize();
     description_->widget()->setParent(frameDesc_);
     frameParam_->hide();
@@ -222,9 +214,9 @@ void DBProcInfoControl::ResizeControls()
         int y = 0;
         if (!txtPackage_->text().isEmpty()) {
             const int labelWidth = Twips::fromPixelsX(lblPackage_->width());
-            lblPackage_->move(px(labelLeft), py(labelTop));
+            lblPackage_->move(Twips::toPixelsX(labelLeft), Twips::toPixelsY(labelTop));
             const int boxLeft = labelLeft + labelWidth + 50;
-            txtPackage_->setGeometry(twipRect(boxLeft, labelTop - labelHeight / 3, sw - boxLeft, boxHeight));
+            txtPackage_->setGeometry(Twips::toPixels(boxLeft, labelTop - labelHeight / 3, sw - boxLeft, boxHeight));
             p = boxHeight;
             y = labelTop + labelHeight;
         }
@@ -235,17 +227,17 @@ void DBProcInfoControl::ResizeControls()
             frameHeight /= 2;
         int paramBottom = y;
         if (params) {
-            frameParam_->setGeometry(twipRect(50, y + 100, sw - 50, frameHeight));
-            grdParam_->setGeometry(twipRect(50, 250, sw - 50 - 100, frameHeight - 350));
+            frameParam_->setGeometry(Twips::toPixels(50, y + 100, sw - 50, frameHeight));
+            grdParam_->setGeometry(Twips::toPixels(50, 250, sw - 50 - 100, frameHeight - 350));
             paramBottom = y + 100 + frameHeight;
         }
         if (desc) {
-            frameDesc_->setGeometry(twipRect(50, paramBottom + 100, sw - 50, frameHeight));
-            description_->widget()->setGeometry(twipRect(50, 250, sw - 50 - 100, frameHeight - 450));
+            frameDesc_->setGeometry(Twips::toPixels(50, paramBottom + 100, sw - 50, frameHeight));
+            description_->widget()->setGeometry(Twips::toPixels(50, 250, sw - 50 - 100, frameHeight - 450));
         }
         if (!lblWarning_->isHidden()) {
             const int labelBottom = Twips::fromPixelsY(lblPackage_->y() + lblPackage_->height());
-            lblWarning_->move(px(50), py(labelBottom + 350));
+            lblWarning_->move(Twips::toPixelsX(50), Twips::toPixelsY(labelBottom + 350));
         }
     });
 }

@@ -32,16 +32,6 @@ using Info = DocumentKindInfo;
 
 namespace {
 
-int px(int twips)
-{
-    return Twips::toPixelsX(twips);
-}
-
-int py(int twips)
-{
-    return Twips::toPixelsY(twips);
-}
-
 // The kinds whose control holds the session's suggestions from load to unload.
 bool takesSuggestions(DocumentKind kind)
 {
@@ -164,8 +154,8 @@ void DocumentWindow::Form_Load()
     const int w = Twips::fromPixelsX(area->width());
     const int h = Twips::fromPixelsY(area->height());
     const int height = loadHeight(kind_, h);
-    frame_->resize(px(loadWidth(kind_, w)), py(height));
-    frame_->move(0, py(300 * (loadedForms().count() - 4)));
+    frame_->resize(Twips::toPixelsX(loadWidth(kind_, w)), Twips::toPixelsY(height));
+    frame_->move(0, Twips::toPixelsY(300 * (loadedForms().count() - 4)));
     copyMainMenuState();
     control_->setCallingWindow(main_);
     if (takesSuggestions(kind_.kind)) {
@@ -242,8 +232,8 @@ void DocumentWindow::ResizeControls()
         if (!frame_ || frame_->isMinimized())
             return;
         const bool normal = !frame_->isMaximized();
-        const int minimumWidth = px(kind_.minimumWidth);
-        const int minimumHeight = py(kind_.minimumHeight);
+        const int minimumWidth = Twips::toPixelsX(kind_.minimumWidth);
+        const int minimumHeight = Twips::toPixelsY(kind_.minimumHeight);
         // The control is fitted to the grown window at once: a subwindow grown
         // while it is being shown does not always resize its content again.
         if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight))
@@ -256,7 +246,8 @@ void DocumentWindow::ResizeControls()
             control->setGeometry(0, 0, width(), height());
             break;
         case Info::Fitting::Inset:
-            control->setGeometry(px(10), py(10), width() - px(20), height() - py(20));
+            control->setGeometry(Twips::toPixelsX(10), Twips::toPixelsY(10), width() - Twips::toPixelsX(20),
+                                 height() - Twips::toPixelsY(20));
             break;
         case Info::Fitting::AboveLimits:
             control->resize(innerWidth > kind_.fitWidthLimit ? width() : control->width(),
@@ -265,7 +256,7 @@ void DocumentWindow::ResizeControls()
         case Info::Fitting::Sequence: {
             const int outerWidth = Twips::fromPixelsX(frame_->width());
             const int outerHeight = Twips::fromPixelsY(frame_->height());
-            control->resize(outerWidth < kind_.minimumWidth ? px(kind_.minimumWidth) : width(),
+            control->resize(outerWidth < kind_.minimumWidth ? Twips::toPixelsX(kind_.minimumWidth) : width(),
                             outerHeight < kind_.minimumHeight ? frame_->height() : height());
             break;
         }
@@ -331,7 +322,7 @@ void DocumentWindow::relayControlEvents()
     connect(control, &HostedControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
     connect(
         this, &DocumentWindow::SaveMe, this,
-        [this](HostedControl::Content& content, bool& saveAs) {
+        [this](HostedControl::Content& content, bool saveAs) {
             if (main_)
                 saveDocument(*this, *main_, content, saveAs);
         },

@@ -84,7 +84,7 @@ public:
 signals:
     // The control asks to store its content; the handler sets
     // GlobalInfo::saveTessaryObjectCanceled before it returns.
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -153,7 +153,7 @@ void DocumentWindow::copyMainMenuState()
 
 QString DocumentWindow::helpTopic() const
 {
-    if (main_ && main_->ctlCM() && main_->ctlCM()->isActive() == QLatin1String("True"))
+    if (main_ && main_->ctlCM() && main_->ctlCM()->isActive())
         return QString::fromLatin1(catalogHelpTopic);
     // The procedure window has no topic of its own: the contents page.
     const QString own = QString::fromLatin1(kind_.helpTopic);

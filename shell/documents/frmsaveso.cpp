@@ -112,7 +112,7 @@ frmSaveSO::frmSaveSO(QWidget* owner, CatalogPane* store)
     connect(cmdSave_, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(ctlCM_, &TessaryCV::CatalogView::SOFileClick, this,
-            [this](QString&, QString& name, TessaryMan::CvItemType&) {
+            [this](const QString&, const QString& name, TessaryMan::CvItemType) {
                 reporter().guard(source, "ctlCM_SOFileClick", [&] { txtFileName_->setText(name); });
             });
     watchKeys();

@@ -68,7 +68,7 @@ signals:
     void Resize(int controlSize);
     void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> content);
     void CloseMe();
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
 };
 
 // The SQL Dialog control in a document window.

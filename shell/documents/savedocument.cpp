@@ -67,7 +67,7 @@ void chooseName(frmSaveSO& dialog, const QString& fullName, bool saveAs)
 }  // namespace
 
 void saveDocument(DocumentWindow& window, frmMain& main, std::shared_ptr<TessaryMan::StoredFileContent>& content,
-                  bool& saveAs)
+                  bool saveAs)
 {
     const SaveKind* kind = saveKind(window.kind().kind);
     if (!kind || !content)

@@ -24,6 +24,6 @@ class frmMain;
 // cancelled or the store refused, so a close question answered Yes keeps
 // the window rather than losing the work.
 void saveDocument(DocumentWindow& window, frmMain& main, std::shared_ptr<TessaryMan::StoredFileContent>& content,
-                  bool& saveAs);
+                  bool saveAs);
 
 }  // namespace Moravel

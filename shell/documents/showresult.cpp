@@ -27,9 +27,6 @@ namespace {
 constexpr char source[] = "frmShowResult";
 constexpr int stateInterval = 10000;
 
-constexpr auto* px = &Twips::toPixelsX;
-constexpr auto* py = &Twips::toPixelsY;
-
 }  // namespace
 
 ShowResultControl::ShowResultControl()
@@ -180,12 +177,12 @@ void ShowResultControl::ResizeControls()
         if (innerWidth > 1024) {
             shown->resize(widget_->width(), shown->height());
             const int stateWidth = innerWidth / 2 - 10;
-            lblState_->resize(px(stateWidth), lblState_->height());
+            lblState_->resize(Twips::toPixelsX(stateWidth), lblState_->height());
             lblState_->setPanelWidth(1, stateWidth);
         }
         if (innerHeight <= 240)
             return;
-        lblState_->move(0, py(innerHeight - Twips::fromPixelsY(lblState_->height())));
+        lblState_->move(0, Twips::toPixelsY(innerHeight - Twips::fromPixelsY(lblState_->height())));
         if (!hasResults_) {
             lstResults_->hide();
             shown->hide();
@@ -195,11 +192,12 @@ void ShowResultControl::ResizeControls()
         const int h = int(std::nearbyint(double(innerHeight - listHeight)));
         shown->move(0, 0);
         if (h > 0)
-            shown->resize(shown->width(), py(h));
+            shown->resize(shown->width(), Twips::toPixelsY(h));
         else
             lstResults_->hide();
         shown->show();
-        lstResults_->setGeometry(px(innerWidth / 2), py(h), px(innerWidth / 2), lstResults_->height());
+        lstResults_->setGeometry(Twips::toPixelsX(innerWidth / 2), Twips::toPixelsY(h),
+                                 Twips::toPixelsX(innerWidth / 2), lstResults_->height());
     });
 }
 

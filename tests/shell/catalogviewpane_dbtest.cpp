@@ -219,15 +219,15 @@ TEST_F(CatalogViewPaneDb, TheFocusEnteringTheTreeMakesThePaneActiveAndArmsExecut
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->setFocus();
     execute->setEnabled(false);
-    EXPECT_EQ(pane->isActive(), "False");
+    EXPECT_FALSE(pane->isActive());
 
     tree().setFocus();
-    EXPECT_EQ(pane->isActive(), "True");
+    EXPECT_TRUE(pane->isActive());
     EXPECT_TRUE(execute->isEnabled());
 
     // Replacing the pane moves the focus out of a view being deleted.
     main->setCatalogPane(new CatalogPanePlaceholder);
-    EXPECT_EQ(main->ctlCM()->isActive(), "False");
+    EXPECT_FALSE(main->ctlCM()->isActive());
 }
 
 TEST_F(CatalogViewPaneDb, APaneReplacedWhileTheTreeLoadsLeavesTheLoaderItsView)
@@ -273,7 +273,7 @@ TEST_F(CatalogViewPaneDb, ExecuteOnTheToolbarRunsTheStoredStatementSelectedInThe
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     tree().setFocus();
-    ASSERT_EQ(pane->isActive(), "True");
+    ASSERT_TRUE(pane->isActive());
     QAction* execute = main->button(QStringLiteral("Execute"));
     ASSERT_TRUE(execute->isEnabled());
 

@@ -94,7 +94,7 @@ public:
     bool active = false;
     int executed = 0;
 
-    QString isActive() const override { return active ? "True" : "False"; }
+    bool isActive() const override { return active; }
     void executeSelectedTessaryObject() override { ++executed; }
 };
 

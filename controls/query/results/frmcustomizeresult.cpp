@@ -206,7 +206,8 @@ void FrmCustomizeResult::chkColVisible_Click(QCheckBox* box, bool checked)
             const QSignalBlocker blocker(box);
             box->setChecked(true);
         }
-        TessaryUtil::messageBox(loadString(102), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+        TessaryUtil::messageBox(loadString(OneColumnVisibleText), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
     });
 }
 
@@ -226,7 +227,7 @@ void FrmCustomizeResult::cmdOK_Click()
         oK_ = true;
         const std::optional<int> typed = readCount(txtFixedColumns_->text());
         if (!typed || *typed < 0) {
-            refuse(loadString(100));
+            refuse(loadString(InvalidValueText));
             return;
         }
         const int count = result_ ? result_->colCount() : 0;
@@ -248,7 +249,7 @@ void FrmCustomizeResult::cmdOK_Click()
         if (*typed <= most)
             accept();
         else
-            refuse(loadString(101) + QString::number(most));
+            refuse(loadString(MaxValueText) + QString::number(most));
     });
 }
 

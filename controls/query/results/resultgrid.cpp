@@ -70,11 +70,6 @@ void switchHourglass(const std::shared_ptr<TessaryMan::GlobalInfo>& info, int st
         info->hourglass()->setState(TessaryUtil::hourGlassState(state));
 }
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height)};
-}
-
 int widthOf(const QWidget& widget)
 {
     return fromPixelsX(widget.width());
@@ -117,9 +112,9 @@ ResultGrid::ResultGrid(QWidget* parent)
     ctlNavigateVertical_->hide();
     ctlNavigateHorizontal_->hide();
     cmdCustomizeResult_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    cmdCustomizeResult_->setGeometry(twipsRect(0, 0, 250, 250));
+    cmdCustomizeResult_->setGeometry(toPixels(0, 0, 250, 250));
     cmdCustomizeResult_->hide();
-    cmdCancelFetch_->setGeometry(twipsRect(0, 0, 1500, 264));
+    cmdCancelFetch_->setGeometry(toPixels(0, 0, 1500, 264));
     cmdCancelFetch_->hide();
     stbProgressFetch_->setMouseTracking(true);
     stbProgressFetch_->installEventFilter(this);
@@ -694,7 +689,7 @@ void ResultGrid::resizeControls()
     guarded(source, "resizeControls", [&] {
         const int width = widthOf(*this);
         const int scaleHeight = heightOf(*this);
-        stbProgressFetch_->setGeometry(twipsRect(0, scaleHeight - statusBarHeight, width, statusBarHeight));
+        stbProgressFetch_->setGeometry(toPixels(0, scaleHeight - statusBarHeight, width, statusBarHeight));
         grdResult_->move(0, 0);
         if (!result_)
             return;
@@ -706,14 +701,14 @@ void ResultGrid::resizeControls()
             if (statusHeight + horizontalHeight < scaleHeight)
                 gridHeight = scaleHeight - statusHeight - horizontalHeight;
             const int verticalLeft = width - navigateBarThickness - 1;
-            ctlNavigateVertical_->setGeometry(twipsRect(verticalLeft, 0, navigateBarThickness,
-                                                        scaleHeight > 285 ? scaleHeight - 285
-                                                                          : heightOf(*ctlNavigateVertical_)));
+            ctlNavigateVertical_->setGeometry(
+                toPixels(verticalLeft, 0, navigateBarThickness,
+                         scaleHeight > 285 ? scaleHeight - 285 : heightOf(*ctlNavigateVertical_)));
             const int horizontalTop = horizontalHeight < gridHeight ? gridHeight : heightOf(*grdResult_);
             ctlNavigateHorizontal_->setGeometry(
-                twipsRect(0, horizontalTop, width - navigateBarThickness - 10, navigateBarThickness));
+                toPixels(0, horizontalTop, width - navigateBarThickness - 10, navigateBarThickness));
             const int gridWidth = width - navigateBarThickness;
-            grdResult_->setGeometry(twipsRect(0, 0, gridWidth, gridHeight));
+            grdResult_->setGeometry(toPixels(0, 0, gridWidth, gridHeight));
             stbProgressFetch_->setPanelWidth(3, qMax(navigateBarThickness + gridWidth - panel3Left - 50, 1));
             ctlNavigateVertical_->show();
             ctlNavigateHorizontal_->show();
@@ -722,7 +717,7 @@ void ResultGrid::resizeControls()
             stbProgressFetch_->setPanelWidth(3, qMax(width - panel3Left, 1));
             if (statusHeight + horizontalHeight < scaleHeight)
                 gridHeight = scaleHeight - statusHeight;
-            grdResult_->setGeometry(twipsRect(0, 0, width, gridHeight));
+            grdResult_->setGeometry(toPixels(0, 0, width, gridHeight));
             ctlNavigateVertical_->hide();
             ctlNavigateHorizontal_->hide();
             const int buttonWidth = widthOf(*cmdCustomizeResult_);
@@ -733,9 +728,8 @@ void ResultGrid::resizeControls()
         cmdCustomizeResult_->show();
         cmdCustomizeResult_->raise();
         const int cancelHeight = statusHeight - 30 < 30 ? heightOf(*cmdCancelFetch_) : statusHeight - 30;
-        cmdCancelFetch_->setGeometry(twipsRect(stbProgressFetch_->panelLeft(1),
-                                               scaleHeight - statusHeight + 10, stbProgressFetch_->panelWidth(1),
-                                               cancelHeight));
+        cmdCancelFetch_->setGeometry(toPixels(stbProgressFetch_->panelLeft(1), scaleHeight - statusHeight + 10,
+                                              stbProgressFetch_->panelWidth(1), cancelHeight));
         cmdCancelFetch_->raise();
     });
 }
@@ -760,7 +754,7 @@ void ResultGrid::showState()
 {
     guarded(source, "showState", [&] {
         const bool counted = result_->rowCount() > 0;
-        stbProgressFetch_->setText(1, loadString(counted ? 233 : 232));
+        stbProgressFetch_->setText(1, loadString(counted ? CountedRowsText : FetchedRowsText));
         stbProgressFetch_->setText(
             2, QStringLiteral(" %1").arg(counted ? result_->rowCount() : grdResult_->Rows() - 1));
     });

@@ -121,10 +121,10 @@ public:
     TessaryCCon::NavigateBar& horizontalBar() const { return *ctlNavigateHorizontal_; }
 
 signals:
-    void Zoom(QString& zoomText);
-    void MouseMove(int& button, int& shift, float& x, float& y);
-    void MouseDown(int& button, int& shift, float& x, float& y);
-    void MouseUp(int& button, int& shift, float& x, float& y);
+    void Zoom(const QString& zoomText);
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
     void ResultToExcel(std::shared_ptr<TessaryDBL::Result> result);
     void FontChange();
     void RowSizeChange();

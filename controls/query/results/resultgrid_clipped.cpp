@@ -167,7 +167,7 @@ bool ResultGrid::ShowVirtualLineResult(int line, int count, int& fetched)
         if (savedColumn_ == 0)
             savedColumn_ = 1;
         finishWindow(fetched);
-        stbProgressFetch_->setText(1, loadString(200));
+        stbProgressFetch_->setText(1, loadString(RowsInResultText));
         stbProgressFetch_->setText(2, result_->NumberRowsInResult());
         checkMenus();
         return true;

@@ -1,5 +1,6 @@
 // Refresh: the statement runs again and the grid fills anew from the first
 // row, keeping what the user made of the columns.
+#include "controls/query/reconnect.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "dblayer/column.h"
@@ -30,17 +31,12 @@ struct KeptColumn {
     bool visible = true;
 };
 
-bool connectionLost(const QString& nativeError)
-{
-    return nativeError == QLatin1String("-708") || nativeError == QLatin1String("-807");
-}
-
 }  // namespace
 
 bool ResultGrid::lostConnection(const TessaryDBL::Result& result)
 {
     const std::shared_ptr<TessaryDBL::Connection> connection = result.connection();
-    return connection && connectionLost(connection->error().nativeError());
+    return connection && connection->error().connectionLost();
 }
 
 void ResultGrid::reportFailure(TessaryDBL::Result& result)
@@ -53,16 +49,7 @@ void ResultGrid::reportFailure(TessaryDBL::Result& result)
 
 void ResultGrid::offerReconnect()
 {
-    const QPointer<ResultGrid> self(this);
-    const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
-    if (TessaryUtil::messageBox(QStringLiteral("Try Reconnect ?"), TessaryUtil::PromptButtons::YesNo) !=
-        TessaryUtil::PromptAnswer::Yes)
-        return;
-    if (self && info && !info->conMan()->reconnect()) {
-        TessaryUtil::messageBox(QStringLiteral("Reconnect failed."), TessaryUtil::PromptButtons::Ok,
-                                TessaryUtil::PromptIcon::Critical);
-        info->userProfile()->setConfirmation(false);
-    }
+    TessaryQCon::offerReconnect(globalInfo_, this);
 }
 
 void ResultGrid::mnuRefresh_Click()

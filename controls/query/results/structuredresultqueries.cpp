@@ -1,5 +1,6 @@
 // The loaders of the structured result: the level queries behind the tree's
 // nodes, their continuation, and the detail and aggregate queries of a node.
+#include "controls/query/reconnect.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/results/structuredresult.h"
@@ -247,18 +248,13 @@ bool StruturedResult::commonResultOperation(TessaryDBL::Result& result, const QS
             return false;
         }
         TessaryDBL::Error& error = result.connection()->error();
-        const QString native = error.nativeError();
-        if (native != QLatin1String("-708") && native != QLatin1String("-807")) {
+        if (!error.connectionLost()) {
             error.showError();
             setHourglass(TessaryUtil::kxArrowHourglassOff);
             return false;
         }
         const QPointer<StruturedResult> self(this);
-        const auto answer = TessaryUtil::messageBox(loadString(115), TessaryUtil::PromptButtons::YesNo);
-        if (self && answer == TessaryUtil::PromptAnswer::Yes && globalInfo_ && !globalInfo_->conMan()->reconnect()) {
-            TessaryUtil::messageBox(loadString(116), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
-            globalInfo_->userProfile()->setConfirmation(false);
-        }
+        offerReconnect(globalInfo_, this);
         if (self)
             setHourglass(TessaryUtil::kxArrowHourglassOff);
         return false;

@@ -284,8 +284,8 @@ void initIsoLevelListBox(QComboBox& combo)
 void listIndexAutoCommitListBox(QComboBox& combo, const QString& text)
 {
     guarded(source, "listIndexAutoCommitListBox", [&] {
-        if (text != loadString(330) || !select(combo, text))
-            select(combo, loadString(331));
+        if (text != loadString(AutoCommitOnText) || !select(combo, text))
+            select(combo, loadString(AutoCommitOffText));
     });
 }
 
@@ -317,8 +317,9 @@ std::int32_t getIsoLevelFromListBox(const QComboBox& combo)
 void showOpenConnectionError(const TessaryDBL::Connection& connection)
 {
     guarded(source, "showOpenConnectionError", [&] {
-        TessaryUtil::messageBox(loadString(142) + QStringLiteral(" (") + connection.autoCommitAsString() +
-                                    QStringLiteral(", ") + connection.sqlModeAsString() + QStringLiteral(", ") +
+        TessaryUtil::messageBox(loadString(CannotOpenConnectionText) + QStringLiteral(" (") +
+                                    connection.autoCommitAsString() + QStringLiteral(", ") +
+                                    connection.sqlModeAsString() + QStringLiteral(", ") +
                                     connection.isoLevelAsString() + QStringLiteral(")"),
                                 TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
     });

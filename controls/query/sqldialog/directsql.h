@@ -132,7 +132,7 @@ signals:
     void MouseDown(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
     void ResultToExcel(std::shared_ptr<TessaryDBL::Result> result);
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

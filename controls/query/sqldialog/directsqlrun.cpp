@@ -1,6 +1,7 @@
 // Running the SQL Dialog's text: the statement chosen, one grid per result,
 // the chooser, Close Result, the state line and the reconnect question.
 
+#include "controls/query/reconnect.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/directsql.h"
@@ -248,27 +249,21 @@ void DirectSQL::checkReconnect()
 {
     guarded(source, "checkReconnect", [&] {
         TessaryDBL::Error& error = connection_->error();
-        if (error.nativeError() != QLatin1String("-708") && error.nativeError() != QLatin1String("-807"))
+        if (!error.connectionLost())
             return;
         const QPointer<DirectSQL> self(this);
         error.showError();
-        const auto answer = TessaryUtil::messageBox(tr("Try Reconnect ?"), TessaryUtil::PromptButtons::YesNo);
+        const TessaryDBL::ReconnectOutcome outcome = offerReconnect(globalInfo_, this);
         if (!self)
             return;
-        if (answer != TessaryUtil::PromptAnswer::Yes) {
+        if (outcome == TessaryDBL::ReconnectOutcome::Declined) {
             setStateExecute(tr("No Database Connection"), false, true);
             resultsShown_ = false;
             currentResultIndex_ = 0;
             lastResultIndex_ = 0;
-            return;
-        }
-        if (globalInfo_->conMan()->reconnect()) {
+        } else if (outcome == TessaryDBL::ReconnectOutcome::Reconnected) {
             setStateExecute(tr("Reconnect successful."), false, true);
-            return;
         }
-        globalInfo_->userProfile()->setConfirmation(false);
-        TessaryUtil::messageBox(tr("Reconnect failed."), TessaryUtil::PromptButtons::Ok,
-                                TessaryUtil::PromptIcon::Critical);
     });
 }
 

@@ -18,13 +18,6 @@ constexpr char source[] = "frmCommandHistory";
 constexpr int buttonWidth = 1305;
 constexpr int buttonHeight = 375;
 
-QRect twipsRect(double left, double top, double width, double height)
-{
-    using namespace TessaryUtil::Twips;
-    return {toPixelsX(int(std::lround(left))), toPixelsY(int(std::lround(top))), toPixelsX(int(std::lround(width))),
-            toPixelsY(int(std::lround(height)))};
-}
-
 }  // namespace
 
 frmCommandHistory::frmCommandHistory(QWidget* parent)
@@ -149,10 +142,12 @@ void frmCommandHistory::resizeControls()
         return;
     const double cancelLeft = innerWidth - cancelWidth - 10;
     const double cancelTop = innerHeight - cancelHeight - 10;
-    cmdCancel_->setGeometry(twipsRect(cancelLeft, cancelTop, cancelWidth, cancelHeight));
+    cmdCancel_->setGeometry(TessaryUtil::Twips::toPixels(cancelLeft, cancelTop, cancelWidth, cancelHeight));
     const double getWidth = cmdGet_->width() * perPixelX();
-    cmdGet_->setGeometry(twipsRect(cancelLeft - 5.0 / 4 * getWidth, cancelTop, getWidth, cancelHeight));
-    lstCommands_->setGeometry(twipsRect(10, 10, innerWidth - 10, innerHeight - 5.0 / 4 * cancelHeight));
+    cmdGet_->setGeometry(
+        TessaryUtil::Twips::toPixels(cancelLeft - 5.0 / 4 * getWidth, cancelTop, getWidth, cancelHeight));
+    lstCommands_->setGeometry(
+        TessaryUtil::Twips::toPixels(10, 10, innerWidth - 10, innerHeight - 5.0 / 4 * cancelHeight));
     lstCommands_->setColumnWidth(0, lstCommands_->width());
 }
 

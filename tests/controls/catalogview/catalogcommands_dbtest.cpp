@@ -102,46 +102,46 @@ struct Recorder {
             events << name + "(" + args.join(',') + ")";
         };
         const auto type = [](CvItemType t) { return QString::number(t); };
-        QObject::connect(&view, &CatalogView::ShowTable, [=](QString& o, QString& n) { add("ShowTable", {o, n}); });
-        QObject::connect(&view, &CatalogView::ShowView, [=](QString& o, QString& n) { add("ShowView", {o, n}); });
+        QObject::connect(&view, &CatalogView::ShowTable, [=](QString o, QString n) { add("ShowTable", {o, n}); });
+        QObject::connect(&view, &CatalogView::ShowView, [=](QString o, QString n) { add("ShowView", {o, n}); });
         QObject::connect(&view, &CatalogView::ShowSystem,
-                         [=](QString& o, QString& n, CvItemType& t) { add("ShowSystem", {o, n, type(t)}); });
-        QObject::connect(&view, &CatalogView::ShowSynonym, [=](QString& o, QString& n) { add("ShowSynonym", {o, n}); });
+                         [=](QString o, QString n, CvItemType t) { add("ShowSystem", {o, n, type(t)}); });
+        QObject::connect(&view, &CatalogView::ShowSynonym, [=](QString o, QString n) { add("ShowSynonym", {o, n}); });
         QObject::connect(&view, &CatalogView::ShowIndex,
-                         [=](QString& o, QString& n, QString& p) { add("ShowIndex", {o, n, p}); });
-        QObject::connect(&view, &CatalogView::ShowSequence, [=](QString& o, QString& n) { add("ShowSequence", {o, n}); });
+                         [=](QString o, QString n, QString p) { add("ShowIndex", {o, n, p}); });
+        QObject::connect(&view, &CatalogView::ShowSequence, [=](QString o, QString n) { add("ShowSequence", {o, n}); });
         QObject::connect(&view, &CatalogView::ShowDBProc,
-                         [=](QString& o, QString& n, CvItemType& t) { add("ShowDBProc", {o, n, type(t)}); });
+                         [=](QString o, QString n, CvItemType t) { add("ShowDBProc", {o, n, type(t)}); });
         QObject::connect(&view, &CatalogView::ShowTrigger,
-                         [=](QString& o, QString& n, QString& p) { add("ShowTrigger", {o, n, p}); });
-        QObject::connect(&view, &CatalogView::NewIndex, [=](QString& o, QString& n, QString& p, CvItemType& t) {
+                         [=](QString o, QString n, QString p) { add("ShowTrigger", {o, n, p}); });
+        QObject::connect(&view, &CatalogView::NewIndex, [=](QString o, QString n, QString p, CvItemType t) {
             add("NewIndex", {o, n, p, type(t)});
         });
-        QObject::connect(&view, &CatalogView::NewViewDef, [=](QString& o, QString& n) { add("NewViewDef", {o, n}); });
-        QObject::connect(&view, &CatalogView::NewTableDef, [=](QString& o, QString& n) { add("NewTableDef", {o, n}); });
-        QObject::connect(&view, &CatalogView::AlterTable, [=](QString& o, QString& n) { add("AlterTable", {o, n}); });
-        QObject::connect(&view, &CatalogView::NodeDBlClick, [=](QString& o, QString& n, QString& p, CvItemType& t) {
+        QObject::connect(&view, &CatalogView::NewViewDef, [=](QString o, QString n) { add("NewViewDef", {o, n}); });
+        QObject::connect(&view, &CatalogView::NewTableDef, [=](QString o, QString n) { add("NewTableDef", {o, n}); });
+        QObject::connect(&view, &CatalogView::AlterTable, [=](QString o, QString n) { add("AlterTable", {o, n}); });
+        QObject::connect(&view, &CatalogView::NodeDBlClick, [=](QString o, QString n, QString p, CvItemType t) {
             add("NodeDBlClick", {o, n, p, type(t)});
         });
         QObject::connect(&view, &CatalogView::ShowContentOfDBObject,
-                         [=](QString& o, QString& n, QString& p, CvItemType& t) {
+                         [=](QString o, QString n, QString p, CvItemType t) {
                              add("ShowContentOfDBObject", {o, n, p, type(t)});
                          });
-        QObject::connect(&view, &CatalogView::SendToSqlDialog, [=](QString& text) { add("SendToSqlDialog", {text}); });
+        QObject::connect(&view, &CatalogView::SendToSqlDialog, [=](QString text) { add("SendToSqlDialog", {text}); });
         const auto tableObject = [](const std::shared_ptr<TessaryMan::TableObject>& object) {
             return QStringList{QString::number(object->format()), object->objectName()};
         };
-        QObject::connect(&view, &CatalogView::SendToFormDialog, [=](std::shared_ptr<TessaryMan::TableObject>& object) {
+        QObject::connect(&view, &CatalogView::SendToFormDialog, [=](std::shared_ptr<TessaryMan::TableObject> object) {
             add("SendToFormDialog", tableObject(object));
         });
         QObject::connect(&view, &CatalogView::SendToVisualQuery,
-                         [=](std::shared_ptr<TessaryMan::TableObject>& object) {
+                         [=](std::shared_ptr<TessaryMan::TableObject> object) {
                              add("SendToVisualQuery", tableObject(object));
                          });
         QObject::connect(&view, &CatalogView::SetState,
                          [=](QString state, bool timer) { add("SetState", {state, timer ? "timer" : "no timer"}); });
         QObject::connect(&view, &CatalogView::ShowResults,
-                         [=](TessaryMan::BreakStatement::Results& results, QString& caption, std::int32_t& mode) {
+                         [=](TessaryMan::BreakStatement::Results results, QString caption, std::int32_t mode) {
                              add("ShowResults", {QString::number(results.size()), caption, QString::number(mode)});
                          });
     }

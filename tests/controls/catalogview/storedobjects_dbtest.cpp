@@ -308,7 +308,7 @@ TEST_F(StoredObjectsDb, ADoubleClickHandsTheObjectWithItsFullPath)
 
     std::shared_ptr<StoredFileContent> handed;
     QObject::connect(session.view.get(), &CatalogView::HereIsAStoredFile,
-                     [&](std::shared_ptr<StoredFileContent>& oSFC) { handed = oSFC; });
+                     [&](std::shared_ptr<StoredFileContent> oSFC) { handed = oSFC; });
     session.tree().setSelectedItem(session.node(itemKey("/Local Folder/", "q", 13)));
     emit session.tree().DblClick();
     ASSERT_TRUE(handed);
@@ -623,7 +623,7 @@ TEST_F(StoredObjectsDb, F8RunsAStoredStatementOnANewConnectionWithItsOwnSettings
     QStringList captions;
     QObject::connect(session.view.get(), &CatalogView::SetState, [&](QString state, bool) { states.append(state); });
     QObject::connect(session.view.get(), &CatalogView::ShowResults,
-                     [&](TessaryMan::BreakStatement::Results&, QString& caption, std::int32_t&) { captions.append(caption); });
+                     [&](TessaryMan::BreakStatement::Results, QString caption, std::int32_t) { captions.append(caption); });
     const auto runF8 = [&](const QString& name) {
         session.tree().setSelectedItem(session.node(itemKey("/", name, 13)));
         QTest::keyClick(&session.tree(), Qt::Key_F8);
@@ -685,11 +685,11 @@ TEST_F(StoredObjectsDb, SendToHandsTheStoredObjectToItsHost)
     QStringList handed;
     auto* view = session.view.get();
     const auto record = [&](const char* event) {
-        return [&handed, event](std::shared_ptr<StoredFileContent>& object) {
+        return [&handed, event](std::shared_ptr<StoredFileContent> object) {
             handed.append(QString(event) + " " + object->fileName() + " " + object->sqlData());
         };
     };
-    QObject::connect(view, &CatalogView::SendToSqlDialog, [&](QString& text) { handed.append("sql " + text); });
+    QObject::connect(view, &CatalogView::SendToSqlDialog, [&](QString text) { handed.append("sql " + text); });
     QObject::connect(view, &CatalogView::SendStoredObjectToVisualQuery, record("viq"));
     QObject::connect(view, &CatalogView::SendStoredObjectToFormDialog, record("form"));
     QObject::connect(view, &CatalogView::SendToTableDefinition, record("table"));
@@ -899,7 +899,7 @@ TEST_F(StoredObjectsDb, AListedObjectReplacedByAFifoIsRefusedWithoutWaiting)
 
     std::shared_ptr<StoredFileContent> handed;
     QObject::connect(session.view.get(), &CatalogView::HereIsAStoredFile,
-                     [&](std::shared_ptr<StoredFileContent>& oSFC) { handed = oSFC; });
+                     [&](std::shared_ptr<StoredFileContent> oSFC) { handed = oSFC; });
     session.tree().setSelectedItem(session.node(itemKey("/Local Folder/", "q", 13)));
     emit session.tree().DblClick();
     // Let the writer go if nothing opened the FIFO for reading.

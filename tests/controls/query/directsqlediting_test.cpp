@@ -359,7 +359,7 @@ struct FakeHost {
     void attach(DirectSQL& control, TessaryMan::GlobalInfo& info)
     {
         QObject::connect(&control, &DirectSQL::SaveMe, &control,
-                         [this, &control, &info](std::shared_ptr<TessaryMan::StoredFileContent>& content, bool& saveAs) {
+                         [this, &control, &info](std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs) {
                              info.setSaveTessaryObjectCanceled(false);
                              calls.append({content->fileName(), saveAs});
                              if (outcome != Saved) {
