@@ -127,6 +127,16 @@ bool OdbcSession::run(const QString& sql, const std::vector<DbParameter>& parame
         return false;
     }
     Statement stmt(raw);
+    // A lost connection is ended here; its statement goes first, since a
+    // statement freed after its connection frees freed memory.
+    auto failed = [&] {
+        failure = diagnostics(SQL_HANDLE_STMT, raw);
+        if (failure.kind == DbFailure::Kind::ConnectionLost) {
+            stmt.reset();
+            disconnect();
+        }
+        return false;
+    };
 
     // The bound values must live until the statement has run.
     std::vector<SQLLEN> lengths(parameters.size());
@@ -157,12 +167,8 @@ bool OdbcSession::run(const QString& sql, const std::vector<DbParameter>& parame
     }
 
     SQLRETURN rc = SQLExecDirectW(raw, wide(sql), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        failure = diagnostics(SQL_HANDLE_STMT, raw);
-        if (failure.kind == DbFailure::Kind::ConnectionLost)
-            disconnect();
-        return false;
-    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        return failed();
     SQLSMALLINT columns = 0;
     SQLNumResultCols(raw, &columns);
     std::vector<bool> binary(columns);
@@ -174,21 +180,13 @@ bool OdbcSession::run(const QString& sql, const std::vector<DbParameter>& parame
     while (columns > 0 && SQL_SUCCEEDED(rc = SQLFetch(raw))) {
         DbRow row(columns);
         for (SQLSMALLINT c = 0; c < columns; ++c) {
-            if (!readColumn(raw, SQLUSMALLINT(c + 1), binary[c], row[c])) {
-                failure = diagnostics(SQL_HANDLE_STMT, raw);
-                if (failure.kind == DbFailure::Kind::ConnectionLost)
-                    disconnect();
-                return false;
-            }
+            if (!readColumn(raw, SQLUSMALLINT(c + 1), binary[c], row[c]))
+                return failed();
         }
         rows.push_back(std::move(row));
     }
-    if (columns > 0 && rc != SQL_NO_DATA) {
-        failure = diagnostics(SQL_HANDLE_STMT, raw);
-        if (failure.kind == DbFailure::Kind::ConnectionLost)
-            disconnect();
-        return false;
-    }
+    if (columns > 0 && rc != SQL_NO_DATA)
+        return failed();
     return true;
 }
 
