@@ -52,15 +52,17 @@ class CatalogViewPaneDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        TessaryTest::adminSql(QString("DROP SCHEMA IF EXISTS %1 CASCADE; DROP ROLE IF EXISTS %1; "
-                                      "CREATE ROLE %1 LOGIN CREATEDB PASSWORD %2; CREATE SCHEMA %1 AUTHORIZATION %1; "
-                                      "SET ROLE %1; CREATE TABLE %1.\"ORDERS\" (id integer); "
-                                      "CREATE TABLE %1.\"Lines'Q\" (id integer); RESET ROLE;")
+        TessaryTest::dropRole(owner);
+        TessaryTest::adminSql(QString("CREATE ROLE %1 LOGIN CREATEDB PASSWORD %2; CREATE SCHEMA %1 AUTHORIZATION %1;")
                                   .arg(quoted(owner), literal(password)));
     }
 
     void SetUp() override
     {
+        // A test may drop a table: each finds both, whatever ran before it.
+        TessaryTest::adminSql(QString("SET ROLE %1; CREATE TABLE IF NOT EXISTS %1.\"ORDERS\" (id integer); "
+                                      "CREATE TABLE IF NOT EXISTS %1.\"Lines'Q\" (id integer); RESET ROLE;")
+                                  .arg(quoted(owner)));
         QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
         shell().setStartValues();
         createGlobalInfo();
