@@ -41,6 +41,7 @@ util/r2.cpp|"../../shell/frmmain.h"|no
 platform/treeview/s1.cpp|"platform/flexgrid/flexgrid.h"|yes
 platform/treeview/s2.cpp|"../flexgrid/flexgrid.h"|yes
 platform/flexgrid/s3.cpp|"platform/sqleditor/tessarydsqlinput.h"|no
+platform/treeview/s9.cpp|"platform/keycodes/keycodes.h"|no
 platform/flexgrid/s4.cpp|<platform/odbcdriver/odbcdriver.h>|yes
 platform/gantrix/s5.cpp|"../odbcdriver/odbcdriver.h"|no
 platform/odbcdriver/s6.cpp|<platform/sqldialect/dialect.h>|no
