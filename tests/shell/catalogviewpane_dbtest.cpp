@@ -10,6 +10,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "fakes.h"
+#include "shellscope.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QAbstractItemModel>
-#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -63,9 +63,6 @@ protected:
         TessaryTest::adminSql(QString("SET ROLE %1; CREATE TABLE IF NOT EXISTS %1.\"ORDERS\" (id integer); "
                                       "CREATE TABLE IF NOT EXISTS %1.\"Lines'Q\" (id integer); RESET ROLE;")
                                   .arg(quoted(owner)));
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
-        createGlobalInfo();
         main = std::make_unique<frmMain>(sessions, openers, recent);
         pane = new CatalogViewPane;
         main->setCatalogPane(pane);
@@ -85,9 +82,6 @@ protected:
         int cancel = 0;
         Moravel::disconnect(cancel);
         main.reset();
-        loadedForms().clear();
-        shell().sessionConnection.reset();
-        shell().sessionGlobalInfo.reset();
     }
 
     PlatformTreeView::TreeView& tree() const { return pane->view().tree(); }
@@ -149,6 +143,7 @@ protected:
     }
 
     TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellTest::ShellScope shellScope;
     ShellSessionProcedures sessions;
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;
