@@ -91,6 +91,8 @@ TEST_F(ConnectionsDb, AUserNameWithASemicolonConnectsAsExactlyThatUser)
 // whose names differ only in case still reads its own row.
 TEST_F(ConnectionsDb, UsersWhoseNamesDifferOnlyInCaseEachGetTheirOwnMode)
 {
+    for (const char* role : {"DblCase", "DBLCASE"})
+        TessaryTest::dropRole(role);  // as an earlier run left them
     TessaryTest::adminSql("CREATE ROLE \"DblCase\" LOGIN CREATEDB PASSWORD 'pw1'");
     TessaryTest::adminSql("CREATE ROLE \"DBLCASE\" LOGIN PASSWORD 'pw1'");
     const std::pair<QString, int> users[] = {{"DblCase", umRESOURCE}, {"DBLCASE", umSTANDARD}};

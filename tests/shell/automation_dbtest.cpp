@@ -7,13 +7,13 @@
 
 #include "dblayer/connections.h"
 #include "fakes.h"
+#include "shellscope.h"
 #include "management/session/globalinfo.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,6 @@ class Automation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
-        shell().sessionGlobalInfo.reset();
         main = std::make_unique<frmMain>(sessions, openers, recent);
         main->setCatalogPane(new ShellTest::RecordingCatalogPane);
         setProgramEnd([this] { ++ended; });
@@ -41,10 +38,6 @@ protected:
         int cancel = 0;
         Moravel::disconnect(cancel);
         main.reset();
-        loadedForms().clear();
-        shell().sessionConnection.reset();
-        shell().sessionGlobalInfo.reset();
-        setProgramEnd(nullptr);
     }
 
     void connectToTestDatabase()
@@ -60,6 +53,7 @@ protected:
     }
 
     TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellTest::ShellScope shellScope{ShellTest::ShellScope::Session::None};
     ShellSessionProcedures sessions;
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;

@@ -10,6 +10,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "fakes.h"
+#include "shellscope.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -19,7 +20,6 @@
 
 #include <QAction>
 #include <QAbstractItemModel>
-#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -52,18 +52,17 @@ class CatalogViewPaneDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        TessaryTest::adminSql(QString("DROP SCHEMA IF EXISTS %1 CASCADE; DROP ROLE IF EXISTS %1; "
-                                      "CREATE ROLE %1 LOGIN CREATEDB PASSWORD %2; CREATE SCHEMA %1 AUTHORIZATION %1; "
-                                      "SET ROLE %1; CREATE TABLE %1.\"ORDERS\" (id integer); "
-                                      "CREATE TABLE %1.\"Lines'Q\" (id integer); RESET ROLE;")
+        TessaryTest::dropRole(owner);
+        TessaryTest::adminSql(QString("CREATE ROLE %1 LOGIN CREATEDB PASSWORD %2; CREATE SCHEMA %1 AUTHORIZATION %1;")
                                   .arg(quoted(owner), literal(password)));
     }
 
     void SetUp() override
     {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
-        createGlobalInfo();
+        // A test may drop a table: each finds both, whatever ran before it.
+        TessaryTest::adminSql(QString("SET ROLE %1; CREATE TABLE IF NOT EXISTS %1.\"ORDERS\" (id integer); "
+                                      "CREATE TABLE IF NOT EXISTS %1.\"Lines'Q\" (id integer); RESET ROLE;")
+                                  .arg(quoted(owner)));
         main = std::make_unique<frmMain>(sessions, openers, recent);
         pane = new CatalogViewPane;
         main->setCatalogPane(pane);
@@ -83,9 +82,6 @@ protected:
         int cancel = 0;
         Moravel::disconnect(cancel);
         main.reset();
-        loadedForms().clear();
-        shell().sessionConnection.reset();
-        shell().sessionGlobalInfo.reset();
     }
 
     PlatformTreeView::TreeView& tree() const { return pane->view().tree(); }
@@ -147,6 +143,7 @@ protected:
     }
 
     TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellTest::ShellScope shellScope;
     ShellSessionProcedures sessions;
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;

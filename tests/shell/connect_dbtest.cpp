@@ -12,6 +12,7 @@
 #include "dblayer/connections.h"
 #include "fakes.h"
 #include "sessionroles.h"
+#include "shellscope.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/odbcdriver/odbcdriver.h"
@@ -96,9 +97,6 @@ protected:
 
     void SetUp() override
     {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
-        createGlobalInfo();
         main = std::make_unique<frmMain>(sessions, openers, recent);
         catalog = new ShellTest::RecordingCatalogPane;
         main->setCatalogPane(catalog);
@@ -112,11 +110,6 @@ protected:
         Moravel::disconnect(cancel);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait pointer is given back";
         main.reset();
-        loadedForms().clear();
-        shell().sessionConnection.reset();
-        shell().sessionGlobalInfo.reset();
-        setProgramEnd(nullptr);
-        setFirstConnectionGroupReader(nullptr);
         installSessionSuggestions(previousSuggestions);
         OdbcDriver::setReportNIConnection(false);
     }
@@ -149,6 +142,7 @@ protected:
     }
 
     TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellTest::ShellScope shellScope;
     ShellSessionProcedures sessions;
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;

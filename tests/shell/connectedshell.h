@@ -9,11 +9,11 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "fakes.h"
+#include "shellscope.h"
 #include "management/session/globalinfo.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
-#include <QFile>
 
 #include <utility>
 
@@ -27,9 +27,6 @@ class ConnectedShell : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        Moravel::shell().setStartValues();
-        Moravel::createGlobalInfo();
         const auto& db = TessaryTest::testDatabase();
         const auto manager = Moravel::shell().sessionGlobalInfo->conMan();
         manager->setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
@@ -58,11 +55,10 @@ protected:
         Moravel::shell().sessionConnection.reset();
         if (Moravel::shell().sessionGlobalInfo)
             Moravel::shell().sessionGlobalInfo->conMan()->disconnect();
-        Moravel::shell().sessionGlobalInfo.reset();
-        Moravel::loadedForms().clear();
     }
 
     TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellScope shellScope;
     FakeSessions sessions;
     RecordingOpeners openers;
     FakeRecentSessions recent;

@@ -15,13 +15,13 @@
 #include "dblayer/enums.h"
 #include "fakes.h"
 #include "sessionroles.h"
+#include "shellscope.h"
 #include "management/session/globalinfo.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,7 @@ class DocumentSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
-        shell().setStartValues();
         shell().startAutoCommit = TessaryDBL::AutoCommitOn;
-        createGlobalInfo();
         main = std::make_unique<frmMain>(sessions, openers, recent);
         main->setCatalogPane(new ShellTest::RecordingCatalogPane);
         main->resize(1200, 900);
@@ -53,9 +50,6 @@ protected:
         Moravel::disconnect(cancel);
         settle();
         main.reset();
-        loadedForms().clear();
-        shell().sessionConnection.reset();
-        shell().sessionGlobalInfo.reset();
     }
 
     static void settle()
@@ -111,6 +105,7 @@ protected:
     }
 
     TessaryUtil::ScopedScriptedPrompt prompt;
+    ShellScope shellScope;
     ShellSessionProcedures sessions;
     ShellDocumentOpeners openers;
     ShellTest::FakeRecentSessions recent;

@@ -8,6 +8,7 @@
 #include "shell/strings.h"
 
 #include "fakes.h"
+#include "shellscope.h"
 #include "management/session/globalinfo.h"
 #include "util/twips.h"
 
@@ -42,8 +43,6 @@ class DocumentWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell().setStartValues();
-        createGlobalInfo();
         main = std::make_unique<frmMain>(sessions, openers, recent);
         pane = new ShellTest::FakeCatalogPane;
         main->setCatalogPane(pane);
@@ -58,8 +57,6 @@ protected:
     void TearDown() override
     {
         main.reset();
-        loadedForms().clear();
-        shell().sessionGlobalInfo.reset();
     }
 
     // Gives the document area's viewport exactly `size`.
@@ -84,6 +81,7 @@ protected:
 
     static QSize outer(const DocumentWindow& window) { return window.frame()->size(); }
 
+    ShellTest::ShellScope shellScope;
     ShellTest::FakeSessions sessions;
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;

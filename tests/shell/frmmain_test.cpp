@@ -10,6 +10,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/pollscope.h"
 #include "fakes.h"
+#include "shellscope.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "support/driventimers.h"
@@ -44,18 +45,7 @@ namespace {
 // A main window over fakes, on a fresh settings file and a fresh session.
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QFile::remove(registryFile());
-        shell().setStartValues();
-        createGlobalInfo();
-    }
-    void TearDown() override
-    {
-        main.reset();
-        loadedForms().clear();
-        shell().sessionGlobalInfo.reset();
-    }
+    void TearDown() override { main.reset(); }
 
     static QString registryFile() { return qEnvironmentVariable("TESSARY_REGISTRY"); }
 
@@ -90,6 +80,7 @@ protected:
         registry.closeKey(path, key);
     }
 
+    ShellTest::ShellScope shellScope;
     ShellTest::FakeSessions sessions;
     ShellTest::RecordingOpeners openers;
     ShellTest::FakeRecentSessions recent;

@@ -9,6 +9,7 @@
 
 #include "fakes.h"
 #include "recordingfakes.h"
+#include "shellscope.h"
 #include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/tabletypes.h"
@@ -72,16 +73,11 @@ class SettingsDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(qEnvironmentVariable("TESSARY_REGISTRY"));
         QLocale::setDefault(QLocale::c());
-        shell().setStartValues();
-        createGlobalInfo();
     }
     void TearDown() override
     {
         dialog.reset();
-        loadedForms().clear();
-        shell().sessionGlobalInfo.reset();
         QLocale::setDefault(QLocale::system());
     }
 
@@ -122,6 +118,7 @@ protected:
     }
 
     ScopedScriptedPrompt prompt;
+    ShellTest::ShellScope shellScope;
     std::unique_ptr<frmUserProperties> dialog;
 };
 

@@ -20,10 +20,12 @@ inline QString applicationName()
     return QString("Tessary %1").arg(QCoreApplication::applicationPid());
 }
 
-// Creates the role afresh with `password`.
+// Creates the role afresh with `password`, even when an earlier run left it
+// owning objects.
 inline void createRole(const Role& role, const QString& password)
 {
-    TessaryTest::adminSql(QString(R"(DROP ROLE IF EXISTS "%1"; CREATE ROLE "%1" LOGIN PASSWORD '%2' %3;)")
+    TessaryTest::dropRole(role.name);
+    TessaryTest::adminSql(QString(R"(CREATE ROLE "%1" LOGIN PASSWORD '%2' %3;)")
                               .arg(QString(role.name).replace("\"", "\"\""), QString(password).replace("'", "''"),
                                    role.options));
     if (role.exclusive)

@@ -10,6 +10,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "resultgridprobe.h"
 #include "util/prompt.h"
 
 #include <QFile>
@@ -20,16 +21,10 @@
 
 using TessaryDBL::brivaneSimpleMode;
 using TessaryDBL::brivaneVirtualMode;
-using TessaryQCon::ResultGrid;
+using ResultGridTest::ProbeGrid;
 using TessaryUtil::PromptKind;
 
 namespace {
-
-class ProbeGrid : public ResultGrid {
-public:
-    using ResultGrid::exportCellData;
-    using ResultGrid::mnuToTheEnd_Click;
-};
 
 const QByteArray textValue = QByteArray("abcdefgh").repeated(393216);  // 3 MB
 QByteArray binaryValue()

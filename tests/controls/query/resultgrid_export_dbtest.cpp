@@ -9,6 +9,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "resultgridprobe.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -24,17 +25,10 @@
 
 using TessaryDBL::brivaneSimpleMode;
 using TessaryDBL::brivaneVirtualMode;
-using TessaryQCon::ResultGrid;
+using ResultGridTest::ProbeGrid;
 using TessaryUtil::PromptKind;
 
 namespace {
-
-class ProbeGrid : public ResultGrid {
-public:
-    using ResultGrid::checkMenus;
-    using ResultGrid::mnuResultToFile_Click;
-    using ResultGrid::mnuToNextPage_Click;
-};
 
 const QString threeRows = QStringLiteral(R"(SELECT "ID", "NOTE", "NAME" FROM export_rows ORDER BY "ID")");
 

@@ -13,6 +13,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "resultgridprobe.h"
 #include "support/driventimers.h"
 #include "support/testdb.h"
 #include "util/hourglass.h"
@@ -32,34 +33,11 @@
 using TessaryCCon::NavigateBar;
 using TessaryDBL::brivaneSimpleMode;
 using TessaryDBL::brivaneVirtualMode;
-using TessaryQCon::ResultGrid;
+using ResultGridTest::ProbeGrid;
 using TessaryUtil::PromptIcon;
 using TessaryUtil::PromptKind;
 
 namespace {
-
-// The grid with its steps in reach.
-class ProbeGrid : public ResultGrid {
-public:
-    using ResultGrid::checkCursor;
-    using ResultGrid::checkMenus;
-    using ResultGrid::FetchUpToLine;
-    using ResultGrid::manageKeyDownClick;
-    using ResultGrid::mnuGoto_Click;
-    using ResultGrid::mnuRefresh_Click;
-    using ResultGrid::mnuToNextPage_Click;
-    using ResultGrid::mnuToNextRow_Click;
-    using ResultGrid::mnuToPreviousRow_Click;
-    using ResultGrid::mnuToTheBeginning_Click;
-    using ResultGrid::mnuToTheEnd_Click;
-    using ResultGrid::moveTopRow;
-    using ResultGrid::nextPage;
-    using ResultGrid::setRow;
-    using ResultGrid::ShowVirtualLineResult;
-    using ResultGrid::showVirtualNextResult;
-    using ResultGrid::ShowVirtualPreviousResult;
-    using ResultGrid::visibleRows;
-};
 
 const QString rows1000 = QStringLiteral("SELECT id, name FROM nav_rows ORDER BY id");
 // The driver sends 1,000 rows a block; every row after the first block makes

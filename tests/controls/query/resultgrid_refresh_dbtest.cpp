@@ -13,6 +13,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "proberole.h"
+#include "resultgridprobe.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -22,21 +23,13 @@
 #include <gtest/gtest.h>
 
 using namespace TessaryDBL;
-using TessaryQCon::ResultGrid;
+using ResultGridTest::ProbeGrid;
 using TessaryUtil::PromptAnswer;
 using TessaryUtil::PromptIcon;
 
 namespace {
 
 const QueryTest::ProbeRole probe(QStringLiteral("GRID'PROBE"), QStringLiteral("probe"));
-
-class ProbeGrid : public ResultGrid {
-public:
-    using ResultGrid::checkCursor;
-    using ResultGrid::mnuRefresh_Click;
-    using ResultGrid::mnuToTheEnd_Click;
-    using ResultGrid::showVirtualNextResult;
-};
 
 class Refresh : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "management/session/spreadsheetprobe.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "resultgridprobe.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -28,17 +29,9 @@
 #include <gtest/gtest.h>
 
 using TessaryDBL::brivaneVirtualMode;
-using TessaryQCon::ResultGrid;
+using ResultGridTest::ProbeGrid;
 
 namespace {
-
-class ProbeGrid : public ResultGrid {
-public:
-    using ResultGrid::checkMenus;
-    using ResultGrid::mnuRefresh_Click;
-    using ResultGrid::mnuResultToExcel_Click;
-    using ResultGrid::mnuToNextPage_Click;
-};
 
 const QString rows = QStringLiteral(R"(SELECT "ID", "NOTE", "NAME", "AMOUNT" FROM sheet_rows ORDER BY "ID")");
 

@@ -9,6 +9,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "resultgridprobe.h"
 #include "util/prompt.h"
 
 #include <QPointer>
@@ -19,15 +20,6 @@
 namespace ResultGridTest {
 
 using TessaryQCon::ResultGrid;
-
-// The grid with the steps its commands are built from in reach.
-class ProbeGrid : public ResultGrid {
-public:
-    using ResultGrid::getColDataToString;
-    using ResultGrid::getSelection;
-    using ResultGrid::showNextResult;
-    using ResultGrid::visibleRows;
-};
 
 class ResultGridDb : public ::testing::Test {
 protected:
