@@ -250,6 +250,8 @@ TEST_F(ExecutionDb, ScrollableCursorsMoveFirstAbsolutePriorLast)
 // rows that the driver never holds at once.
 TEST_F(ExecutionDb, AClippedResultJumpsAndStepsThroughAMillionRows)
 {
+    // What the tests before this one left in the process does not count.
+    const long before = residentKilobytes();
     Result result;
     result.setConnection(session.first);
     result.setResultMode(brivaneVirtualMode);
@@ -294,7 +296,7 @@ TEST_F(ExecutionDb, AClippedResultJumpsAndStepsThroughAMillionRows)
             EXPECT_EQ(result.getCursorPos(), step.position) << label;
         }
     }
-    EXPECT_LT(residentKilobytes(), 200 * 1024);
+    EXPECT_LT(residentKilobytes() - before, 200 * 1024);
     EXPECT_TRUE(prompt.records().isEmpty());
 }
 

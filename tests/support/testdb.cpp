@@ -1,6 +1,7 @@
 #include "support/testdb.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -40,8 +41,15 @@ const TestDatabase& testDatabase()
     return db;
 }
 
-QString adminSql(const QString& sql)
+QString adminSql(const QString& text)
 {
+    // Test programs run side by side on one cluster, and concurrent changes
+    // of roles and grants fail ("tuple concurrently updated"): such changes
+    // take one lock for their transaction.
+    static const QRegularExpression roleChange(QStringLiteral("\\b(ROLE|GRANT|REVOKE|OWNED)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString sql =
+        roleChange.match(text).hasMatch() ? QStringLiteral("SELECT pg_advisory_xact_lock(28028); ") + text : text;
     const auto& db = testDatabase();
     QProcess psql;
     auto env = QProcessEnvironment::systemEnvironment();

@@ -22,24 +22,24 @@ public:
     void create() const
     {
         drop();
-        TessaryTest::adminSql(QStringLiteral("%4 CREATE ROLE %1 LOGIN PASSWORD %2; "
+        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2; "
                                              "GRANT CONNECT, CREATE ON DATABASE \"%3\" TO %1; "
                                              "CREATE SCHEMA AUTHORIZATION %1;")
                                   .arg(quoted(), '\'' + QString(password_).replace('\'', "''") + '\'',
-                                       TessaryTest::testDatabase().database, serialized));
+                                       TessaryTest::testDatabase().database));
     }
 
     // Ends the role's sessions and drops it with everything it owns.
     void drop() const
     {
         TessaryTest::adminSql(
-            QStringLiteral("%3 SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %2; "
                            "DELETE FROM domain.exclusive_users WHERE username = %2; "
                            "DROP SCHEMA IF EXISTS %1 CASCADE; "
                            "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %2) THEN "
                            "EXECUTE 'DROP OWNED BY ' || quote_ident(%2); "
                            "EXECUTE 'DROP ROLE ' || quote_ident(%2); END IF; END $$;")
-                .arg(quoted(), literal(), serialized));
+                .arg(quoted(), literal()));
     }
 
     // The session signs in as this role, on the test database, with one
@@ -64,10 +64,6 @@ public:
     void refuseLogins() const { TessaryTest::adminSql("ALTER ROLE " + quoted() + " NOLOGIN"); }
 
 private:
-    // Tests run side by side, and concurrent grants on one database fail:
-    // each change of roles holds one lock until its statements end.
-    static constexpr const char* serialized = "SELECT pg_advisory_xact_lock(28028);";
-
     QString name_;
     QString password_;
 };
