@@ -457,7 +457,8 @@ constexpr std::chrono::milliseconds fetchGrace{10};
 // A fetch as the caller asked for it: follows the caller's forward reading of
 // the result; a forward fetch of a result whose cursor was lost, a scroll
 // that found its session or cursor gone, and any fetch after a failed one,
-// fails instead of reporting the end (see openresults.h). A new position ends the piecewise read of a value.
+// fails instead of reporting the end (see openresults.h). A new position
+// ends the piecewise read of a value.
 template <typename Call>
 SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
 {
@@ -486,7 +487,7 @@ SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
         }
     }
     if (rc == SQL_ERROR) {
-        state.conn->openResults.risked();
+        open.risked();
         reading.fetchFailed = true;
     }
     if (SQL_SUCCEEDED(rc) && reading.rows >= 0) reading.rows += rows;

@@ -25,6 +25,16 @@ void expectRewrite(const Case& c, const SqlDialect::CatalogLookup& lookup = {})
     EXPECT_FALSE(t.servesPreviousResult);
 }
 
+// A statement the layer must pass on exactly as written.
+void expectUnchanged(const char* sql)
+{
+    const QString text = QString::fromUtf8(sql);
+    const auto t = translate(text);
+    EXPECT_EQ(t.statements, QStringList{text}) << sql;
+    EXPECT_TRUE(t.refusal.isEmpty()) << sql;
+    EXPECT_FALSE(t.servesPreviousResult || t.remembersResult) << sql;
+}
+
 }  // namespace
 
 TEST(SqlDialect, RewritesStatementsOfTheWorkbenchsDatabase)
@@ -115,12 +125,8 @@ TEST(SqlDialect, RepeatsOnlyPlainOperandsOfQuantifiedLists)
         "SELECT * FROM t WHERE ? = ALL (1, 2)",
         "SELECT * FROM t WHERE $1 = ALL (1, 2)",
     };
-    for (const char* sql : statements) {
-        const QString text = QString::fromUtf8(sql);
-        const auto t = translate(text);
-        EXPECT_EQ(t.statements, QStringList{text}) << sql;
-        EXPECT_TRUE(t.refusal.isEmpty()) << sql;
-    }
+    for (const char* sql : statements)
+        expectUnchanged(sql);
 }
 
 TEST(SqlDialect, RewritesOuterJoinMarkers)
@@ -389,13 +395,8 @@ TEST(SqlDialect, LeavesStatementsPostgreSqlAcceptsUnchanged)
         "CREATE SEQUENCE nocache",
         "CREATE SEQUENCE IF NOT EXISTS s.nocycle OWNED BY t.noorder",
     };
-    for (const char* sql : statements) {
-        const QString text = QString::fromUtf8(sql);
-        const auto t = translate(text);
-        EXPECT_EQ(t.statements, QStringList{text}) << sql;
-        EXPECT_TRUE(t.refusal.isEmpty()) << sql;
-        EXPECT_FALSE(t.servesPreviousResult || t.remembersResult) << sql;
-    }
+    for (const char* sql : statements)
+        expectUnchanged(sql);
 }
 
 // Every statement of the database set-up SQL is PostgreSQL's own syntax.
