@@ -3,6 +3,7 @@
 #include "dbsupport/odbc_query.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -477,17 +478,35 @@ TEST_F(CatalogViews, FindASessionByTheClientsProcessId)
     EXPECT_EQ(texts(answer.rows.value(0)), QStringList{owner.run("SELECT pg_backend_pid()").rows.value(0).value(0).value_or("")});
 }
 
-TEST(DbSupport, AppliesAgainToAPreparedDatabase)
+// Runs a program as the test cluster's administrator; false when it did not
+// finish well, with what it wrote to its error output in `error`.
+bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error)
 {
     const auto& db = TessaryTest::testDatabase();
-    QProcess setup;
+    QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", db.adminPassword);
-    setup.setProcessEnvironment(env);
-    setup.start(qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup",
-                {"-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser, "-d", db.database});
-    ASSERT_TRUE(setup.waitForFinished(120000));
-    EXPECT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList{"-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser} + arguments);
+    const bool finished = process.waitForFinished(120000);
+    error = QString::fromUtf8(process.readAllStandardError());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+TEST(DbSupport, AppliesAgainToAPreparedDatabase)
+{
+    // A database of its own: setting up again replaces views that the other
+    // test programs read at the same time, and would wait on their locks.
+    const QString database = QStringLiteral("tessary_setup_again_%1").arg(QCoreApplication::applicationPid());
+    const QString dbsetup = qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup";
+    const QStringList onServer{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "postgres", "-c"};
+    QString error;
+    ASSERT_TRUE(runAsAdmin("psql", onServer + QStringList{"DROP DATABASE IF EXISTS " + database}, error))
+        << error.toStdString();
+    ASSERT_TRUE(runAsAdmin("psql", onServer + QStringList{"CREATE DATABASE " + database}, error)) << error.toStdString();
+    EXPECT_TRUE(runAsAdmin(dbsetup, {"-d", database}, error)) << "first set-up: " << error.toStdString();
+    EXPECT_TRUE(runAsAdmin(dbsetup, {"-d", database}, error)) << "set-up again: " << error.toStdString();
+    EXPECT_TRUE(runAsAdmin("psql", onServer + QStringList{"DROP DATABASE " + database}, error)) << error.toStdString();
 }
 
 }  // namespace
