@@ -36,8 +36,9 @@ QString tooLargeText()
 
 }  // namespace
 
-TessaryMan::FileSaveState StoredObjectBranch::saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
-                                                        const QString& sPath, const QString& sFileName, bool bUpdate)
+TessaryMan::FileSaveState StoredObjectBranch::saveFileInFolder(
+    const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC, const QString& sPath, const QString& sFileName,
+    bool bUpdate)
 {
     auto state = TessaryMan::SaveBegin;
     guarded(controlSource, "saveFileInFolder", [&] {
@@ -127,7 +128,8 @@ bool StoredObjectBranch::saveBytes(bool local, const QString& fullPath, const QB
     }, false);
 }
 
-bool StoredObjectBranch::readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes, qint64& size)
+bool StoredObjectBranch::readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes,
+                                         qint64& size)
 {
     return guarded(moduleSource, "readStoredBytes", [&] {
         bytes.clear();
