@@ -5,6 +5,7 @@
 #include "controls/catalogview/catalogmenu.h"
 #include "controls/catalogview/catalogstatements.h"
 #include "controls/catalogview/reporter.h"
+#include "controls/catalogview/storedobjectbranch.h"
 #include "controls/catalogview/strings.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -73,8 +74,9 @@ void CatalogView::tvwCM_DblClick()
         auto& [owner, name, property, itemType] = fields;
         if (Keys::isItemDBObject(itemType))
             emit NodeDBlClick(owner, name, property, itemType);
-        else if (Keys::isItemSOFile(itemType))
-            errRaiseHereIsSOFile(itemType, owner, name);
+        else if (auto content = Keys::isItemSOFile(itemType) ? stored_->openableStoredObject(itemType, owner, name)
+                                                             : nullptr)
+            emit HereIsAStoredFile(content);
     });
 }
 
@@ -233,7 +235,7 @@ void CatalogView::tvwCM_AfterLabelEdit(bool& cancel, const QString& newString)
         }
         if (Keys::isItemAnyDBFSObject(itemType)) {
             Node* stored = tvwCM_->find(key);
-            if (!stored || !renameStoredLabel(stored, newString, itemType))
+            if (!stored || !stored_->renameStoredLabel(stored, newString, itemType))
                 cancel = true;
         }
     });
@@ -398,7 +400,7 @@ void CatalogView::mnuCMSendToTable_Click()
         if (itemType == TessaryMan::cmTable) {
             emit NewTableDef(owner, name);
         } else if (Keys::isItemSOFile(itemType)) {
-            auto content = sendableStoredObject(owner + name);
+            auto content = stored_->sendableStoredObject(owner + name);
             emit SendToTableDefinition(content);
         }
     });
@@ -411,7 +413,7 @@ void CatalogView::mnuCMSendToView_Click()
         if (Keys::isItemTableType(itemType)) {
             emit NewViewDef(owner, name);
         } else if (Keys::isItemSOFile(itemType)) {
-            auto content = sendableStoredObject(owner + name);
+            auto content = stored_->sendableStoredObject(owner + name);
             emit SendToViewDefinition(content);
         }
     });
@@ -422,7 +424,7 @@ void CatalogView::mnuCMSendToSQLDialog_Click()
     onSelected("mnuCMSendToSQLDialog_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
         if (Keys::isItemSOFile(itemType)) {
-            QString text = sendableStoredObject(owner + name)->sqlData();
+            QString text = stored_->sendableStoredObject(owner + name)->sqlData();
             emit SendToSqlDialog(text);
             return;
         }
@@ -451,7 +453,7 @@ void CatalogView::sendTableObject(bool toVisualQuery)
         return;
     const auto& [owner, name, property, itemType] = *fields;
     if (itemType == (toVisualQuery ? TessaryMan::cmStoredVIQ : TessaryMan::cmStoredQBE)) {
-        auto content = sendableStoredObject(owner + name);
+        auto content = stored_->sendableStoredObject(owner + name);
         if (toVisualQuery)
             emit SendStoredObjectToVisualQuery(content);
         else
@@ -526,7 +528,7 @@ void CatalogView::mnuCMContent_Click()
     onSelected("mnuCMContent_Click", [&](ItemFields& fields) {
         auto& [owner, name, property, itemType] = fields;
         if (Keys::isItemSOFile(itemType)) {
-            showSOFileProperties(owner + name);
+            stored_->showSOFileProperties(owner + name);
             return;
         }
         if (!Keys::isItemDBObject(itemType))
@@ -633,7 +635,7 @@ void CatalogView::mnuCMDropItem_Click()
         if (confirm(question) != TessaryUtil::PromptAnswer::Yes || !self)
             return;
         if (Keys::isItemAnyDBFSObject(itemType) || Keys::isItemSOLink(itemType)) {
-            dropStoredItem(owner + name, local, itemType);
+            stored_->dropStoredItem(owner + name, local, itemType);
             return;
         }
         dropItem(dropName, itemType, dropProperty);
@@ -723,6 +725,42 @@ bool CatalogView::executeStatement(const QString& statement, const std::shared_p
         emit SetState(connection->error().text(), true);
         return true;
     }, false);
+}
+
+// --- stored objects ---
+
+void CatalogView::mnuCMNewFolder_Click()
+{
+    stored_->newFolder();
+}
+
+void CatalogView::mnuCMExecuteItem_Click()
+{
+    executeSelectedTessaryObject();
+}
+
+void CatalogView::executeSelectedTessaryObject()
+{
+    guarded(controlSource, "executeSelectedTessaryObject", [&] {
+        const auto fields = selectedFields();
+        if (!fields || !Keys::isItemSOFile(fields->itemType) || !globalInfo_)
+            return;
+        Node* node = tvwCM_->selectedItem();
+        QPointer<CatalogView> self(this);
+        const auto content = stored_->loadStoredObject(Keys::isItemLocal(*node), fields->owner + fields->name);
+        if (!content || !self)
+            return;
+        std::shared_ptr<TessaryDBL::Connection> connection;
+        if (!globalInfo_->conMan()->getConnection(content->isoLevel(), content->sqlMode(), content->autoCommit(),
+                                                  connection) ||
+            !self)
+            return;
+        bool handedResults = false;
+        executeStatement(content->sqlData(), connection, &handedResults);
+        // The results read from this connection; without them it has nothing left to do.
+        if (!handedResults)
+            connection->disconnect();
+    });
 }
 
 }  // namespace TessaryCV

@@ -1,9 +1,12 @@
 // The catalog tree as a drag source: the text on the drag and the session's
-// drag payloads, which Copy and the table chooser share.
+// drag payloads, which Copy and the table chooser share; Cut and Paste of
+// stored objects, and drops onto their folders.
 #include "controls/catalogview/catalogview.h"
 
 #include "controls/catalogview/catalogstatements.h"
 #include "controls/catalogview/reporter.h"
+#include "controls/catalogview/storedobjectbranch.h"
+#include "controls/catalogview/strings.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -122,7 +125,7 @@ QString CatalogView::makeDragDropItem(const QString& key)
         QString text;
         Node* node = tvwCM_->find(key);
         if (Keys::isItemSOFile(itemType) && node) {
-            if (auto content = loadStoredObject(Keys::isItemLocal(*node), owner + name)) {
+            if (auto content = stored_->loadStoredObject(Keys::isItemLocal(*node), owner + name)) {
                 text = content->sqlData();
                 globalInfo_->addStoredFileContent(content);
             }
@@ -159,7 +162,7 @@ std::shared_ptr<TessaryMan::DragPayload> CatalogView::getSelectedCatalogObject()
         if (!node || !Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType))
             return nullptr;
         if (Keys::isItemSOFile(itemType))
-            return loadStoredObject(Keys::isItemLocal(*node), owner + name);
+            return stored_->loadStoredObject(Keys::isItemLocal(*node), owner + name);
         if (!Keys::isItemDBObject(itemType) || !namesFitDragText(owner, name, property))
             return nullptr;
         QString description, text;
@@ -168,6 +171,89 @@ std::shared_ptr<TessaryMan::DragPayload> CatalogView::getSelectedCatalogObject()
         tableObject->setObjectName(description);
         return tableObject;
     }, nullptr);
+}
+
+// --- Cut and Paste of stored objects ---
+
+void CatalogView::mnuCMCut_Click()
+{
+    guarded(controlSource, "mnuCMCut_Click", [&] {
+        const auto fields = selectedFields();
+        if (!fields)
+            return;
+        Node* node = tvwCM_->selectedItem();
+        if (Keys::isItemMainFolder(node->tag()) || !Keys::isItemAnyDBFSObject(fields->itemType))
+            return;
+        checkLastCutImage(node, fields->itemType);
+        checkImage(node->key(), fields->itemType, true);
+        CheckMenus();
+        clipboardKey_ = node->key();
+        cutFlag_ = true;
+    });
+}
+
+void CatalogView::mnuCMPaste_Click()
+{
+    guarded(controlSource, "mnuCMPaste_Click", [&] {
+        const auto fields = selectedFields();
+        if (!fields)
+            return;
+        QString owner, name, property;
+        CvItemType clipType = TessaryMan::cmUnknown;
+        if (!Keys::splitItemKeyInfo(clipboardKey_, owner, name, property, clipType))
+            return;
+        Node* target = tvwCM_->selectedItem();
+        if (Keys::isItemSOFile(fields->itemType))
+            target = target->parentNode();
+        Node* source = tvwCM_->find(clipboardKey_);
+        if (!target || !source || !source->parentNode())
+            return;
+        if (source->parentNode() == target) {
+            TessaryUtil::messageBox(loadString(FileOrFolderExistsText), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            return;
+        }
+        stored_->copyMoveLinkFolderOrItem(clipboardKey_, target->key(), cutFlag_ ? 1 : 2);
+    });
+}
+
+void CatalogView::realeaseCutImage(const QString& key)
+{
+    guarded(controlSource, "realeaseCutImage", [&] {
+        QString owner, name, property;
+        CvItemType itemType = TessaryMan::cmUnknown;
+        if (!Keys::splitItemKeyInfo(key, owner, name, property, itemType))
+            return;
+        Node* node = tvwCM_->find(key);
+        if (!node)
+            return;
+        checkLastCutImage(node, itemType);
+        checkImage(key, itemType, false);
+    });
+}
+
+// --- drops onto folders ---
+
+void CatalogView::tvwCM_OLEDragDrop(const QMimeData*, int& effect, int, int shift, double x, double y)
+{
+    guarded(controlSource, "tvwCM_OLEDragDrop", [&] {
+        Node* target = tvwCM_->hitTest(QPointF(x, y).toPoint());
+        if (!target || !target->tag().startsWith(Keys::storedObjectFolderTag))
+            return;
+        if (globalInfo_)
+            globalInfo_->clearDragObjects();
+        if (!clipboardKey_.isEmpty() && clipboardKey_ != target->key())
+            handleDragDropInfo(clipboardKey_, target->key(), effect, shift);
+    });
+}
+
+void CatalogView::handleDragDropInfo(const QString& sourceKey, const QString& targetKey, int effect, int shift)
+{
+    guarded(controlSource, "handleDragDropInfo", [&] {
+        const QString source = sourceKey;
+        clipboardKey_.clear();
+        if (effect != 0)
+            stored_->copyMoveLinkFolderOrItem(source, targetKey, shift == PlatformTreeView::vbCtrlMask ? 2 : 1);
+    });
 }
 
 }  // namespace TessaryCV

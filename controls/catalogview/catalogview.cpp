@@ -3,6 +3,7 @@
 #include "controls/catalogview/catalogmenu.h"
 #include "controls/catalogview/catalogstatements.h"
 #include "controls/catalogview/reporter.h"
+#include "controls/catalogview/storedobjectbranch.h"
 #include "controls/catalogview/strings.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
@@ -86,11 +87,6 @@ const QHash<int, CutImages>& cutImages()
 // Tags of the category folders that the Refresh command reloads, and the loader kind of each.
 constexpr const char* folderWords[] = {"TABLES", "INDEXES", "SEQUENCES", "DBPROC", "TRIGGERS", "SCHEMATA"};
 
-QString withoutLoadedMark(const QString& tag)
-{
-    return tag.endsWith(Keys::loadedMark) ? tag.chopped(Keys::loadedMark.size()) : tag;
-}
-
 // The loader kind of a catalog item's type, itemNone for other nodes.
 CmItemsToLoad kindOfItemType(CvItemType itemType)
 {
@@ -126,6 +122,7 @@ CatalogView::CatalogView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CatalogView"));
     buildChildren();
+    stored_ = std::make_unique<StoredObjectBranch>(*this);
     connect(qApp, &QApplication::focusChanged, this, &CatalogView::focusChanged);
 }
 
@@ -138,7 +135,7 @@ CatalogView::~CatalogView()
     // An open label editor commits while the window closes: no handler of this object may run then.
     tvwCM_->blockSignals(true);
     guarded(controlSource, "UserControl_Terminate", [&] {
-        closeDBFilesSystem(fileSystemHandle_);
+        stored_->closeFileSystem();
         clearResults();
     });
 }
@@ -197,6 +194,37 @@ void CatalogView::buildChildren()
 }
 
 // --- properties ---
+
+std::int32_t CatalogView::fileSystemHandle() const
+{
+    return stored_->fileSystemHandle();
+}
+
+const QString& CatalogView::localRoot() const
+{
+    return stored_->localRoot();
+}
+
+TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
+                                                        const QString& sPath, const QString& sFileName, bool bUpdate)
+{
+    return stored_->saveFileInFolder(oSFC, sPath, sFileName, bUpdate);
+}
+
+QString CatalogView::selectedSOFolder()
+{
+    return stored_->selectedSOFolder();
+}
+
+void CatalogView::setSelectedSOFolder(const QString& sPath)
+{
+    stored_->setSelectedSOFolder(sPath);
+}
+
+bool CatalogView::soFileExists(const QString& sFullPath)
+{
+    return stored_->soFileExists(sFullPath);
+}
 
 void CatalogView::setAppVersion(std::int32_t version)
 {
@@ -286,7 +314,7 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         stopLoading_ = false;
         user_ = sUser;
         filter_ = sFilter;
-        localRoot_ = globalInfo_->userProfile()->localRoot();
+        stored_->setLocalRoot(globalInfo_->userProfile()->localRoot());
         for (std::size_t i = 0; i < slots_.size(); ++i)
             releaseSlot(i);
         pendingContinueKey_.clear();
@@ -296,7 +324,7 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         useFileSystem_ = false;
         if (!tinyMode_ && globalInfo_->conMan()->isNotExclusive()) {
             // A new probe opens a new session: the old one goes first.
-            closeDBFilesSystem(fileSystemHandle_);
+            stored_->closeFileSystem();
             useFileSystem_ = checkForDbFileSystem();
         }
         if (!self)
@@ -304,39 +332,17 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
 
         const bool storedObjectsOnly = itemToLoad == itemStoredObjects;
         if (storedObjectsOnly || itemToLoad == itemAll)
-            checkForLocalFolder();
+            stored_->checkForLocalFolder();
         frmTableList_->setVisible(!storedObjectsOnly);
         frmTableList_->resize(frmTableList_->width(), storedObjectsOnly ? 0 : Twips::toPixelsY(325));
         resizeControls();
 
         if (storedObjectsOnly) {
-            Node* root = nullptr;
-            if (useFileSystem_) {
-                root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey,
-                                   loadString(StoredObjectsRootText), QStringLiteral("FolderClosed"));
-                root->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
-            } else {
-                root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::localFolderRootKey, Keys::localFolder,
-                                   QStringLiteral("FolderClosed"));
-                root->setTag(Keys::storedObjectFolderTag + Keys::localFolder);
-            }
-            tvwCM_->add(root, PlatformTreeView::tvwChild, placeholderKey(root->key()), root->nodeText() + root->nodeText());
-            tvwCM_->setSelectedItem(root);
+            addStoredObjectsRoot();
             return true;
         }
 
-        Node* root = nullptr;
-        if (itemToLoad == itemAll) {
-            root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::rootKey, globalInfo_->conMan()->dataBase(),
-                               QStringLiteral("World"));
-            root->setTag(Keys::rootKey);
-            root->setExpanded(true);
-            Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey,
-                                       loadString(StoredObjectsRootText), QStringLiteral("FolderClosed"));
-            stored->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
-            tvwCM_->add(stored, PlatformTreeView::tvwChild, placeholderKey(stored->key()),
-                        stored->nodeText() + stored->nodeText());
-        }
+        Node* root = itemToLoad == itemAll ? addDatabaseRoot() : nullptr;
         if (itemToLoad == itemTables) {
             addTablesFolder(true);
             return true;
@@ -363,6 +369,36 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
     if (self)
         loading_ = false;
     return built;
+}
+
+void CatalogView::addStoredObjectsRoot()
+{
+    Node* root = nullptr;
+    if (useFileSystem_) {
+        root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::storedObjectsRootKey, loadString(StoredObjectsRootText),
+                           QStringLiteral("FolderClosed"));
+        root->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
+    } else {
+        root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::localFolderRootKey, Keys::localFolder,
+                           QStringLiteral("FolderClosed"));
+        root->setTag(Keys::storedObjectFolderTag + Keys::localFolder);
+    }
+    tvwCM_->add(root, PlatformTreeView::tvwChild, placeholderKey(root->key()), root->nodeText() + root->nodeText());
+    tvwCM_->setSelectedItem(root);
+}
+
+Node* CatalogView::addDatabaseRoot()
+{
+    Node* root = tvwCM_->add(nullptr, PlatformTreeView::tvwLast, Keys::rootKey, globalInfo_->conMan()->dataBase(),
+                             QStringLiteral("World"));
+    root->setTag(Keys::rootKey);
+    root->setExpanded(true);
+    Node* stored = tvwCM_->add(root, PlatformTreeView::tvwChild, Keys::storedObjectsRootKey, loadString(StoredObjectsRootText),
+                               QStringLiteral("FolderClosed"));
+    stored->setTag(Keys::storedObjectFolderTag + Keys::storedObjectMain);
+    tvwCM_->add(stored, PlatformTreeView::tvwChild, placeholderKey(stored->key()),
+                stored->nodeText() + stored->nodeText());
+    return root;
 }
 
 void CatalogView::addTablesFolder(bool top)
@@ -449,9 +485,9 @@ void CatalogView::mnuCMRefresh_Click()
             if (self)
                 setNodeInfo(nodes, true);
         } else if (isFolderTag()) {
-            loadItemOwners(key, Keys::kindOfWord(withoutLoadedMark(tag)));
+            loadItemOwners(key, Keys::kindOfWord(Keys::withoutLoadedMark(tag)));
         } else if (tag.startsWith(Keys::itemOwnerTag)) {
-            const CmItemsToLoad kind = Keys::kindOfWord(withoutLoadedMark(tag.mid(Keys::itemOwnerTag.size())));
+            const CmItemsToLoad kind = Keys::kindOfWord(Keys::withoutLoadedMark(tag.mid(Keys::itemOwnerTag.size())));
             if (!expanded)
                 loadItemOwners(parentKey, kind);
             else
@@ -462,7 +498,7 @@ void CatalogView::mnuCMRefresh_Click()
         } else if (itemType == TessaryMan::cmUser || itemType == TessaryMan::cmUserGroup) {
             loadOwnedUsers(ownedUsersFolderKey_);
         } else if (itemType == TessaryMan::cmSOFolder) {
-            readDirectory(node);
+            stored_->readDirectory(node);
         } else if (const CmItemsToLoad kind = kindOfItemType(itemType); kind != itemNone && !parentKey.isEmpty()) {
             loadItems(parentKey, kind);
         }
@@ -471,187 +507,14 @@ void CatalogView::mnuCMRefresh_Click()
     });
 }
 
-// --- capability probes ---
-
-std::shared_ptr<TessaryDBL::Result> CatalogView::newResult() const
-{
-    auto result = std::make_shared<TessaryDBL::Result>();
-    result->setConnection(connection_);
-    return result;
-}
-
-bool CatalogView::checkForDbFileSystem()
-{
-    return guarded(controlSource, "checkForDbFileSystem", [&] {
-        if (!globalInfo_->conMan()->isNotExclusive() || !connection_)
-            return false;
-        const short major = connection_->majorKernelVersion();
-        const short minor = connection_->minorKernelVersion();
-        const bool newer = (major == 7 && minor > 5) || major > 7;
-        const bool tables = newer ? checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_INODE")) &&
-                                        checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_CONTAINER"))
-                                  : checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_INODE")) &&
-                                        checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_CONTAINER"));
-        std::int32_t handle = 0;
-        if (!tables || !openDBFilesSystem(handle))
-            return false;
-        fileSystemHandle_ = handle;
-        return true;
-    }, false);
-}
-
-bool CatalogView::checkForSystemTable(const QString& owner, const QString& table)
-{
-    return guarded(controlSource, "checkForSystemTable", [&] {
-        const QString ownerText = owner == QLatin1String("SYSDBA")
-                                      ? owner
-                                      : "'" + Functions::convertStringForCharCol(owner, true) + "'";
-        auto result = newResult();
-        const bool ran = commonResultOperation(*globalInfo_, *result,
-                                               "select tablename from domain.tables where " + ownerWord_ + " = " +
-                                                   ownerText + " and tablename = '" +
-                                                   Functions::convertStringForCharCol(table, true) + "'");
-        const bool found = ran && !result->noRows();
-        result->closeResult();
-        return found;
-    }, false);
-}
-
-bool CatalogView::checkForSystemTable2(const QString& owner, const QString& table)
-{
-    return guarded(controlSource, "checkForSystemTable2", [&] {
-        const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
-        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table);
-        auto result = newResult();
-        const bool ran = commonResultOperation(*globalInfo_, *result, statement);
-        result->closeResult();
-        return ran;
-    }, false);
-}
-
-bool CatalogView::checkForTableTypeColumn()
-{
-    return guarded(controlSource, "checkForTableTypeColumn", [&] {
-        const QString statement = QStringLiteral("SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES'");
-        auto result = newResult();
-        if (!connection_ || !result->openResult(statement, TessaryDBL::Internal))
-            return false;
-        result->closeResult();
-        return commonResultOperation(*globalInfo_, *result, statement) && !result->noRows();
-    }, false);
-}
-
-bool CatalogView::checkReconnect()
-{
-    return guarded(controlSource, "checkReconnect", [&] {
-        TessaryDBL::Error& error = connection_->error();
-        if (!error.connectionLost())
-            return true;
-        error.showError();
-        return offerReconnect(*globalInfo_) == TessaryDBL::ReconnectOutcome::Reconnected;
-    }, false);
-}
-
-// --- the database file system session ---
-
-bool CatalogView::openDBFilesSystem(std::int32_t& handle)
-{
-    return guarded(controlSource, "openDBFilesSystem", [&] {
-        auto conMan = globalInfo_->conMan();
-        if (!conMan->isNotExclusive())
-            return false;
-        if (conMan->poolHandle() == 0) {
-            TessaryUtil::messageBox(QStringLiteral("No connection pool: the database file system cannot be opened."));
-            return false;
-        }
-        // The credentials go to the file system in memory only; no trace file is named.
-        const QByteArray empty = Functions::getUtf8FromString(QString());
-        const QByteArray driver = Functions::getUtf8FromString(conMan->driver());
-        const QByteArray server = Functions::getUtf8FromString(conMan->dbServer());
-        const QByteArray database = Functions::getUtf8FromString(conMan->dataBase());
-        const QByteArray user = Functions::getUtf8FromString(conMan->uid());
-        QByteArray password = Functions::getUtf8FromString(conMan->pwd());
-        const std::int32_t opened =
-            PlatformVaultline::vltCreateDbcDBFS(conMan->poolHandle(), empty.constData(), driver.constData(),
-                                                server.constData(), database.constData(), user.constData(),
-                                                password.constData(), empty.constData(), 7);
-        password.fill('\0');
-        if (opened == 0) {
-            TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok,
-                                    TessaryUtil::PromptIcon::Critical);
-            return false;
-        }
-        handle = opened;
-        return true;
-    }, false);
-}
-
-bool CatalogView::closeDBFilesSystem(std::int32_t& handle)
-{
-    return guarded(controlSource, "closeDBFilesSystem", [&] {
-        if (!globalInfo_ || !globalInfo_->conMan()->isConnected())
-            return false;
-        if (handle == 0)
-            return true;
-        if (PlatformVaultline::vltDestroyDBFS(handle)) {
-            handle = 0;
-            return true;
-        }
-        QByteArray text(2049, '\0');
-        PlatformVaultline::vltCopyErrorMsg(handle, text.data(), 2048);
-        TessaryUtil::messageBox(Functions::getStringFromUtf8(text), TessaryUtil::PromptButtons::Ok,
-                                TessaryUtil::PromptIcon::Critical);
-        return false;
-    }, false);
-}
-
 void CatalogView::clearResults()
 {
     guarded(controlSource, "clearResults", [&] {
-        closeDBFilesSystem(fileSystemHandle_);
+        stored_->closeFileSystem();
         // Slot numbers stay taken: a Continue node still in the tree must not reach another owner's cursor.
         for (std::size_t i = 0; i < slots_.size(); ++i)
             releaseSlot(i);
     });
-}
-
-// --- synonyms ---
-
-bool CatalogView::isSynonym(const std::shared_ptr<TessaryDBL::Connection>& oConnection, const QString& sOwner,
-                            const QString& sName, bool& bIsSynonym, QString& sOrgOwner, QString& sOrgname)
-{
-    return guarded(controlSource, "IsSynonym", [&] {
-        bIsSynonym = false;
-        sOrgOwner.clear();
-        sOrgname.clear();
-        TessaryDBL::Result result;
-        result.setConnection(oConnection);
-        const QString statement = "SELECT sOwner, sName  FROM DOMAIN.SYNONYMS WHERE " + isExactly("OWNER", sOwner) +
-                                  " AND " + isExactly("SYNONYMNAME", sName);
-        if (!result.openResult(statement, TessaryDBL::Internal) || !result.fetch())
-            return false;
-        if (result.noRows())
-            return true;
-        result.setLimitForLong(-1);
-        if (!result.getData())
-            return false;
-        bIsSynonym = true;
-        sOrgOwner = result.column(1)->colValue();
-        sOrgname = result.column(2)->colValue();
-        return true;
-    }, false);
-}
-
-bool CatalogView::isSynonymPublic(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
-                                  const QString& name)
-{
-    return guarded(controlSource, "isSynonymPublic", [&] {
-        TessaryDBL::Result result;
-        result.setConnection(connection);
-        const QString statement = "SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE " + isExactly("OWNER", owner) + " AND " +
-                                  isExactly("SYNONYMNAME", name);
-        return result.openResult(statement, TessaryDBL::Internal) && isPublicSynonymAnswer(result);
-    }, false);
 }
 
 // --- node keys of the selection ---
@@ -748,456 +611,6 @@ void CatalogView::checkLastCutImage(Node* node, CvItemType itemType)
         markedType_ = itemType;
     });
 }
-
-// --- loaders ---
-
-CatalogQueries CatalogView::queries() const
-{
-    CatalogQueries queries;
-    queries.ownerWord = ownerWord_;
-    queries.filter = filter_;
-    if (globalInfo_)
-        queries.tableTypeWhere = globalInfo_->userProfile()->selectTableTypes()->tableTypeWhereString();
-    if (connection_) {
-        queries.majorKernel = connection_->majorKernelVersion();
-        queries.minorKernel = connection_->minorKernelVersion();
-    }
-    return queries;
-}
-
-QString CatalogView::generateSQLStatement(CmItemsToLoad itemToLoad, const QString& owner) const
-{
-    return queries().generateSQLStatement(itemToLoad, owner);
-}
-
-void CatalogView::setHourglass(int state)
-{
-    if (globalInfo_)
-        globalInfo_->hourglass()->setState(TessaryUtil::hourGlassState(state));
-}
-
-void CatalogView::initExit()
-{
-    guarded(controlSource, "initExit", [&] {
-        loading_ = false;
-        setHourglass(TessaryUtil::kxArrowHourglassOff);
-    });
-}
-
-void CatalogView::releaseSlot(std::size_t index)
-{
-    if (index < slots_.size())
-        slots_[index].result.reset();
-}
-
-void CatalogView::releaseContinueSlots(Node* node)
-{
-    for (Node* child = node->child(); child; child = child->next()) {
-        int slotNumber = 0;
-        CmItemsToLoad kind = itemNone;
-        if (Keys::readContinueNode(*child, slotNumber, kind)) {
-            releaseSlot(std::size_t(slotNumber - 1));
-            if (child->key() == pendingContinueKey_)
-                pendingContinueKey_.clear();
-        } else {
-            releaseContinueSlots(child);
-        }
-    }
-}
-
-void CatalogView::removeChildren(Node* node)
-{
-    releaseContinueSlots(node);
-    while (Node* child = node->child())
-        tvwCM_->remove(child->key());
-}
-
-template <typename Body>
-bool CatalogView::runLoader(const char* procedure, Body&& body)
-{
-    if (loading_)
-        return false;
-    QPointer<CatalogView> self(this);
-    const bool loaded = guarded(controlSource, procedure, [&] { return body(self); }, false);
-    if (self)
-        initExit();
-    return loaded;
-}
-
-bool CatalogView::loadItemOwners(const QString& folderKey, CmItemsToLoad kind)
-{
-    return runLoader("loadItemOwners", [&](QPointer<CatalogView>& self) {
-        Node* folder = tvwCM_->find(folderKey);
-        const QString query = queries().ownerQuery(kind);
-        if (!folder || query.isEmpty() || !globalInfo_)
-            return false;
-        loading_ = true;
-        const QString ownerKeyEnd = QString::number(folder->children() + 1);
-        removeChildren(folder);
-        folder->setTag(Keys::withLoadedMark(folder->tag()));
-
-        auto result = newResult();
-        if (!commonResultOperation(*globalInfo_, *result, query) || !self)
-            return false;
-        stopLoading_ = false;
-        while (!result->noRows() && !stopLoading_) {
-            folder = tvwCM_->find(folderKey);
-            if (!folder || !result->getData())
-                return false;
-            const QString owner = result->column(1)->colValue();
-            Node* ownerNode = tvwCM_->add(folder, PlatformTreeView::tvwChild,
-                                          Keys::itemKey(folder->nodeText(), owner, QStringLiteral("0"),
-                                                        TessaryMan::cmTableOwner, {ownerKeyEnd}),
-                                          owner, ownerImage_);
-            ownerNode->setTag(Keys::itemOwnerTag + Keys::kindWord(kind));
-            tvwCM_->add(ownerNode, PlatformTreeView::tvwChild, folder->tag() + owner + owner, owner + owner);
-            if (!result->fetch() || !self)
-                return false;
-        }
-        stopLoading_ = false;
-        return true;
-    });
-}
-
-bool CatalogView::loadOwnedUsers(const QString& folderKey)
-{
-    return runLoader("loadOwnedUsers", [&](QPointer<CatalogView>& self) {
-        Node* folder = folderKey.isEmpty() ? nullptr : tvwCM_->find(folderKey);
-        if (!folder || !globalInfo_)
-            return false;
-        loading_ = true;
-        removeChildren(folder);
-        auto result = newResult();
-        if (!commonResultOperation(*globalInfo_, *result, CatalogQueries::ownedUsersQuery(user_)) || !self)
-            return false;
-        stopLoading_ = false;
-        int rows = 0;
-        QString groupKey;
-        for (;;) {
-            folder = tvwCM_->find(folderKey);
-            if (!folder)
-                return false;
-            if (result->noRows() || stopLoading_) {
-                if (rows > 0)
-                    folder->setTag(Keys::withLoadedMark(folder->tag()));
-                stopLoading_ = false;
-                return true;
-            }
-            if (!result->getData())
-                return false;
-            const QString owner = result->column(1)->colValue();
-            const QString group = result->column(2)->colValue();
-            const QString user = result->column(3)->colValue();
-            ++rows;
-            const bool isGroup = !group.isEmpty() && user.isEmpty();
-            const QString word = isGroup ? QStringLiteral("USERGROUP") : QStringLiteral("USER");
-            const QString name = isGroup ? group : user;
-            // A member read before its group's row goes directly below the folder.
-            Node* parent = !group.isEmpty() && !isGroup ? tvwCM_->find(groupKey) : nullptr;
-            if (!parent)
-                parent = folder;
-            const CvItemType type = isGroup ? TessaryMan::cmUserGroup : TessaryMan::cmUser;
-            Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild,
-                                     Keys::itemKey(owner, name, word, type, {word, QString::number(rows)}), name, word);
-            node->setTag(Keys::ownedUserTag);
-            if (isGroup)
-                groupKey = node->key();
-            if (!result->fetch() || !self)
-                return false;
-        }
-    });
-}
-
-CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItemsToLoad kind) const
-{
-    ItemRow row;
-    row.name = result.column(1)->colValue();
-    row.text = row.name;
-    switch (kind) {
-    case itemTables:
-        row.property = result.column(3)->colValue();
-        Keys::switchTableType(result.column(2)->colValue(), row.name, row.itemType, row.image, row.text);
-        break;
-    case itemSequence:
-        row.itemType = TessaryMan::cmSequence;
-        row.image = row.property = QStringLiteral("Sequences");
-        break;
-    case itemIndexes:
-        row.itemType = TessaryMan::cmIndex;
-        row.image = QStringLiteral("Indexes");
-        row.property = result.column(2)->colValue();
-        row.text = row.name + QStringLiteral("   (") + loadString(OnText) + QStringLiteral(" ") + row.property +
-                   QStringLiteral(")");
-        break;
-    case itemDBProc: {
-        const bool internal = result.column(2)->colIsNull() && !result.column(3)->colIsNull();
-        row.itemType = internal ? TessaryMan::cmDBProcInt : TessaryMan::cmDBProcExt;
-        row.image = row.property = internal ? QStringLiteral("DBPROCINT") : QStringLiteral("DBPROCEXT");
-        break;
-    }
-    case itemTriggers:
-        row.itemType = TessaryMan::cmTrigger;
-        row.image = QStringLiteral("TRIGGERS");
-        row.property = result.column(2)->colValue();
-        row.text = row.name + QStringLiteral(" ") + loadString(ForText) + QStringLiteral(" ") + row.property;
-        break;
-    case itemSchemata:
-        row.itemType = TessaryMan::cmSchema;
-        row.image = QStringLiteral("SCHEMA");
-        row.property = result.column(2)->colValue();
-        break;
-    default:
-        break;
-    }
-    return row;
-}
-
-CatalogView::BatchEnd CatalogView::readBatch(TessaryDBL::Result& result, const QString& ownerKey,
-                                             const QString& continueNodeKey, CmItemsToLoad kind)
-{
-    QPointer<CatalogView> self(this);
-    const int limit = Functions::max(tvwCM_->getVisibleCount(), 32);
-    int rows = 0;
-    bool first = true;
-    for (;;) {
-        if (result.noRows() || stopLoading_)
-            return stopLoading_ ? BatchEnd::Stopped : BatchEnd::Exhausted;
-        if (!result.getData())
-            return BatchEnd::Failed;
-        ++rows;
-        const ItemRow row = readItemRow(result, kind);
-        if (row.itemType == TessaryMan::cmResult && row.text.isEmpty()) {
-            if (!result.fetch())
-                return BatchEnd::Failed;
-            if (!self || !tvwCM_->contains(ownerKey))
-                return BatchEnd::Gone;
-            continue;
-        }
-        Node* owner = tvwCM_->find(ownerKey);
-        Node* continueNode = continueNodeKey.isEmpty() ? nullptr : tvwCM_->find(continueNodeKey);
-        if (!owner || (!continueNodeKey.isEmpty() && !continueNode))
-            return BatchEnd::Gone;
-        const QString key = Keys::itemKey(owner->nodeText(), row.name, row.property, row.itemType, rows);
-        Node* node = continueNode ? tvwCM_->add(continueNode, PlatformTreeView::tvwPrevious, key, row.text, row.image)
-                                  : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, row.text, row.image);
-        node->setTag(Keys::getItemTypeAsString(row.itemType));
-        if (first) {
-            node->ensureVisible();
-            tvwCM_->setSelectedItem(node);
-            first = false;
-        }
-        QCoreApplication::processEvents();
-        if (!self || !tvwCM_->contains(ownerKey))
-            return BatchEnd::Gone;
-        if (rows < limit && !stopLoading_) {
-            if (!result.fetch())
-                return BatchEnd::Failed;
-            if (!self)
-                return BatchEnd::Gone;
-            continue;
-        }
-        stopLoading_ = true;
-        return BatchEnd::Stopped;
-    }
-}
-
-bool CatalogView::loadItems(const QString& ownerKey, CmItemsToLoad kind)
-{
-    return runLoader("loadItems", [&](QPointer<CatalogView>& self) {
-        Node* owner = tvwCM_->find(ownerKey);
-        if (!owner || owner->nodeText().isEmpty() || !globalInfo_)
-            return false;
-        loading_ = true;
-        const QString ownerName = owner->nodeText();
-        removeChildren(owner);
-        slots_.push_back(Slot{newResult(), false});
-        const std::size_t slot = slots_.size() - 1;
-        const int slotNumber = int(slots_.size());
-        std::shared_ptr<TessaryDBL::Result> result = slots_[slot].result;
-        owner->setTag(Keys::withLoadedMark(owner->tag()));
-
-        if (!commonResultOperation(*globalInfo_, *result, generateSQLStatement(kind, ownerName)) || !self)
-            return false;
-        stopLoading_ = false;
-        const BatchEnd end = readBatch(*result, ownerKey, QString(), kind);
-        if (!self)
-            return false;
-        switch (end) {
-        case BatchEnd::Failed:
-            releaseSlot(slot);
-            if (Node* failed = tvwCM_->find(ownerKey))
-                failed->setTag(QStringLiteral("Empty"));
-            return false;
-        case BatchEnd::Gone:
-            releaseSlot(slot);
-            return false;
-        case BatchEnd::Stopped: {
-            slots_[slot].done = false;
-            const QString key = Keys::continueKey(ownerKey, slotNumber);
-            Node* continueNode = tvwCM_->find(key);
-            if (!continueNode) {
-                owner = tvwCM_->item(ownerKey);
-                Node* last = owner->lastChild();
-                continueNode = last ? tvwCM_->add(last, PlatformTreeView::tvwLast, key, loadString(ContinueText),
-                                                  QStringLiteral("Continue"))
-                                    : tvwCM_->add(owner, PlatformTreeView::tvwChild, key, loadString(ContinueText),
-                                                  QStringLiteral("Continue"));
-                continueNode->setTag(Keys::continueTag(slotNumber, kind));
-            }
-            continueNode->ensureVisible();
-            pendingContinueKey_ = key;
-            break;
-        }
-        case BatchEnd::Exhausted:
-            slots_[slot].done = true;
-            releaseSlot(slot);
-            break;
-        }
-        stopLoading_ = false;
-        if (tvwCM_->count() > 0) {
-            owner = tvwCM_->item(ownerKey);
-            owner->setExpanded(true);
-            owner->setSorted(false);
-            owner->setSelected(true);
-        }
-        return true;
-    });
-}
-
-bool CatalogView::continueLoadItems(const QString& continueNodeKey, int slotNumber, CmItemsToLoad kind)
-{
-    return runLoader("continueLoadItems", [&](QPointer<CatalogView>& self) {
-        loading_ = true;
-        Node* continueNode = tvwCM_->find(continueNodeKey);
-        if (!continueNode || !continueNode->parentNode())
-            return false;
-        const QString ownerKey = continueNode->parentNode()->key();
-        const std::size_t slot = std::size_t(slotNumber - 1);
-        if (slotNumber < 1 || slot >= slots_.size() || !slots_[slot].result)
-            return false;
-        std::shared_ptr<TessaryDBL::Result> result = slots_[slot].result;
-        if (!result->fetch()) {
-            releaseSlot(slot);
-            return false;
-        }
-        if (!self)
-            return false;
-        stopLoading_ = false;
-        const BatchEnd end = readBatch(*result, ownerKey, continueNodeKey, kind);
-        if (!self)
-            return false;
-        switch (end) {
-        case BatchEnd::Failed:
-        case BatchEnd::Gone:
-            releaseSlot(slot);
-            return false;
-        case BatchEnd::Stopped:
-            slots_[slot].done = false;
-            if (Node* node = tvwCM_->find(continueNodeKey))
-                node->ensureVisible();
-            pendingContinueKey_ = continueNodeKey;
-            break;
-        case BatchEnd::Exhausted:
-            slots_[slot].done = true;
-            releaseSlot(slot);
-            pendingContinueKey_ = continueNodeKey;
-            tmrDelete_->start();
-            break;
-        }
-        stopLoading_ = false;
-        return true;
-    });
-}
-
-void CatalogView::tmrDelete_Timer()
-{
-    guarded(controlSource, "tmrDelete_Timer", [&] {
-        const bool anyDone = std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.done; });
-        if (anyDone && !pendingContinueKey_.isEmpty()) {
-            if (Node* node = tvwCM_->find(pendingContinueKey_)) {
-                if (Node* before = node->previous())
-                    tvwCM_->setSelectedItem(before);
-                tvwCM_->remove(pendingContinueKey_);
-            }
-            pendingContinueKey_.clear();
-        }
-    });
-    tmrDelete_->stop();
-}
-
-// --- tree events ---
-
-void CatalogView::tvwCM_Expand(Node* node)
-{
-    guarded(controlSource, "tvwCM_Expand", [&] {
-        if (!node || node->key() == Keys::rootKey || node->tag().isEmpty())
-            return;
-        QPointer<CatalogView> self(this);
-        const QString key = node->key();
-        const QString tag = node->tag();
-        const auto loading = [&](auto&& load) {
-            setHourglass(TessaryUtil::kxArrowHourglassOn);
-            load();
-            if (self)
-                setHourglass(TessaryUtil::kxHourglassOff);
-        };
-        const CmItemsToLoad folderKind = Keys::kindOfWord(tag);
-        if (folderKind != itemNone && folderKind != itemOwnedUser) {
-            loading([&] { loadItemOwners(key, folderKind); });
-        } else if (tag.startsWith(Keys::itemOwnerTag)) {
-            const CmItemsToLoad kind = Keys::kindOfWord(tag.mid(Keys::itemOwnerTag.size()));
-            if (kind != itemNone && kind != itemOwnedUser)
-                loading([&] { loadItems(key, kind); });
-        } else if (folderKind == itemOwnedUser) {
-            loading([&] { loadOwnedUsers(key); });
-        } else if (tag.startsWith(Keys::storedObjectFolderTag) && !tag.endsWith(Keys::loadedMark)) {
-            loading([&] { readDirectory(node); });
-        }
-        if (!self)
-            return;
-        if (Node* expanded = tvwCM_->find(key))
-            stopLoading_ = !expanded->isExpanded();
-    });
-}
-
-void CatalogView::tvwCM_Collapse(Node* node)
-{
-    guarded(controlSource, "tvwCM_Collapse", [&] {
-        if (!node || node->key() == Keys::rootKey || node->tag().isEmpty())
-            return;
-        const QString tag = node->tag();
-        if (tag.startsWith(Keys::itemOwnerTag)) {
-            stopLoading_ = true;
-            return;
-        }
-        const CmItemsToLoad kind = Keys::kindOfWord(withoutLoadedMark(tag));
-        const bool stopsLoading = tag.endsWith(Keys::loadedMark) && (kind == itemTables || kind == itemIndexes ||
-                                                                      kind == itemSequence || kind == itemOwnedUser);
-        if (stopsLoading || tag.startsWith(Keys::storedObjectFolderTag))
-            stopLoading_ = !node->isExpanded();
-    });
-}
-
-void CatalogView::tvwCM_Click()
-{
-    guarded(controlSource, "tvwCM_Click", [&] {
-        Node* node = tvwCM_->selectedItem();
-        if (!node || node->tag().isEmpty())
-            return;
-        int slotNumber = 0;
-        CmItemsToLoad kind = itemNone;
-        // Known by key and tag: a stored object named "Continue" stays a stored object.
-        if (Keys::readContinueNode(*node, slotNumber, kind)) {
-            continueLoadItems(node->key(), slotNumber, kind);
-            return;
-        }
-        QString owner, name, property;
-        CvItemType itemType = TessaryMan::cmUnknown;
-        if (Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType) && Keys::isItemSOFile(itemType))
-            emit SOFileClick(owner, name, itemType);
-    });
-}
-
 
 // --- filter box ---
 

@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,8 +42,7 @@ class TreeView;
 namespace TessaryCV {
 
 class CatalogMenu;
-class DbFolderStore;
-class LocalFolderStore;
+class StoredObjectBranch;
 struct MenuFacts;
 
 // The catalog tree ("Zidurar Uredava"): the database root with a folder per
@@ -109,9 +107,11 @@ public:
     bool isBusy() const { return loading_ || running_; }
     CmItemsToLoad itemsToLoad() const { return itemsToLoad_; }
     bool useFileSystem() const { return useFileSystem_; }
-    std::int32_t fileSystemHandle() const { return fileSystemHandle_; }
-    const QString& localRoot() const { return localRoot_; }
+    std::int32_t fileSystemHandle() const;
+    const QString& localRoot() const;
     PlatformTreeView::TreeView& tree() const { return *tvwCM_; }
+    bool tinyMode() const { return tinyMode_; }
+    const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo() const { return globalInfo_; }
 
     // The SELECT that lists one owner's objects of a kind under the current filter.
     QString generateSQLStatement(CmItemsToLoad itemToLoad, const QString& owner) const;
@@ -226,14 +226,16 @@ private:
 
     void buildChildren();
     void resizeControls();
+    // The stored objects' root alone: in the database file system, else the local folder.
+    void addStoredObjectsRoot();
+    // The database root with the stored objects' folder below it.
+    PlatformTreeView::Node* addDatabaseRoot();
     PlatformTreeView::Node* addCategoryFolder(int captionId, CmItemsToLoad kind, bool top);
     void addTablesFolder(bool top);
     bool checkForDbFileSystem();
     bool checkForTableTypeColumn();
     bool checkForSystemTable(const QString& owner, const QString& table);
     bool checkForSystemTable2(const QString& owner, const QString& table);
-    bool openDBFilesSystem(std::int32_t& handle);
-    bool closeDBFilesSystem(std::int32_t& handle);
     bool checkReconnect();
     CatalogQueries queries() const;
     std::shared_ptr<TessaryDBL::Result> newResult() const;
@@ -322,79 +324,15 @@ private:
     // False, after saying so, when a name holds a separator of the catalog drag text.
     static bool namesFitDragText(const QString& owner, const QString& name, const QString& property);
 
-    // --- stored objects ---
-    // Makes the folders of the local root and points the local root at its user-independent folder.
-    void checkForLocalFolder();
-    bool checkLocalFolderInd();
-    void setLocalFolderInd();
-    LocalFolderStore localStore() const;
-    DbFolderStore dbStore() const;
-    void showDBFSError(const DbFolderStore& store);
-    // Runs one change on disk or in the database file system and shows its failure.
-    bool changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
-                     const std::function<bool(const DbFolderStore&)>& inDatabase);
-    // Replaces a folder node's children by the entries of its folder.
-    void readDirectory(PlatformTreeView::Node* node);
-    // Adds one folder (kind 1) or stored object (else) below `parent`; 1 when a node was added.
-    int addTreeItem(bool local, PlatformTreeView::Node* parent, int kind, const QString& path, const QString& name);
-    // A file that cannot be a stored object: listed as not readable, never offered for deletion.
-    void addUnreadableItem(bool local, PlatformTreeView::Node* parent, const QString& path, const QString& name);
-    // Asks whether to delete an object whose text does not parse; Yes deletes it.
-    void offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName);
-    bool SaveData(bool local, const QString& fullPath, const QString& text, bool replace);
-    bool saveBytes(bool local, const QString& fullPath, const QByteArray& bytes, bool replace);
-    // Reads a stored object's whole text; false, after saying why, when it cannot be read.
-    bool readFile(bool local, const QString& fullPath, QString& text);
-    bool readWholeFile(bool local, const QString& fullPath, QByteArray& bytes);
-    // At most `limit` bytes from the start of a stored file, and its whole size; a failure is shown.
-    bool readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes, qint64& size);
-    bool deleteSOFile(bool local, const QString& fullPath);
-    PlatformTreeView::Node* getSOFolderByPath(PlatformTreeView::Node* start, const QString& folderPath);
+    // --- stored objects: the view's side; the branch does the rest ---
     void mnuCMNewFolder_Click();
-    // Makes a folder of a unique name below `parent` and selects its node; `name` gives back the name used.
-    bool AddFolder(PlatformTreeView::Node* parent, QString& name, TessaryMan::CvItemType itemType);
-    // A folder name below `parent` that no node of the tree has yet: wanted, or wanted (2), (3), ...
-    QString getValidNewName(PlatformTreeView::Node* parent, const QString& wanted, TessaryMan::CvItemType itemType);
-    bool makeDir(bool local, const QString& path);
-    // The end of a label edit on a stored object or folder: false refuses the new name.
-    bool renameStoredLabel(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
-    bool RenameSOItem(PlatformTreeView::Node* node, const QString& newName, TessaryMan::CvItemType itemType);
-    // Rewrites the keys and tags of a renamed folder's direct children.
-    bool changeKeyForAllChilds(PlatformTreeView::Node* folder);
-    // Drop Object on a stored object or folder, after its confirmation.
-    void dropStoredItem(const QString& fullPath, bool local, TessaryMan::CvItemType itemType);
-    bool deleteExistingItem(const QString& path, bool local);
-    bool removeSODir(const QString& path, bool local);
-    // Whether a folder (1) or an object (2) is at the path; 0 when nothing is; -1, after saying why, when
-    // the database file system failed.
-    int storedKindAt(bool local, const QString& path);
     void mnuCMCut_Click();
     void mnuCMPaste_Click();
     // Gives the node of the key its normal image back; the clipboard key stays.
     void realeaseCutImage(const QString& key);
-    // Copies (mode 2) or moves (mode 1) a stored object or folder into a folder and updates the tree.
-    bool copyMoveLinkFolderOrItem(const QString& sourceKey, const QString& targetKey, int mode);
-    // Taken: the name is used in the target folder (the caller says so); Failed: the cause was shown.
-    enum class CopyOutcome { Done, Taken, Failed };
-    CopyOutcome copyOrMoveItem(bool copy, bool sourceLocal, bool targetLocal, const QString& sourcePath,
-                               const QString& name, const QString& targetFolder);
-    // Copies or moves between the disk and the database file system, entry by entry; a move removes
-    // only what arrived. What cannot be stored there stays and is added to `stayed`.
-    CopyOutcome copyAcross(bool copy, bool sourceLocal, const QString& sourcePath, const QString& destination,
-                           QStringList& stayed);
-    // Removes a folder that must be empty.
-    bool removeEmptySODir(bool local, const QString& path);
     void tvwCM_OLEDragDrop(const QMimeData* data, int& effect, int button, int shift, double x, double y);
     void handleDragDropInfo(const QString& sourceKey, const QString& targetKey, int effect, int shift);
     void mnuCMExecuteItem_Click();
-    // The Session Mode dialog of a stored object; Ok stores the object again with the chosen settings.
-    void showSOFileProperties(const QString& fullPath);
-    // Reads and parses a stored object, its fileName set to the full path; null when it cannot.
-    std::shared_ptr<TessaryMan::StoredFileContent> loadStoredObject(bool local, const QString& fullPath);
-    // The selected stored object for a Send To event; one with the defaults when it cannot be read.
-    std::shared_ptr<TessaryMan::StoredFileContent> sendableStoredObject(const QString& fullPath);
-    // Loads a stored object and hands it to the host through HereIsAStoredFile.
-    void errRaiseHereIsSOFile(TessaryMan::CvItemType itemType, const QString& folderPath, const QString& name);
 
     void lstTableFilter_Change(const QString& text);
     void lstTableFilter_KeyUp();
@@ -412,8 +350,6 @@ private:
     QString filter_;
     CmItemsToLoad itemsToLoad_ = itemAll;
     bool useFileSystem_ = false;
-    std::int32_t fileSystemHandle_ = 0;
-    QString localRoot_;
     std::vector<Slot> slots_;
     QString pendingContinueKey_;
     bool hasFocus_ = false;
@@ -435,6 +371,7 @@ private:
     PlatformTreeView::TreeView* tvwCM_ = nullptr;
     QTimer* tmrDelete_ = nullptr;
     CatalogMenu* mnuCM_ = nullptr;
+    std::unique_ptr<StoredObjectBranch> stored_;
 };
 
 }  // namespace TessaryCV

@@ -83,6 +83,11 @@ QString withLoadedMark(const QString& tag)
     return tag.endsWith(loadedMark) ? tag : tag + loadedMark;
 }
 
+QString withoutLoadedMark(const QString& tag)
+{
+    return tag.endsWith(loadedMark) ? tag.chopped(loadedMark.size()) : tag;
+}
+
 QString kindWord(CmItemsToLoad kind)
 {
     for (const auto& entry : kindWords)

@@ -41,6 +41,8 @@ QString separator();
 inline const QString loadedMark = QStringLiteral("X");
 // Appends the loaded mark unless the tag already ends with it.
 QString withLoadedMark(const QString& tag);
+// Removes the loaded mark, so that the next expansion reads the node again.
+QString withoutLoadedMark(const QString& tag);
 
 inline const QString rootKey = QStringLiteral("Brivane");
 inline const QString storedObjectsRootKey = QStringLiteral("Stored Object Main\x03/\x03Nothing\x03" "18");

@@ -1,5 +1,7 @@
 // Commands on stored-object folders: New Folder, renaming and dropping
 // objects and folders in either storage place.
+#include "controls/catalogview/storedobjectbranch.h"
+
 #include "controls/catalogview/catalogview.h"
 
 #include "controls/catalogview/dbfolderstore.h"
@@ -28,28 +30,28 @@ QString folderPathOf(const QString& owner, const QString& name)
 
 }  // namespace
 
-void CatalogView::mnuCMNewFolder_Click()
+void StoredObjectBranch::newFolder()
 {
     guarded(controlSource, "mnuCMNewFolder_Click", [&] {
-        Node* folder = tvwCM_->selectedItem();
-        if (!folder || isBusy())
+        Node* folder = tree().selectedItem();
+        if (!folder || view_.isBusy())
             return;
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         const QString key = folder->key();
         if (!folder->isExpanded())
             folder->setExpanded(true);
-        folder = self ? tvwCM_->find(key) : nullptr;
+        folder = self ? tree().find(key) : nullptr;
         QString owner, name, property;
         CvItemType itemType = TessaryMan::cmUnknown;
         if (!folder || !Keys::splitItemKeyInfo(key, owner, name, property, itemType))
             return;
         QString folderName = loadString(NewFolderText);
         if (AddFolder(folder, folderName, itemType) && self)
-            tvwCM_->startLabelEdit();
+            tree().startLabelEdit();
     });
 }
 
-bool CatalogView::AddFolder(Node* parent, QString& name, CvItemType itemType)
+bool StoredObjectBranch::AddFolder(Node* parent, QString& name, CvItemType itemType)
 {
     return guarded(controlSource, "AddFolder", [&] {
         QString owner, parentName, property;
@@ -57,8 +59,7 @@ bool CatalogView::AddFolder(Node* parent, QString& name, CvItemType itemType)
         if (!Keys::splitItemKeyInfo(parent->key(), owner, parentName, property, parentType))
             return false;
         // Read again at the next expansion.
-        if (parent->tag().endsWith(Keys::loadedMark))
-            parent->setTag(parent->tag().chopped(Keys::loadedMark.size()));
+        parent->setTag(Keys::withoutLoadedMark(parent->tag()));
         name = getValidNewName(parent, name, itemType);
         const QString path = folderPathOf(owner, parentName);
         const bool local = Keys::isItemLocal(*parent);
@@ -66,16 +67,16 @@ bool CatalogView::AddFolder(Node* parent, QString& name, CvItemType itemType)
             return false;
         const QString localWord = local ? Keys::localFolder : QString();
         const QString key = Keys::itemKey(path, name, Keys::storedObjectFolderTag + localWord, itemType);
-        Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("FolderClosed"));
+        Node* node = tree().add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("FolderClosed"));
         node->setSorted(true);
         node->setTag(Keys::storedObjectFolderTag + localWord + path + name);
         node->ensureVisible();
-        tvwCM_->setSelectedItem(node);
+        tree().setSelectedItem(node);
         return true;
     }, false);
 }
 
-QString CatalogView::getValidNewName(Node* parent, const QString& wanted, CvItemType itemType)
+QString StoredObjectBranch::getValidNewName(Node* parent, const QString& wanted, CvItemType itemType)
 {
     return guarded(controlSource, "getValidNewName", [&] {
         QString owner, name, property;
@@ -85,7 +86,7 @@ QString CatalogView::getValidNewName(Node* parent, const QString& wanted, CvItem
         const QString word = Keys::storedObjectFolderTag + (Keys::isItemLocal(*parent) ? Keys::localFolder : QString());
         const QString path = folderPathOf(owner, name);
         const auto taken = [&](const QString& candidate) {
-            return tvwCM_->contains(Keys::itemKey(path, candidate, word, itemType));
+            return tree().contains(Keys::itemKey(path, candidate, word, itemType));
         };
         if (!taken(wanted))
             return wanted;
@@ -99,7 +100,7 @@ QString CatalogView::getValidNewName(Node* parent, const QString& wanted, CvItem
     }, wanted);
 }
 
-bool CatalogView::makeDir(bool local, const QString& path)
+bool StoredObjectBranch::makeDir(bool local, const QString& path)
 {
     return guarded(moduleSource, "makeDir", [&] {
         return changeStore(local, [&](const LocalFolderStore& disk) { return disk.makeDir(path); },
@@ -107,7 +108,7 @@ bool CatalogView::makeDir(bool local, const QString& path)
     }, false);
 }
 
-bool CatalogView::renameStoredLabel(Node* node, const QString& newName, CvItemType itemType)
+bool StoredObjectBranch::renameStoredLabel(Node* node, const QString& newName, CvItemType itemType)
 {
     QString owner, name, property;
     CvItemType type = TessaryMan::cmUnknown;
@@ -121,7 +122,7 @@ bool CatalogView::renameStoredLabel(Node* node, const QString& newName, CvItemTy
     return RenameSOItem(node, newName, itemType);
 }
 
-bool CatalogView::RenameSOItem(Node* node, const QString& newName, CvItemType itemType)
+bool StoredObjectBranch::RenameSOItem(Node* node, const QString& newName, CvItemType itemType)
 {
     return guarded(controlSource, "RenameSOItem", [&] {
         QString owner, name, property;
@@ -129,14 +130,14 @@ bool CatalogView::RenameSOItem(Node* node, const QString& newName, CvItemType it
         if (!Keys::splitItemKeyInfo(node->key(), owner, name, property, type))
             return false;
         const bool local = Keys::isItemLocal(*node);
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         const QString key = node->key();
         const QString oldPath = owner + name;
         const QString newPath = owner + newName;
         if (!changeStore(local, [&](const LocalFolderStore& disk) { return disk.rename(oldPath, newPath); },
                          [&](const DbFolderStore& store) { return store.rename(oldPath, newPath); }))
             return false;
-        Node* renamed = self ? tvwCM_->find(key) : nullptr;
+        Node* renamed = self ? tree().find(key) : nullptr;
         if (!renamed)
             return false;
         renamed->setKey(Keys::changeKey(key, owner, newName, property, itemType, false));
@@ -152,7 +153,7 @@ bool CatalogView::RenameSOItem(Node* node, const QString& newName, CvItemType it
     }, false);
 }
 
-bool CatalogView::changeKeyForAllChilds(Node* folder)
+bool StoredObjectBranch::changeKeyForAllChilds(Node* folder)
 {
     return guarded(controlSource, "changeKeyForAllChilds", [&] {
         QString owner, name, property;
@@ -181,21 +182,21 @@ bool CatalogView::changeKeyForAllChilds(Node* folder)
     }, false);
 }
 
-void CatalogView::dropStoredItem(const QString& fullPath, bool local, CvItemType itemType)
+void StoredObjectBranch::dropStoredItem(const QString& fullPath, bool local, CvItemType itemType)
 {
     guarded(controlSource, "dropStoredItem", [&] {
-        Node* node = tvwCM_->selectedItem();
+        Node* node = tree().selectedItem();
         if (node && node->parentNode())
-            tvwCM_->setSelectedItem(node->parentNode());
-        QPointer<CatalogView> self(this);
+            tree().setSelectedItem(node->parentNode());
+        QPointer<CatalogView> self(&view_);
         const bool dropped =
             itemType == TessaryMan::cmSOFolder ? removeSODir(fullPath, local) : deleteExistingItem(fullPath, local);
         if (dropped && self)
-            mnuCMRefresh_Click();
+            view_.mnuCMRefresh_Click();
     });
 }
 
-bool CatalogView::deleteExistingItem(const QString& path, bool local)
+bool StoredObjectBranch::deleteExistingItem(const QString& path, bool local)
 {
     return guarded(controlSource, "deleteExistingItem", [&] {
         if (!local && fileSystemHandle_ == 0)
@@ -207,7 +208,7 @@ bool CatalogView::deleteExistingItem(const QString& path, bool local)
     }, false);
 }
 
-bool CatalogView::removeSODir(const QString& path, bool local)
+bool StoredObjectBranch::removeSODir(const QString& path, bool local)
 {
     return guarded(controlSource, "removeSODir", [&] {
         return changeStore(local, [&](const LocalFolderStore& disk) { return disk.removeAll(path); },

@@ -1,14 +1,14 @@
 // Copying and moving stored objects and folders: Cut and Paste, and drops
 // onto folders, within and across the two storage places.
+#include "controls/catalogview/storedobjectbranch.h"
+
 #include "controls/catalogview/catalogview.h"
 
 #include "controls/catalogview/dbfolderstore.h"
 #include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/reporter.h"
 #include "controls/catalogview/strings.h"
-#include "management/session/globalinfo.h"
 #include "platform/treeview/treeview.h"
-#include "platform/vaultline/vaultline.h"
 #include "util/prompt.h"
 
 #include <QPointer>
@@ -37,7 +37,7 @@ QString childPathOf(const QString& owner, const QString& name)
 
 }  // namespace
 
-int CatalogView::storedKindAt(bool local, const QString& path)
+int StoredObjectBranch::storedKindAt(bool local, const QString& path)
 {
     if (local)
         return localStore().kindAt(path);
@@ -50,63 +50,7 @@ int CatalogView::storedKindAt(bool local, const QString& path)
     return kind;
 }
 
-void CatalogView::mnuCMCut_Click()
-{
-    guarded(controlSource, "mnuCMCut_Click", [&] {
-        const auto fields = selectedFields();
-        if (!fields)
-            return;
-        Node* node = tvwCM_->selectedItem();
-        if (Keys::isItemMainFolder(node->tag()) || !Keys::isItemAnyDBFSObject(fields->itemType))
-            return;
-        checkLastCutImage(node, fields->itemType);
-        checkImage(node->key(), fields->itemType, true);
-        CheckMenus();
-        clipboardKey_ = node->key();
-        cutFlag_ = true;
-    });
-}
-
-void CatalogView::mnuCMPaste_Click()
-{
-    guarded(controlSource, "mnuCMPaste_Click", [&] {
-        const auto fields = selectedFields();
-        if (!fields)
-            return;
-        QString owner, name, property;
-        CvItemType clipType = TessaryMan::cmUnknown;
-        if (!Keys::splitItemKeyInfo(clipboardKey_, owner, name, property, clipType))
-            return;
-        Node* target = tvwCM_->selectedItem();
-        if (Keys::isItemSOFile(fields->itemType))
-            target = target->parentNode();
-        Node* source = tvwCM_->find(clipboardKey_);
-        if (!target || !source || !source->parentNode())
-            return;
-        if (source->parentNode() == target) {
-            showFailure(loadString(FileOrFolderExistsText));
-            return;
-        }
-        copyMoveLinkFolderOrItem(clipboardKey_, target->key(), cutFlag_ ? 1 : 2);
-    });
-}
-
-void CatalogView::realeaseCutImage(const QString& key)
-{
-    guarded(controlSource, "realeaseCutImage", [&] {
-        QString owner, name, property;
-        CvItemType itemType = TessaryMan::cmUnknown;
-        if (!Keys::splitItemKeyInfo(key, owner, name, property, itemType))
-            return;
-        Node* node = tvwCM_->find(key);
-        if (!node)
-            return;
-        checkLastCutImage(node, itemType);
-        checkImage(key, itemType, false);
-    });
-}
-
-bool CatalogView::copyMoveLinkFolderOrItem(const QString& sourceKey, const QString& targetKey, int mode)
+bool StoredObjectBranch::copyMoveLinkFolderOrItem(const QString& sourceKey, const QString& targetKey, int mode)
 {
     return guarded(controlSource, "copyMoveLinkFolderOrItem", [&] {
         QString s1, s2, sourceProperty, t1, t2, targetProperty;
@@ -115,8 +59,8 @@ bool CatalogView::copyMoveLinkFolderOrItem(const QString& sourceKey, const QStri
         if (!Keys::splitItemKeyInfo(sourceKey, s1, s2, sourceProperty, sourceType) ||
             !Keys::splitItemKeyInfo(targetKey, t1, t2, targetProperty, targetType))
             return false;
-        Node* source = tvwCM_->find(sourceKey);
-        Node* target = tvwCM_->find(targetKey);
+        Node* source = tree().find(sourceKey);
+        Node* target = tree().find(targetKey);
         if (!source || !target || targetType != TessaryMan::cmSOFolder)
             return false;
         const bool sourceLocal = Keys::isItemLocal(*source);
@@ -125,7 +69,7 @@ bool CatalogView::copyMoveLinkFolderOrItem(const QString& sourceKey, const QStri
             return false;
         if (!Keys::isItemAnyDBFSObject(sourceType) || (mode != 1 && mode != 2))
             return false;
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         const CopyOutcome outcome =
             copyOrMoveItem(mode == 2, sourceLocal, targetLocal, s1 + s2, s2, childPathOf(t1, t2));
         if (!self)
@@ -134,24 +78,24 @@ bool CatalogView::copyMoveLinkFolderOrItem(const QString& sourceKey, const QStri
             showFailure(loadString(FileOrFolderExistsText));
         if (outcome != CopyOutcome::Done)
             return false;
-        if (Node* folder = tvwCM_->find(targetKey))
-            tvwCM_->setSelectedItem(folder);
+        if (Node* folder = tree().find(targetKey))
+            tree().setSelectedItem(folder);
         // A folder holding what could not be moved stays, and shows what it holds now.
         if (mode == 1 && self && storedKindAt(sourceLocal, s1 + s2) == 0) {
-            if (tvwCM_->contains(sourceKey))
-                tvwCM_->remove(sourceKey);
-        } else if (Node* stayed = mode == 1 && self ? tvwCM_->find(sourceKey) : nullptr;
+            if (tree().contains(sourceKey))
+                tree().remove(sourceKey);
+        } else if (Node* stayed = mode == 1 && self ? tree().find(sourceKey) : nullptr;
                    stayed && stayed->tag().endsWith(Keys::loadedMark)) {
             readDirectory(stayed);
         }
         if (!self)
             return false;
-        mnuCMRefresh_Click();
+        view_.mnuCMRefresh_Click();
         return true;
     }, false);
 }
 
-CatalogView::CopyOutcome CatalogView::copyOrMoveItem(bool copy, bool sourceLocal, bool targetLocal,
+StoredObjectBranch::CopyOutcome StoredObjectBranch::copyOrMoveItem(bool copy, bool sourceLocal, bool targetLocal,
                                                     const QString& sourcePath, const QString& name,
                                                     const QString& targetFolder)
 {
@@ -173,7 +117,7 @@ CatalogView::CopyOutcome CatalogView::copyOrMoveItem(bool copy, bool sourceLocal
             return taken < 0 ? CopyOutcome::Failed : CopyOutcome::Taken;
         if (sourceLocal != targetLocal) {
             QStringList stayed;
-            QPointer<CatalogView> self(this);
+            QPointer<CatalogView> self(&view_);
             const CopyOutcome outcome = copyAcross(copy, sourceLocal, sourcePath, destination, stayed);
             if (outcome == CopyOutcome::Done && self && !stayed.isEmpty())
                 showFailure((copy ? notCopiedText : notMovedText) + QStringLiteral("\r\n") + stayed.join(QStringLiteral("\r\n")));
@@ -192,7 +136,7 @@ CatalogView::CopyOutcome CatalogView::copyOrMoveItem(bool copy, bool sourceLocal
     }, CopyOutcome::Failed);
 }
 
-CatalogView::CopyOutcome CatalogView::copyAcross(bool copy, bool sourceLocal, const QString& sourcePath,
+StoredObjectBranch::CopyOutcome StoredObjectBranch::copyAcross(bool copy, bool sourceLocal, const QString& sourcePath,
                                                 const QString& destination, QStringList& stayed)
 {
     return guarded(controlSource, "copyAcross", [&] {
@@ -202,7 +146,7 @@ CatalogView::CopyOutcome CatalogView::copyAcross(bool copy, bool sourceLocal, co
         const int kind = storedKindAt(sourceLocal, sourcePath);
         if (kind < 0)
             return CopyOutcome::Failed;
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         if (kind != 1) {
             QByteArray bytes;
             if (!readWholeFile(sourceLocal, sourcePath, bytes) || !self || !saveBytes(targetLocal, destination, bytes, false))
@@ -239,37 +183,12 @@ CatalogView::CopyOutcome CatalogView::copyAcross(bool copy, bool sourceLocal, co
     }, CopyOutcome::Failed);
 }
 
-bool CatalogView::removeEmptySODir(bool local, const QString& path)
+bool StoredObjectBranch::removeEmptySODir(bool local, const QString& path)
 {
     return guarded(controlSource, "removeEmptySODir", [&] {
         return changeStore(local, [&](const LocalFolderStore& disk) { return disk.removeDir(path); },
                            [&](const DbFolderStore& store) { return store.removeDir(path); });
     }, false);
-}
-
-// --- drops onto folders ---
-
-void CatalogView::tvwCM_OLEDragDrop(const QMimeData*, int& effect, int, int shift, double x, double y)
-{
-    guarded(controlSource, "tvwCM_OLEDragDrop", [&] {
-        Node* target = tvwCM_->hitTest(QPointF(x, y).toPoint());
-        if (!target || !target->tag().startsWith(Keys::storedObjectFolderTag))
-            return;
-        if (globalInfo_)
-            globalInfo_->clearDragObjects();
-        if (!clipboardKey_.isEmpty() && clipboardKey_ != target->key())
-            handleDragDropInfo(clipboardKey_, target->key(), effect, shift);
-    });
-}
-
-void CatalogView::handleDragDropInfo(const QString& sourceKey, const QString& targetKey, int effect, int shift)
-{
-    guarded(controlSource, "handleDragDropInfo", [&] {
-        const QString source = sourceKey;
-        clipboardKey_.clear();
-        if (effect != 0)
-            copyMoveLinkFolderOrItem(source, targetKey, shift == PlatformTreeView::vbCtrlMask ? 2 : 1);
-    });
 }
 
 }  // namespace TessaryCV

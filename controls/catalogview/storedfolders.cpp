@@ -1,5 +1,8 @@
-// The stored-object folders of the catalog tree: the local root on disk,
-// listing a folder of either storage place, and the nodes of its entries.
+// The stored-object folders of the catalog tree: the local root on disk, the
+// database file system session, listing a folder of either storage place, and
+// the nodes of its entries.
+#include "controls/catalogview/storedobjectbranch.h"
+
 #include "controls/catalogview/catalogview.h"
 
 #include "controls/catalogview/dbfolderstore.h"
@@ -7,10 +10,12 @@
 #include "controls/catalogview/reporter.h"
 #include "controls/catalogview/storednames.h"
 #include "controls/catalogview/strings.h"
+#include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
+#include "platform/vaultline/vaultline.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/registry.h"
@@ -46,9 +51,18 @@ void makeFolder(const std::filesystem::path& folder)
 
 }  // namespace
 
+StoredObjectBranch::StoredObjectBranch(CatalogView& view) : view_(view) {}
+
+StoredObjectBranch::~StoredObjectBranch() = default;
+
+PlatformTreeView::TreeView& StoredObjectBranch::tree() const
+{
+    return view_.tree();
+}
+
 // --- the local root ---
 
-void CatalogView::checkForLocalFolder()
+void StoredObjectBranch::checkForLocalFolder()
 {
     guarded(controlSource, "checkForLocalFolder", [&] {
         QString root = localRoot_;
@@ -70,7 +84,7 @@ void CatalogView::checkForLocalFolder()
     });
 }
 
-bool CatalogView::checkLocalFolderInd()
+bool StoredObjectBranch::checkLocalFolderInd()
 {
     return guarded(controlSource, "checkLocalFolderInd", [&] {
         TessaryUtil::Registry registry;
@@ -88,7 +102,7 @@ bool CatalogView::checkLocalFolderInd()
     }, false);
 }
 
-void CatalogView::setLocalFolderInd()
+void StoredObjectBranch::setLocalFolderInd()
 {
     guarded(controlSource, "setLocalFolderInd", [&] {
         TessaryUtil::Registry registry;
@@ -105,22 +119,22 @@ void CatalogView::setLocalFolderInd()
     });
 }
 
-LocalFolderStore CatalogView::localStore() const
+LocalFolderStore StoredObjectBranch::localStore() const
 {
     return LocalFolderStore(localRoot_);
 }
 
-DbFolderStore CatalogView::dbStore() const
+DbFolderStore StoredObjectBranch::dbStore() const
 {
     return DbFolderStore(fileSystemHandle_);
 }
 
-void CatalogView::showDBFSError(const DbFolderStore& store)
+void StoredObjectBranch::showDBFSError(const DbFolderStore& store)
 {
     TessaryUtil::messageBox(store.lastError(), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
 }
 
-bool CatalogView::changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
+bool StoredObjectBranch::changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
                               const std::function<bool(const DbFolderStore&)>& inDatabase)
 {
     if (local) {
@@ -137,19 +151,73 @@ bool CatalogView::changeStore(bool local, const std::function<int(const LocalFol
     return false;
 }
 
+// --- the database file system session ---
+
+bool StoredObjectBranch::openFileSystem()
+{
+    return guarded(controlSource, "openDBFilesSystem", [&] {
+        auto conMan = view_.globalInfo()->conMan();
+        if (!conMan->isNotExclusive())
+            return false;
+        if (conMan->poolHandle() == 0) {
+            TessaryUtil::messageBox(QStringLiteral("No connection pool: the database file system cannot be opened."));
+            return false;
+        }
+        // The credentials go to the file system in memory only; no trace file is named.
+        const QByteArray empty = Functions::getUtf8FromString(QString());
+        const QByteArray driver = Functions::getUtf8FromString(conMan->driver());
+        const QByteArray server = Functions::getUtf8FromString(conMan->dbServer());
+        const QByteArray database = Functions::getUtf8FromString(conMan->dataBase());
+        const QByteArray user = Functions::getUtf8FromString(conMan->uid());
+        QByteArray password = Functions::getUtf8FromString(conMan->pwd());
+        const std::int32_t opened =
+            PlatformVaultline::vltCreateDbcDBFS(conMan->poolHandle(), empty.constData(), driver.constData(),
+                                                server.constData(), database.constData(), user.constData(),
+                                                password.constData(), empty.constData(), 7);
+        password.fill('\0');
+        if (opened == 0) {
+            TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            return false;
+        }
+        fileSystemHandle_ = opened;
+        return true;
+    }, false);
+}
+
+bool StoredObjectBranch::closeFileSystem()
+{
+    return guarded(controlSource, "closeDBFilesSystem", [&] {
+        if (!view_.globalInfo() || !view_.globalInfo()->conMan()->isConnected())
+            return false;
+        if (fileSystemHandle_ == 0)
+            return true;
+        if (PlatformVaultline::vltDestroyDBFS(fileSystemHandle_)) {
+            fileSystemHandle_ = 0;
+            return true;
+        }
+        QByteArray text(2049, '\0');
+        PlatformVaultline::vltCopyErrorMsg(fileSystemHandle_, text.data(), 2048);
+        TessaryUtil::messageBox(Functions::getStringFromUtf8(text), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
+        return false;
+    }, false);
+}
+
 // --- listing ---
 
-void CatalogView::readDirectory(Node* node)
+void StoredObjectBranch::readDirectory(Node* node)
 {
     guarded(controlSource, "readDirectory", [&] {
         QString owner, name, property;
         CvItemType itemType = TessaryMan::cmUnknown;
         if (!node || !Keys::splitItemKeyInfo(node->key(), owner, name, property, itemType))
             return;
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         const QString nodeKey = node->key();
         const QString path = name == QLatin1String("/") ? name : owner + name + QLatin1Char('/');
-        removeChildren(node);
+        // Stored-object folders hold no Continue node: nothing but the nodes goes.
+        while (Node* child = node->child())
+            tree().remove(child->key());
         if (nodeKey == Keys::storedObjectsRootKey)
             addTreeItem(false, node, 1, QStringLiteral("/"), Keys::localFolder);
         if (Keys::isItemLocal(*node)) {
@@ -160,7 +228,7 @@ void CatalogView::readDirectory(Node* node)
                 addTreeItem(true, node, 1, path, folder);
             // An unreadable object is left out; the objects after it still show.
             for (const QString& file : listing.files) {
-                Node* current = self ? tvwCM_->find(nodeKey) : nullptr;
+                Node* current = self ? tree().find(nodeKey) : nullptr;
                 if (!current)
                     return;
                 addTreeItem(true, current, 2, path, file);
@@ -175,7 +243,7 @@ void CatalogView::readDirectory(Node* node)
                 return;
             }
             for (const QString& entry : names) {
-                Node* current = self ? tvwCM_->find(nodeKey) : nullptr;
+                Node* current = self ? tree().find(nodeKey) : nullptr;
                 if (!current)
                     return;
                 // "Local Folder" at the top belongs to the disk.
@@ -194,12 +262,12 @@ void CatalogView::readDirectory(Node* node)
         }
         if (!self)
             return;
-        if (Node* listed = tvwCM_->find(nodeKey))
+        if (Node* listed = tree().find(nodeKey))
             listed->setTag(Keys::withLoadedMark(listed->tag()));
     });
 }
 
-int CatalogView::addTreeItem(bool local, Node* parent, int kind, const QString& path, const QString& name)
+int StoredObjectBranch::addTreeItem(bool local, Node* parent, int kind, const QString& path, const QString& name)
 {
     return guarded(controlSource, "addTreeItem", [&] {
         const QString localWord = local ? Keys::localFolder : QString();
@@ -207,16 +275,16 @@ int CatalogView::addTreeItem(bool local, Node* parent, int kind, const QString& 
             const bool localRoot = !local && path == QLatin1String("/") && name == Keys::localFolder;
             const QString property = Keys::storedObjectFolderTag + localWord;
             const QString key = Keys::itemKey(path, name, property, TessaryMan::cmSOFolder);
-            Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("FolderClosed"));
+            Node* node = tree().add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("FolderClosed"));
             node->setTag(localRoot ? Keys::storedObjectFolderTag + Keys::localFolder
                          : Keys::storedObjectFolderTag + localWord + (local && path == QLatin1String("/") ? QString() : path));
-            tvwCM_->add(node, PlatformTreeView::tvwChild, key + key, name + name);
+            tree().add(node, PlatformTreeView::tvwChild, key + key, name + name);
             return 1;
         }
         if (kind != 2)
             return 0;
         const QString fullPath = path + name;
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         // The type is in the header: nothing more is read, however large the file.
         QByteArray head;
         qint64 size = 0;
@@ -236,23 +304,23 @@ int CatalogView::addTreeItem(bool local, Node* parent, int kind, const QString& 
             return 0;
         const QString image = Keys::imageOf(*icon);
         const QString key = Keys::itemKey(path, name, Keys::storedObjectItemTag, *icon);
-        Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, image);
+        Node* node = tree().add(parent, PlatformTreeView::tvwChild, key, name, image);
         node->setTag(Keys::storedObjectItemTag + localWord + path);
         return 1;
     }, 0);
 }
 
-void CatalogView::addUnreadableItem(bool local, Node* parent, const QString& path, const QString& name)
+void StoredObjectBranch::addUnreadableItem(bool local, Node* parent, const QString& path, const QString& name)
 {
     const QString key = Keys::itemKey(path, name, Keys::storedObjectItemTag, TessaryMan::cmUnknown);
-    Node* node = tvwCM_->add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("StoredObject"));
+    Node* node = tree().add(parent, PlatformTreeView::tvwChild, key, name, QStringLiteral("StoredObject"));
     node->setTag(Keys::storedObjectItemTag + (local ? Keys::localFolder : QString()) + path);
     node->setToolTip(0, unreadableText);
     // Shown, so that the folder's content is no mystery, but nothing can be done with it here.
     node->setDisabled(true);
 }
 
-void CatalogView::offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName)
+void StoredObjectBranch::offerCorruptedDeletion(bool local, const QString& fullPath, const QString& shownName)
 {
     const QString question = loadString(FileText) + QLatin1Char(' ') + QLatin1Char('"') + shownName + QLatin1Char('"') +
                              QLatin1Char(' ') + loadString(IsCorruptedText) + QStringLiteral("\r\n") +
@@ -261,7 +329,7 @@ void CatalogView::offerCorruptedDeletion(bool local, const QString& fullPath, co
         deleteSOFile(local, fullPath);
 }
 
-bool CatalogView::deleteSOFile(bool local, const QString& fullPath)
+bool StoredObjectBranch::deleteSOFile(bool local, const QString& fullPath)
 {
     return guarded(controlSource, "deleteSOFile", [&] {
         return changeStore(local, [&](const LocalFolderStore& disk) { return disk.remove(fullPath); },

@@ -1,7 +1,11 @@
-// Saving, reading and opening stored objects in either storage place.
+// Saving, reading and opening stored objects in either storage place, and the
+// session settings an object is stored with (Session Mode).
+#include "controls/catalogview/storedobjectbranch.h"
+
 #include "controls/catalogview/catalogview.h"
 
 #include "controls/catalogview/dbfolderstore.h"
+#include "controls/catalogview/frmproperties.h"
 #include "controls/catalogview/localfolderstore.h"
 #include "controls/catalogview/reporter.h"
 #include "controls/catalogview/storednames.h"
@@ -33,8 +37,9 @@ QString tooLargeText()
 
 }  // namespace
 
-TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC,
-                                                        const QString& sPath, const QString& sFileName, bool bUpdate)
+TessaryMan::FileSaveState StoredObjectBranch::saveFileInFolder(
+    const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC, const QString& sPath, const QString& sFileName,
+    bool bUpdate)
 {
     auto state = TessaryMan::SaveBegin;
     guarded(controlSource, "saveFileInFolder", [&] {
@@ -42,7 +47,7 @@ TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<Te
             state = TessaryMan::SaveError;
             return;
         }
-        Node* start = tinyMode_ ? tvwCM_->item(1) : tvwCM_->item(Keys::storedObjectsRootKey);
+        Node* start = view_.tinyMode() ? tree().item(1) : tree().item(Keys::storedObjectsRootKey);
         const bool top = sPath == QLatin1String("/") || sPath == Keys::storedObjectMain + QLatin1Char('/');
         const bool local = Keys::isItemLocalByFullPath(sPath);
         const QString fullPath = top ? QLatin1Char('/') + sFileName : sPath + QLatin1Char('/') + sFileName;
@@ -52,7 +57,7 @@ TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<Te
             problem = loadString(ObjectExistsText);
         if (!problem.isEmpty())
             tell(problem);
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         if (!problem.isEmpty() || !SaveData(local, fullPath, oSFC->getObjectToBuffer(), bUpdate)) {
             tell(loadString(CannotSaveObjectText), TessaryUtil::PromptIcon::Critical);
             state = TessaryMan::NotSave;
@@ -62,7 +67,7 @@ TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<Te
         state = TessaryMan::Saved;
         if (bUpdate || !self)
             return;
-        Node* folder = tinyMode_ ? tvwCM_->item(1) : getSOFolderByPath(start, top ? QStringLiteral("/") : sPath);
+        Node* folder = view_.tinyMode() ? tree().item(1) : getSOFolderByPath(start, top ? QStringLiteral("/") : sPath);
         if (!self || !folder)
             return;
         if (!Keys::isItemSOFile(oSFC->storedIcon()))
@@ -72,24 +77,24 @@ TessaryMan::FileSaveState CatalogView::saveFileInFolder(const std::shared_ptr<Te
         // A folder not listed yet shows the new object when it is listed, now.
         if (!folder->tag().endsWith(Keys::loadedMark)) {
             readDirectory(folder);
-        } else if (!tvwCM_->contains(key)) {
-            Node* node = tvwCM_->add(folder, PlatformTreeView::tvwChild, key, sFileName,
+        } else if (!tree().contains(key)) {
+            Node* node = tree().add(folder, PlatformTreeView::tvwChild, key, sFileName,
                                      Keys::imageOf(oSFC->storedIcon()));
             node->setSorted(true);
             node->setTag(Keys::storedObjectItemTag + (local ? Keys::localFolder : QString()) + sPath + sFileName);
         }
-        if (Node* node = self ? tvwCM_->find(key) : nullptr)
+        if (Node* node = self ? tree().find(key) : nullptr)
             node->ensureVisible();
     });
     return state;
 }
 
-bool CatalogView::SaveData(bool local, const QString& fullPath, const QString& text, bool replace)
+bool StoredObjectBranch::SaveData(bool local, const QString& fullPath, const QString& text, bool replace)
 {
     return saveBytes(local, fullPath, text.toUtf8(), replace);
 }
 
-bool CatalogView::saveBytes(bool local, const QString& fullPath, const QByteArray& bytes, bool replace)
+bool StoredObjectBranch::saveBytes(bool local, const QString& fullPath, const QByteArray& bytes, bool replace)
 {
     return guarded(controlSource, "SaveData", [&] {
         if (!local && fileSystemHandle_ == 0)
@@ -124,7 +129,8 @@ bool CatalogView::saveBytes(bool local, const QString& fullPath, const QByteArra
     }, false);
 }
 
-bool CatalogView::readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes, qint64& size)
+bool StoredObjectBranch::readStoredBytes(bool local, const QString& fullPath, qint64 limit, QByteArray& bytes,
+                                         qint64& size)
 {
     return guarded(moduleSource, "readStoredBytes", [&] {
         bytes.clear();
@@ -150,7 +156,7 @@ bool CatalogView::readStoredBytes(bool local, const QString& fullPath, qint64 li
     }, false);
 }
 
-bool CatalogView::readFile(bool local, const QString& fullPath, QString& text)
+bool StoredObjectBranch::readFile(bool local, const QString& fullPath, QString& text)
 {
     text.clear();
     QByteArray bytes;
@@ -160,7 +166,7 @@ bool CatalogView::readFile(bool local, const QString& fullPath, QString& text)
     return true;
 }
 
-bool CatalogView::readWholeFile(bool local, const QString& fullPath, QByteArray& bytes)
+bool StoredObjectBranch::readWholeFile(bool local, const QString& fullPath, QByteArray& bytes)
 {
     return guarded(moduleSource, "readFile", [&] {
         qint64 size = 0;
@@ -176,17 +182,17 @@ bool CatalogView::readWholeFile(bool local, const QString& fullPath, QByteArray&
     }, false);
 }
 
-Node* CatalogView::getSOFolderByPath(Node* start, const QString& folderPath)
+Node* StoredObjectBranch::getSOFolderByPath(Node* start, const QString& folderPath)
 {
     return guarded(controlSource, "getSOFolderByPath", [&]() -> Node* {
         if (!start)
             return nullptr;
         if (folderPath == QLatin1String("/"))
             return start;
-        QPointer<CatalogView> self(this);
+        QPointer<CatalogView> self(&view_);
         const QString startKey = start->key();
         readDirectory(start);
-        Node* listed = self ? tvwCM_->find(startKey) : nullptr;
+        Node* listed = self ? tree().find(startKey) : nullptr;
         if (!listed)
             return nullptr;
         for (Node* child = listed->child(); child; child = child->next()) {
@@ -201,7 +207,7 @@ Node* CatalogView::getSOFolderByPath(Node* start, const QString& folderPath)
             if (folderPath.startsWith(owner + name + QLatin1Char('/'))) {
                 const QString childKey = child->key();
                 Node* found = getSOFolderByPath(child, folderPath);
-                if (found || !self || !tvwCM_->find(childKey))
+                if (found || !self || !tree().find(childKey))
                     return found;
             }
         }
@@ -209,10 +215,10 @@ Node* CatalogView::getSOFolderByPath(Node* start, const QString& folderPath)
     }, nullptr);
 }
 
-QString CatalogView::selectedSOFolder()
+QString StoredObjectBranch::selectedSOFolder()
 {
     return guarded(controlSource, "Get selectedSOFolder", [&] {
-        Node* node = tvwCM_->selectedItem();
+        Node* node = tree().selectedItem();
         if (!node)
             return QString();
         if (!node->tag().startsWith(Keys::storedObjectItemTag) && !node->tag().startsWith(Keys::storedObjectFolderTag))
@@ -227,15 +233,15 @@ QString CatalogView::selectedSOFolder()
     }, QString());
 }
 
-void CatalogView::setSelectedSOFolder(const QString& sPath)
+void StoredObjectBranch::setSelectedSOFolder(const QString& sPath)
 {
     guarded(controlSource, "Let selectedSOFolder", [&] {
-        if (tvwCM_->count() == 0)
+        if (tree().count() == 0)
             return;
-        Node* first = tvwCM_->item(1);
+        Node* first = tree().item(1);
         if (sPath.isEmpty() || sPath == QLatin1String("/") || sPath == Keys::localFolder ||
             sPath == QLatin1Char('/') + Keys::localFolder) {
-            tvwCM_->setSelectedItem(first);
+            tree().setSelectedItem(first);
             return;
         }
         const std::function<Node*(Node*)> search = [&](Node* parent) -> Node* {
@@ -253,11 +259,11 @@ void CatalogView::setSelectedSOFolder(const QString& sPath)
             return nullptr;
         };
         if (Node* found = search(first))
-            tvwCM_->setSelectedItem(found);
+            tree().setSelectedItem(found);
     });
 }
 
-bool CatalogView::soFileExists(const QString& sFullPath)
+bool StoredObjectBranch::soFileExists(const QString& sFullPath)
 {
     return guarded(controlSource, "soFileExists", [&] {
         if (localStore().kindAt(sFullPath) != 0)
@@ -266,45 +272,77 @@ bool CatalogView::soFileExists(const QString& sFullPath)
     }, false);
 }
 
-std::shared_ptr<TessaryMan::StoredFileContent> CatalogView::loadStoredObject(bool local, const QString& fullPath)
+std::shared_ptr<TessaryMan::StoredFileContent> StoredObjectBranch::loadStoredObject(bool local, const QString& fullPath)
 {
-    QPointer<CatalogView> self(this);
+    QPointer<CatalogView> self(&view_);
     QString text;
     if (!readFile(local, fullPath, text) || !self)
         return nullptr;
     auto content = std::make_shared<TessaryMan::StoredFileContent>();
-    content->setAppVersion(appVersion_);
+    content->setAppVersion(view_.appVersion());
     if (!content->setObjectFromBuffer(text))
         return nullptr;
     content->setFileName(fullPath);
     return content;
 }
 
-std::shared_ptr<TessaryMan::StoredFileContent> CatalogView::sendableStoredObject(const QString& fullPath)
+std::shared_ptr<TessaryMan::StoredFileContent> StoredObjectBranch::sendableStoredObject(const QString& fullPath)
 {
-    Node* selected = tvwCM_->selectedItem();
+    Node* selected = tree().selectedItem();
     auto content = loadStoredObject(selected && Keys::isItemLocal(*selected), fullPath);
     if (!content) {
         content = std::make_shared<TessaryMan::StoredFileContent>();
-        content->setAppVersion(appVersion_);
+        content->setAppVersion(view_.appVersion());
         content->setFileName(fullPath);
     }
     return content;
 }
 
-void CatalogView::errRaiseHereIsSOFile(CvItemType itemType, const QString& folderPath, const QString& name)
+std::shared_ptr<TessaryMan::StoredFileContent> StoredObjectBranch::openableStoredObject(CvItemType itemType,
+                                                                                      const QString& folderPath,
+                                                                                      const QString& name)
 {
-    guarded(controlSource, "errRaiseHereIsSOFile", [&] {
+    return guarded(controlSource, "errRaiseHereIsSOFile", [&]() -> std::shared_ptr<TessaryMan::StoredFileContent> {
         if (!Keys::isItemSOFile(itemType))
-            return;
-        Node* selected = tvwCM_->selectedItem();
+            return nullptr;
+        Node* selected = tree().selectedItem();
         const bool local = selected && selected->tag().startsWith(Keys::storedObjectItemTag + Keys::localFolder);
         auto content = loadStoredObject(local, folderPath + name);
-        if (!content) {
+        if (!content)
             tell(loadString(CannotLoadObjectText));
+        return content;
+    }, nullptr);
+}
+
+void StoredObjectBranch::showSOFileProperties(const QString& fullPath)
+{
+    guarded(controlSource, "showSOFileProperties", [&] {
+        const bool local = Keys::isItemLocalByFullPath(fullPath);
+        QPointer<CatalogView> self(&view_);
+        const auto content = loadStoredObject(local, fullPath);
+        if (!self)
+            return;
+        if (!content) {
+            TessaryUtil::messageBox(loadString(CannotLoadObjectText));
             return;
         }
-        emit HereIsAStoredFile(content);
+        frmProperties dialog(&view_);
+        dialog.setAutoCommitMode(content->autoCommit());
+        dialog.setSQLMode(content->sqlMode());
+        dialog.setIsoLevel(content->isoLevel());
+        dialog.setFileType(content->fileType());
+        TessaryUtil::prompt().exec(dialog, dialog.objectName());
+        if (!self || !dialog.ok())
+            return;
+        content->setAutoCommit(dialog.autoCommitMode());
+        content->setSqlMode(dialog.SQLMode());
+        content->setIsoLevel(dialog.IsoLevel());
+        if (!SaveData(local, fullPath, content->getObjectToBuffer(), true)) {
+            TessaryUtil::messageBox(loadString(CannotSaveObjectText), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            return;
+        }
+        if (self)
+            view_.mnuCMRefresh_Click();
     });
 }
 

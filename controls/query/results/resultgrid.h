@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/query/results/resultexporter.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -62,7 +64,7 @@ class StatusPanels;
 // Customize Result edits the Result's column titles and visibility, which
 // the grid then shows. Unexpected errors are reported with the source
 // "Result".
-class ResultGrid : public QWidget {
+class ResultGrid : public QWidget, private ExportedGrid {
     Q_OBJECT
 
 public:
@@ -71,10 +73,10 @@ public:
 
     // Keeps the session object and gives the grid the report font.
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
-    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const override { return globalInfo_; }
     // Closes the Result held before; does not fill the grid.
     void setResult(std::shared_ptr<TessaryDBL::Result> result);
-    std::shared_ptr<TessaryDBL::Result> result() const { return result_; }
+    std::shared_ptr<TessaryDBL::Result> result() const override { return result_; }
     // Closes the aggregate result held before; "MINMAX" gives two aggregate
     // rows, any other one row, none none.
     void setAggregatResult(std::shared_ptr<TessaryDBL::Result> result);
@@ -104,17 +106,17 @@ public:
     // The state the fill and navigation steps share.
     int aggregateRowCount() const { return aggregateRowCount_; }
     int fixedColumnCount() const { return fixedColumnCount_; }
-    int rowsShown() const { return rowsShown_; }
-    bool endOfResultReached() const { return endOfResultReached_; }
-    bool navigating() const { return navigating_; }
-    bool cancelFetchRequested() const { return cancelFetchRequested_; }
-    bool startOfResultReached() const { return startOfResultReached_; }
+    int rowsShown() const override { return rowsShown_; }
+    bool endOfResultReached() const override { return endOfResultReached_; }
+    bool navigating() const override { return navigating_; }
+    bool cancelFetchRequested() const override { return cancelFetchRequested_; }
+    bool startOfResultReached() const override { return startOfResultReached_; }
     int clippedViewState() const { return clippedViewState_; }
     bool dragStarted() const { return dragStarted_; }
-    int clickedRow() const { return clickedRow_; }
-    int clickedColumn() const { return clickedColumn_; }
+    int clickedRow() const override { return clickedRow_; }
+    int clickedColumn() const override { return clickedColumn_; }
 
-    PlatformFlexGrid::FlexGrid& grid() const { return *grdResult_; }
+    PlatformFlexGrid::FlexGrid& grid() const override { return *grdResult_; }
     QString statusPanelText(int panel) const;
     QMenu& resultMenu() const { return *mnuResult_; }
     TessaryCCon::NavigateBar& verticalBar() const { return *ctlNavigateVertical_; }
@@ -140,7 +142,7 @@ protected:
     void setSpreadValue();
     void setColumnValue(int col);
     // The value of a column as the text export writes it.
-    void getColDataToString(int col, QString& text) const;
+    void getColDataToString(int col, QString& text) const override;
     // Shows the procedure's parameters as one row; false for no procedure result.
     bool showProcedureResult();
 
@@ -156,7 +158,7 @@ protected:
     // --- parts of the layout and the font ---
     void resizeControls();
     void drawColumnHeader(bool standardWidths);
-    void showState();
+    void showState() override;
     void showStatmentString();
     void refreshFont(const QString& name, bool bold, bool italic, int size, bool strikethrough, bool underline);
     void mnuFont_Click();
@@ -195,21 +197,11 @@ protected:
     bool ShowVirtualPreviousResult(int count, int& fetched);
     // False while a long operation of the control holds the session's
     // hourglass in kxArrowHourglassOn.
-    bool checkCursor() const;
+    bool checkCursor() const override;
 
-    // --- exports (resultgrid_export.cpp) ---
-    // Writes the whole result of the clipped view to a text file.
+    // --- exports (the exporter's; resultgrid_exportsource.cpp) ---
     void mnuResultToFile_Click();
-    // The chosen export file, or empty when the user cancels.
-    QString getExportFileName();
-    void exportToFile(const QString& fileName);
-    // Writes the whole result of the clipped view into a new workbook of text
-    // cells and opens it; Cancel or Escape keep the rows written so far.
     void mnuResultToExcel_Click();
-
-    // Shows the clicked (else the current) cell in the zoom window, or writes
-    // it to a file; the clipped view reads the value again, long values
-    // whole for a file and up to the zoom limit for the window.
     void exportCellData(bool toZoom, bool binary);
 
     // --- refresh (resultgrid_refresh.cpp) ---
@@ -219,7 +211,7 @@ protected:
     // After a failed call on `result`: offers to reconnect when the
     // connection was lost, else shows the error. Asks, so the caller checks
     // that the grid still exists.
-    void reportFailure(TessaryDBL::Result& result);
+    void reportFailure(TessaryDBL::Result& result) override;
     // Whether the last failure of `result` was the loss of its connection.
     static bool lostConnection(const TessaryDBL::Result& result);
     void offerReconnect();
@@ -230,8 +222,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool clippedView() const;
-    void setHourglass(int state);
+    bool clippedView() const override;
+    void setHourglass(int state) override;
     void fetchOnResize();
     void grdResult_Scroll();
     void cmdCancelFetch_Click();
@@ -262,29 +254,17 @@ private:
     int nextNotVisibleColumn() const;
     void copyCellAsLiteral();
 
-    // exports
+    // exports: what the exporter reads and moves of the grid
     void connectExports();
-    QString exportTitleLine() const;
-    // Reads the visible columns of the cursor's row, long values whole.
-    bool readExportRow();
-    QString exportDataLine() const;
-    void restoreCursor(int rememberedRow);
-    void exportToExcel();
-    // The text of `col` for a sheet cell; from the second data row on, long
-    // texts are cut.
-    QString sheetCellText(short col, bool laterRow) const;
-    // The result row of grid row `row` in the clipped view; 0: none.
-    int resultRowOf(int row, int rememberedRow) const;
-    // Reads the value of `col` at the cursor for the zoom window; false when
-    // there is none to show.
-    bool readZoomValue(int col, bool binary, QString& value);
-    // Writes the value of `col` at the cursor to `fileName`, piece by piece;
-    // an existing file is touched only when there is data.
-    void writeCellFile(int col, const QString& fileName);
+    void setNavigating(bool navigating) override { navigating_ = navigating; }
+    void forgetClickedCell() override;
+    void showCancelFetch() override;
+    void hideCancelFetch() override;
+    void resetCancelFetch() override { cancelFetchRequested_ = false; }
+    void showFetchProgress(int rows) override;
 
     // clipped view
-    enum class Fetched { Row, NoRow, Failed, Gone };
-    Fetched scrollFetch(short fetchType, int irow);
+    Fetched scrollFetch(short fetchType, int irow) override;
     void writeRowNumber(int gridRow);
     void insertWindowRow();
     void startWindow();
@@ -314,7 +294,6 @@ private:
 
     int aggregateRowCount_ = 0;
     int rowsShown_ = 0;
-    QString lastExportFile_;
     bool endOfResultReached_ = false;
     bool startOfResultReached_ = false;
     int clippedViewState_ = 1;
@@ -332,6 +311,7 @@ private:
     bool dragStarted_ = false;
     std::optional<QPoint> dragPressAt_;  // a left press inside the selection, in viewport pixels
     std::optional<QStringList> aggregateValues_;  // the aggregate row once read
+    std::unique_ptr<ResultExporter> exporter_;
 };
 
 }  // namespace TessaryQCon

@@ -1,7 +1,7 @@
 // The export of one cell: to the zoom window or to a file.
 #include "controls/query/reporter.h"
 #include "controls/query/results/frmzoom.h"
-#include "controls/query/results/resultgrid.h"
+#include "controls/query/results/resultexporter.h"
 #include "controls/query/sqldialog/common.h"
 #include "dblayer/column.h"
 #include "dblayer/enums.h"
@@ -11,7 +11,6 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "util/hourglass.h"
 
-#include <QAction>
 #include <QFileDevice>
 #include <QPointer>
 
@@ -20,7 +19,7 @@ namespace TessaryQCon {
 namespace {
 
 constexpr const char* source = "Result";
-constexpr short fetchAbsolute = 5;
+using Fetched = ExportedGrid::Fetched;
 
 bool isLongType(int type)
 {
@@ -52,55 +51,55 @@ QByteArray fileBytes(const QString& piece, int type)
 
 }  // namespace
 
-int ResultGrid::resultRowOf(int row, int rememberedRow) const
+int ResultExporter::resultRowOf(int row, int rememberedRow) const
 {
-    if (rowsShown_ >= 1)
-        return grdResult_->TextMatrix(row, 0).toInt();
-    if (rememberedRow != 0 || (!startOfResultReached_ && endOfResultReached_))
-        return row - grdResult_->Rows();
-    return startOfResultReached_ ? row : 0;
+    if (grid_.rowsShown() >= 1)
+        return grid_.grid().TextMatrix(row, 0).toInt();
+    if (rememberedRow != 0 || (!grid_.startOfResultReached() && grid_.endOfResultReached()))
+        return row - grid_.grid().Rows();
+    return grid_.startOfResultReached() ? row : 0;
 }
 
-bool ResultGrid::readZoomValue(int col, bool binary, QString& value)
+bool ResultExporter::readZoomValue(int col, bool binary, QString& value)
 {
-    const int type = result_->column(col)->odbcColType();
+    const int type = grid_.result()->column(col)->odbcColType();
     if (binary || isLongType(type)) {
-        result_->setLimitForLong(globalInfo_ ? globalInfo_->userProfile()->limitForZoom() : -1);
+        grid_.result()->setLimitForLong(grid_.globalInfo() ? grid_.globalInfo()->userProfile()->limitForZoom() : -1);
         value.clear();
-        result_->getLongData(value, result_->limitForLong(), col, false);
+        grid_.result()->getLongData(value, grid_.result()->limitForLong(), col, false);
         if (binary)
             value = rawBytes(value, type);
         return true;
     }
-    if (!result_->getColumnData(short(col)))
+    if (!grid_.result()->getColumnData(short(col)))
         return false;
-    value = result_->column(col)->colValue();
+    value = grid_.result()->column(col)->colValue();
     return true;
 }
 
-void ResultGrid::writeCellFile(int col, const QString& fileName)
+void ResultExporter::writeCellFile(int col, const QString& fileName)
 {
-    const int type = result_->column(col)->odbcColType();
+    const int type = grid_.result()->column(col)->odbcColType();
     QString piece;
     bool last = true;
     if (isLongType(type)) {
-        result_->setLimitForLong(-1);
-        last = result_->getLongData(piece, -1, col, false);
+        grid_.result()->setLimitForLong(-1);
+        last = grid_.result()->getLongData(piece, -1, col, false);
         if (!last && piece.isEmpty())
             return;  // NULL or a failed read: the file stays as it is
     } else {
-        if (!result_->getColumnData(short(col)))
+        if (!grid_.result()->getColumnData(short(col)))
             return;
-        piece = result_->column(col)->colValue();
+        piece = grid_.result()->column(col)->colValue();
     }
     const std::unique_ptr<QFileDevice> file =
-        Common::openFile(fileName, globalInfo_ && globalInfo_->userProfile()->appendExportResult());
+        Common::openFile(fileName, grid_.globalInfo() && grid_.globalInfo()->userProfile()->appendExportResult());
     if (!file)
         return;
     file->write(fileBytes(piece, type));
     while (!last) {
         piece.clear();
-        last = result_->getLongData(piece, -1, col, false);
+        last = grid_.result()->getLongData(piece, -1, col, false);
         if (piece.isEmpty())
             break;
         file->write(fileBytes(piece, type));
@@ -108,38 +107,38 @@ void ResultGrid::writeCellFile(int col, const QString& fileName)
     Common::finishFile(*file);
 }
 
-void ResultGrid::exportCellData(bool toZoom, bool binary)
+void ResultExporter::cellData(bool toZoom, bool binary)
 {
-    if (!result_ || navigating_ || !checkCursor())
+    if (!grid_.result() || grid_.navigating() || !grid_.checkCursor())
         return;
-    const QPointer<ResultGrid> self(this);
-    const std::shared_ptr<TessaryDBL::Result> result = result_;
+    const QPointer<QWidget> self(&widget_);
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
     const int limit = result->limitForLong();
     guarded(source, "exportCellData", [&] {
-        const int row = clickedRow_ > 0 ? clickedRow_ : grdResult_->Row();
-        const int col = clickedColumn_ > 0 ? clickedColumn_ : grdResult_->Col();
+        const int row = grid_.clickedRow() > 0 ? grid_.clickedRow() : grid_.grid().Row();
+        const int col = grid_.clickedColumn() > 0 ? grid_.clickedColumn() : grid_.grid().Col();
         if (row < 1 || col < 1 || col > result->colCount() || !result->column(col)->colDisplayVisible())
             return;
         QString value;
         bool show = toZoom;
-        if (!clippedView() || result->dbProcedureResult()) {
+        if (!grid_.clippedView() || result->dbProcedureResult()) {
             if (!toZoom)
                 return;
-            value = grdResult_->TextMatrix(row, col);
+            value = grid_.grid().TextMatrix(row, col);
         } else {
             QString fileName;
             if (!toZoom) {
                 fileName = getExportFileName();
-                if (!self || fileName.isEmpty() || result_ != result)
+                if (!self || fileName.isEmpty() || grid_.result() != result)
                     return;
             }
             const int remembered = result->noRows() ? 0 : result->getCursorPos();
             const int resultRow = resultRowOf(row, remembered);
             if (resultRow == 0)
                 return;
-            navigating_ = true;
-            setHourglass(TessaryUtil::kxArrowHourglassOn);
-            const Fetched fetched = scrollFetch(fetchAbsolute, resultRow);
+            grid_.setNavigating(true);
+            grid_.setHourglass(TessaryUtil::kxArrowHourglassOn);
+            const Fetched fetched = grid_.scrollFetch(ExportedGrid::fetchAbsolute, resultRow);
             if (fetched == Fetched::Gone)
                 return;
             if (fetched == Fetched::Failed) {
@@ -152,20 +151,20 @@ void ResultGrid::exportCellData(bool toZoom, bool binary)
             } else {
                 writeCellFile(col, fileName);
             }
-            if (self && result_ == result && fetched != Fetched::Failed)
+            if (self && grid_.result() == result && fetched != Fetched::Failed)
                 restoreCursor(remembered);
-            if (self)
-                setHourglass(TessaryUtil::kxArrowHourglassOff);
-            navigating_ = false;
+            if (!self)
+                return;
+            grid_.setHourglass(TessaryUtil::kxArrowHourglassOff);
+            grid_.setNavigating(false);
         }
         if (self && show)
-            FrmZoom::showValue(value, this);
+            FrmZoom::showValue(value, &widget_);
     });
     result->setLimitForLong(limit);
     if (self) {
-        clickedRow_ = 0;
-        clickedColumn_ = 0;
-        navigating_ = false;
+        grid_.forgetClickedCell();
+        grid_.setNavigating(false);
     }
 }
 

@@ -1,7 +1,7 @@
 // The exports of the whole result: to a text file (the spreadsheet export is
-// in resultgrid_spreadsheet.cpp).
+// in resultexporter_spreadsheet.cpp, the cell export in resultexporter_cell.cpp).
 #include "controls/query/reporter.h"
-#include "controls/query/results/resultgrid.h"
+#include "controls/query/results/resultexporter.h"
 #include "controls/query/sqldialog/common.h"
 #include "dblayer/column.h"
 #include "dblayer/keystate.h"
@@ -13,7 +13,6 @@
 #include "util/hourglass.h"
 #include "util/prompt.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFileDevice>
 #include <QPointer>
@@ -23,47 +22,39 @@ namespace TessaryQCon {
 namespace {
 
 constexpr const char* source = "Result";
-constexpr short fetchNext = 1;
-constexpr short fetchAbsolute = 5;
+using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
 const QString lineEnd = QStringLiteral("\r\n");
 
 }  // namespace
 
-void ResultGrid::connectExports()
-{
-    connect(mnuResultToFile_, &QAction::triggered, this, &ResultGrid::mnuResultToFile_Click);
-    connect(mnuResultToExcel_, &QAction::triggered, this, &ResultGrid::mnuResultToExcel_Click);
-    connect(mnuCellToFile_, &QAction::triggered, this, [this] { exportCellData(false, false); });
-    connect(mnuCellZoom_, &QAction::triggered, this, [this] { exportCellData(true, false); });
-    connect(mnuCellZoomBinary_, &QAction::triggered, this, [this] { exportCellData(true, true); });
-}
+ResultExporter::ResultExporter(ExportedGrid& grid, QWidget& widget) : grid_(grid), widget_(widget) {}
 
-void ResultGrid::mnuResultToFile_Click()
+void ResultExporter::resultToFile()
 {
     guarded(source, "mnuResultToFile_Click", [&] {
-        if (!clippedView() || !checkCursor() || navigating_)
+        if (!grid_.clippedView() || !grid_.checkCursor() || grid_.navigating())
             return;
-        const QPointer<ResultGrid> self(this);
+        const QPointer<QWidget> self(&widget_);
         const QString fileName = getExportFileName();
         if (!self || fileName.isEmpty())
             return;
-        grdResult_->Refresh();
+        grid_.grid().Refresh();
         QCoreApplication::processEvents();
-        if (!self || !clippedView())
+        if (!self || !grid_.clippedView())
             return;
-        navigating_ = true;
-        setHourglass(TessaryUtil::kxHourglassOn);
+        grid_.setNavigating(true);
+        grid_.setHourglass(TessaryUtil::kxHourglassOn);
         exportToFile(fileName);
         if (!self)
             return;
-        setHourglass(TessaryUtil::kxHourglassOff);
-        navigating_ = false;
+        grid_.setHourglass(TessaryUtil::kxHourglassOff);
+        grid_.setNavigating(false);
     });
 }
 
-QString ResultGrid::getExportFileName()
+QString ResultExporter::getExportFileName()
 {
     return guarded(
         source, "getExportFileName",
@@ -72,7 +63,8 @@ QString ResultGrid::getExportFileName()
             question.mode = TessaryUtil::FileMode::Save;
             question.filter = QStringLiteral("Text (*.txt);;All Files (*)");
             question.initialName = lastExportFile_;
-            question.confirmOverwrite = !(globalInfo_ && globalInfo_->userProfile()->appendExportResult());
+            const auto info = grid_.globalInfo();
+            question.confirmOverwrite = !(info && info->userProfile()->appendExportResult());
             const QString chosen = TessaryUtil::prompt().fileName(question);
             if (!chosen.isEmpty())
                 lastExportFile_ = chosen;
@@ -81,43 +73,44 @@ QString ResultGrid::getExportFileName()
         QString());
 }
 
-QString ResultGrid::exportTitleLine() const
+QString ResultExporter::exportTitleLine() const
 {
-    const QString& separator = globalInfo_->userProfile()->exportSeparator();
+    const QString& separator = grid_.globalInfo()->userProfile()->exportSeparator();
     QString line;
-    for (short col = 1; col <= result_->colCount(); ++col)
-        if (result_->column(col)->colDisplayVisible())
-            line += grdResult_->TextMatrix(0, col) + separator;
+    for (short col = 1; col <= grid_.result()->colCount(); ++col)
+        if (grid_.result()->column(col)->colDisplayVisible())
+            line += grid_.grid().TextMatrix(0, col) + separator;
     return line + lineEnd;
 }
 
-bool ResultGrid::readExportRow()
+bool ResultExporter::readExportRow()
 {
     bool read = true;
-    for (short col = 1; col <= result_->colCount() && read; ++col)
-        if (result_->column(col)->colDisplayVisible())
-            read = result_->getColumnDataWhole(col);
+    for (short col = 1; col <= grid_.result()->colCount() && read; ++col)
+        if (grid_.result()->column(col)->colDisplayVisible())
+            read = grid_.result()->getColumnDataWhole(col);
     return read;
 }
 
-QString ResultGrid::exportDataLine() const
+QString ResultExporter::exportDataLine() const
 {
-    const QString& separator = globalInfo_->userProfile()->exportSeparator();
+    const QString& separator = grid_.globalInfo()->userProfile()->exportSeparator();
     QString line;
     QString value;
-    for (short col = 1; col <= result_->colCount(); ++col) {
-        if (!result_->column(col)->colDisplayVisible())
+    for (short col = 1; col <= grid_.result()->colCount(); ++col) {
+        if (!grid_.result()->column(col)->colDisplayVisible())
             continue;
-        getColDataToString(col, value);
+        grid_.getColDataToString(col, value);
         line += value + separator;
     }
     return line + lineEnd;
 }
 
-void ResultGrid::restoreCursor(int rememberedRow)
+void ResultExporter::restoreCursor(int rememberedRow)
 {
-    if (scrollFetch(fetchAbsolute, rowsShown_ > 0 ? rowsShown_ : rememberedRow) == Fetched::Failed)
-        result_->showError();
+    const int row = grid_.rowsShown() > 0 ? grid_.rowsShown() : rememberedRow;
+    if (grid_.scrollFetch(ExportedGrid::fetchAbsolute, row) == Fetched::Failed)
+        grid_.result()->showError();
 }
 
 // LONG values are written whole, whatever limit the grid reads them with. A
@@ -126,22 +119,22 @@ void ResultGrid::restoreCursor(int rememberedRow)
 // the end of the result or the user stopped it with Escape: one cut short (a
 // lost result, the grid closed meanwhile, an unexpected error) leaves the old
 // file as it was and says so.
-void ResultGrid::exportToFile(const QString& fileName)
+void ResultExporter::exportToFile(const QString& fileName)
 {
-    if (!clippedView() || !globalInfo_)
+    if (!grid_.clippedView() || !grid_.globalInfo())
         return;
-    const QPointer<ResultGrid> self(this);
-    const std::shared_ptr<TessaryDBL::Result> result = result_;
+    const QPointer<QWidget> self(&widget_);
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
     const int rememberedRow = result->noRows() ? 0 : result->getCursorPos();
     std::unique_ptr<QFileDevice> file;
     qint64 sizeAtOpen = 0;
     bool ended = false;
     guarded(source, "exportToFile", [&] {
-        file = Common::openFile(fileName, globalInfo_->userProfile()->appendExportResult());
+        file = Common::openFile(fileName, grid_.globalInfo()->userProfile()->appendExportResult());
         if (!file)
             return;
         sizeAtOpen = file->size();
-        if (globalInfo_->userProfile()->copyResultWithHeader())
+        if (grid_.globalInfo()->userProfile()->copyResultWithHeader())
             file->write(exportTitleLine().toUtf8());
 
         TessaryDBL::PollScope scope;
@@ -154,26 +147,26 @@ void ResultGrid::exportToFile(const QString& fileName)
                 result->showError();
             }
         };
-        Fetched fetched = scrollFetch(fetchAbsolute, 1);
+        Fetched fetched = grid_.scrollFetch(ExportedGrid::fetchAbsolute, 1);
         if (fetched == Fetched::Row)
             writeRow();
         for (int rows = 1; fetched == Fetched::Row; ++rows) {
             if (rows % rowsPerPump == 0) {
                 scope.processEvents();
-                if (!self || result_ != result)
+                if (!self || grid_.result() != result)
                     return;
             }
             if (TessaryDBL::keyState().escapeDown()) {
                 ended = true;
                 break;
             }
-            fetched = scrollFetch(fetchNext, 1);
+            fetched = grid_.scrollFetch(ExportedGrid::fetchNext, 1);
             if (fetched == Fetched::Row)
                 writeRow();
         }
         ended = ended || fetched == Fetched::NoRow;
         if (fetched == Fetched::Failed)
-            reportFailure(*result);
+            grid_.reportFailure(*result);
     });
     if (file && ended) {
         Common::finishFile(*file);
@@ -183,7 +176,7 @@ void ResultGrid::exportToFile(const QString& fileName)
                                     .arg(fileName),
                                 TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation);
     }
-    if (self && result_ == result)
+    if (self && grid_.result() == result)
         guarded(source, "exportToFile", [&] { restoreCursor(rememberedRow); });
 }
 

@@ -1,9 +1,8 @@
 // The export of the whole result to a spreadsheet: a workbook of text cells
 // that the desktop's spreadsheet application opens afterwards.
 #include "controls/query/reporter.h"
-#include "controls/query/results/resultgrid.h"
+#include "controls/query/results/resultexporter.h"
 #include "controls/query/results/spreadsheetviewer.h"
-#include "controls/query/results/statuspanels.h"
 #include "dblayer/column.h"
 #include "dblayer/keystate.h"
 #include "dblayer/pollscope.h"
@@ -16,7 +15,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QPointer>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -54,8 +52,7 @@ std::function<void(const QString&)> setViewer(std::function<void(const QString&)
 namespace {
 
 constexpr const char* source = "Result";
-constexpr short fetchNext = 1;
-constexpr short fetchAbsolute = 5;
+using Fetched = ExportedGrid::Fetched;
 // The longest text a sheet cell holds.
 constexpr int cellLimit = 32767;
 // From the second data row on, longer texts are cut to this many characters.
@@ -137,18 +134,19 @@ private:
 
 }  // namespace
 
-void ResultGrid::mnuResultToExcel_Click()
+void ResultExporter::resultToSpreadsheet()
 {
     guarded(source, "mnuResultToExcel_Click", [&] {
-        if (!clippedView() || !checkCursor() || navigating_ || !globalInfo_ || !globalInfo_->excelEnabled())
+        if (!grid_.clippedView() || !grid_.checkCursor() || grid_.navigating() || !grid_.globalInfo() ||
+            !grid_.globalInfo()->excelEnabled())
             return;
         exportToExcel();
     });
 }
 
-QString ResultGrid::sheetCellText(short col, bool laterRow) const
+QString ResultExporter::sheetCellText(short col, bool laterRow) const
 {
-    const TessaryDBL::Column& column = *result_->column(col);
+    const TessaryDBL::Column& column = *grid_.result()->column(col);
     const QString value = column.colValue();
     if (laterRow && !isNumericType(column.odbcColType()) && value.size() > laterRowLimit)
         return cut(value, laterRowLimit);
@@ -161,14 +159,14 @@ QString ResultGrid::sheetCellText(short col, bool laterRow) const
 // be read stays empty; its error is shown once, so the user knows the sheet
 // is incomplete. When the sheet refuses a cell, the rows so far are opened
 // and the error is reported.
-void ResultGrid::exportToExcel()
+void ResultExporter::exportToExcel()
 {
-    const QPointer<ResultGrid> self(this);
-    const std::shared_ptr<TessaryDBL::Result> result = result_;
-    const std::shared_ptr<TessaryMan::GlobalInfo> info = globalInfo_;
+    const QPointer<QWidget> self(&widget_);
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
+    const std::shared_ptr<TessaryMan::GlobalInfo> info = grid_.globalInfo();
     const int rememberedRow = result->noRows() ? 0 : result->getCursorPos();
-    navigating_ = true;
-    cancelFetchRequested_ = false;
+    grid_.setNavigating(true);
+    grid_.resetCancelFetch();
     bool started = false;
     guarded(source, "exportToExcel", [&] {
         TextWorkbook workbook;
@@ -180,7 +178,7 @@ void ResultGrid::exportToExcel()
             for (short col = 1; col <= result->colCount(); ++col) {
                 if (!result->column(col)->colDisplayVisible())
                     continue;
-                const QString text = titles ? grdResult_->TextMatrix(0, col) : sheetCellText(col, laterRow);
+                const QString text = titles ? grid_.grid().TextMatrix(0, col) : sheetCellText(col, laterRow);
                 if (!workbook.write(sheetRow, sheetCol++, text))
                     return false;
             }
@@ -188,10 +186,8 @@ void ResultGrid::exportToExcel()
         };
         bool refused = info->userProfile()->copyResultWithHeader() && !writeRow(1, true, false);
 
-        cmdCancelFetch_->show();
-        cmdCancelFetch_->raise();
-        cmdCancelFetch_->repaint();
-        setHourglass(TessaryUtil::kxArrowHourglassOn);
+        grid_.showCancelFetch();
+        grid_.setHourglass(TessaryUtil::kxArrowHourglassOn);
         // The Cancel button stays clickable under the scope.
         TessaryDBL::PollScope scope;
         bool rowErrorShown = false;
@@ -205,20 +201,19 @@ void ResultGrid::exportToExcel()
             return true;
         };
         int sheetRow = 2;
-        Fetched fetched = refused ? Fetched::NoRow : scrollFetch(fetchAbsolute, 1);
+        Fetched fetched = refused ? Fetched::NoRow : grid_.scrollFetch(ExportedGrid::fetchAbsolute, 1);
         if (fetched == Fetched::Row)
             refused = !exportRow(sheetRow);
         while (fetched == Fetched::Row && !refused) {
-            if (cancelFetchRequested_ || TessaryDBL::keyState().escapeDown())
+            if (grid_.cancelFetchRequested() || TessaryDBL::keyState().escapeDown())
                 break;
-            fetched = scrollFetch(fetchNext, 1);
+            fetched = grid_.scrollFetch(ExportedGrid::fetchNext, 1);
             if (fetched != Fetched::Row)
                 break;
             scope.processEvents();
-            if (!self || result_ != result)
+            if (!self || grid_.result() != result)
                 return;
-            stbProgressFetch_->setText(1, QStringLiteral("Fetched Rows"));
-            stbProgressFetch_->setText(2, QStringLiteral(" %1").arg(sheetRow));
+            grid_.showFetchProgress(sheetRow);
             refused = !exportRow(++sheetRow);
         }
         if (fetched == Fetched::Failed)
@@ -233,14 +228,14 @@ void ResultGrid::exportToExcel()
         info->hourglass()->setState(TessaryUtil::hourGlassState(TessaryUtil::kxHourglassOff));
         return;
     }
-    if (started && result_ == result)
+    if (started && grid_.result() == result)
         guarded(source, "exportToExcel", [&] { restoreCursor(rememberedRow); });
-    setHourglass(TessaryUtil::kxHourglassOff);
-    cmdCancelFetch_->hide();
-    if (result_)
-        showState();
-    cancelFetchRequested_ = false;
-    navigating_ = false;
+    grid_.setHourglass(TessaryUtil::kxHourglassOff);
+    grid_.hideCancelFetch();
+    if (grid_.result())
+        grid_.showState();
+    grid_.resetCancelFetch();
+    grid_.setNavigating(false);
 }
 
 }  // namespace TessaryQCon

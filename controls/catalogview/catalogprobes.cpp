@@ -1,0 +1,140 @@
+// What the catalog view asks the database before it builds the tree: the
+// database file system's tables, the table type column, a lost connection,
+// and synonyms.
+#include "controls/catalogview/catalogview.h"
+
+#include "controls/catalogview/catalogstatements.h"
+#include "controls/catalogview/reporter.h"
+#include "controls/catalogview/storedobjectbranch.h"
+#include "controls/catalogview/strings.h"
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/error.h"
+#include "dblayer/result.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+
+namespace TessaryCV {
+
+using TessaryUtil::Functions;
+
+// --- capability probes ---
+
+std::shared_ptr<TessaryDBL::Result> CatalogView::newResult() const
+{
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(connection_);
+    return result;
+}
+
+bool CatalogView::checkForDbFileSystem()
+{
+    return guarded(controlSource, "checkForDbFileSystem", [&] {
+        if (!globalInfo_->conMan()->isNotExclusive() || !connection_)
+            return false;
+        const short major = connection_->majorKernelVersion();
+        const short minor = connection_->minorKernelVersion();
+        const bool newer = (major == 7 && minor > 5) || major > 7;
+        const bool tables = newer ? checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_INODE")) &&
+                                        checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_CONTAINER"))
+                                  : checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_INODE")) &&
+                                        checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_CONTAINER"));
+        return tables && stored_->openFileSystem();
+    }, false);
+}
+
+bool CatalogView::checkForSystemTable(const QString& owner, const QString& table)
+{
+    return guarded(controlSource, "checkForSystemTable", [&] {
+        const QString ownerText = owner == QLatin1String("SYSDBA")
+                                      ? owner
+                                      : "'" + Functions::convertStringForCharCol(owner, true) + "'";
+        auto result = newResult();
+        const bool ran = commonResultOperation(*globalInfo_, *result,
+                                               "select tablename from domain.tables where " + ownerWord_ + " = " +
+                                                   ownerText + " and tablename = '" +
+                                                   Functions::convertStringForCharCol(table, true) + "'");
+        const bool found = ran && !result->noRows();
+        result->closeResult();
+        return found;
+    }, false);
+}
+
+bool CatalogView::checkForSystemTable2(const QString& owner, const QString& table)
+{
+    return guarded(controlSource, "checkForSystemTable2", [&] {
+        const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
+        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table);
+        auto result = newResult();
+        const bool ran = commonResultOperation(*globalInfo_, *result, statement);
+        result->closeResult();
+        return ran;
+    }, false);
+}
+
+bool CatalogView::checkForTableTypeColumn()
+{
+    return guarded(controlSource, "checkForTableTypeColumn", [&] {
+        const QString statement = QStringLiteral("SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES'");
+        auto result = newResult();
+        if (!connection_ || !result->openResult(statement, TessaryDBL::Internal))
+            return false;
+        result->closeResult();
+        return commonResultOperation(*globalInfo_, *result, statement) && !result->noRows();
+    }, false);
+}
+
+bool CatalogView::checkReconnect()
+{
+    return guarded(controlSource, "checkReconnect", [&] {
+        TessaryDBL::Error& error = connection_->error();
+        if (!error.connectionLost())
+            return true;
+        error.showError();
+        return offerReconnect(*globalInfo_) == TessaryDBL::ReconnectOutcome::Reconnected;
+    }, false);
+}
+
+// --- synonyms ---
+
+bool CatalogView::isSynonym(const std::shared_ptr<TessaryDBL::Connection>& oConnection, const QString& sOwner,
+                            const QString& sName, bool& bIsSynonym, QString& sOrgOwner, QString& sOrgname)
+{
+    return guarded(controlSource, "IsSynonym", [&] {
+        bIsSynonym = false;
+        sOrgOwner.clear();
+        sOrgname.clear();
+        TessaryDBL::Result result;
+        result.setConnection(oConnection);
+        const QString statement = "SELECT sOwner, sName  FROM DOMAIN.SYNONYMS WHERE " + isExactly("OWNER", sOwner) +
+                                  " AND " + isExactly("SYNONYMNAME", sName);
+        if (!result.openResult(statement, TessaryDBL::Internal) || !result.fetch())
+            return false;
+        if (result.noRows())
+            return true;
+        result.setLimitForLong(-1);
+        if (!result.getData())
+            return false;
+        bIsSynonym = true;
+        sOrgOwner = result.column(1)->colValue();
+        sOrgname = result.column(2)->colValue();
+        return true;
+    }, false);
+}
+
+bool CatalogView::isSynonymPublic(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
+                                  const QString& name)
+{
+    return guarded(controlSource, "isSynonymPublic", [&] {
+        TessaryDBL::Result result;
+        result.setConnection(connection);
+        const QString statement = "SELECT PUBLIC FROM DOMAIN.SYNONYMS WHERE " + isExactly("OWNER", owner) + " AND " +
+                                  isExactly("SYNONYMNAME", name);
+        return result.openResult(statement, TessaryDBL::Internal) && isPublicSynonymAnswer(result);
+    }, false);
+}
+
+}  // namespace TessaryCV
