@@ -34,6 +34,7 @@ class GlobalInfo;
 namespace TessaryQCon {
 
 class ResultGrid;
+struct AggregateKind;
 
 // The drill-down view of a query: a tree whose root "Total" holds one node
 // per distinct value of the first level column, each of those one node per
@@ -136,9 +137,29 @@ private:
     void splitterUp();
 
     // --- loaders ---
+    // The select lists of the detail query and of its aggregates, each entry closed by ",".
+    struct FlatSelectLists {
+        QString details;
+        QString aggregates;
+        QString order;
+    };
+
     bool loadLevel(PlatformTreeView::Node* node);
+    // Opens the level query under a node and adds the nodes of its first batch.
+    bool readFirstBatch(PlatformTreeView::Node* node, int level, const QString& path,
+                        const TessaryMan::ResultLevel& definition);
+    // A new level query, kept open behind the nodes until read to its end.
+    std::shared_ptr<TessaryDBL::Result> addLevelResult();
+    // A "continue" node when the query has more rows; else the query closes.
+    void endFirstBatch(PlatformTreeView::Node* node, int level, std::size_t i, TessaryDBL::Result& result);
     bool continueLoadLevel(PlatformTreeView::Node* node, int resultIndex, int level);
     bool loadFlatResult(PlatformTreeView::Node* node);
+    void markFlatNode(PlatformTreeView::Node* node, int level);
+    // False when an item is missing.
+    bool collectSelectLists(const AggregateKind& aggregate, FlatSelectLists& lists);
+    std::shared_ptr<TessaryDBL::Result> newDetailResult() const;
+    // On failure the error is shown and the load ends.
+    bool openDetailResult(TessaryDBL::Result& result, const QString& statement);
     // Adds a node per row from the current one until the end or the limit
     // (which sets stopLoading); false when a read failed.
     bool readBatch(TessaryDBL::Result& result, int limit,

@@ -313,60 +313,76 @@ bool StruturedResult::loadLevel(Node* node)
             node->setTag(node->tag() + QLatin1Char('X'));
         if (level > 1)
             setImage(node, QStringLiteral("FolderOpen"));
-        const QString statement = levelStatement(*node, level, path);
-        const QString key = node->key();
-
-        auto result = std::make_shared<TessaryDBL::Result>();
-        result->setConnection(connection_);
-        result->setResultMode(TessaryDBL::brivaneSimpleMode);
-        levelResults_.push_back(result);
-        resultDone_.push_back(false);
-        continueNodes_.emplace_back();
-        const std::size_t i = levelResults_.size() - 1;
-        // The query lets events run: nothing else may load meanwhile.
-        loadBusy_ = true;
-        const bool opened = commonResultOperation(*result, statement);
-        node = tvwResult_->find(key);
-        if (!opened || !node) {
-            initExit();
-            return false;
-        }
-        stopLoading_ = false;
-        const int limit = batchLimit();
-        if (result->noRows()) {
-            initExit();
-            return false;
-        }
-        const QString sep = StructuredTag::separator();
-        const QString label = definition->synonym().isEmpty() ? definition->columnName() : definition->synonym();
-        const QString childConditions = path.size() < 2 ? ownCondition(*node) : path + QStringLiteral(" AND ") +
-                                                                                     ownCondition(*node);
-        const bool read = readBatch(*result, limit, [&](const TessaryDBL::Column& value) {
-            const QString text = value.colIsNull() ? value.representationOfNullValue() : value.colValue();
-            addLevelNode(node, PlatformTreeView::tvwChild, QStringLiteral("LEVEL") + text + QString::number(nodeCounter_),
-                         level, childConditions, label, value, key);
-        });
-        if (!read)
-            return false;
-        if (stopLoading_) {
-            resultDone_[i] = false;
-            Node* more = tvwResult_->add(node, PlatformTreeView::tvwChild,
-                                         uniqueKey(QStringLiteral("continue") + QString::number(level)),
-                                         QStringLiteral("continue"), QStringLiteral("continue"));
-            more->setTag(QString::number(level) + sep + QString::number(i + 1) + sep);
-            more->ensureVisible();
-            continueNodes_[i] = more->key();
-            breakImage(node, true);
-        } else {
-            resultDone_[i] = true;
-            breakImage(node, false);
-            result->closeResult();
-            levelResults_[i].reset();
-        }
-        stopLoading_ = false;
-        initExit();
-        return true;
+        return readFirstBatch(node, level, path, *definition);
     });
+}
+
+bool StruturedResult::readFirstBatch(Node* node, int level, const QString& path,
+                                     const TessaryMan::ResultLevel& definition)
+{
+    const QString statement = levelStatement(*node, level, path);
+    const QString key = node->key();
+    const std::shared_ptr<TessaryDBL::Result> result = addLevelResult();
+    const std::size_t i = levelResults_.size() - 1;
+    // The query lets events run: nothing else may load meanwhile.
+    loadBusy_ = true;
+    const bool opened = commonResultOperation(*result, statement);
+    node = tvwResult_->find(key);
+    if (!opened || !node) {
+        initExit();
+        return false;
+    }
+    stopLoading_ = false;
+    const int limit = batchLimit();
+    if (result->noRows()) {
+        initExit();
+        return false;
+    }
+    const QString label = definition.synonym().isEmpty() ? definition.columnName() : definition.synonym();
+    const QString childConditions = path.size() < 2 ? ownCondition(*node) : path + QStringLiteral(" AND ") +
+                                                                                 ownCondition(*node);
+    const bool read = readBatch(*result, limit, [&](const TessaryDBL::Column& value) {
+        const QString text = value.colIsNull() ? value.representationOfNullValue() : value.colValue();
+        addLevelNode(node, PlatformTreeView::tvwChild, QStringLiteral("LEVEL") + text + QString::number(nodeCounter_),
+                     level, childConditions, label, value, key);
+    });
+    if (!read)
+        return false;
+    endFirstBatch(node, level, i, *result);
+    stopLoading_ = false;
+    initExit();
+    return true;
+}
+
+std::shared_ptr<TessaryDBL::Result> StruturedResult::addLevelResult()
+{
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(connection_);
+    result->setResultMode(TessaryDBL::brivaneSimpleMode);
+    levelResults_.push_back(result);
+    resultDone_.push_back(false);
+    continueNodes_.emplace_back();
+    return result;
+}
+
+void StruturedResult::endFirstBatch(Node* node, int level, std::size_t i, TessaryDBL::Result& result)
+{
+    if (stopLoading_) {
+        const QString sep = StructuredTag::separator();
+        resultDone_[i] = false;
+        Node* more = tvwResult_->add(node, PlatformTreeView::tvwChild,
+                                     uniqueKey(QStringLiteral("continue") + QString::number(level)),
+                                     QStringLiteral("continue"), QStringLiteral("continue"));
+        more->setTag(QString::number(level) + sep + QString::number(i + 1) + sep);
+        more->ensureVisible();
+        continueNodes_[i] = more->key();
+        breakImage(node, true);
+    } else {
+        resultDone_[i] = true;
+        breakImage(node, false);
+        result.closeResult();
+        levelResults_[i].reset();
+    }
 }
 
 bool StruturedResult::continueLoadLevel(Node* node, int resultIndex, int level)
@@ -428,71 +444,36 @@ bool StruturedResult::loadFlatResult(Node* node)
         if (node->tag().isEmpty() || !numeric)
             return false;
         const QString path = StructuredTag::token(node->tag(), 2);
-        if (Node* previous = tvwResult_->find(flatNode_);
-            previous && StructuredTag::token(previous->tag(), 1).toInt() >= 1)
-            setImage(previous, QStringLiteral("FolderClosed"));
-        if (level == resultLevels_.count()) {
-            if (level >= 1)
-                setImage(node, QStringLiteral("FolderOpen"));
-            removeChildren(node);
-            if (!node->tag().endsWith(QLatin1Char('X')))
-                node->setTag(node->tag() + QLatin1Char('X'));
-        }
-        flatNode_ = node->key();
+        markFlatNode(node, level);
         if (resultItems_.count() < 1)
             return false;
 
         const AggregateKind& aggregate = AggregateKind::forKind(aggregateKind_);
-        QString details;
-        QString aggregates;
-        QString order;
-        for (int n = 1; n <= resultItems_.count(); ++n) {
-            const auto item = resultItems_.item(n);
-            if (!item)
-                return false;
-            const QString reference = columnReference(*item);
-            details += reference;
-            if (!item->synonym().isEmpty())
-                details += QLatin1Char(' ') + Functions::quoteIdentifier(item->synonym());
-            details += QLatin1Char(',');
-            if (isNumericType(item->brivaneColType()))
-                aggregates += aggregate.selectEntries(reference);
-            if (!item->orderBy().isEmpty())
-                order += reference + QLatin1Char(' ') + item->orderBy() + QLatin1Char(',');
-        }
+        FlatSelectLists lists;
+        if (!collectSelectLists(aggregate, lists))
+            return false;
         const QString from = QStringLiteral(" FROM ") + resultLevels_.fromList();
         loadBusy_ = true;
         setHourglass(TessaryUtil::kxArrowHourglassOn);
         const QString conditions = levelConditions(*node, level, path);
-        QString detailText = QStringLiteral("SELECT ") + details.chopped(1) + from + conditions;
-        if (!order.isEmpty())
-            detailText += QStringLiteral(" order by ") + order.chopped(1);
+        QString detailText = QStringLiteral("SELECT ") + lists.details.chopped(1) + from + conditions;
+        if (!lists.order.isEmpty())
+            detailText += QStringLiteral(" order by ") + lists.order.chopped(1);
         const QString key = node->key();
 
-        auto flat = std::make_shared<TessaryDBL::Result>();
-        flat->setConnection(connection_);
-        flat->setResultMode(resultMode_);
+        auto flat = newDetailResult();
         if (globalInfo_)
             flat->setRepresentationOfNullValue(globalInfo_->userProfile()->repOfNullValue());
         flatResult_ = flat;
-        if (!flat->openResult(detailText, TessaryDBL::Internal)) {
-            initExit();
-            flat->connection()->error().showError();
+        if (!openDetailResult(*flat, detailText))
             return false;
-        }
         std::shared_ptr<TessaryDBL::Result> totals;
-        if (!aggregates.isEmpty()) {
+        if (!lists.aggregates.isEmpty()) {
             lstAggragate_->show();
-            totals = std::make_shared<TessaryDBL::Result>();
-            totals->setConnection(connection_);
-            totals->setResultMode(resultMode_);
+            totals = newDetailResult();
             aggregateResult_ = totals;
-            if (!totals->openResult(QStringLiteral("SELECT ") + aggregates.chopped(1) + from + conditions,
-                                    TessaryDBL::Internal)) {
-                initExit();
-                totals->connection()->error().showError();
+            if (!openDetailResult(*totals, QStringLiteral("SELECT ") + lists.aggregates.chopped(1) + from + conditions))
                 return false;
-            }
             totals->setResultName(aggregate.resultName);
         } else {
             aggregateResult_.reset();
@@ -507,6 +488,59 @@ bool StruturedResult::loadFlatResult(Node* node)
             setLevelInfo(shown);
         return true;
     });
+}
+
+// Closes the folder of the node shown before and opens this one's; a node
+// of the last level loses its children, the detail grid takes their place.
+void StruturedResult::markFlatNode(Node* node, int level)
+{
+    if (Node* previous = tvwResult_->find(flatNode_);
+        previous && StructuredTag::token(previous->tag(), 1).toInt() >= 1)
+        setImage(previous, QStringLiteral("FolderClosed"));
+    if (level == resultLevels_.count()) {
+        if (level >= 1)
+            setImage(node, QStringLiteral("FolderOpen"));
+        removeChildren(node);
+        if (!node->tag().endsWith(QLatin1Char('X')))
+            node->setTag(node->tag() + QLatin1Char('X'));
+    }
+    flatNode_ = node->key();
+}
+
+bool StruturedResult::collectSelectLists(const AggregateKind& aggregate, FlatSelectLists& lists)
+{
+    for (int n = 1; n <= resultItems_.count(); ++n) {
+        const auto item = resultItems_.item(n);
+        if (!item)
+            return false;
+        const QString reference = columnReference(*item);
+        lists.details += reference;
+        if (!item->synonym().isEmpty())
+            lists.details += QLatin1Char(' ') + Functions::quoteIdentifier(item->synonym());
+        lists.details += QLatin1Char(',');
+        if (isNumericType(item->brivaneColType()))
+            lists.aggregates += aggregate.selectEntries(reference);
+        if (!item->orderBy().isEmpty())
+            lists.order += reference + QLatin1Char(' ') + item->orderBy() + QLatin1Char(',');
+    }
+    return true;
+}
+
+std::shared_ptr<TessaryDBL::Result> StruturedResult::newDetailResult() const
+{
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(connection_);
+    result->setResultMode(resultMode_);
+    return result;
+}
+
+bool StruturedResult::openDetailResult(TessaryDBL::Result& result, const QString& statement)
+{
+    if (result.openResult(statement, TessaryDBL::Internal))
+        return true;
+    initExit();
+    result.connection()->error().showError();
+    return false;
 }
 
 }  // namespace TessaryQCon
