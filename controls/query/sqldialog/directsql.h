@@ -30,6 +30,7 @@ class Connection;
 class Result;
 }  // namespace TessaryDBL
 namespace TessaryMan {
+class BreakStatement;
 class GlobalInfo;
 class StoredFileContent;
 }  // namespace TessaryMan
@@ -158,6 +159,13 @@ private:
 
     // Running.
     void executeIntern();
+    void configureRunner(TessaryMan::BreakStatement& runner,
+                         const std::shared_ptr<TessaryDBL::Connection>& connection);
+    // The state line after a run; a lost connection offers to reconnect.
+    void reportRun(bool succeeded, TessaryDBL::Connection& connection);
+    // One grid per result, the chooser listing them, the first one shown.
+    void showResults(const QList<std::shared_ptr<TessaryDBL::Result>>& results);
+    void showFirstResult(int count);
     void loadResult(int index, const std::shared_ptr<TessaryDBL::Result>& result);
     void unloadResults();
     void chooseResult(int line);

@@ -77,7 +77,6 @@ void DirectSQL::executeIntern()
 {
     guarded(source, "executeIntern", [&] {
         const QPointer<DirectSQL> self(this);
-        const auto profile = globalInfo_->userProfile();
         const auto hourglass = globalInfo_->hourglass();
         const std::shared_ptr<TessaryDBL::Connection> connection = connection_;
         running_ = true;
@@ -87,23 +86,12 @@ void DirectSQL::executeIntern()
         });
 
         TessaryMan::BreakStatement runner;
-        runner.setAsyncExecute(profile->asyncExecute());
-        runner.setAsyncExecuteWaitTime(profile->asyncExecuteWaitTime());
-        if (!resultsShown_ && editorHeight_ < 200)
-            editorHeight_ = int(scaleHeight()) / 3;
-        nextResultMode_ = connection->sqlMode() == TessaryDBL::Internal && mnuCommonVirtualMode_->isChecked()
-                              ? TessaryDBL::brivaneVirtualMode
-                              : TessaryDBL::brivaneSimpleMode;
-        runner.setCallingWindow(callingWindow_);
-        runner.setResultMode(nextResultMode_);
-        runner.setConnection(connection);
-        runner.addComment(rtfSQL_->commentMarker());
-        runner.addComment(rtfSQL_->secondCommentMarker());
+        configureRunner(runner, connection);
         hourglass->setState(TessaryUtil::kxHourglassOn);
         lstResults_->hide();
         unloadResults();
         runner.setStatement(storedFileContent()->sqlData());
-        runner.setFont(profile->getStatusStdFont());
+        runner.setFont(globalInfo_->userProfile()->getStatusStdFont());
 
         TessaryMan::BreakStatement::Results results;
         const bool succeeded = runner.executeStatements(results, connection->sqlMode());
@@ -112,50 +100,83 @@ void DirectSQL::executeIntern()
             return;
         lastResultIndex_ = 0;
         currentResultIndex_ = 0;
-
-        if (!succeeded) {
-            setStateExecute(tr("At least one error occurred."), false, true);
-            checkReconnect();
-        }
-        if (succeeded)
-            setStateExecute(tr("Last Statement: ") + connection->error().text(), false, false);
-        resultsShown_ = !results.isEmpty();
-        if (results.isEmpty()) {
-            if (rtfSQL_->isVisible())
-                rtfSQL_->setFocus();
-        } else {
-            const QSignalBlocker quiet(lstResults_);
-            lstResults_->clear();
-        }
-        resizeControls();
-
-        for (int index = 0; index < results.size(); ++index) {
-            loadResult(index, results[index]);
-            if (!self)
-                return;
-        }
-        if (!results.isEmpty()) {
-            lastResultIndex_ = int(results.size()) - 1;
-            currentResultIndex_ = 0;
-            {
-                const QSignalBlocker quiet(lstResults_);
-                lstResults_->setCurrentIndex(0);
-            }
-            chooseResult(0);
-            QPointer<ResultGrid> first = ctlResult_.first();
-            if (first) {
-                first->show();
-                if (first->isVisible())
-                    first->setFocus();
-            }
-        } else {
-            const QSignalBlocker quiet(lstResults_);
-            lstResults_->clear();
-            unloadResults();
-        }
-        lstResults_->show();
-        resizeControls();
+        reportRun(succeeded, *connection);
+        showResults(results);
     });
+}
+
+void DirectSQL::configureRunner(TessaryMan::BreakStatement& runner,
+                                const std::shared_ptr<TessaryDBL::Connection>& connection)
+{
+    const auto profile = globalInfo_->userProfile();
+    runner.setAsyncExecute(profile->asyncExecute());
+    runner.setAsyncExecuteWaitTime(profile->asyncExecuteWaitTime());
+    if (!resultsShown_ && editorHeight_ < 200)
+        editorHeight_ = int(scaleHeight()) / 3;
+    nextResultMode_ = connection->sqlMode() == TessaryDBL::Internal && mnuCommonVirtualMode_->isChecked()
+                          ? TessaryDBL::brivaneVirtualMode
+                          : TessaryDBL::brivaneSimpleMode;
+    runner.setCallingWindow(callingWindow_);
+    runner.setResultMode(nextResultMode_);
+    runner.setConnection(connection);
+    runner.addComment(rtfSQL_->commentMarker());
+    runner.addComment(rtfSQL_->secondCommentMarker());
+}
+
+void DirectSQL::reportRun(bool succeeded, TessaryDBL::Connection& connection)
+{
+    if (!succeeded) {
+        setStateExecute(tr("At least one error occurred."), false, true);
+        checkReconnect();
+    } else {
+        setStateExecute(tr("Last Statement: ") + connection.error().text(), false, false);
+    }
+}
+
+void DirectSQL::showResults(const QList<std::shared_ptr<TessaryDBL::Result>>& results)
+{
+    const QPointer<DirectSQL> self(this);
+    resultsShown_ = !results.isEmpty();
+    if (results.isEmpty()) {
+        if (rtfSQL_->isVisible())
+            rtfSQL_->setFocus();
+    } else {
+        const QSignalBlocker quiet(lstResults_);
+        lstResults_->clear();
+    }
+    resizeControls();
+
+    for (int index = 0; index < results.size(); ++index) {
+        loadResult(index, results[index]);
+        if (!self)
+            return;
+    }
+    if (!results.isEmpty()) {
+        showFirstResult(int(results.size()));
+    } else {
+        const QSignalBlocker quiet(lstResults_);
+        lstResults_->clear();
+        unloadResults();
+    }
+    lstResults_->show();
+    resizeControls();
+}
+
+void DirectSQL::showFirstResult(int count)
+{
+    lastResultIndex_ = count - 1;
+    currentResultIndex_ = 0;
+    {
+        const QSignalBlocker quiet(lstResults_);
+        lstResults_->setCurrentIndex(0);
+    }
+    chooseResult(0);
+    QPointer<ResultGrid> first = ctlResult_.first();
+    if (first) {
+        first->show();
+        if (first->isVisible())
+            first->setFocus();
+    }
 }
 
 void DirectSQL::loadResult(int index, const std::shared_ptr<TessaryDBL::Result>& result)
