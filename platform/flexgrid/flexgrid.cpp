@@ -1,6 +1,7 @@
 #include "platform/flexgrid/flexgrid.h"
 
 #include "platform/flexgrid/flexgridmodel.h"
+#include "platform/flexgrid/gridview.h"
 #include "platform/keycodes/keycodes.h"
 #include "util/twips.h"
 
@@ -14,45 +15,6 @@
 #include <stdexcept>
 
 namespace PlatformFlexGrid {
-
-// A table view whose viewport margins the grid sets (the frozen parts sit in
-// them) and whose layout the grid can force before reading scroll ranges.
-class GridView : public QTableView {
-public:
-    explicit GridView(QWidget* parent) : QTableView(parent)
-    {
-        horizontalHeader()->hide();
-        verticalHeader()->hide();
-        horizontalHeader()->setMinimumSectionSize(0);
-        verticalHeader()->setMinimumSectionSize(0);
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        setEditTriggers(NoEditTriggers);
-        setWordWrap(false);
-        setVerticalScrollMode(ScrollPerItem);
-        setHorizontalScrollMode(ScrollPerItem);
-    }
-
-    // The table view sets the margins for its own headers whenever it lays
-    // itself out; the frozen parts need theirs kept.
-    void setFrozenMargins(int left, int top)
-    {
-        frozen_ = QMargins(left, top, 0, 0);
-        setViewportMargins(frozen_);
-    }
-    void layoutNow() { updateGeometries(); }
-
-protected:
-    void updateGeometries() override
-    {
-        QTableView::updateGeometries();
-        if (viewportMargins() != frozen_)
-            setViewportMargins(frozen_);
-    }
-
-private:
-    QMargins frozen_;
-};
 
 namespace {
 
@@ -573,129 +535,6 @@ void FlexGrid::resizeEvent(QResizeEvent*)
 {
     main_->setGeometry(rect());
     layoutOverlays();
-}
-
-// --- appearance ---
-
-int FlexGrid::ColAlignment(int col) const
-{
-    checkCol(col);
-    return model_->colAlignment(col);
-}
-
-void FlexGrid::setColAlignment(int col, int alignment)
-{
-    model_->setColAlignment(col, alignment);
-}
-
-int FlexGrid::CellAlignment() const
-{
-    return model_->cellAlignment(row_, col_);
-}
-
-void FlexGrid::setCellAlignment(int alignment)
-{
-    model_->setCellAlignment(row_, col_, alignment);
-}
-
-QColor FlexGrid::CellBackColor() const
-{
-    return model_->cellBackColor(row_, col_);
-}
-
-void FlexGrid::setCellBackColor(const QColor& color)
-{
-    model_->setCellBackColor(row_, col_, color);
-}
-
-QFont FlexGrid::cellFont() const
-{
-    return model_->font();
-}
-
-void FlexGrid::setCellFont(const QFont& font)
-{
-    if (font == model_->font())
-        return;
-    model_->setFont(font);
-    for (GridView* view : {main_, top_, left_, corner_})
-        view->setFont(font);
-    applyRowHeights();
-    layoutOverlays();
-}
-
-QString FlexGrid::CellFontName() const
-{
-    return model_->font().family();
-}
-
-void FlexGrid::setCellFontName(const QString& name)
-{
-    QFont font = model_->font();
-    font.setFamily(name);
-    setCellFont(font);
-}
-
-double FlexGrid::CellFontSize() const
-{
-    return model_->font().pointSizeF();
-}
-
-void FlexGrid::setCellFontSize(double points)
-{
-    if (points <= 0)
-        throw std::out_of_range("Invalid font size");
-    QFont font = model_->font();
-    font.setPointSizeF(points);
-    setCellFont(font);
-}
-
-bool FlexGrid::CellFontBold() const
-{
-    return model_->font().bold();
-}
-
-void FlexGrid::setCellFontBold(bool on)
-{
-    QFont font = model_->font();
-    font.setBold(on);
-    setCellFont(font);
-}
-
-bool FlexGrid::CellFontItalic() const
-{
-    return model_->font().italic();
-}
-
-void FlexGrid::setCellFontItalic(bool on)
-{
-    QFont font = model_->font();
-    font.setItalic(on);
-    setCellFont(font);
-}
-
-bool FlexGrid::CellFontStrikeThrough() const
-{
-    return model_->font().strikeOut();
-}
-
-void FlexGrid::setCellFontStrikeThrough(bool on)
-{
-    QFont font = model_->font();
-    font.setStrikeOut(on);
-    setCellFont(font);
-}
-
-bool FlexGrid::CellFontUnderline() const
-{
-    return model_->font().underline();
-}
-
-void FlexGrid::setCellFontUnderline(bool on)
-{
-    QFont font = model_->font();
-    font.setUnderline(on);
-    setCellFont(font);
 }
 
 // --- contents as a whole ---
