@@ -259,6 +259,8 @@ TEST_F(StoredObjectBranchDb, RenameTakesAGoodNameAndRefusesTheRestKeepingBothObj
     };
     const Case cases[] = {
         {"it's", true, false},
+        // The label committed unchanged.
+        {"old", true, false},
         {"..", false, false},
         {"a/b", false, false},
         {"taken", false, true},
