@@ -105,10 +105,11 @@ bool readUpTo(int fd, qint64 limit, QByteArray& bytes)
 }
 
 // A new file of mode 0600 under a name no stored object can have, in the same folder as the file it becomes.
-FileDescriptor createTemporary(int folder, const QByteArray& name, QByteArray& temporary)
+// The name is short and not made from the file's: a file whose name just fits the folder still gets one.
+FileDescriptor createTemporary(int folder, QByteArray& temporary)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = name + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temporary = ".tmp" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         FileDescriptor file(::openat(folder, temporary.constData(), newFileFlags, fileMode));
         if (file.isOpen() || errno != EEXIST) {
             if (file.isOpen())
@@ -273,6 +274,7 @@ LocalFolderStore::Error LocalFolderStore::fromErrorNumber(int error, bool folder
     case EROFS:
         return PermissionDenied;
     case ELOOP:
+    case ENAMETOOLONG:
         return BadName;
     default:
         return OtherFailure;
@@ -363,7 +365,7 @@ LocalFolderStore::Error LocalFolderStore::write(const QString& fullPath, const Q
     if (kind != 0 && (!replace || kind != 2))
         return AlreadyExists;
     QByteArray temporary;
-    FileDescriptor file = createTemporary(folder.get(), name, temporary);
+    FileDescriptor file = createTemporary(folder.get(), temporary);
     if (!file.isOpen())
         return lastError(false);
     const bool written = writeAll(file.get(), bytes.constData(), bytes.size()) && ::fsync(file.get()) == 0;

@@ -114,6 +114,9 @@ bool StoredObjectBranch::renameStoredLabel(Node* node, const QString& newName, C
     CvItemType type = TessaryMan::cmUnknown;
     if (!Keys::splitItemKeyInfo(node->key(), owner, name, property, type))
         return false;
+    // A label committed unchanged renames nothing: the disk would find the name taken by the object itself.
+    if (newName == name)
+        return true;
     // Refused silently: the label goes back to its old text.
     if (!storedNameProblem(newName).isEmpty())
         return false;

@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,23 @@ INSERT INTO domain.exclusive_users VALUES ('CvExcl') ON CONFLICT DO NOTHING;
     sql.replace("current_database_placeholder", "\"" + database + "\"");
     TessaryTest::adminSql(sql);
     ASSERT_EQ(TessaryTest::adminSql("select count(*) from \"CvMix\".\"T1\""), "0");
+}
+
+QString ownLogin(const QString& role)
+{
+    static QHash<QString, QString> passwords;
+    if (!passwords.contains(role)) {
+        const QString secret = QString::number(QRandomGenerator::global()->generate64(), 36);
+        QString database = TessaryTest::testDatabase().database;
+        database.replace('"', "\"\"");
+        TessaryTest::adminSql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') "
+                                             "THEN CREATE ROLE \"%1\" LOGIN; END IF; END $$; "
+                                             "ALTER ROLE \"%1\" PASSWORD '%2'; "
+                                             "GRANT CONNECT ON DATABASE \"%3\" TO \"%1\"")
+                                  .arg(role, secret, database));
+        passwords.insert(role, secret);
+    }
+    return passwords.value(role);
 }
 
 bool run(const std::shared_ptr<Connection>& connection, const QString& sql)

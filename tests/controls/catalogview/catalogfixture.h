@@ -55,6 +55,10 @@ struct CatalogSession {
 // Creates the catalog the tests read, once per test program (as the cluster's superuser).
 void createCatalog();
 
+// The password of a login made for one test program (made once, then kept): its database file
+// system is nobody else's.
+QString ownLogin(const QString& role);
+
 // Runs one statement on a connection; false when it fails.
 bool run(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& sql);
 

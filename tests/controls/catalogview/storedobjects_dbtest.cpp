@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,23 +44,6 @@ namespace {
 
 const QString localTop = QStringLiteral("/Local Folder");
 
-// A login of its own: its database file system is nobody else's.
-QString storeLogin()
-{
-    static const QString password = [] {
-        const QString secret = QString::number(QRandomGenerator::global()->generate64(), 36);
-        QString database = TessaryTest::testDatabase().database;
-        database.replace('"', "\"\"");
-        TessaryTest::adminSql(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'CvStore') "
-                                             "THEN CREATE ROLE \"CvStore\" LOGIN; END IF; END $$; "
-                                             "ALTER ROLE \"CvStore\" PASSWORD '%1'; "
-                                             "GRANT CONNECT ON DATABASE \"%2\" TO \"CvStore\"")
-                                  .arg(secret, database));
-        return secret;
-    }();
-    return password;
-}
-
 std::shared_ptr<StoredFileContent> content(TessaryMan::CvItemType icon, const QString& sql)
 {
     auto object = std::make_shared<StoredFileContent>();
@@ -73,7 +55,7 @@ std::shared_ptr<StoredFileContent> content(TessaryMan::CvItemType icon, const QS
 
 class StoredObjectsDb : public ::testing::Test {
 protected:
-    StoredObjectsDb() : session("CvStore", storeLogin()) {}
+    StoredObjectsDb() : session("CvStore", ownLogin("CvStore")) {}
 
     void SetUp() override
     {
