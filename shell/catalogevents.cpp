@@ -19,134 +19,119 @@ namespace {
 
 constexpr char source[] = ".frmMain";
 
+using Name = const QString&;
+using Content = DocumentOpeners::Content;
+using Table = DocumentOpeners::Table;
+
+// Connects the pane's events to the main window, one helper per kind of
+// handler; each handler reports its own unexpected errors under its name.
+class CatalogEvents {
+public:
+    CatalogEvents(CatalogPane& pane, frmMain& form) : pane_(pane), form_(form) {}
+
+    // An event that opens windows is a command, refused while one runs.
+    template <typename Signal, typename Body>
+    void command(Signal signal, const char* name, Body body)
+    {
+        QObject::connect(&pane_, signal, &form_, [form = &form_, name, body](auto&&... arguments) {
+            form->runCommand(name, [&] { body(arguments...); });
+        });
+    }
+    // An event that only reports, never refused.
+    template <typename Signal, typename Body>
+    void notice(Signal signal, const char* name, Body body)
+    {
+        QObject::connect(&pane_, signal, &form_, [name, body](auto&&... arguments) {
+            reporter().guard(source, name, [&] { body(arguments...); });
+        });
+    }
+    // An event with a handler of the main window's own.
+    template <typename Signal, typename Handler>
+    void forward(Signal signal, Handler handler)
+    {
+        QObject::connect(&pane_, signal, &form_,
+                         [form = &form_, handler](auto&&... arguments) { (form->*handler)(arguments...); });
+    }
+
+private:
+    CatalogPane& pane_;
+    frmMain& form_;
+};
+
 }  // namespace
 
 void frmMain::connectCatalogEvents()
 {
-    CatalogPane* pane = ctlCM_;
-    DocumentOpeners& open = openers_;
-    // Each handler reports its own unexpected errors under ctlCM_<event>;
-    // the events that open windows are commands, refused while one runs.
-    auto notice = [this](const char* name, auto body) {
-        return [this, name, body](auto&&... arguments) {
-            reporter().guard(source, name, [&] { body(arguments...); });
-        };
-    };
-    auto handle = [this](const char* name, auto body) {
-        return [this, name, body](auto&&... arguments) { runCommand(name, [&] { body(arguments...); }); };
-    };
     using CP = CatalogPane;
-    QObject::connect(pane, &CP::MouseMove, this,
-                     notice("ctlCM_MouseMove", [this](int, int, double, double) { resetMousePointer(); }));
-    QObject::connect(pane, &CP::MouseDown, this, notice("ctlCM_MouseDown", [this](int, int, double, double) {
-                         button(QStringLiteral("Execute"))->setEnabled(true);
-                     }));
-    QObject::connect(pane, &CP::NodeDBlClick, this, [this](auto&&... arguments) { ctlCM_NodeDBlClick(arguments...); });
-    QObject::connect(pane, &CP::NewTable, this,
-                     handle("ctlCM_NewTable", [&open] { open.openNewTableDefinition(QString(), QString()); }));
-    QObject::connect(pane, &CP::NewTableDef, this,
-                     handle("ctlCM_NewTableDef", [&open](const QString& owner, const QString& name) {
-                         open.openNewTableDefinition(owner, name);
-                     }));
-    QObject::connect(pane, &CP::NewViewDef, this,
-                     handle("ctlCM_NewViewDef", [&open](const QString& owner, const QString& name) {
-                         if (owner.isEmpty() || name.isEmpty())
-                             open.openNewViewDefinition(nullptr);
-                         else
-                             open.openViewDefinition(name, owner, true);
-                     }));
-    QObject::connect(pane, &CP::NewSequenceDef, this,
-                     handle("ctlCM_NewSequenceDef", [&open](const QString& owner, const QString& name) {
-                         open.openSequenceDefinition(name, owner, true);
-                     }));
-    QObject::connect(pane, &CP::NewIndex, this,
-                     handle("ctlCM_NewIndex",
-                            [&open](const QString& owner, const QString& name, const QString& property, CvItemType) {
-                                open.openIndexDefinition(name, owner, property, true);
-                            }));
-    QObject::connect(pane, &CP::NewSynonym, this,
-                     handle("ctlCM_NewSynonym",
-                            [&open](const QString& owner, const QString& name, const QString&, CvItemType) {
-                                open.openSynonymDefinition(name, owner, true);
-                            }));
-    QObject::connect(pane, &CP::AlterTable, this,
-                     handle("ctlCM_AlterTable", [&open](const QString& owner, const QString& name) {
-                         open.openAlterTableDefinition(name, owner, TessaryMan::cmTable);
-                     }));
-    QObject::connect(pane, &CP::ShowTable, this,
-                     handle("ctlCM_ShowTable", [&open](const QString& owner, const QString& name) {
-                         open.showTableDefinition(name, owner, TessaryMan::cmTable);
-                     }));
-    QObject::connect(pane, &CP::ShowSystem, this, [this](auto&&... arguments) { ctlCM_ShowSystem(arguments...); });
-    QObject::connect(pane, &CP::ShowView, this,
-                     handle("ctlCM_ShowView", [&open](const QString& owner, const QString& name) {
-                         open.openViewDefinition(name, owner, false);
-                     }));
-    QObject::connect(pane, &CP::ShowSequence, this,
-                     handle("ctlCM_ShowSequence", [&open](const QString& owner, const QString& name) {
-                         open.openSequenceDefinition(name, owner, false);
-                     }));
-    QObject::connect(pane, &CP::ShowTrigger, this,
-                     handle("ctlCM_ShowTrigger", [&open](const QString& owner, const QString& name,
-                                                         const QString& table) {
-                         open.openTriggerDefinition(owner, name, table);
-                     }));
-    QObject::connect(pane, &CP::ShowSchema, this,
-                     handle("ctlCM_ShowSchema", [&open](const QString& owner, const QString& name,
-                                                        const QString& property) {
-                         open.showSchema(owner, name, property);
-                     }));
-    QObject::connect(pane, &CP::ShowDBProc, this,
-                     handle("ctlCM_ShowDBProc", [&open](const QString& owner, const QString& name, std::int32_t) {
-                         open.openDBProcInfo(owner, name);
-                     }));
-    QObject::connect(pane, &CP::ShowIndex, this,
-                     handle("ctlCM_ShowIndex", [&open](const QString& owner, const QString& name,
-                                                       const QString& table) {
-                         open.openIndexDefinition(name, owner, table, false);
-                     }));
-    QObject::connect(pane, &CP::ShowSynonym, this,
-                     handle("ctlCM_ShowSynonym", [&open](const QString& owner, const QString& name) {
-                         open.openSynonymDefinition(name, owner, false);
-                     }));
-    QObject::connect(pane, &CP::HereIsAStoredFile, this,
-                     [this](auto&&... arguments) { ctlCM_HereIsAStoredFile(arguments...); });
-    QObject::connect(pane, &CP::ShowContentOfDBObject, this,
-                     [this](auto&&... arguments) { ctlCM_ShowContentOfDBObject(arguments...); });
-    QObject::connect(pane, &CP::SendToSqlDialog, this, handle("ctlCM_SendToSqlDialog", [&open](const QString& text) {
-                         open.openNewSQLDialog(TessaryDBL::AutoCommitOn, text);
-                     }));
-    QObject::connect(pane, &CP::SendToVisualQuery, this,
-                     handle("ctlCM_SendToVisualQuery",
-                            [&open](DocumentOpeners::Table table) { open.openNewVisualQuery(table); }));
-    QObject::connect(pane, &CP::SendToFormDialog, this,
-                     handle("ctlCM_SendToFormDialog",
-                            [&open](DocumentOpeners::Table table) { open.openNewFormDialog(table); }));
-    QObject::connect(pane, &CP::SendStoredObjectToVisualQuery, this,
-                     handle("ctlCM_SendStoredObjectToVisualQuery",
-                            [&open](DocumentOpeners::Content content) { open.openVisualQuery(content); }));
-    QObject::connect(pane, &CP::SendStoredObjectToFormDialog, this,
-                     handle("ctlCM_SendStoredObjectToFormDialog",
-                            [&open](DocumentOpeners::Content content) { open.openFormDialog(content); }));
-    QObject::connect(pane, &CP::SendToViewDefinition, this,
-                     handle("ctlCM_SendToViewDefinition",
-                            [&open](DocumentOpeners::Content content) { open.openNewViewDefinition(content); }));
-    QObject::connect(pane, &CP::SendToTableDefinition, this,
-                     handle("ctlCM_SendToTableDefinition",
-                            [&open](DocumentOpeners::Content content) { open.openStoredTableDefinition(content); }));
+    CatalogEvents on(*ctlCM_, *this);
+    DocumentOpeners& open = openers_;
+    on.notice(&CP::MouseMove, "ctlCM_MouseMove", [this](int, int, double, double) { resetMousePointer(); });
+    on.notice(&CP::MouseDown, "ctlCM_MouseDown",
+              [this](int, int, double, double) { button(QStringLiteral("Execute"))->setEnabled(true); });
+    on.forward(&CP::NodeDBlClick, &frmMain::ctlCM_NodeDBlClick);
+    on.command(&CP::NewTable, "ctlCM_NewTable", [&open] { open.openNewTableDefinition(QString(), QString()); });
+    on.command(&CP::NewTableDef, "ctlCM_NewTableDef",
+               [&open](Name owner, Name name) { open.openNewTableDefinition(owner, name); });
+    on.command(&CP::NewViewDef, "ctlCM_NewViewDef", [&open](Name owner, Name name) {
+        if (owner.isEmpty() || name.isEmpty())
+            open.openNewViewDefinition(nullptr);
+        else
+            open.openViewDefinition(name, owner, true);
+    });
+    on.command(&CP::NewSequenceDef, "ctlCM_NewSequenceDef",
+               [&open](Name owner, Name name) { open.openSequenceDefinition(name, owner, true); });
+    on.command(&CP::NewIndex, "ctlCM_NewIndex", [&open](Name owner, Name name, Name property, CvItemType) {
+        open.openIndexDefinition(name, owner, property, true);
+    });
+    on.command(&CP::NewSynonym, "ctlCM_NewSynonym",
+               [&open](Name owner, Name name, Name, CvItemType) { open.openSynonymDefinition(name, owner, true); });
+    on.command(&CP::AlterTable, "ctlCM_AlterTable", [&open](Name owner, Name name) {
+        open.openAlterTableDefinition(name, owner, TessaryMan::cmTable);
+    });
+    on.command(&CP::ShowTable, "ctlCM_ShowTable",
+               [&open](Name owner, Name name) { open.showTableDefinition(name, owner, TessaryMan::cmTable); });
+    on.forward(&CP::ShowSystem, &frmMain::ctlCM_ShowSystem);
+    on.command(&CP::ShowView, "ctlCM_ShowView",
+               [&open](Name owner, Name name) { open.openViewDefinition(name, owner, false); });
+    on.command(&CP::ShowSequence, "ctlCM_ShowSequence",
+               [&open](Name owner, Name name) { open.openSequenceDefinition(name, owner, false); });
+    on.command(&CP::ShowTrigger, "ctlCM_ShowTrigger",
+               [&open](Name owner, Name name, Name table) { open.openTriggerDefinition(owner, name, table); });
+    on.command(&CP::ShowSchema, "ctlCM_ShowSchema",
+               [&open](Name owner, Name name, Name property) { open.showSchema(owner, name, property); });
+    on.command(&CP::ShowDBProc, "ctlCM_ShowDBProc",
+               [&open](Name owner, Name name, std::int32_t) { open.openDBProcInfo(owner, name); });
+    on.command(&CP::ShowIndex, "ctlCM_ShowIndex",
+               [&open](Name owner, Name name, Name table) { open.openIndexDefinition(name, owner, table, false); });
+    on.command(&CP::ShowSynonym, "ctlCM_ShowSynonym",
+               [&open](Name owner, Name name) { open.openSynonymDefinition(name, owner, false); });
+    on.forward(&CP::HereIsAStoredFile, &frmMain::ctlCM_HereIsAStoredFile);
+    on.forward(&CP::ShowContentOfDBObject, &frmMain::ctlCM_ShowContentOfDBObject);
+    on.command(&CP::SendToSqlDialog, "ctlCM_SendToSqlDialog",
+               [&open](Name text) { open.openNewSQLDialog(TessaryDBL::AutoCommitOn, text); });
+    on.command(&CP::SendToVisualQuery, "ctlCM_SendToVisualQuery",
+               [&open](Table table) { open.openNewVisualQuery(table); });
+    on.command(&CP::SendToFormDialog, "ctlCM_SendToFormDialog",
+               [&open](Table table) { open.openNewFormDialog(table); });
+    on.command(&CP::SendStoredObjectToVisualQuery, "ctlCM_SendStoredObjectToVisualQuery",
+               [&open](Content content) { open.openVisualQuery(content); });
+    on.command(&CP::SendStoredObjectToFormDialog, "ctlCM_SendStoredObjectToFormDialog",
+               [&open](Content content) { open.openFormDialog(content); });
+    on.command(&CP::SendToViewDefinition, "ctlCM_SendToViewDefinition",
+               [&open](Content content) { open.openNewViewDefinition(content); });
+    on.command(&CP::SendToTableDefinition, "ctlCM_SendToTableDefinition",
+               [&open](Content content) { open.openStoredTableDefinition(content); });
     // The results end the catalog's own statement, which may run as a
     // command (Execute): never refused.
-    QObject::connect(pane, &CP::ShowResults, this,
-                     notice("ctlCM_ShowResults",
-                            [&open](const ResultList& results, const QString& caption, std::int32_t mode) {
-                                open.showResults(results, caption, mode, QString(), QString());
-                            }));
-    QObject::connect(pane, &CP::SetState, this, notice("ctlCM_SetState", [](const QString& state, bool withTimer) {
-                         Moravel::setState(state, withTimer);
-                     }));
+    on.notice(&CP::ShowResults, "ctlCM_ShowResults",
+              [&open](const ResultList& results, Name caption, std::int32_t mode) {
+                  open.showResults(results, caption, mode, QString(), QString());
+              });
+    on.notice(&CP::SetState, "ctlCM_SetState",
+              [](Name state, bool withTimer) { Moravel::setState(state, withTimer); });
     // The catalog taking the focus arms Execute for its stored objects.
-    pane->installEventFilter(this);
-    pane->setMouseTracking(true);
+    ctlCM_->installEventFilter(this);
+    ctlCM_->setMouseTracking(true);
 }
 
 void frmMain::ctlCM_NodeDBlClick(const QString& owner, const QString& name, const QString& property,

@@ -149,7 +149,6 @@ private:
     void connectCatalogEvents();
     void layoutFrame();
     void placeStatusPane();
-    QAction* addAction(QMenu* menu, const char* name, const QString& caption);
     void disconnectAndRenew(bool& cancel);
     void executeRouting();
     void ctlCM_NodeDBlClick(const QString& owner, const QString& name, const QString& property,

@@ -559,93 +559,107 @@ bool frmUserProperties::getUserProfileDialogOptions()
         if (!userProfile_)
             return false;
         TessaryMan::UserProfile& profile = *userProfile_;
-        // A negative amount is refused like a missing value: the wait time
-        // is slept between polls and the limits are amounts of data.
-        const auto amount = [this](QLineEdit& field, std::int32_t otherwise) -> std::optional<std::int32_t> {
-            const std::int32_t value = fieldNumber(field.text()).value_or(otherwise);
-            if (value >= 0)
-                return value;
-            refuse(field);
-            return std::nullopt;
-        };
-
-        profile.setStorePassword(chkStorePassword_->isChecked());
-        profile.setConfirmation(chkConfirm_->isChecked());
-        profile.setQbeReadOnly(chkQBEReadOnly_->isChecked());
-        profile.setReplaceNonCharsInLongColumns(chkReplaceNonChars_->isChecked());
-        profile.setClippedResultView(chkInternalResultMode_->isChecked());
-
-        const QString nullText = txtRepOfNullValue_->text().trimmed();
-        if (nullText.isEmpty()) {
-            refuse(*txtRepOfNullValue_);
+        if (!getResultOptions(profile) || !getCatalogOptions(profile))
             return false;
-        }
-        profile.setRepOfNullValue(nullText);
-
-        const auto longColumn = amount(*txtLimitLongCol_, 1024);
-        if (!longColumn)
-            return false;
-        profile.setLimitForLongColumn(*longColumn);
-        const auto zoom = amount(*txtLimitZoom_, 1048576);
-        if (!zoom)
-            return false;
-        profile.setLimitForZoom(*zoom);
-
-        profile.setAppendExportResult(chkAppendExportResult_->isChecked());
-
-        if (optTabSeparator_->isChecked()) {
-            profile.setExportSeparator(QStringLiteral("\t"));
-        } else if (!txtExportSeparator_->text().trimmed().isEmpty()) {
-            profile.setExportSeparator(txtExportSeparator_->text());
-        } else {
-            refuse(*txtExportSeparator_);
-            return false;
-        }
-
-        const auto types = profile.selectTableTypes();
-        types->setSystem(chkSystem_->isChecked());
-        types->setTable(chkTables_->isChecked());
-        types->setView(chkViews_->isChecked());
-        types->setSynonym(chkSynonyms_->isChecked());
-        types->setResult(chkResults_->isChecked());
-
-        profile.setRestoreCatalogState(chkRestoreCM_->isChecked());
-        profile.setCmFilterInputUpper(chkFilterUpper_->isChecked());
-        profile.setCopyColumsTabSep(chkSepColumnsWithTab_->isChecked());
-        profile.setIdentifiersCaseSensitiv(!chkIdentUpperCase_->isChecked());
-        profile.setCopyResultWithHeader(chkCopyResultWithHeader_->isChecked());
-        profile.setAsyncExecute(chkExecuteAsync_->isChecked());
-
-        const auto wait = amount(*txtAsyncExecuteWait_, 1);
-        if (!wait)
-            return false;
-        profile.setAsyncExecuteWaitTime(*wait);
-
-        profile.setDisplayCharByteAsHex(chkDisplayCharByteAsHex_->isChecked());
-
-        const auto windows = profile.appManagment();
-        windows->setSqlMode(sqlMode_);
-        windows->setIsoLevel(isoLevel_);
-
-        const auto set = [&](bool (TessaryMan::UserProfile::*setter)(const QString&, bool, bool, std::int32_t, bool,
-                                                                        bool),
-                             const StdFont& font) {
-            (profile.*setter)(font.name(), font.bold(), font.italic(), wholePoints(font), font.strikethrough(),
-                              font.underline());
-        };
-        set(&TessaryMan::UserProfile::setUserFont, applicationFont_);
-        set(&TessaryMan::UserProfile::setReportFont, resultWindowFont_);
-        set(&TessaryMan::UserProfile::setStatusFont, statusWindowFont_);
-        set(&TessaryMan::UserProfile::setSQLDialogFont, sqlDialogFont_);
-
-        QString root;
-        changeBackSlashToSlash(txtLocalRoot_->text(), root);
-        checkLocalRoot(root);
-        profile.setLocalRoot(root);
-
+        getWindowOptions(profile);
         setRemoveFailedCon();
         return true;
     }, false);
+}
+
+std::optional<std::int32_t> frmUserProperties::amount(QLineEdit& field, std::int32_t otherwise)
+{
+    // A negative amount is refused like a missing value: the wait time is
+    // slept between polls and the limits are amounts of data.
+    const std::int32_t value = fieldNumber(field.text()).value_or(otherwise);
+    if (value >= 0)
+        return value;
+    refuse(field);
+    return std::nullopt;
+}
+
+bool frmUserProperties::getResultOptions(TessaryMan::UserProfile& profile)
+{
+    profile.setStorePassword(chkStorePassword_->isChecked());
+    profile.setConfirmation(chkConfirm_->isChecked());
+    profile.setQbeReadOnly(chkQBEReadOnly_->isChecked());
+    profile.setReplaceNonCharsInLongColumns(chkReplaceNonChars_->isChecked());
+    profile.setClippedResultView(chkInternalResultMode_->isChecked());
+
+    const QString nullText = txtRepOfNullValue_->text().trimmed();
+    if (nullText.isEmpty()) {
+        refuse(*txtRepOfNullValue_);
+        return false;
+    }
+    profile.setRepOfNullValue(nullText);
+
+    const auto longColumn = amount(*txtLimitLongCol_, 1024);
+    if (!longColumn)
+        return false;
+    profile.setLimitForLongColumn(*longColumn);
+    const auto zoom = amount(*txtLimitZoom_, 1048576);
+    if (!zoom)
+        return false;
+    profile.setLimitForZoom(*zoom);
+
+    profile.setAppendExportResult(chkAppendExportResult_->isChecked());
+
+    if (optTabSeparator_->isChecked()) {
+        profile.setExportSeparator(QStringLiteral("\t"));
+    } else if (!txtExportSeparator_->text().trimmed().isEmpty()) {
+        profile.setExportSeparator(txtExportSeparator_->text());
+    } else {
+        refuse(*txtExportSeparator_);
+        return false;
+    }
+    return true;
+}
+
+bool frmUserProperties::getCatalogOptions(TessaryMan::UserProfile& profile)
+{
+    const auto types = profile.selectTableTypes();
+    types->setSystem(chkSystem_->isChecked());
+    types->setTable(chkTables_->isChecked());
+    types->setView(chkViews_->isChecked());
+    types->setSynonym(chkSynonyms_->isChecked());
+    types->setResult(chkResults_->isChecked());
+
+    profile.setRestoreCatalogState(chkRestoreCM_->isChecked());
+    profile.setCmFilterInputUpper(chkFilterUpper_->isChecked());
+    profile.setCopyColumsTabSep(chkSepColumnsWithTab_->isChecked());
+    profile.setIdentifiersCaseSensitiv(!chkIdentUpperCase_->isChecked());
+    profile.setCopyResultWithHeader(chkCopyResultWithHeader_->isChecked());
+    profile.setAsyncExecute(chkExecuteAsync_->isChecked());
+
+    const auto wait = amount(*txtAsyncExecuteWait_, 1);
+    if (!wait)
+        return false;
+    profile.setAsyncExecuteWaitTime(*wait);
+
+    profile.setDisplayCharByteAsHex(chkDisplayCharByteAsHex_->isChecked());
+    return true;
+}
+
+void frmUserProperties::getWindowOptions(TessaryMan::UserProfile& profile)
+{
+    const auto windows = profile.appManagment();
+    windows->setSqlMode(sqlMode_);
+    windows->setIsoLevel(isoLevel_);
+
+    const auto set = [&](bool (TessaryMan::UserProfile::*setter)(const QString&, bool, bool, std::int32_t, bool, bool),
+                         const StdFont& font) {
+        (profile.*setter)(font.name(), font.bold(), font.italic(), wholePoints(font), font.strikethrough(),
+                          font.underline());
+    };
+    set(&TessaryMan::UserProfile::setUserFont, applicationFont_);
+    set(&TessaryMan::UserProfile::setReportFont, resultWindowFont_);
+    set(&TessaryMan::UserProfile::setStatusFont, statusWindowFont_);
+    set(&TessaryMan::UserProfile::setSQLDialogFont, sqlDialogFont_);
+
+    QString root;
+    changeBackSlashToSlash(txtLocalRoot_->text(), root);
+    checkLocalRoot(root);
+    profile.setLocalRoot(root);
 }
 
 bool frmUserProperties::saveUserProfile()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -96,6 +97,13 @@ private:
     // The apply step: writes the controls into the profile in order; false
     // after a refused field or an unexpected error.
     bool getUserProfileDialogOptions();
+    // Its steps, in that order; false after a refused field.
+    bool getResultOptions(TessaryMan::UserProfile& profile);
+    bool getCatalogOptions(TessaryMan::UserProfile& profile);
+    void getWindowOptions(TessaryMan::UserProfile& profile);
+    // The field's amount (`otherwise` when empty), or nothing after refusing
+    // a negative one.
+    std::optional<std::int32_t> amount(QLineEdit& field, std::int32_t otherwise);
     // Applies, then stores the profile.
     bool saveUserProfile();
     void loadRemoveFailedConnects();

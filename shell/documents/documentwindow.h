@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -18,6 +19,7 @@ class QMenu;
 namespace Moravel {
 
 class frmMain;
+class MenuBuilder;
 
 // The frame every document window shares: the content of an MDI subwindow
 // of the main window that hosts one tool control. What differs per kind
@@ -94,15 +96,18 @@ protected:
 private:
     void Form_Load();
     void createMenus();
+    QMenu* addMenu(MenuBuilder& menus, const char* name, const char* caption, int flags = 0);
+    // Copies the main window's enabling of `names` whenever `menu` opens.
+    void copyOnOpen(QMenu* menu, const char* handler, const QStringList& names);
     void copyMainMenuState();
     void copyEnabled(const QStringList& names);
-    void forward(QAction* item, const char* name, void (frmMain::*handler)());
+    // A menu command that runs `command` on the main window, as its own entry would.
+    std::function<void(bool)> forwarded(const char* name, std::function<void(frmMain&)> command) const;
     void relayControlEvents();
     void applyExecuteRule();
     void ctlActivate();
     void ctlResize(int controlSize);
     void ctlShowSQLInDirectSQL(HostedControl::Content content);
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
 
     const DocumentKindInfo& kind_;
     QPointer<frmMain> main_;

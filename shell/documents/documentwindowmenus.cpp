@@ -4,6 +4,7 @@
 
 #include "shell/common.h"
 #include "shell/frmmain.h"
+#include "shell/menubuilder.h"
 #include "shell/reporter.h"
 #include "shell/strings.h"
 
@@ -12,90 +13,79 @@
 
 namespace Moravel {
 
-QAction* DocumentWindow::addItem(QMenu* menu, const QString& name, const QString& caption)
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    actions_.insert(name, item);
-    return item;
-}
-
 QAction* DocumentWindow::action(const QString& name) const
 {
     return actions_.value(name);
 }
 
-void DocumentWindow::forward(QAction* item, const char* name, void (frmMain::*handler)())
+std::function<void(bool)> DocumentWindow::forwarded(const char* name, std::function<void(frmMain&)> command) const
 {
     // The command may close this very window: nothing of it is touched after.
-    connect(item, &QAction::triggered, this, [main = main_, source = kind_.errorSource, name, handler] {
+    return [main = main_, source = kind_.errorSource, name, command](bool) {
         if (main)
-            main->runCommand(name, [&] { reporter().guard(source, name, [&] { (main.data()->*handler)(); }); });
+            main->runCommand(name, [&] { reporter().guard(source, name, [&] { command(*main); }); });
+    };
+}
+
+QMenu* DocumentWindow::addMenu(MenuBuilder& menus, const char* name, const char* caption, int flags)
+{
+    auto* menu = new QMenu(QString::fromLatin1(caption), this);
+    menus.name(*menu, QString::fromLatin1(name), flags);
+    menus_ << menu;
+    return menu;
+}
+
+void DocumentWindow::copyOnOpen(QMenu* menu, const char* handler, const QStringList& names)
+{
+    connect(menu, &QMenu::aboutToShow, this, [this, handler, names] {
+        reporter().guard(kind_.errorSource, handler, [&] { copyEnabled(names); });
     });
 }
 
 void DocumentWindow::createMenus()
 {
-    auto addMenu = [this](const char* name, const char* caption) {
-        auto* menu = new QMenu(QString::fromLatin1(caption), this);
-        menu->menuAction()->setObjectName(QString::fromLatin1(name));
-        actions_.insert(QString::fromLatin1(name), menu->menuAction());
-        menus_ << menu;
-        return menu;
+    MenuBuilder menus(*this, actions_);
+    // A pane toggle acts on the state its item showed before the click.
+    auto toggle = [this](const char* name, void (*display)(bool)) {
+        return [this, name, display](bool show) { reporter().guard(kind_.errorSource, name, [&] { display(show); }); };
     };
-    auto copyOnOpen = [this](QMenu* menu, const char* handler, QStringList names) {
-        connect(menu, &QMenu::aboutToShow, this, [this, handler, names] {
-            reporter().guard(kind_.errorSource, handler, [&] { copyEnabled(names); });
-        });
-    };
+    using Entry = MenuEntry;
 
-    QMenu* file = addMenu("mnuFile", "&Session");
-    forward(addItem(file, "mnuFileConnect", "&Connect"), "mnuFileConnect_Click", &frmMain::mnuFileConnect_Click);
-    forward(addItem(file, "mnuFileDisconnect", "&Disconnect"), "mnuFileDisconnect_Click",
-            &frmMain::mnuFileDisconnect_Click);
-    forward(addItem(file, "mnuFileNewInstance", "&New Tessary"), "mnuFileNewInstance_Click",
-            &frmMain::mnuFileNewInstance_Click);
-    file->addSeparator()->setObjectName(QStringLiteral("mnuSep3"));
-    forward(addItem(file, "mnuSettings", "S&ettings"), "mnuSettings_Click", &frmMain::mnuSettings_Click);
-    QAction* sep1 = file->addSeparator();
-    sep1->setObjectName(QStringLiteral("mnuFileSep1"));
-    sep1->setVisible(false);
-    actions_.insert(QStringLiteral("mnuFileSep1"), sep1);
+    QMenu* file = addMenu(menus, "mnuFile", "&Session");
+    menus.add(*file, {
+        {"mnuFileConnect", "&Connect", forwarded("mnuFileConnect_Click", &frmMain::mnuFileConnect_Click)},
+        {"mnuFileDisconnect", "&Disconnect", forwarded("mnuFileDisconnect_Click", &frmMain::mnuFileDisconnect_Click)},
+        {"mnuFileNewInstance", "&New Tessary",
+         forwarded("mnuFileNewInstance_Click", &frmMain::mnuFileNewInstance_Click)},
+        menuSeparator("mnuSep3"),
+        {"mnuSettings", "S&ettings", forwarded("mnuSettings_Click", &frmMain::mnuSettings_Click)},
+        menuSeparator("mnuFileSep1", Entry::Hidden),
+    });
     for (int index = 0; index < 10; ++index) {
-        QAction* entry = addItem(file, QStringLiteral("mnuLRUConnect%1").arg(index), QStringLiteral("Connect%1").arg(index + 1));
-        entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [main = main_, source = kind_.errorSource, index] {
-            if (main)
-                main->runCommand("mnuLRUConnect_Click", [&] {
-                    reporter().guard(source, "mnuLRUConnect_Click", [&] { main->mnuLRUConnect_Click(index); });
-                });
-        });
+        menus.add(*file, {QStringLiteral("mnuLRUConnect%1").arg(index), QStringLiteral("Connect%1").arg(index + 1),
+                          forwarded("mnuLRUConnect_Click", [index](frmMain& main) { main.mnuLRUConnect_Click(index); }),
+                          Entry::Hidden});
     }
-    file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
-    // Exit only asks the main window to close, as its own entry does.
-    forward(addItem(file, "mnuFileExit", "E&xit"), "mnuFileExit_Click", &frmMain::mnuFileExit_Click);
+    menus.add(*file, {
+        menuSeparator("mnuFileSep2"),
+        // Exit only asks the main window to close, as its own entry does.
+        {"mnuFileExit", "E&xit", forwarded("mnuFileExit_Click", &frmMain::mnuFileExit_Click)},
+    });
     copyOnOpen(file, "mnuFile_Click", {"mnuFile", "mnuFileConnect", "mnuFileDisconnect", "mnuFileExit"});
 
-    QMenu* view = addMenu("mnuView", "&View");
-    view->menuAction()->setEnabled(false);
-    forward(addItem(view, "mnuViewDirectSQL", "&SQL Dialog"), "mnuViewDirectSQL_Click",
-            &frmMain::mnuViewDirectSQL_Click);
-    forward(addItem(view, "mnuViewDirectSQLAC", "SQL Dialog &Auto Commit Off"), "mnuViewDirectSQLAC_Click",
-            &frmMain::mnuViewDirectSQLAC_Click);
-    forward(addItem(view, "mnuViewNewQueryByExample", "&Form Dialog"), "mnuViewNewQueryByExample_Click",
-            &frmMain::mnuViewNewQueryByExample_Click);
-    forward(addItem(view, "mnuViewNewVisualQuery", "&Visual Query"), "mnuViewNewVisualQuery_Click",
-            &frmMain::mnuViewNewVisualQuery_Click);
-    // A pane toggle acts on the state its item showed before the click.
-    QAction* catalog = addItem(view, "mnuViewCatalogManager", "&Zidurar Uredava");
-    catalog->setCheckable(true);
-    connect(catalog, &QAction::triggered, this, [this](bool show) {
-        reporter().guard(kind_.errorSource, "mnuViewCatalogManager_Click", [&] { displayCatalogManager(show); });
-    });
-    QAction* status = addItem(view, "mnuViewStatusWindow", "Status &Window");
-    status->setCheckable(true);
-    connect(status, &QAction::triggered, this, [this](bool show) {
-        reporter().guard(kind_.errorSource, "mnuViewStatusWindow_Click", [&] { displayStatusWindow(show); });
+    QMenu* view = addMenu(menus, "mnuView", "&View", Entry::Disabled);
+    menus.add(*view, {
+        {"mnuViewDirectSQL", "&SQL Dialog", forwarded("mnuViewDirectSQL_Click", &frmMain::mnuViewDirectSQL_Click)},
+        {"mnuViewDirectSQLAC", "SQL Dialog &Auto Commit Off",
+         forwarded("mnuViewDirectSQLAC_Click", &frmMain::mnuViewDirectSQLAC_Click)},
+        {"mnuViewNewQueryByExample", "&Form Dialog",
+         forwarded("mnuViewNewQueryByExample_Click", &frmMain::mnuViewNewQueryByExample_Click)},
+        {"mnuViewNewVisualQuery", "&Visual Query",
+         forwarded("mnuViewNewVisualQuery_Click", &frmMain::mnuViewNewVisualQuery_Click)},
+        {"mnuViewCatalogManager", "&Zidurar Uredava", toggle("mnuViewCatalogManager_Click", displayCatalogManager),
+         Entry::Checkable},
+        {"mnuViewStatusWindow", "Status &Window", toggle("mnuViewStatusWindow_Click", displayStatusWindow),
+         Entry::Checkable},
     });
     QStringList viewItems{"mnuView", "mnuViewDirectSQL"};
     if (kind_.copiesAutoCommitOffItem)
@@ -103,17 +93,16 @@ void DocumentWindow::createMenus()
     viewItems << "mnuViewNewVisualQuery" << "mnuViewNewQueryByExample";
     copyOnOpen(view, "mnuView_Click", viewItems);
 
-    QMenu* window = addMenu("mnuWindow", "&Window");
-    for (const char* name : {"mnuWindowTileHorizontally", "mnuWindowTileVertically", "mnuWindowCascade",
-                             "mnuWindowArrangeIcons"}) {
-        QAction* item = addItem(window, QString::fromLatin1(name), main_->action(name)->text());
-        connect(item, &QAction::triggered, this, [main = main_, name] {
-            if (main)
-                main->action(name)->trigger();
-        });
-    }
+    QMenu* window = addMenu(menus, "mnuWindow", "&Window");
     const QStringList windowItems{"mnuWindow", "mnuWindowTileHorizontally", "mnuWindowTileVertically",
                                   "mnuWindowCascade", "mnuWindowArrangeIcons"};
+    for (const QString& name : windowItems.mid(1)) {
+        const QByteArray mainName = name.toLatin1();
+        menus.add(*window, {name, main_->action(mainName.constData())->text(), [main = main_, mainName](bool) {
+                                if (main)
+                                    main->action(mainName.constData())->trigger();
+                            }});
+    }
     connect(window, &QMenu::aboutToShow, this, [this, window, windowItems] {
         reporter().guard(kind_.errorSource, "mnuWindow_Click", [&] {
             copyEnabled(windowItems);
@@ -121,14 +110,14 @@ void DocumentWindow::createMenus()
         });
     });
 
-    QMenu* help = addMenu("mnuHelp", "&Help");
-    QAction* topics = addItem(help, "mnuHelpTopics", "Tessary &Topics");
-    topics->setShortcut(Qt::Key_F1);
-    connect(topics, &QAction::triggered, this, [this] {
-        reporter().guard(kind_.errorSource, "mnuHelpTopics_Click", [&] { showHelp(helpTopic()); });
+    QMenu* help = addMenu(menus, "mnuHelp", "&Help");
+    menus.add(*help, {
+        {"mnuHelpTopics", "Tessary &Topics",
+         [this](bool) { reporter().guard(kind_.errorSource, "mnuHelpTopics_Click", [&] { showHelp(helpTopic()); }); },
+         0, Qt::Key_F1},
+        menuSeparator("mnuHelpSep"),
+        {"mnuHelpAbout", "&About Tessary", forwarded("mnuHelpAbout_Click", &frmMain::mnuHelpAbout_Click)},
     });
-    help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
-    forward(addItem(help, "mnuHelpAbout", "&About Tessary"), "mnuHelpAbout_Click", &frmMain::mnuHelpAbout_Click);
     copyOnOpen(help, "mnuHelp_Click", {"mnuHelp", "mnuHelpAbout"});
 }
 
