@@ -536,9 +536,12 @@ std::shared_ptr<TessaryDBL::Result> StruturedResult::newDetailResult() const
 
 bool StruturedResult::openDetailResult(TessaryDBL::Result& result, const QString& statement)
 {
+    // Opening pumps events: the control may be closed meanwhile.
+    const QPointer<StruturedResult> self(this);
     if (result.openResult(statement, TessaryDBL::Internal))
         return true;
-    initExit();
+    if (self)
+        initExit();
     result.connection()->error().showError();
     return false;
 }

@@ -101,6 +101,9 @@ void DirectSQL::executeIntern()
         lastResultIndex_ = 0;
         currentResultIndex_ = 0;
         reportRun(succeeded, *connection);
+        // Its reconnect question pumps events: the window may be gone.
+        if (!self)
+            return;
         showResults(results);
     });
 }

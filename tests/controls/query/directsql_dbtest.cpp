@@ -315,6 +315,36 @@ TEST_F(SqlDialog, ALostBackendOffersToReconnect)
     }
 }
 
+// Stands for a user who closes the SQL Dialog while its reconnect question is
+// open (the question pumps events) and then answers it.
+class ClosingOnReconnectPrompt : public TessaryUtil::ScriptedPrompt {
+public:
+    QPointer<QWidget> window;
+    TessaryUtil::PromptAnswer message(const TessaryUtil::MessageQuestion& question) override
+    {
+        if (question.text == QLatin1String("Try Reconnect ?"))
+            delete window.data();
+        return TessaryUtil::ScriptedPrompt::message(question);
+    }
+};
+
+TEST_F(SqlDialog, ClosedWhileAskingToReconnectItStopsQuietly)
+{
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        if (!control)
+            open();
+        probe.endSessions();
+        ClosingOnReconnectPrompt closing;
+        closing.window = control.data();
+        closing.answer(answer);
+        TessaryUtil::Prompt* previous = TessaryUtil::installPrompt(&closing);
+        run("SELECT 1");
+        TessaryUtil::installPrompt(previous);
+        EXPECT_TRUE(closing.window.isNull());
+        EXPECT_TRUE(closing.unanswered().isEmpty());
+    }
+}
+
 TEST_F(SqlDialog, TurningAutoCommitOffAsksNothingAndKeepsChangesToItself)
 {
     open();
