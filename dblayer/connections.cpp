@@ -170,58 +170,14 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                 return refuse();
             }
 
-            const QByteArray empty = Util::getUtf8FromString(QString());
-            const QByteArray driver = Util::getUtf8FromString(driver_);
-            const QByteArray server = Util::getUtf8FromString(dbServer_);
-            const QByteArray database = Util::getUtf8FromString(dataBase_);
-            const QByteArray user = Util::getUtf8FromString(uid_);
-            const QByteArray password = Util::getUtf8FromString(pwd_);
-            const QByteArray trace = Util::getUtf8FromString(traceFile_);
-            const uint8_t connected =
-                brivanewa_DBCConnect(poolHandle_, dbc, empty.constData(), driver.constData(), server.constData(),
-                                     database.constData(), user.constData(), password.constData(), trace.constData(),
-                                     1, hwnd_, poolingMode_);
-            if (connected != 1) {
-                const std::int32_t poolError = brivanewa_DBCGetErr(dbc);
-                if (brivanewa_GetErrId(poolError) != 0) {
-                    if (const std::int32_t native = brivanewa_GetNativeOdbcErr(poolError); native != 0) {
-                        showWAError(dbc);
-                        handleConnectError(brivanewa_DBCHandle(dbc), native);
-                        brivanewa_DestroyDBC(dbc);
-                        return firstConnection ? 0 : -1;
-                    }
-                    // A login the driver was never asked with (a server node or
-                    // database that cannot be passed) is told like a refusal;
-                    // only a cancelled login dialog ends silently.
-                    if (brivanewa_GetErrId(poolError) != ErrCancelled)
-                        showWAError(dbc);
-                    brivanewa_DestroyDBC(dbc);
-                    return -1;
-                }
-            }
+            if (const int connected = connectDBC(dbc, firstConnection); connected != 1)
+                return connected;
             SQLHDBC hDbc = brivanewa_DBCHandle(dbc);
             if (hDbc == SQL_NULL_HDBC || brivanewa_DBCEnv(dbc) == SQL_NULL_HENV)
                 return refuse();
 
-            connection.setWaDBCPool(poolHandle_);
-            connection.setWaDBC(dbc);
-            uid_ = withoutEnclosingQuotes(readBack(brivanewa_DBCGetUser, dbc));
-            pwd_ = withoutEnclosingQuotes(readBack(brivanewa_DBCGetPassword, dbc));
-            dataBase_ = readBack(brivanewa_DBCGetServerDb, dbc);
-            dbServer_ = readBack(brivanewa_DBCGetServerNode, dbc);
-
-            std::int32_t value = 0;
-            if (!brivanewa_DBCGetAttr(dbc, AttrIsolation, &value)) {
-                connection.forgetDBC();
+            if (!adoptDBC(connection, dbc))
                 return refuse();
-            }
-            driverIsoLevel_ = value;
-            if (!brivanewa_DBCGetAttr(dbc, AttrSqlMode, &value)) {
-                connection.forgetDBC();
-                return refuse();
-            }
-            driverSQLMode_ = value;
-
             if (readNIConnection(hDbc))
                 connection.setIsNIConnection(isNIConnection_);
 
@@ -239,6 +195,70 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
             return 1;
         },
         -1);
+}
+
+// Connects `dbc` through the pool: 1 when connected; else the handle is told
+// and destroyed, and the answer is getPoolConnection's (0: the first
+// connection's login was refused by the server, -1: any other failure).
+int Connections::connectDBC(std::int32_t dbc, bool firstConnection)
+{
+    using namespace Gantrix;
+    const QByteArray empty = Util::getUtf8FromString(QString());
+    const QByteArray driver = Util::getUtf8FromString(driver_);
+    const QByteArray server = Util::getUtf8FromString(dbServer_);
+    const QByteArray database = Util::getUtf8FromString(dataBase_);
+    const QByteArray user = Util::getUtf8FromString(uid_);
+    const QByteArray password = Util::getUtf8FromString(pwd_);
+    const QByteArray trace = Util::getUtf8FromString(traceFile_);
+    const uint8_t connected =
+        brivanewa_DBCConnect(poolHandle_, dbc, empty.constData(), driver.constData(), server.constData(),
+                             database.constData(), user.constData(), password.constData(), trace.constData(),
+                             1, hwnd_, poolingMode_);
+    if (connected != 1) {
+        const std::int32_t poolError = brivanewa_DBCGetErr(dbc);
+        if (brivanewa_GetErrId(poolError) != 0) {
+            if (const std::int32_t native = brivanewa_GetNativeOdbcErr(poolError); native != 0) {
+                showWAError(dbc);
+                handleConnectError(brivanewa_DBCHandle(dbc), native);
+                brivanewa_DestroyDBC(dbc);
+                return firstConnection ? 0 : -1;
+            }
+            // A login the driver was never asked with (a server node or
+            // database that cannot be passed) is told like a refusal;
+            // only a cancelled login dialog ends silently.
+            if (brivanewa_GetErrId(poolError) != ErrCancelled)
+                showWAError(dbc);
+            brivanewa_DestroyDBC(dbc);
+            return -1;
+        }
+    }
+    return 1;
+}
+
+// Takes the connected `dbc` into `connection` and reads back the login and
+// the attributes the driver settled on; false when it cannot tell them.
+bool Connections::adoptDBC(Connection& connection, std::int32_t dbc)
+{
+    using namespace Gantrix;
+    connection.setWaDBCPool(poolHandle_);
+    connection.setWaDBC(dbc);
+    uid_ = withoutEnclosingQuotes(readBack(brivanewa_DBCGetUser, dbc));
+    pwd_ = withoutEnclosingQuotes(readBack(brivanewa_DBCGetPassword, dbc));
+    dataBase_ = readBack(brivanewa_DBCGetServerDb, dbc);
+    dbServer_ = readBack(brivanewa_DBCGetServerNode, dbc);
+
+    std::int32_t value = 0;
+    if (!brivanewa_DBCGetAttr(dbc, AttrIsolation, &value)) {
+        connection.forgetDBC();
+        return false;
+    }
+    driverIsoLevel_ = value;
+    if (!brivanewa_DBCGetAttr(dbc, AttrSqlMode, &value)) {
+        connection.forgetDBC();
+        return false;
+    }
+    driverSQLMode_ = value;
+    return true;
 }
 
 bool Connections::readNIConnection(void* hDbc)

@@ -69,6 +69,8 @@ public:
 private:
     int getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
                           const std::shared_ptr<Connection>& connection);
+    int connectDBC(std::int32_t dbc, bool firstConnection);
+    bool adoptDBC(Connection& connection, std::int32_t dbc);
     void handleConnectError(void* hDbc, std::int32_t nativeError);
     void showWAError(std::int32_t dbc);
     void getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>& connection);

@@ -70,17 +70,7 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
     return guarded(
         "error", "checkRC",
         [&] {
-            static const QString successCode = QStringLiteral("0");
-            static const QString successText = loadString(ExecutedText);
-            isError_ = isWarning_ = false;
-            rc_ = returnCode == SQL_SUCCESS ? successCode : QString::number(returnCode);
-            nativeError_.clear();
-            sqlState_.clear();
-            sqlStateErrorNumber_.clear();
-            pos_.clear();
-            time_.clear();
-            text_ = successText;
-
+            clearForCheck(returnCode);
             switch (returnCode) {
             case SQL_SUCCESS:
                 return true;
@@ -99,60 +89,79 @@ bool Error::checkRC(SQLRETURN returnCode, SQLHSTMT hStmt)
                 return true;
             }
 
-            SQLWCHAR state[6] = {};
-            SQLINTEGER native = 0;
-            // The record is handed out once: the buffer takes any message the
-            // call can report.
-            std::vector<SQLWCHAR> message(SHRT_MAX, 0);
-            SQLSMALLINT messageLength = 0;
-            const SQLRETURN read =
-                OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message.data(), SHRT_MAX, &messageLength);
-            if (read != SQL_SUCCESS && read != SQL_SUCCESS_WITH_INFO) {
-                cannotAnalyze();
-                return false;
-            }
-            const QString stateText = fromWide(state, 5);
-            const QString messageText =
-                fromWide(message.data(), qBound(qsizetype(0), qsizetype(messageLength), qsizetype(SHRT_MAX - 1)));
-            sqlStateErrorNumber_ = stateText.trimmed();
-
-            const bool excludedState = stateText != QLatin1String("00000") && stateText == noSQLState_;
-            const bool excludedNative = native != 0 && native == noNativeError_.trimmed().toInt();
-            if (excludedState || excludedNative) {
-                rc_ = QStringLiteral("0");
-                isError_ = false;
-                return true;
-            }
-            wasCancelled_ = native == OdbcDriver::NativeCancelled;
-
-            if (returnCode == SQL_SUCCESS_WITH_INFO) {
-                sqlState_ = stateText.trimmed();
-                text_ = maskPasswordValues(messageText, statement_);
-                rc_ = QStringLiteral("0");
-                if (native == -22005) {
-                    // Information that counts as an error is recorded like any error.
-                    isError_ = true;
-                    setLastError();
-                    return false;
-                }
-                isWarning_ = true;
-                return true;
-            }
-
-            if (messageLength != 0) {
-                scanErrorText(messageText, stateText, QString::number(native));
-                // Masked once read: the native number and position come from the
-                // message as the server wrote it.
-                text_ = maskPasswordValues(messageText, statement_);
-                sqlState_ = maskPasswordValues(sqlState_, statement_);
-                isError_ = true;
-                setLastError();
-            } else {
-                cannotAnalyze();
-            }
-            return false;
+            return readDiagnostic(returnCode, hStmt);
         },
         false);
+}
+
+void Error::clearForCheck(SQLRETURN returnCode)
+{
+    static const QString successCode = QStringLiteral("0");
+    static const QString successText = loadString(ExecutedText);
+    isError_ = isWarning_ = false;
+    rc_ = returnCode == SQL_SUCCESS ? successCode : QString::number(returnCode);
+    nativeError_.clear();
+    sqlState_.clear();
+    sqlStateErrorNumber_.clear();
+    pos_.clear();
+    time_.clear();
+    text_ = successText;
+}
+
+bool Error::readDiagnostic(SQLRETURN returnCode, SQLHSTMT hStmt)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    // The record is handed out once: the buffer takes any message the
+    // call can report.
+    std::vector<SQLWCHAR> message(SHRT_MAX, 0);
+    SQLSMALLINT messageLength = 0;
+    const SQLRETURN read =
+        OdbcDriver::SQLErrorW(hEnv_, hDbc_, hStmt, state, &native, message.data(), SHRT_MAX, &messageLength);
+    if (read != SQL_SUCCESS && read != SQL_SUCCESS_WITH_INFO) {
+        cannotAnalyze();
+        return false;
+    }
+    const QString stateText = fromWide(state, 5);
+    const QString messageText =
+        fromWide(message.data(), qBound(qsizetype(0), qsizetype(messageLength), qsizetype(SHRT_MAX - 1)));
+    sqlStateErrorNumber_ = stateText.trimmed();
+
+    const bool excludedState = stateText != QLatin1String("00000") && stateText == noSQLState_;
+    const bool excludedNative = native != 0 && native == noNativeError_.trimmed().toInt();
+    if (excludedState || excludedNative) {
+        rc_ = QStringLiteral("0");
+        isError_ = false;
+        return true;
+    }
+    wasCancelled_ = native == OdbcDriver::NativeCancelled;
+
+    if (returnCode == SQL_SUCCESS_WITH_INFO) {
+        sqlState_ = stateText.trimmed();
+        text_ = maskPasswordValues(messageText, statement_);
+        rc_ = QStringLiteral("0");
+        if (native == -22005) {
+            // Information that counts as an error is recorded like any error.
+            isError_ = true;
+            setLastError();
+            return false;
+        }
+        isWarning_ = true;
+        return true;
+    }
+
+    if (messageLength != 0) {
+        scanErrorText(messageText, stateText, QString::number(native));
+        // Masked once read: the native number and position come from the
+        // message as the server wrote it.
+        text_ = maskPasswordValues(messageText, statement_);
+        sqlState_ = maskPasswordValues(sqlState_, statement_);
+        isError_ = true;
+        setLastError();
+    } else {
+        cannotAnalyze();
+    }
+    return false;
 }
 
 void Error::scanErrorText(const QString& message, const QString& state, const QString& native)

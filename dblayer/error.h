@@ -84,6 +84,10 @@ private:
     void setPopError(bool pop) { popError_ = pop; }
     void setWasCancelled(bool cancelled) { wasCancelled_ = cancelled; }
 
+    // checkRC's steps: the fields start over as a success, then the
+    // driver's diagnostic record of a failure or warning is read into them.
+    void clearForCheck(SQLRETURN returnCode);
+    bool readDiagnostic(SQLRETURN returnCode, SQLHSTMT hStmt);
     void scanErrorText(const QString& message, const QString& state, const QString& native);
     void setLastError();
     void cannotAnalyze();
