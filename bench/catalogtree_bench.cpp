@@ -1,13 +1,17 @@
 // How long the catalog tree takes to open an owner: from expanding the owner
 // node until the loader returns with its first batch of 32 items and a
-// Continue node, on an owner of 100,000 tables and on one of 100. Run through
+// Continue node, on an owner of 100,000 tables and on one of 100; and how
+// long a click on Continue takes per batch in a shown tree and in a hidden
+// one, over the first 100 batches of the large owner. Run through
 // bench/run-catalogtree, which starts a private cluster, creates both schemas
 // and hands their names over in TESSARY_BENCH_SCHEMA and
 // TESSARY_BENCH_SMALL_SCHEMA (the cluster's parameters in PGHOST, PGPORT,
 // PGUSER, PGPASSWORD, PGDATABASE).
 //
-// The last line compares the fastest of five openings of each owner:
+// The last line compares the fastest of five openings of each owner, and
+// the mean Continue of the shown tree with that of the hidden one:
 //   catalog first batch: scale ratio <big/small> ms <big> peak MB <peak resident size>
+//     continue ratio <shown/hidden>
 #include "controls/catalogview/catalogview.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -63,24 +67,65 @@ public:
     // Milliseconds from expanding the owner until its first batch is in.
     double openOwner(const QString& schema)
     {
-        view_.loadCatalog(info_->conMan()->uid(), QString(), TessaryCV::itemTables);
-        auto& tree = view_.tree();
-        const QString folderKey = TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables);
-        tree.item(folderKey)->setExpanded(true);
-        const QChar sep(3);
-        PlatformTreeView::Node* owner = tree.item(QStringList{"Tables", schema, "0", "9", "2"}.join(sep));
-        QElapsedTimer clock;
-        clock.start();
-        owner->setExpanded(true);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        owner = tree.item(QStringList{"Tables", schema, "0", "9", "2"}.join(sep));
-        if (owner->children() != 33 || !owner->lastChild()->key().contains("_CONTINUE"))
+        const double ms = expandOwner(schema);
+        if (owner(schema)->children() != 33)
             throw std::runtime_error("the owner did not open with 32 items and a Continue node");
         view_.clearResults();
         return ms;
     }
 
+    // Mean milliseconds of a click on the owner's Continue node, over
+    // `batches` clicks, in a shown or a hidden tree.
+    double continueOwner(const QString& schema, bool shown, int batches)
+    {
+        view_.setVisible(shown);
+        QCoreApplication::processEvents();
+        expandOwner(schema);
+        auto& tree = view_.tree();
+        double total = 0;
+        for (int i = 0; i < batches; ++i) {
+            const int before = owner(schema)->children();
+            tree.setSelectedItem(owner(schema)->lastChild());
+            QElapsedTimer clock;
+            clock.start();
+            emit tree.Click();
+            QCoreApplication::processEvents();  // the repaint the batch left pending
+            total += clock.nsecsElapsed() / 1e6;
+            if (owner(schema)->children() <= before)
+                throw std::runtime_error("Continue read no further batch");
+        }
+        view_.clearResults();
+        view_.hide();
+        return total / batches;
+    }
+
 private:
+    static QString ownerKey(const QString& schema)
+    {
+        return QStringList{"Tables", schema, "0", "9", "2"}.join(QChar(3));
+    }
+
+    PlatformTreeView::Node* owner(const QString& schema)
+    {
+        PlatformTreeView::Node* node = view_.tree().item(ownerKey(schema));
+        if (!node->lastChild() || !node->lastChild()->key().contains("_CONTINUE"))
+            throw std::runtime_error("the owner has no Continue node");
+        return node;
+    }
+
+    double expandOwner(const QString& schema)
+    {
+        view_.loadCatalog(info_->conMan()->uid(), QString(), TessaryCV::itemTables);
+        auto& tree = view_.tree();
+        const QString folderKey = TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables);
+        tree.item(folderKey)->setExpanded(true);
+        PlatformTreeView::Node* node = tree.item(ownerKey(schema));
+        QElapsedTimer clock;
+        clock.start();
+        node->setExpanded(true);
+        return clock.nsecsElapsed() / 1e6;
+    }
+
     PlatformSqlEditor::TessaryDSQLInput protocol_;
     std::shared_ptr<TessaryMan::GlobalInfo> info_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
@@ -112,6 +157,21 @@ void OwnerOf100Tables(benchmark::State& state)
     openOwner(state, "TESSARY_BENCH_SMALL_SCHEMA");
 }
 
+// Continue is clicked this often: 100 batches of 32 leave 3,200 children.
+constexpr int continueBatches = 100;
+
+void ContinueInShownTree(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), true, continueBatches) / 1000.0);
+}
+
+void ContinueInHiddenTree(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches) / 1000.0);
+}
+
 double fastest(const char* schemaVariable)
 {
     double best = 1e300;
@@ -124,6 +184,8 @@ double fastest(const char* schemaVariable)
 
 BENCHMARK(OwnerOf100000Tables)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(OwnerOf100Tables)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ContinueInShownTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ContinueInHiddenTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -137,13 +199,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     const double big = fastest("TESSARY_BENCH_SCHEMA");
     const double small = fastest("TESSARY_BENCH_SMALL_SCHEMA");
+    const double shown = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), true, continueBatches);
+    const double hidden = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (!prompt.records().isEmpty())
         std::fprintf(stderr, "catalogtree_bench: unexpected question: %s\n",
                      qPrintable(prompt.records().first().text));
-    std::printf("catalog first batch: scale ratio %.1f ms %.1f peak MB %ld\n", big / small, big,
-                usage.ru_maxrss / 1024);
+    std::printf("catalog continue per batch: shown %.1f ms hidden %.1f ms\n", shown, hidden);
+    std::printf("catalog first batch: scale ratio %.1f ms %.1f peak MB %ld continue ratio %.1f\n", big / small, big,
+                usage.ru_maxrss / 1024, shown / hidden);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -305,9 +305,16 @@ void Connections::getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>&
 {
     guarded(source, "getDataBaseHasSchemaCatalog", [&] {
         dataBaseHasSchemaCatalog_ = false;
+        // Does DOMAIN.COLUMNS list a SCHEMA column of itself? Asked of the
+        // system catalog by key: the view would read every relation first.
         const auto row = firstRow(
             connection,
-            QStringLiteral("select * from DOMAIN.COLUMNS where COLUMNNAME = 'SCHEMA' and TABLENAME = 'COLUMNS'"));
+            QStringLiteral("select n.nspname from pg_catalog.pg_attribute a "
+                           "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                           "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                           "where a.attrelid = to_regclass('domain.columns') and a.attnum > 0 "
+                           "and not a.attisdropped and lower(a.attname::text) = 'schema' "
+                           "and has_table_privilege(a.attrelid, 'SELECT')"));
         if (row && !row->isEmpty() && row->first() != QLatin1String("?") && !row->first().isEmpty())
             dataBaseHasSchemaCatalog_ = true;
     });

@@ -16,6 +16,7 @@
 #include "util/hourglass.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -230,11 +231,38 @@ CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItem
     return row;
 }
 
+namespace {
+
+// Holds a widget's repaints for a scope: the batch's nodes appear in one
+// repaint, not one each, while a Pause or a collapse still gets through
+// after every node.
+class HeldRepaints {
+public:
+    explicit HeldRepaints(QWidget* widget) : widget_(widget), held_(widget->updatesEnabled())
+    {
+        widget->setUpdatesEnabled(false);
+    }
+    ~HeldRepaints()
+    {
+        if (widget_ && held_)
+            widget_->setUpdatesEnabled(true);
+    }
+    HeldRepaints(const HeldRepaints&) = delete;
+    HeldRepaints& operator=(const HeldRepaints&) = delete;
+
+private:
+    QPointer<QWidget> widget_;
+    bool held_;
+};
+
+}  // namespace
+
 CatalogView::BatchEnd CatalogView::readBatch(TessaryDBL::Result& result, const QString& ownerKey,
                                              const QString& continueNodeKey, CmItemsToLoad kind)
 {
     QPointer<CatalogView> self(this);
     const int limit = Functions::max(tvwCM_->getVisibleCount(), 32);
+    const HeldRepaints repaints(tvwCM_);
     int rows = 0;
     bool first = true;
     for (;;) {
@@ -264,7 +292,9 @@ CatalogView::BatchEnd CatalogView::readBatch(TessaryDBL::Result& result, const Q
             tvwCM_->setSelectedItem(node);
             first = false;
         }
-        QCoreApplication::processEvents();
+        // Timers wait for the batch's end: the tree's layout runs on one and
+        // would lay out every shown node again after each new one.
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
         if (!self || !tvwCM_->contains(ownerKey))
             return BatchEnd::Gone;
         if (rows < limit && !stopLoading_) {

@@ -80,10 +80,12 @@ bool CatalogView::checkForTableTypeColumn()
     return guarded(controlSource, "checkForTableTypeColumn", [&] {
         const QString statement = QStringLiteral("SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES'");
         auto result = newResult();
+        result->setLimitForLong(-1);
         if (!connection_ || !result->openResult(statement, TessaryDBL::Internal))
             return false;
+        const bool found = result->fetch() && !result->noRows();
         result->closeResult();
-        return commonResultOperation(*globalInfo_, *result, statement) && !result->noRows();
+        return found;
     }, false);
 }
 

@@ -340,9 +340,11 @@ void TreeView::setSelectedItem(Node* node)
 
 int TreeView::getVisibleCount() const
 {
+    // The first row's size hint is the height the layout gives it; asking
+    // the item's rectangle instead would lay the whole tree out first.
     int row = 0;
-    if (topLevelItemCount())
-        row = visualItemRect(topLevelItem(0)).height();
+    if (QTreeWidgetItem* top = topLevelItem(0); top && !top->isHidden())
+        row = indexRowSizeHint(indexFromItem(top));
     if (row <= 0)
         row = fontMetrics().height() + 2;
     return std::max(0, viewport()->height() / row);

@@ -34,6 +34,24 @@ namespace {
 
 const QChar sep(3);
 
+// Counts the events of one type that reach the object it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 class CatalogViewDb : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { createCatalog(); }
@@ -308,6 +326,33 @@ TEST_F(CatalogViewDb, ExactlyOneBatchLeavesAContinueNodeThatReadsNothing)
     QMetaObject::invokeMethod(session.view->findChild<QTimer*>("tmrDelete"), "timeout");
     EXPECT_FALSE(session.node(continueKey));
     EXPECT_EQ(session.tree().selectedItem()->nodeText(), "E32");
+}
+
+// The shown tree lays its rows out (on a timer) and repaints once the batch
+// has ended, not after every node.
+TEST_F(CatalogViewDb, ABatchLaysOutAndRepaintsTheShownTreeWhenItEnds)
+{
+    session.view->show();
+    ASSERT_TRUE(session.load("", itemAll));
+    ASSERT_TRUE(session.expand(tablesKey()));
+    QCoreApplication::processEvents();
+    EventCounter layouts(&session.tree(), QEvent::Timer);
+    EventCounter paints(session.tree().viewport(), QEvent::Paint);
+    bool inserting = false;
+    const auto connection =
+        QObject::connect(session.tree().model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent) {
+            if (inserting || !parent.isValid() || parent.data().toString() != "CvBatch")
+                return;
+            inserting = true;
+            layouts.count = paints.count = 0;
+        });
+    ASSERT_TRUE(session.expand(ownerKey("Tables", "CvBatch")));
+    QObject::disconnect(connection);
+    ASSERT_EQ(session.node(ownerKey("Tables", "CvBatch"))->children(), 33);
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_EQ(paints.count, 0);
+    QCoreApplication::processEvents();
+    EXPECT_GE(paints.count, 1);
 }
 
 TEST_F(CatalogViewDb, PauseOrACollapseStopsTheBatchAfterTheCurrentRow)
