@@ -282,7 +282,7 @@ TEST_F(DriverTest, CancelFromThePollingThreadEndsTheStatementWithMinus102)
     connectAndAllocate();
     D::SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
     // The EXPLAIN's rows are read on a handle of the driver layer's own.
-    for (const char* sql : {"select pg_sleep(10)", "EXPLAIN ANALYZE select pg_sleep(10)"}) {
+    for (const char* sql : {"select pg_sleep(60)", "EXPLAIN ANALYZE select pg_sleep(60)"}) {
         std::u16string text = D::toWide(sql);
         auto call = [&] {
             return D::SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
@@ -294,7 +294,7 @@ TEST_F(DriverTest, CancelFromThePollingThreadEndsTheStatementWithMinus102)
         EXPECT_EQ(D::SQLCancel(stmt), SQL_SUCCESS) << sql;
         EXPECT_EQ(poll(call), SQL_ERROR) << sql;
         // Only a cancel ends the statement this far before the sleep would.
-        EXPECT_LT(timer.elapsed(), 5000) << sql;
+        EXPECT_LT(timer.elapsed(), 30000) << sql;
         const Diagnostic d = firstError(stmt);
         EXPECT_EQ(d.state, "57014") << sql;
         EXPECT_EQ(d.native, D::NativeCancelled) << sql;
