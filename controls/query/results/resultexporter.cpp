@@ -25,9 +25,40 @@ constexpr const char* source = "Result";
 using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
+// Rows an export fetches with one call of the driver.
+constexpr int rowsPerBlock = 200;
 const QString lineEnd = QStringLiteral("\r\n");
 
 }  // namespace
+
+ExportRows::ExportRows(ExportedGrid& grid, std::shared_ptr<TessaryDBL::Result> result)
+    : grid_(grid), result_(std::move(result))
+{
+}
+
+ExportRows::~ExportRows()
+{
+    if (started_)
+        result_->setRowsetSize(1);
+}
+
+Fetched ExportRows::next()
+{
+    if (current_ < rows_)
+        return result_->positionInRowset(++current_) ? Fetched::Row : Fetched::Failed;
+    const bool first = !started_;
+    if (first) {
+        started_ = true;
+        if (!result_->setRowsetSize(rowsPerBlock))
+            return Fetched::Failed;
+    }
+    const Fetched fetched =
+        grid_.scrollFetchRowset(first ? ExportedGrid::fetchAbsolute : ExportedGrid::fetchNext, 1, rows_);
+    current_ = 0;
+    if (fetched != Fetched::Row)
+        return fetched;
+    return result_->positionInRowset(++current_) ? Fetched::Row : Fetched::Failed;
+}
 
 ResultExporter::ResultExporter(ExportedGrid& grid, QWidget& widget) : grid_(grid), widget_(widget) {}
 
@@ -101,9 +132,11 @@ QString ResultExporter::exportDataLine() const
         if (!grid_.result()->column(col)->colDisplayVisible())
             continue;
         grid_.getColDataToString(col, value);
-        line += value + separator;
+        line += value;
+        line += separator;
     }
-    return line + lineEnd;
+    line += lineEnd;
+    return line;
 }
 
 void ResultExporter::restoreCursor(int rememberedRow)
@@ -147,11 +180,12 @@ void ResultExporter::exportToFile(const QString& fileName)
                 result->showError();
             }
         };
-        Fetched fetched = grid_.scrollFetch(ExportedGrid::fetchAbsolute, 1);
+        ExportRows rows(grid_, result);
+        Fetched fetched = rows.next();
         if (fetched == Fetched::Row)
             writeRow();
-        for (int rows = 1; fetched == Fetched::Row; ++rows) {
-            if (rows % rowsPerPump == 0) {
+        for (int written = 1; fetched == Fetched::Row; ++written) {
+            if (written % rowsPerPump == 0) {
                 scope.processEvents();
                 if (!self || grid_.result() != result)
                     return;
@@ -160,7 +194,7 @@ void ResultExporter::exportToFile(const QString& fileName)
                 ended = true;
                 break;
             }
-            fetched = grid_.scrollFetch(ExportedGrid::fetchNext, 1);
+            fetched = rows.next();
             if (fetched == Fetched::Row)
                 writeRow();
         }
