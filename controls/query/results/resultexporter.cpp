@@ -26,7 +26,7 @@ using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
 // Rows an export fetches with one call of the driver.
-constexpr int rowsPerBlock = 200;
+constexpr int rowsPerBlock = 500;
 const QString lineEnd = QStringLiteral("\r\n");
 
 }  // namespace
@@ -116,27 +116,28 @@ QString ResultExporter::exportTitleLine() const
 
 bool ResultExporter::readExportRow()
 {
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
     bool read = true;
-    for (short col = 1; col <= grid_.result()->colCount() && read; ++col)
-        if (grid_.result()->column(col)->colDisplayVisible())
-            read = grid_.result()->getColumnDataWhole(col);
+    for (short col = 1; col <= result->colCount() && read; ++col)
+        if (result->column(col)->colDisplayVisible())
+            read = result->getColumnDataWhole(col);
     return read;
 }
 
-QString ResultExporter::exportDataLine() const
+void ResultExporter::exportDataLine(QString& line) const
 {
     const QString& separator = grid_.globalInfo()->userProfile()->exportSeparator();
-    QString line;
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
+    line.resize(0);
     QString value;
-    for (short col = 1; col <= grid_.result()->colCount(); ++col) {
-        if (!grid_.result()->column(col)->colDisplayVisible())
+    for (short col = 1; col <= result->colCount(); ++col) {
+        if (!result->column(col)->colDisplayVisible())
             continue;
         grid_.getColDataToString(col, value);
         line += value;
         line += separator;
     }
     line += lineEnd;
-    return line;
 }
 
 void ResultExporter::restoreCursor(int rememberedRow)
@@ -172,9 +173,11 @@ void ResultExporter::exportToFile(const QString& fileName)
 
         TessaryDBL::PollScope scope;
         bool rowErrorShown = false;
+        QString line;  // one buffer for every line
         auto writeRow = [&] {
             if (readExportRow()) {
-                file->write(exportDataLine().toUtf8());
+                exportDataLine(line);
+                file->write(line.toUtf8());
             } else if (!rowErrorShown) {
                 rowErrorShown = true;
                 result->showError();

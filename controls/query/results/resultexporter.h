@@ -112,7 +112,8 @@ private:
     QString exportTitleLine() const;
     // Reads the visible columns of the cursor's row, long values whole.
     bool readExportRow();
-    QString exportDataLine() const;
+    // The text export's line of the cursor's row, written into `line`.
+    void exportDataLine(QString& line) const;
     void restoreCursor(int rememberedRow);
     void exportToExcel();
     // The text of `col` for a sheet cell; from the second data row on, long
