@@ -164,6 +164,7 @@ bool Result::openResult(const QString& sCmdStr, int emSQLMode)
             dbProcedureResult_ = false;
             statementString_ = sCmdStr;
             fetchedRows_ = 0;
+            rowsetSize_ = 1;
             hResult_ = SQL_NULL_HSTMT;
             noRows_ = true;
             if (!allocateStatement())
@@ -335,8 +336,8 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
                 noRows_ = true;
                 return false;
             }
-            if (rowStatus.empty())
-                rowStatus.resize(1);
+            if (rowStatus.size() < size_t(rowsetSize_))
+                rowStatus.resize(size_t(rowsetSize_));
             forgetPieceTail();
             SQLULEN fetched = 0;
             const SQLRETURN rc = functions().complete(hResult_, [&] {
@@ -353,7 +354,44 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
                 return true;
             }
             noRows_ = false;
-            ++fetchedRows_;
+            fetchedRows_ += row;
+            return true;
+        },
+        false);
+}
+
+bool Result::setRowsetSize(int rows)
+{
+    return guarded(
+        source, "setRowsetSize",
+        [&] {
+            if (!handlesOk())
+                return false;
+            const SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ROWSET_SIZE,
+                                                            reinterpret_cast<SQLPOINTER>(SQLLEN(qMax(rows, 1))), 0);
+            if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hResult_)) {
+                writeEntry(rc);
+                return false;
+            }
+            rowsetSize_ = qMax(rows, 1);
+            return true;
+        },
+        false);
+}
+
+bool Result::positionInRowset(int row)
+{
+    return guarded(
+        source, "positionInRowset",
+        [&] {
+            if (!handlesOk())
+                return false;
+            forgetPieceTail();
+            const SQLRETURN rc = OdbcDriver::SQLSetPos(hResult_, SQLSETPOSIROW(row), SQL_POSITION, SQL_LOCK_NO_CHANGE);
+            if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hResult_)) {
+                writeEntry(rc);
+                return false;
+            }
             return true;
         },
         false);
@@ -505,12 +543,17 @@ bool Result::getColumnDataWhole(short nCol)
 
             Error& error = connection_->error();
             target->setColReadFailed(false);
-            QByteArray piece(defaultBinaryAmount, ' ');
-            QByteArray value;
+            // One buffer for every value: a value of one piece is decoded
+            // from it, the pieces of a longer one gather in wholeBuf_.
+            ensureSize(pieceBuf_, defaultBinaryAmount);
+            wholeBuf_.resize(0);
+            const char* piece = pieceBuf_.constData();
+            qsizetype pieceLength = 0;
+            bool pieces = false;
             for (;;) {
                 SQLLEN ind = 0;
-                const SQLRETURN rc =
-                    OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY, piece.data(), piece.size(), &ind);
+                const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY,
+                                                            pieceBuf_.data(), defaultBinaryAmount, &ind);
                 if (rc == SQL_NO_DATA)
                     break;
                 if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
@@ -524,11 +567,25 @@ bool Result::getColumnDataWhole(short nCol)
                     return true;
                 }
                 const bool more = rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004");
-                value.append(piece.constData(), more ? piece.size() : qBound(SQLLEN(0), ind, SQLLEN(piece.size())));
+                const qsizetype got = more ? defaultBinaryAmount : qBound(SQLLEN(0), ind, SQLLEN(defaultBinaryAmount));
+                if (!more && !pieces) {
+                    pieceLength = got;
+                    break;
+                }
+                wholeBuf_.append(pieceBuf_.constData(), got);
+                pieces = true;
                 if (!more)
                     break;
             }
-            target->setColValue(type == odbcColTypeLongVarBinary ? QString::fromLatin1(value) : QString::fromUtf8(value));
+            if (pieces) {
+                piece = wholeBuf_.constData();
+                pieceLength = wholeBuf_.size();
+            }
+            target->setColValue(type == odbcColTypeLongVarBinary ? QString::fromLatin1(piece, pieceLength)
+                                                                 : QString::fromUtf8(piece, pieceLength));
+            // A rare very long value does not stay held.
+            if (wholeBuf_.capacity() > 4 * defaultBinaryAmount)
+                wholeBuf_ = QByteArray();
             target->setColIsNull(false);
             return true;
         },
@@ -684,7 +741,8 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
                 pieceColumn_ = columnNo;
             }
             const int size = amount == -1 ? defaultBinaryAmount : amount;
-            QByteArray piece(qMax(size, 1), ' ');
+            ensureSize(pieceBuf_, qMax(size, 1));
+            const QByteArray& piece = pieceBuf_;
             // A binary piece is one character per byte; any other piece is
             // UTF-8 text whose last character may continue in the next piece.
             auto text = [&](qsizetype bytes, bool last) {
@@ -699,7 +757,7 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
             for (;;) {
                 SQLLEN ind = 0;
                 const SQLRETURN rc =
-                    OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(columnNo), SQL_C_BINARY, piece.data(), size, &ind);
+                    OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(columnNo), SQL_C_BINARY, pieceBuf_.data(), size, &ind);
                 error.checkRC(rc, hResult_);
                 const bool more = error.sqlStateErrorNumber() == QLatin1String("01004");
                 if (ind < 0 && !more) {

@@ -66,7 +66,15 @@ public:
     bool openResult(const QString& sCmdStr, int emSQLMode);
     void closeResult();
     bool fetch();
+    // A scrollable fetch of a rowset; `row` gets the number of rows it holds.
+    // rowStatus grows to the rowset size.
     bool extendedFetch(short fetchType, int irow, int& row, std::vector<SQLUSMALLINT>& rowStatus);
+    // The rows one extendedFetch reads, one when the result opens. With more,
+    // positionInRowset chooses the row the reads of values take.
+    bool setRowsetSize(int rows);
+    int rowsetSize() const { return rowsetSize_; }
+    // Makes row `row` (from 1) of the rowset fetched last the current row.
+    bool positionInRowset(int row);
     int getBookMark();
     int getCursorPos();
     // Reads every column of the current row; false when a column could not be
@@ -122,6 +130,7 @@ private:
     short colCount_ = 0;
     bool noRows_ = true;
     int fetchedRows_ = 0;
+    int rowsetSize_ = 1;
     int rowCount_ = 0;
     int limitForLong_ = -1;
     SQLHSTMT hResult_ = SQL_NULL_HSTMT;
@@ -136,6 +145,9 @@ private:
     QByteArray wideBuf_;
     QByteArray numBuf_;
     QByteArray binBuf_;
+    // The pieces of a long value read whole, and the value when it has several.
+    QByteArray pieceBuf_;
+    QByteArray wholeBuf_;
     // The start of a character that the last piece of getLongData cut, and
     // the column it belongs to (0: none).
     QByteArray pieceTail_;

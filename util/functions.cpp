@@ -141,6 +141,10 @@ void Functions::replaceTabAndCR(QString& text)
 void Functions::replaceNonChars(QString& text)
 {
     guarded(source, "replaceNonChars", [&] {
+        // Most texts have none: those are not copied.
+        const auto isControl = [](QChar c) { return c.unicode() < 32; };
+        if (std::none_of(text.cbegin(), text.cend(), isControl))
+            return;
         for (QChar& c : text) {
             if (c.unicode() < 32)
                 c = u' ';

@@ -25,9 +25,40 @@ constexpr const char* source = "Result";
 using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
+// Rows an export fetches with one call of the driver.
+constexpr int rowsPerBlock = 500;
 const QString lineEnd = QStringLiteral("\r\n");
 
 }  // namespace
+
+ExportRows::ExportRows(ExportedGrid& grid, std::shared_ptr<TessaryDBL::Result> result)
+    : grid_(grid), result_(std::move(result))
+{
+}
+
+ExportRows::~ExportRows()
+{
+    if (started_)
+        result_->setRowsetSize(1);
+}
+
+Fetched ExportRows::next()
+{
+    if (current_ < rows_)
+        return result_->positionInRowset(++current_) ? Fetched::Row : Fetched::Failed;
+    const bool first = !started_;
+    if (first) {
+        started_ = true;
+        if (!result_->setRowsetSize(rowsPerBlock))
+            return Fetched::Failed;
+    }
+    const Fetched fetched =
+        grid_.scrollFetchRowset(first ? ExportedGrid::fetchAbsolute : ExportedGrid::fetchNext, 1, rows_);
+    current_ = 0;
+    if (fetched != Fetched::Row)
+        return fetched;
+    return result_->positionInRowset(++current_) ? Fetched::Row : Fetched::Failed;
+}
 
 ResultExporter::ResultExporter(ExportedGrid& grid, QWidget& widget) : grid_(grid), widget_(widget) {}
 
@@ -85,25 +116,28 @@ QString ResultExporter::exportTitleLine() const
 
 bool ResultExporter::readExportRow()
 {
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
     bool read = true;
-    for (short col = 1; col <= grid_.result()->colCount() && read; ++col)
-        if (grid_.result()->column(col)->colDisplayVisible())
-            read = grid_.result()->getColumnDataWhole(col);
+    for (short col = 1; col <= result->colCount() && read; ++col)
+        if (result->column(col)->colDisplayVisible())
+            read = result->getColumnDataWhole(col);
     return read;
 }
 
-QString ResultExporter::exportDataLine() const
+void ResultExporter::exportDataLine(QString& line) const
 {
     const QString& separator = grid_.globalInfo()->userProfile()->exportSeparator();
-    QString line;
+    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
+    line.resize(0);
     QString value;
-    for (short col = 1; col <= grid_.result()->colCount(); ++col) {
-        if (!grid_.result()->column(col)->colDisplayVisible())
+    for (short col = 1; col <= result->colCount(); ++col) {
+        if (!result->column(col)->colDisplayVisible())
             continue;
         grid_.getColDataToString(col, value);
-        line += value + separator;
+        line += value;
+        line += separator;
     }
-    return line + lineEnd;
+    line += lineEnd;
 }
 
 void ResultExporter::restoreCursor(int rememberedRow)
@@ -139,19 +173,22 @@ void ResultExporter::exportToFile(const QString& fileName)
 
         TessaryDBL::PollScope scope;
         bool rowErrorShown = false;
+        QString line;  // one buffer for every line
         auto writeRow = [&] {
             if (readExportRow()) {
-                file->write(exportDataLine().toUtf8());
+                exportDataLine(line);
+                file->write(line.toUtf8());
             } else if (!rowErrorShown) {
                 rowErrorShown = true;
                 result->showError();
             }
         };
-        Fetched fetched = grid_.scrollFetch(ExportedGrid::fetchAbsolute, 1);
+        ExportRows rows(grid_, result);
+        Fetched fetched = rows.next();
         if (fetched == Fetched::Row)
             writeRow();
-        for (int rows = 1; fetched == Fetched::Row; ++rows) {
-            if (rows % rowsPerPump == 0) {
+        for (int written = 1; fetched == Fetched::Row; ++written) {
+            if (written % rowsPerPump == 0) {
                 scope.processEvents();
                 if (!self || grid_.result() != result)
                     return;
@@ -160,7 +197,7 @@ void ResultExporter::exportToFile(const QString& fileName)
                 ended = true;
                 break;
             }
-            fetched = grid_.scrollFetch(ExportedGrid::fetchNext, 1);
+            fetched = rows.next();
             if (fetched == Fetched::Row)
                 writeRow();
         }

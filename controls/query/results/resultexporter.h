@@ -39,6 +39,8 @@ public:
     virtual void setHourglass(int state) = 0;
     // Moves the cursor; Gone when the grid's Result was replaced meanwhile.
     virtual Fetched scrollFetch(short fetchType, int irow) = 0;
+    // scrollFetch of a whole rowset of the Result; `rows` gets how many it holds.
+    virtual Fetched scrollFetchRowset(short fetchType, int irow, int& rows) = 0;
     virtual int rowsShown() const = 0;
     virtual bool startOfResultReached() const = 0;
     virtual bool endOfResultReached() const = 0;
@@ -60,6 +62,27 @@ public:
 
 protected:
     ~ExportedGrid() = default;
+};
+
+// The rows of the grid's Result from the first on, for an export: fetched a
+// block at a time and made current one by one. The Result reads single rows
+// again once this ends, so the grid's own moves are as before.
+class ExportRows {
+public:
+    ExportRows(ExportedGrid& grid, std::shared_ptr<TessaryDBL::Result> result);
+    ~ExportRows();
+    ExportRows(const ExportRows&) = delete;
+    ExportRows& operator=(const ExportRows&) = delete;
+
+    // Makes the next row current, the first on the first call.
+    ExportedGrid::Fetched next();
+
+private:
+    ExportedGrid& grid_;
+    std::shared_ptr<TessaryDBL::Result> result_;
+    int rows_ = 0;     // in the rowset fetched last
+    int current_ = 0;  // of those rows
+    bool started_ = false;
 };
 
 // The result grid's exports: the whole result to a text file or to a
@@ -89,7 +112,8 @@ private:
     QString exportTitleLine() const;
     // Reads the visible columns of the cursor's row, long values whole.
     bool readExportRow();
-    QString exportDataLine() const;
+    // The text export's line of the cursor's row, written into `line`.
+    void exportDataLine(QString& line) const;
     void restoreCursor(int rememberedRow);
     void exportToExcel();
     // The text of `col` for a sheet cell; from the second data row on, long

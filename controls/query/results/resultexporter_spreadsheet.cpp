@@ -201,13 +201,14 @@ void ResultExporter::exportToExcel()
             return true;
         };
         int sheetRow = 2;
-        Fetched fetched = refused ? Fetched::NoRow : grid_.scrollFetch(ExportedGrid::fetchAbsolute, 1);
+        ExportRows rows(grid_, result);
+        Fetched fetched = refused ? Fetched::NoRow : rows.next();
         if (fetched == Fetched::Row)
             refused = !exportRow(sheetRow);
         while (fetched == Fetched::Row && !refused) {
             if (grid_.cancelFetchRequested() || TessaryDBL::keyState().escapeDown())
                 break;
-            fetched = grid_.scrollFetch(ExportedGrid::fetchNext, 1);
+            fetched = rows.next();
             if (fetched != Fetched::Row)
                 break;
             scope.processEvents();

@@ -265,6 +265,7 @@ private:
 
     // clipped view
     Fetched scrollFetch(short fetchType, int irow) override;
+    Fetched scrollFetchRowset(short fetchType, int irow, int& rows) override;
     void writeRowNumber(int gridRow);
     void insertWindowRow();
     void startWindow();

@@ -34,9 +34,15 @@ enum WindowState { failedMove = 0, atFirstLine = 1, movedForward = 2, movedBackw
 // while the driver ran; the caller then touches nothing more.
 ResultGrid::Fetched ResultGrid::scrollFetch(short fetchType, int irow)
 {
+    int rows = 0;
+    return scrollFetchRowset(fetchType, irow, rows);
+}
+
+ResultGrid::Fetched ResultGrid::scrollFetchRowset(short fetchType, int irow, int& rows)
+{
     const QPointer<ResultGrid> self(this);
     const std::shared_ptr<TessaryDBL::Result> result = result_;
-    int rows = 0;
+    rows = 0;
     std::vector<SQLUSMALLINT> rowStatus(1);
     const bool fetched = result->extendedFetch(fetchType, irow, rows, rowStatus);
     if (!self || result_ != result)

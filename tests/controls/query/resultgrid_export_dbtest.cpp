@@ -172,6 +172,27 @@ TEST_F(TextExport, TheGridPagesOnFromTheRowsItShowed)
     EXPECT_GT(grid->grid().TextMatrix(grid->grid().Rows() - 1, 1).toInt(), lastShown.toInt());
 }
 
+// Values longer than one piece the driver hands over (a character cut
+// between two pieces) and rows beyond the first blocks an export reads come
+// out whole and in order.
+TEST_F(TextExport, LongValuesAndManyRowsComeWhole)
+{
+    ASSERT_TRUE(DblTest::execute(session.first,
+                                 "INSERT INTO export_rows SELECT g, CASE WHEN g % 150 = 0 THEN 'x' || repeat('é', 40000) "
+                                 "WHEN g % 7 = 0 THEN NULL ELSE 'n' || g END, 'r' FROM generate_series(4, 450) g"));
+    profile().setCopyResultWithHeader(false);
+    const QByteArray null = profile().repOfNullValue().toUtf8();
+    QByteArray expected = "1;;a;b;;O'X;;\r\n2;;" + null + ";;two;;\r\n3;;" + QByteArray(5000, 'z') + ";;three;;\r\n";
+    for (int g = 4; g <= 450; ++g) {
+        const QByteArray note = g % 150 == 0 ? ("x" + QString(40000, QChar(0xe9))).toUtf8()
+                                : g % 7 == 0 ? null
+                                             : "n" + QByteArray::number(g);
+        expected += QByteArray::number(g) + ";;" + note + ";;r;;\r\n";
+    }
+    show(threeRows);
+    EXPECT_EQ(exportTo(folder.filePath(QStringLiteral("long.txt"))), expected);
+}
+
 // The grid closed by the program in the middle of an export (as a window's
 // unload does) leaves the file as it was, replaced or appended to, and says so.
 TEST_F(TextExport, ACutExportLeavesTheOldFile)
