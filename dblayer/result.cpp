@@ -592,67 +592,88 @@ bool Result::getColumnDataWhole(short nCol)
         false);
 }
 
+bool Result::markReadFailed(Column& column)
+{
+    column.setColValue(QString());
+    column.setColReadFailed(true);
+    return false;
+}
+
+bool Result::storeNull(Column& column, const QString& nullText)
+{
+    column.setColValue(nullText);
+    column.setColIsNull(true);
+    return true;
+}
+
+bool Result::storeValue(Column& column, QString value)
+{
+    column.setColValue(std::move(value));
+    column.setColIsNull(false);
+    return true;
+}
+
 bool Result::getColData(short n, Column& column)
+{
+    column.setColReadFailed(false);
+    switch (groupOf(column.odbcColType())) {
+    case Group::Number:
+        return getNumberOrDateData(n, column, numBuf_, numberBufferSize);
+    case Group::DateTime:
+        return getNumberOrDateData(n, column, charBuf_, 512);
+    case Group::Boolean:
+        return getBitData(n, column);
+    default:
+        return getBufferedData(n, column);
+    }
+}
+
+bool Result::getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length)
+{
+    Error& error = connection_->error();
+    SQLLEN ind = 0;
+    // Read whole: a long number continues in further pieces.
+    QByteArray value;  // the pieces before the last, when the value fills the buffer
+    for (;;) {
+        const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_CHAR, buffer.data(), length, &ind);
+        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+            return markReadFailed(column);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (ind == SQL_NULL_DATA)
+            return storeNull(column, nullText_);
+        if (rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004")) {
+            value.append(buffer.constData(), length - 1);
+            continue;
+        }
+        const qsizetype got = qBound<SQLLEN>(0, ind, length - 1);
+        if (value.isEmpty())
+            return storeValue(column, QString::fromUtf8(buffer.constData(), got));
+        value.append(buffer.constData(), got);
+        break;
+    }
+    return storeValue(column, QString::fromUtf8(value));
+}
+
+bool Result::getBitData(short n, Column& column)
+{
+    Error& error = connection_->error();
+    SQLLEN ind = 0;
+    unsigned char bit = 0;
+    const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_BIT, &bit, 1, &ind);
+    if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+        return markReadFailed(column);
+    if (ind < 1)
+        return storeNull(column, nullText_);
+    return storeValue(column, bit != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+bool Result::getBufferedData(short n, Column& column)
 {
     Error& error = connection_->error();
     const int type = column.odbcColType();
     const Group group = groupOf(type);
     SQLLEN ind = 0;
-    column.setColReadFailed(false);
-
-    auto failed = [&] {
-        // The value could not be read: the column holds no value of it.
-        column.setColValue(QString());
-        column.setColReadFailed(true);
-        return false;
-    };
-    auto setNull = [&] {
-        column.setColValue(nullText_);
-        column.setColIsNull(true);
-        return true;
-    };
-    auto setValue = [&](QString value) {
-        column.setColValue(std::move(value));
-        column.setColIsNull(false);
-        return true;
-    };
-
-    if (group == Group::Number || group == Group::DateTime) {
-        // Read whole: a long number continues in further pieces.
-        QByteArray& buffer = group == Group::Number ? numBuf_ : charBuf_;
-        const SQLLEN length = group == Group::Number ? numberBufferSize : 512;
-        QByteArray value;  // the pieces before the last, when the value fills the buffer
-        for (;;) {
-            const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_CHAR, buffer.data(), length, &ind);
-            if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
-                return failed();
-            if (rc == SQL_NO_DATA)
-                break;
-            if (ind == SQL_NULL_DATA)
-                return setNull();
-            if (rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004")) {
-                value.append(buffer.constData(), length - 1);
-                continue;
-            }
-            const qsizetype got = qBound<SQLLEN>(0, ind, length - 1);
-            if (value.isEmpty())
-                return setValue(QString::fromUtf8(buffer.constData(), got));
-            value.append(buffer.constData(), got);
-            break;
-        }
-        return setValue(QString::fromUtf8(value));
-    }
-
-    if (group == Group::Boolean) {
-        unsigned char bit = 0;
-        const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_BIT, &bit, 1, &ind);
-        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
-            return failed();
-        if (ind < 1)
-            return setNull();
-        return setValue(bit != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    }
-
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN length = 0;
     QByteArray* buffer = &charBuf_;
@@ -698,7 +719,7 @@ bool Result::getColData(short n, Column& column)
     if (group == Group::Binary)
         error.setNoSQLState(QStringLiteral("00000"));
     if (!accepted)
-        return failed();
+        return markReadFailed(column);
 
     // A value cut at the buffer may end inside a character: that character is
     // left out rather than mangled.
@@ -714,15 +735,15 @@ bool Result::getColData(short n, Column& column)
         return QString::fromUtf8(buffer->constData(), bytes);
     };
     if (ind == SQL_NULL_DATA)
-        return setNull();
+        return storeNull(column, nullText_);
     if (ind < 0 && ind != SQL_NO_TOTAL)
         return true;
     if (ind == SQL_NO_TOTAL || ind > length || (terminated && ind >= length)) {
         // Cut at the buffer: the terminating NUL is left out.
         const qsizetype terminator = !terminated ? 0 : group == Group::Wide ? 2 : 1;
-        return setValue(decode(length - terminator, true));
+        return storeValue(column, decode(length - terminator, true));
     }
-    return setValue(decode(ind, false));
+    return storeValue(column, decode(ind, false));
 }
 
 bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk)

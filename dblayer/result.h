@@ -124,6 +124,16 @@ private:
     // The column a read of nCol fills; null while the handles are not ready.
     Column* columnToRead(short nCol);
     bool getColData(short n, Column& column);
+    // getColData by the column's kind of value: numbers and dates read whole
+    // through `buffer`, bits, and texts and binaries cut at their limit.
+    bool getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length);
+    bool getBitData(short n, Column& column);
+    bool getBufferedData(short n, Column& column);
+    // The column's value after a read: none when it could not be read, the
+    // null text, or the value.
+    static bool markReadFailed(Column& column);
+    static bool storeNull(Column& column, const QString& nullText);
+    static bool storeValue(Column& column, QString value);
     void writeEntry(int rc);
     void forgetPieceTail();
 
