@@ -111,6 +111,12 @@ public:
     void setGetCharByteAsHex(bool hex) { getCharByteAsHex_ = hex; }
 
 private:
+    // Where its failures are reported, and the sizes its read buffers start from.
+    static constexpr const char* source = "Tessary Database Result";
+    static constexpr int defaultLongAmount = 8192;
+    static constexpr int defaultBinaryAmount = 32786;
+    static constexpr int numberBufferSize = 64;
+
     Functions& functions();
     bool handlesOk() const;
     // The statement handle, known to the connection while it is allocated:

@@ -233,8 +233,7 @@ TEST_F(ConnectionsDb, ASyntaxErrorInTheProtocolWindowAndTheErrorDialog)
         }
         QTest::keyClick(editor ? editor : statement, Qt::Key_Escape);
         const bool stillOpen = dialog.isVisible();
-        QTest::qWait(300);
-        closedLater = stillOpen && !dialog.isVisible();
+        closedLater = stillOpen && QTest::qWaitFor([&] { return !dialog.isVisible(); }, 30000);
         return dialog.result();
     });
     session.first->showLastDBError();

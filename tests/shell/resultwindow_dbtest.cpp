@@ -30,9 +30,9 @@ protected:
     {
         ShellTest::createRole(resultUser, password);
         TessaryTest::adminSql(R"(
-            DROP SCHEMA IF EXISTS "Q'S" CASCADE; CREATE SCHEMA "Q'S";
-            CREATE TABLE "Q'S"."a""b" (v integer); INSERT INTO "Q'S"."a""b" VALUES (1), (2);
-            GRANT USAGE ON SCHEMA "Q'S" TO "RESULTS_STD"; GRANT SELECT ON "Q'S"."a""b" TO "RESULTS_STD";
+            DROP SCHEMA IF EXISTS "RW'S" CASCADE; CREATE SCHEMA "RW'S";
+            CREATE TABLE "RW'S"."a""b" (v integer); INSERT INTO "RW'S"."a""b" VALUES (1), (2);
+            GRANT USAGE ON SCHEMA "RW'S" TO "RESULTS_STD"; GRANT SELECT ON "RW'S"."a""b" TO "RESULTS_STD";
             CREATE TABLE IF NOT EXISTS public."S" (v integer); GRANT SELECT ON public."S" TO PUBLIC;
             INSERT INTO public."S" SELECT 1 WHERE NOT EXISTS (SELECT FROM public."S");
             DROP SCHEMA IF EXISTS "O'NEIL" CASCADE; DROP ROLE IF EXISTS "O'NEIL";
@@ -128,9 +128,9 @@ TEST_F(ResultWindows, ShowResultWritesTheExecutionTime)
 
 TEST_F(ResultWindows, ShowContentQuotesOwnerAndNameAsIdentifiers)
 {
-    EXPECT_TRUE(showContent("Q'S", "a\"b"));
+    EXPECT_TRUE(showContent("RW'S", "a\"b"));
     ASSERT_EQ(results().size(), 1) << messages().join('|').toStdString();
-    EXPECT_EQ(newest()->windowTitle(), R"(SELECT * FROM "Q'S"."a""b")");
+    EXPECT_EQ(newest()->windowTitle(), R"(SELECT * FROM "RW'S"."a""b")");
     EXPECT_EQ(shownRows(*newest()), 2);
 
     EXPECT_TRUE(showContent("", "S"));

@@ -1,0 +1,422 @@
+// Reading the values of the current row into the result's columns.
+#include "dblayer/result.h"
+
+#include "dblayer/column.h"
+#include "dblayer/common.h"
+#include "dblayer/connection.h"
+#include "dblayer/error.h"
+#include "dblayer/functions.h"
+#include "dblayer/parameter.h"
+#include "dblayer/reporter.h"
+#include "dblayer/strings.h"
+#include "platform/odbcdriver/odbcdriver.h"
+#include "util/prompt.h"
+
+namespace TessaryDBL {
+
+namespace {
+
+void ensureSize(QByteArray& buffer, qsizetype size)
+{
+    if (buffer.size() < size)
+        buffer.resize(size);
+}
+
+enum class Group { Number, DateTime, Boolean, Wide, Binary, Character };
+
+Group groupOf(int odbcType)
+{
+    if (odbcType >= odbcColTypeNumeric && odbcType <= odbcColTypeDouble)
+        return Group::Number;
+    switch (odbcType) {
+    case odbcColTypeDate:
+    case odbcColTypeTime:
+    case odbcColTypeTimeStamp:
+        return Group::DateTime;
+    case odbcColTypeBit:
+        return Group::Boolean;
+    case odbcColTypeWChar:
+    case odbcColTypeWVarChar:
+    case odbcColTypeWLongVarChar:
+        return Group::Wide;
+    case odbcColTypeBinary:
+    case odbcColTypeVarBinary:
+    case odbcColTypeLongVarBinary:
+        return Group::Binary;
+    default:
+        return Group::Character;
+    }
+}
+
+// The length of the part of UTF-8 `bytes` that does not end inside a character.
+qsizetype wholeCharactersLength(const QByteArray& bytes)
+{
+    qsizetype lead = bytes.size();
+    int continuations = 0;
+    while (lead > 0 && continuations < 3 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+        ++continuations;
+    }
+    if (lead == 0)
+        return bytes.size();
+    const uchar first = uchar(bytes[lead - 1]);
+    const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return continuations + 1 < length ? lead - 1 : bytes.size();
+}
+
+// The length of UTF-16 `units` without a lone first half of a pair at its end.
+qsizetype wholeCharactersLength(const char16_t* units, qsizetype count)
+{
+    return count > 0 && QChar::isHighSurrogate(units[count - 1]) ? count - 1 : count;
+}
+
+}  // namespace
+
+bool Result::getData()
+{
+    return guarded(
+        source, "getData",
+        [&] {
+            if (!handlesOk())
+                return false;
+            // The handles were checked once for the whole row.
+            bool allRead = true;
+            const short count = qMin<short>(colCount_, short(columns_.size()));
+            for (short n = 1; n <= count; ++n)
+                allRead = getColData(n, *columns_.at(n - 1)) && allRead;
+            return allRead;
+        },
+        false);
+}
+
+Column* Result::columnToRead(short nCol)
+{
+    if (!handlesOk())
+        return nullptr;
+    Column* target = column(nCol);
+    if (!target)
+        throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                        QStringLiteral("Column %1 is not in the result.").arg(nCol));
+    return target;
+}
+
+bool Result::getColumnData(short nCol)
+{
+    return guarded(
+        source, "getColumnData",
+        [&] {
+            Column* target = columnToRead(nCol);
+            return target && getColData(nCol, *target);
+        },
+        false);
+}
+
+bool Result::getColumnDataWhole(short nCol)
+{
+    return guarded(
+        source, "getColumnDataWhole",
+        [&] {
+            Column* target = columnToRead(nCol);
+            if (!target)
+                return false;
+            const int type = target->odbcColType();
+            if (type != odbcColTypeLongVarChar && type != odbcColTypeWLongVarChar && type != odbcColTypeLongVarBinary)
+                return getColData(nCol, *target);
+
+            Error& error = connection_->error();
+            target->setColReadFailed(false);
+            // One buffer for every value: a value of one piece is decoded
+            // from it, the pieces of a longer one gather in wholeBuf_.
+            ensureSize(pieceBuf_, defaultBinaryAmount);
+            wholeBuf_.resize(0);
+            const char* piece = pieceBuf_.constData();
+            qsizetype pieceLength = 0;
+            bool pieces = false;
+            for (;;) {
+                SQLLEN ind = 0;
+                const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY,
+                                                            pieceBuf_.data(), defaultBinaryAmount, &ind);
+                if (rc == SQL_NO_DATA)
+                    break;
+                if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
+                    target->setColValue(QString());
+                    target->setColReadFailed(true);
+                    return false;
+                }
+                if (ind == SQL_NULL_DATA) {
+                    target->setColValue(nullText_);
+                    target->setColIsNull(true);
+                    return true;
+                }
+                const bool more = rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004");
+                const qsizetype got = more ? defaultBinaryAmount : qBound(SQLLEN(0), ind, SQLLEN(defaultBinaryAmount));
+                if (!more && !pieces) {
+                    pieceLength = got;
+                    break;
+                }
+                wholeBuf_.append(pieceBuf_.constData(), got);
+                pieces = true;
+                if (!more)
+                    break;
+            }
+            if (pieces) {
+                piece = wholeBuf_.constData();
+                pieceLength = wholeBuf_.size();
+            }
+            target->setColValue(type == odbcColTypeLongVarBinary ? QString::fromLatin1(piece, pieceLength)
+                                                                 : QString::fromUtf8(piece, pieceLength));
+            // A rare very long value does not stay held.
+            if (wholeBuf_.capacity() > 4 * defaultBinaryAmount)
+                wholeBuf_ = QByteArray();
+            target->setColIsNull(false);
+            return true;
+        },
+        false);
+}
+
+bool Result::markReadFailed(Column& column)
+{
+    column.setColValue(QString());
+    column.setColReadFailed(true);
+    return false;
+}
+
+bool Result::storeNull(Column& column, const QString& nullText)
+{
+    column.setColValue(nullText);
+    column.setColIsNull(true);
+    return true;
+}
+
+bool Result::storeValue(Column& column, QString value)
+{
+    column.setColValue(std::move(value));
+    column.setColIsNull(false);
+    return true;
+}
+
+bool Result::getColData(short n, Column& column)
+{
+    column.setColReadFailed(false);
+    switch (groupOf(column.odbcColType())) {
+    case Group::Number:
+        return getNumberOrDateData(n, column, numBuf_, numberBufferSize);
+    case Group::DateTime:
+        return getNumberOrDateData(n, column, charBuf_, 512);
+    case Group::Boolean:
+        return getBitData(n, column);
+    default:
+        return getBufferedData(n, column);
+    }
+}
+
+bool Result::getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length)
+{
+    Error& error = connection_->error();
+    SQLLEN ind = 0;
+    // Read whole: a long number continues in further pieces.
+    QByteArray value;  // the pieces before the last, when the value fills the buffer
+    for (;;) {
+        const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_CHAR, buffer.data(), length, &ind);
+        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+            return markReadFailed(column);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (ind == SQL_NULL_DATA)
+            return storeNull(column, nullText_);
+        if (rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004")) {
+            value.append(buffer.constData(), length - 1);
+            continue;
+        }
+        const qsizetype got = qBound<SQLLEN>(0, ind, length - 1);
+        if (value.isEmpty())
+            return storeValue(column, QString::fromUtf8(buffer.constData(), got));
+        value.append(buffer.constData(), got);
+        break;
+    }
+    return storeValue(column, QString::fromUtf8(value));
+}
+
+bool Result::getBitData(short n, Column& column)
+{
+    Error& error = connection_->error();
+    SQLLEN ind = 0;
+    unsigned char bit = 0;
+    const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_BIT, &bit, 1, &ind);
+    if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+        return markReadFailed(column);
+    if (ind < 1)
+        return storeNull(column, nullText_);
+    return storeValue(column, bit != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+bool Result::getBufferedData(short n, Column& column)
+{
+    Error& error = connection_->error();
+    const int type = column.odbcColType();
+    const Group group = groupOf(type);
+    SQLLEN ind = 0;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN length = 0;
+    QByteArray* buffer = &charBuf_;
+    bool terminated = true;  // the driver ends the data with a NUL character
+    if (group == Group::Character) {
+        if (type == odbcColTypeLongVarChar) {
+            length = limitForLong_ < 0 ? defaultLongAmount : limitForLong_;
+            if (limitForLong_ > defaultLongAmount)
+                ensureSize(charBuf_, 2 * qsizetype(limitForLong_) + 2);
+        } else {
+            length = qMin<SQLLEN>(SQLLEN(column.colLength()) + 1, defaultLongAmount);
+        }
+    } else if (group == Group::Wide) {
+        cType = SQL_C_WCHAR;
+        buffer = &wideBuf_;
+        if (type == odbcColTypeWLongVarChar) {
+            // The limit counts characters here, as the user reads them: a
+            // limit in bytes would halve every text the driver sends wide.
+            length = limitForLong_ < 0 ? defaultLongAmount : 2 * SQLLEN(limitForLong_) + 2;
+            ensureSize(wideBuf_, length + 1);
+        } else {
+            length = qMin<SQLLEN>(2 * SQLLEN(column.colLength()) + 2, defaultLongAmount);
+        }
+    } else {
+        buffer = &binBuf_;
+        length = limitForLong_ < 0 ? defaultBinaryAmount : limitForLong_;
+        if (limitForLong_ > defaultBinaryAmount)
+            ensureSize(binBuf_, 2 * qsizetype(limitForLong_) + 2);
+        if (getCharByteAsHex_ && (type == odbcColTypeBinary || type == odbcColTypeVarBinary)) {
+            length = 2 * length + 2;
+        } else {
+            cType = SQL_C_BINARY;
+            terminated = false;
+        }
+    }
+    length = qMax<SQLLEN>(length, 1);
+    ensureSize(*buffer, length);
+
+    if (group == Group::Binary)
+        error.setNoSQLState(QStringLiteral("01004"));
+    const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, cType, buffer->data(), length, &ind);
+    const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+    if (group == Group::Binary)
+        error.setNoSQLState(QStringLiteral("00000"));
+    if (!accepted)
+        return markReadFailed(column);
+
+    // A value cut at the buffer may end inside a character: that character is
+    // left out rather than mangled.
+    auto decode = [&](qsizetype bytes, bool cut) {
+        if (group == Group::Wide) {
+            const auto* units = reinterpret_cast<const char16_t*>(buffer->constData());
+            return QString::fromUtf16(units, cut ? wholeCharactersLength(units, bytes / 2) : bytes / 2);
+        }
+        if (group == Group::Binary)
+            return QString::fromLatin1(buffer->constData(), bytes);
+        if (cut)
+            bytes = wholeCharactersLength(QByteArray::fromRawData(buffer->constData(), bytes));
+        return QString::fromUtf8(buffer->constData(), bytes);
+    };
+    if (ind == SQL_NULL_DATA)
+        return storeNull(column, nullText_);
+    if (ind < 0 && ind != SQL_NO_TOTAL)
+        return true;
+    if (ind == SQL_NO_TOTAL || ind > length || (terminated && ind >= length)) {
+        // Cut at the buffer: the terminating NUL is left out.
+        const qsizetype terminator = !terminated ? 0 : group == Group::Wide ? 2 : 1;
+        return storeValue(column, decode(length - terminator, true));
+    }
+    return storeValue(column, decode(ind, false));
+}
+
+bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk)
+{
+    return guarded(
+        source, "getLongData",
+        [&] {
+            const Column* target = column(columnNo);
+            if (!target)
+                throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                                QStringLiteral("Column %1 is not in the result.").arg(columnNo));
+            Error& error = connection_->error();
+            const bool binary = groupOf(target->odbcColType()) == Group::Binary;
+            if (pieceColumn_ != columnNo) {
+                forgetPieceTail();
+                pieceColumn_ = columnNo;
+            }
+            const int size = amount == -1 ? defaultBinaryAmount : amount;
+            ensureSize(pieceBuf_, qMax(size, 1));
+            const QByteArray& piece = pieceBuf_;
+            // A binary piece is one character per byte; any other piece is
+            // UTF-8 text whose last character may continue in the next piece.
+            auto text = [&](qsizetype bytes, bool last) {
+                if (binary)
+                    return QString::fromLatin1(piece.constData(), bytes);
+                pieceTail_.append(piece.constData(), bytes);
+                const qsizetype whole = last ? pieceTail_.size() : wholeCharactersLength(pieceTail_);
+                const QString decoded = QString::fromUtf8(pieceTail_.constData(), whole);
+                pieceTail_.remove(0, whole);
+                return decoded;
+            };
+            for (;;) {
+                SQLLEN ind = 0;
+                const SQLRETURN rc =
+                    OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(columnNo), SQL_C_BINARY, pieceBuf_.data(), size, &ind);
+                error.checkRC(rc, hResult_);
+                const bool more = error.sqlStateErrorNumber() == QLatin1String("01004");
+                if (ind < 0 && !more) {
+                    forgetPieceTail();
+                    TessaryUtil::messageBox(loadString(NoDataFoundText), TessaryUtil::PromptButtons::Ok,
+                                            TessaryUtil::PromptIcon::Information);
+                    return false;
+                }
+                if (more) {
+                    const QString whole = text(size, false);
+                    if (!oneChunk) {
+                        value = whole;
+                        return false;
+                    }
+                    value += whole;
+                    continue;
+                }
+                const QString last = text(qBound(SQLLEN(0), ind, SQLLEN(size)), true);
+                forgetPieceTail();
+                if (oneChunk)
+                    value += last;
+                else
+                    value = last;
+                return true;
+            }
+        },
+        false);
+}
+
+QByteArray Result::getRawBinaryData(short nCol, int size, SQLLEN& used)
+{
+    return guarded(
+        source, "getRawBinaryData",
+        [&] {
+            Column* target = column(nCol);
+            if (!target)
+                throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
+                                                QStringLiteral("Column %1 is not in the result.").arg(nCol));
+            const int type = target->odbcColType();
+            if (type != odbcColTypeLongVarChar && type != odbcColTypeVarBinary && type != odbcColTypeLongVarBinary
+                && type != odbcColTypeWLongVarChar)
+                return QByteArray();
+            Error& error = connection_->error();
+            QByteArray bytes(qMax(size, 0) + 1, '\0');
+            error.setNoSQLState(QStringLiteral("01004"));
+            const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY, bytes.data(), size, &used);
+            const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+            error.setNoSQLState(QStringLiteral("00000"));
+            if (!accepted) {
+                target->setColValue(QString());
+                target->setColReadFailed(true);
+                return QByteArray();
+            }
+            return bytes;
+        },
+        QByteArray());
+}
+
+}  // namespace TessaryDBL
