@@ -8,6 +8,8 @@
 // TESSARY_BENCH_SMALL_SCHEMA (the cluster's parameters in PGHOST, PGPORT,
 // PGUSER, PGPASSWORD, PGDATABASE).
 //
+// A line before the last gives the fastest of five listings of the owners
+// (expanding the Tables folder), which precede any owner's first batch.
 // The last line compares the fastest of five openings of each owner, and
 // the mean Continue of the shown tree with that of the hidden one:
 //   catalog first batch: scale ratio <big/small> ms <big> peak MB <peak resident size>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -74,6 +77,18 @@ public:
         return ms;
     }
 
+    // Milliseconds from expanding the Tables folder until its owners are in.
+    double listOwners()
+    {
+        view_.loadCatalog(info_->conMan()->uid(), QString(), TessaryCV::itemTables);
+        PlatformTreeView::Node* folder =
+            view_.tree().item(TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables));
+        QElapsedTimer clock;
+        clock.start();
+        folder->setExpanded(true);
+        return clock.nsecsElapsed() / 1e6;
+    }
+
     // Mean milliseconds of a click on the owner's Continue node, over
     // `batches` clicks, in a shown or a hidden tree.
     double continueOwner(const QString& schema, bool shown, int batches)
@@ -115,11 +130,8 @@ private:
 
     double expandOwner(const QString& schema)
     {
-        view_.loadCatalog(info_->conMan()->uid(), QString(), TessaryCV::itemTables);
-        auto& tree = view_.tree();
-        const QString folderKey = TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables);
-        tree.item(folderKey)->setExpanded(true);
-        PlatformTreeView::Node* node = tree.item(ownerKey(schema));
+        listOwners();
+        PlatformTreeView::Node* node = view_.tree().item(ownerKey(schema));
         QElapsedTimer clock;
         clock.start();
         node->setExpanded(true);
@@ -172,12 +184,17 @@ void ContinueInHiddenTree(benchmark::State& state)
         state.SetIterationTime(tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches) / 1000.0);
 }
 
-double fastest(const char* schemaVariable)
+double fastest(const std::function<double()>& measure)
 {
     double best = 1e300;
     for (int i = 0; i < 5; ++i)
-        best = std::min(best, tree().openOwner(env(schemaVariable)));
+        best = std::min(best, measure());
     return best;
+}
+
+double fastestOpening(const char* schemaVariable)
+{
+    return fastest([schema = env(schemaVariable)] { return tree().openOwner(schema); });
 }
 
 }  // namespace
@@ -197,8 +214,9 @@ int main(int argc, char** argv)
     theTree = &session;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double big = fastest("TESSARY_BENCH_SCHEMA");
-    const double small = fastest("TESSARY_BENCH_SMALL_SCHEMA");
+    const double owners = fastest([] { return tree().listOwners(); });
+    const double big = fastestOpening("TESSARY_BENCH_SCHEMA");
+    const double small = fastestOpening("TESSARY_BENCH_SMALL_SCHEMA");
     const double shown = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), true, continueBatches);
     const double hidden = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches);
     rusage usage{};
@@ -206,6 +224,7 @@ int main(int argc, char** argv)
     if (!prompt.records().isEmpty())
         std::fprintf(stderr, "catalogtree_bench: unexpected question: %s\n",
                      qPrintable(prompt.records().first().text));
+    std::printf("catalog owner list: ms %.1f\n", owners);
     std::printf("catalog continue per batch: shown %.1f ms hidden %.1f ms\n", shown, hidden);
     std::printf("catalog first batch: scale ratio %.1f ms %.1f peak MB %ld continue ratio %.1f\n", big / small, big,
                 usage.ru_maxrss / 1024, shown / hidden);

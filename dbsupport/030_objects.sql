@@ -19,18 +19,23 @@ CREATE OR REPLACE VIEW domain.tables AS
 SELECT n.nspname::citext AS schema,
        n.nspname::citext AS owner,
        c.relname::citext AS tablename,
-       CASE WHEN domain.is_system_schema(n.nspname) THEN 'SYSTEM'
+       CASE WHEN n.is_system THEN 'SYSTEM'
             WHEN c.relkind = 'v' THEN 'VIEW'
             WHEN c.relkind = 'm' THEN 'SNAPSHOT'
             ELSE 'TABLE' END AS type,
        CASE WHEN c.relkind = 'v' THEN 'VIEW' ELSE 'TABLE' END AS tabletype,
        d.description AS comment
-FROM pg_catalog.pg_class c
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+-- OFFSET 0 keeps the schemas a step of their own: whether a schema is a
+-- system one is then asked once per schema, not in each type condition of
+-- each relation (a tenth of the listing of a 100,000-table schema).
+FROM (SELECT oid, nspname, domain.is_system_schema(nspname) AS is_system
+      FROM pg_catalog.pg_namespace
+      WHERE NOT domain.is_hidden_schema(nspname)
+      OFFSET 0) n
+JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
 WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm')
-  AND NOT domain.is_hidden_schema(n.nspname)
   -- A synonym's view is listed as the synonym. Only views are looked up: an
   -- anti-join over every table of a large schema costs more than the listing.
   AND (c.relkind <> 'v'
