@@ -68,8 +68,13 @@ void DocumentWindow::createMenus()
     }
     menus.add(*file, {
         menuSeparator("mnuFileSep2"),
-        // Exit only asks the main window to close, as its own entry does.
-        {"mnuFileExit", "E&xit", forwarded("mnuFileExit_Click", &frmMain::mnuFileExit_Click)},
+        // Exit only asks the main window to close, as its own entry does: as a
+        // running command it would keep the program open.
+        {"mnuFileExit", "E&xit",
+         [main = main_, source = kind_.errorSource](bool) {
+             if (main)
+                 reporter().guard(source, "mnuFileExit_Click", [&] { main->mnuFileExit_Click(); });
+         }},
     });
     copyOnOpen(file, "mnuFile_Click", {"mnuFile", "mnuFileConnect", "mnuFileDisconnect", "mnuFileExit"});
 
