@@ -11,14 +11,29 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace Moravel {
 
 namespace {
 
 constexpr auto source = "Tessary.frmCmdLineOpt";
 
+const QSizeF formSize(6495, 3495);
+const QRectF exeNameBox(180, 120, 1095, 195);
+const QRectF usageBox(1440, 120, 4875, 435);
+const QRectF optionsBox(180, 660, 6195, 2235);
+const QRectF okBox(5220, 3000, 1155, 375);
 const QRectF nameRow(240, 360, 1875, 195);
 const QRectF descriptionRow(2160, 360, 3855, 195);
+// Below the last row in a frame grown for its rows.
+constexpr double rowsBottomMargin = 120;
+
+// A length of twips in pixels.
+int pixels(double twips)
+{
+    return TessaryCCon::pixelsOf(QRectF(0, 0, twips, 0)).width();
+}
 
 QLabel* label(QWidget* parent, const QString& name, const QRectF& twips)
 {
@@ -41,24 +56,27 @@ QString optionText(const CmdLineOpt& option)
 
 frmCmdLineOpt::frmCmdLineOpt(const CmdLine& cmdLine)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , lblExeName_(label(this, QStringLiteral("lblExeName"), QRectF(180, 120, 1095, 195)))
-    , lblCmdLineOpts_(label(this, QStringLiteral("lblCmdLineOpts"), QRectF(1440, 120, 4875, 435)))
+    , lblExeName_(label(this, QStringLiteral("lblExeName"), exeNameBox))
+    , lblCmdLineOpts_(label(this, QStringLiteral("lblCmdLineOpts"), usageBox))
     , fraOptions_(new QGroupBox(QStringLiteral("Options"), this))
     , cmdOK_(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QStringLiteral("frmCmdLineOpt"));
     setWindowTitle(QStringLiteral("Tessary Command Line Options"));
-    setFixedSize(TessaryCCon::pixelsOf(QRectF(0, 0, 6495, 3495)).size());
+    setFixedSize(TessaryCCon::pixelsOf(QRectF(QPointF(), formSize)).size());
     lblCmdLineOpts_->setWordWrap(true);
     lblCmdLineOpts_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fraOptions_->setObjectName(QStringLiteral("fraOptions"));
-    fraOptions_->setGeometry(TessaryCCon::pixelsOf(QRectF(180, 660, 6195, 2235)));
+    fraOptions_->setGeometry(TessaryCCon::pixelsOf(optionsBox));
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(TessaryCCon::pixelsOf(QRectF(5220, 3000, 1155, 375)));
+    cmdOK_->setGeometry(TessaryCCon::pixelsOf(okBox));
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, [this] { reporter().guard(source, "cmdOK_Click", [&] { accept(); }); });
 
-    reporter().guard(source, "Form_Load", [&] { formLoad(cmdLine); });
+    reporter().guard(source, "Form_Load", [&] {
+        formLoad(cmdLine);
+        fitToTexts();
+    });
 }
 
 QString frmCmdLineOpt::usageLine(const CmdLine& cmdLine)
@@ -84,12 +102,63 @@ void frmCmdLineOpt::formLoad(const CmdLine& cmdLine)
     int row = 0;
     for (const CmdLineOpt& option : cmdLine) {
         const QPointF down(0, nameRow.height() * row);
-        label(fraOptions_, QStringLiteral("lblName(%1)").arg(row), nameRow.translated(down))
-            ->setText(optionText(option));
-        label(fraOptions_, QStringLiteral("lblDescription(%1)").arg(row), descriptionRow.translated(down))
-            ->setText(option.description());
+        names_ << label(fraOptions_, QStringLiteral("lblName(%1)").arg(row), nameRow.translated(down));
+        names_.last()->setText(optionText(option));
+        descriptions_ << label(fraOptions_, QStringLiteral("lblDescription(%1)").arg(row),
+                               descriptionRow.translated(down));
+        descriptions_.last()->setText(option.description());
         ++row;
     }
+}
+
+void frmCmdLineOpt::fitToTexts()
+{
+    const QRect nameBox = TessaryCCon::pixelsOf(nameRow);
+    const QRect descriptionBox = TessaryCCon::pixelsOf(descriptionRow);
+    int nameWidth = nameBox.width();
+    int descriptionWidth = descriptionBox.width();
+    int rowHeight = nameBox.height();
+    for (const QLabel* name : std::as_const(names_)) {
+        nameWidth = std::max(nameWidth, name->sizeHint().width());
+        rowHeight = std::max(rowHeight, name->sizeHint().height());
+    }
+    for (const QLabel* description : std::as_const(descriptions_)) {
+        descriptionWidth = std::max(descriptionWidth, description->sizeHint().width());
+        rowHeight = std::max(rowHeight, description->sizeHint().height());
+    }
+    const int descriptionLeft = nameBox.left() + nameWidth + (descriptionBox.left() - nameBox.right() - 1);
+    for (int row = 0; row < names_.size(); ++row) {
+        const int top = nameBox.top() + row * rowHeight;
+        names_.at(row)->setGeometry(nameBox.left(), top, nameWidth, rowHeight);
+        descriptions_.at(row)->setGeometry(descriptionLeft, top, descriptionWidth, rowHeight);
+    }
+
+    // The frame holds the rows with its design margins; the dialog holds the frame.
+    QRect options = TessaryCCon::pixelsOf(optionsBox);
+    const int formWidth = std::max(TessaryCCon::pixelsOf(QRectF(QPointF(), formSize)).width(),
+                                   options.left() + descriptionLeft + descriptionWidth
+                                       + pixels(optionsBox.width() - descriptionRow.right())
+                                       + pixels(formSize.width() - optionsBox.right()));
+    options.setWidth(formWidth - options.left() - pixels(formSize.width() - optionsBox.right()));
+
+    QRect exeName = lblExeName_->geometry();
+    exeName.setSize(exeName.size().expandedTo(lblExeName_->sizeHint()));
+    lblExeName_->setGeometry(exeName);
+    QRect usage = lblCmdLineOpts_->geometry();
+    usage.moveLeft(std::max(usage.left(), exeName.right() + 1 + pixels(usageBox.left() - exeNameBox.right())));
+    usage.setRight(formWidth - 1 - pixels(formSize.width() - usageBox.right()));
+    usage.setHeight(std::max(usage.height(), lblCmdLineOpts_->heightForWidth(usage.width())));
+    lblCmdLineOpts_->setGeometry(usage);
+
+    options.moveTop(std::max(options.top(), usage.bottom() + 1 + pixels(optionsBox.top() - usageBox.bottom())));
+    options.setHeight(std::max(options.height(),
+                               nameBox.top() + int(names_.size()) * rowHeight + pixels(rowsBottomMargin)));
+    fraOptions_->setGeometry(options);
+    QRect ok = cmdOK_->geometry();
+    ok.moveTopRight(QPoint(options.right(), options.bottom() + 1 + pixels(okBox.top() - optionsBox.bottom())));
+    cmdOK_->setGeometry(ok);
+    setFixedSize(formWidth, std::max(TessaryCCon::pixelsOf(QRectF(QPointF(), formSize)).height(),
+                                     ok.bottom() + 1 + pixels(formSize.height() - okBox.bottom())));
 }
 
 }  // namespace Moravel

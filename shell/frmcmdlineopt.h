@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class QGroupBox;
 class QLabel;
@@ -14,6 +15,8 @@ class CmdLine;
 // usage line built from every entry of the command line, and one row per
 // entry with its option (and value label) and description, 195 twips apart
 // in the frame "Options".
+// These twips are the least sizes: the rows, the frame and the dialog grow
+// where this platform's fonts need more room, so that every text shows whole.
 // OK (Enter) or the close box closes it. Its errors are reported with the
 // source "Tessary.frmCmdLineOpt"; a failure while loading keeps what was
 // filled until then.
@@ -27,11 +30,14 @@ public:
 
 private:
     void formLoad(const CmdLine& cmdLine);
+    void fitToTexts();
 
     QLabel* lblExeName_;
     QLabel* lblCmdLineOpts_;
     QGroupBox* fraOptions_;
     QPushButton* cmdOK_;
+    QList<QLabel*> names_;
+    QList<QLabel*> descriptions_;
 };
 
 }  // namespace Moravel

@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Moravel {
 
@@ -48,6 +50,20 @@ constexpr int minimumFrameHeight = 4096;
 constexpr int minimumPane = 1024;
 constexpr int splitterStrip = 120;
 constexpr int noTimeOutWidth = 1500;
+
+// The frame the window system puts around a top-level window: as it reports
+// it once the window is shown, else a title bar and borders as the style
+// draws them.
+QMargins frameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    if (outer != inner)
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    return {border, window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
 
 QPointer<frmMain>& currentMainForm()
 {
@@ -262,7 +278,9 @@ void frmMain::MDIForm_Load()
 
         setUpdatesEnabled(false);
         WidgetPlacement placement(*this);
-        Functions::getWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey));
+        firstPlacement_ = !Functions::getWindowSettings(placement, QString::fromLatin1(mainWindowPlacementKey));
+        if (firstPlacement_)
+            fitIntoAvailableArea();
         swHeight_ = stateBarHeight();
         setUpdatesEnabled(updating);
 
@@ -278,6 +296,24 @@ void frmMain::MDIForm_Load()
         setUpdatesEnabled(updating);
         reporter().reportCurrentException(source, "MDIForm_Load");
     }
+}
+
+void frmMain::fitIntoAvailableArea()
+{
+    const QScreen* shownOn = screen();
+    if (!shownOn || isMaximized() || isMinimized())
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const QMargins frame = frameMargins(*this);
+    const QSize inner = size().boundedTo(available.size().shrunkBy(frame));
+    // A window's position is its frame's.
+    QRect outer(pos(), inner.grownBy(frame));
+    outer.moveRight(std::min(outer.right(), available.right()));
+    outer.moveBottom(std::min(outer.bottom(), available.bottom()));
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    resize(inner);
+    move(outer.topLeft());
 }
 
 // --- state bar and panes ---
@@ -559,6 +595,9 @@ void frmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     MDIForm_Resize();
+    // Fitted again once the window system has put its frame around it.
+    if (std::exchange(firstPlacement_, false))
+        QMetaObject::invokeMethod(this, [this] { fitIntoAvailableArea(); }, Qt::QueuedConnection);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)

@@ -148,6 +148,9 @@ private:
     void MDIForm_Load();
     void connectCatalogEvents();
     void layoutFrame();
+    // Moves the window, and shrinks it where it must, so that it and its
+    // frame lie in its screen's available area.
+    void fitIntoAvailableArea();
     void placeStatusPane();
     void disconnectAndRenew(bool& cancel);
     void executeRouting();
@@ -194,6 +197,8 @@ private:
     int swHeight_ = 1950;
     int statusWindowHeight_ = 1200;
     bool resizedOnce_ = false;
+    // No placement was stored: the window's first run places it.
+    bool firstPlacement_ = false;
     bool commandRunning_ = false;
 };
 

@@ -1,6 +1,5 @@
 #include "shell/common.h"
 #include "shell/start.h"
-#include "shell/strings.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -10,8 +9,7 @@ int main(int argc, char* argv[])
     // First of all: the passwords leave the memory every user can read.
     Moravel::StartArguments arguments(argc, argv);
     QApplication application(arguments.argc(), arguments.argv());
-    QApplication::setApplicationName(QStringLiteral("tessary"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(Moravel::titleText));
+    Moravel::nameApplication();
     const Moravel::StartRequest request = arguments.request();
     Moravel::setInstanceLauncher(
         [](const QString& program) { return QProcess::startDetached(program, QStringList()); });

@@ -13,6 +13,7 @@
 #include "shell/reporter.h"
 #include "shell/session.h"
 #include "shell/shellvalues.h"
+#include "shell/strings.h"
 #include "shell/testhooks.h"
 #include "shell/versions.h"
 
@@ -236,6 +237,11 @@ int Main(const StartRequest& request)
         shell().sessionGlobalInfo.reset();
         return exitCode;
     }, EXIT_FAILURE);
+}
+
+void nameApplication()
+{
+    QApplication::setApplicationName(QString::fromLatin1(titleText));
 }
 
 }  // namespace Moravel

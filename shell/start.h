@@ -67,4 +67,9 @@ bool checkConnectCommandLine(const QString& environmentPassword = {});
 // QApplication.
 int Main(const StartRequest& request);
 
+// Names the application "Tessary", the title of questions that bring none.
+// It sets no display name of its own: the window system would append one to
+// every caption that does not end with it ("Tessary [user,...] — Tessary").
+void nameApplication();
+
 }  // namespace Moravel

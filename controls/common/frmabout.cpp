@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TessaryCCon {
@@ -25,10 +27,23 @@ struct ListColumn {
 };
 constexpr ListColumn listColumns[] = {{"Name", 1440}, {"Version", 720}, {"Date", 1080}, {"Location", 1440}};
 
+QSizeF twipsSizeOf(const QSize& pixels)
+{
+    const QPointF size = twipsOf(QPointF(pixels.width(), pixels.height()));
+    return QSizeF(size.x(), size.y());
+}
+
 QSizeF twipsSizeOf(const QWidget* widget)
 {
-    const QPointF size = twipsOf(QPointF(widget->width(), widget->height()));
-    return QSizeF(size.x(), size.y());
+    return twipsSizeOf(widget->size());
+}
+
+// The list's height in a box `height` high with "Files:" at `filesTop`: it
+// ends above OK by two thirds of OK's height and by 120 more.
+double listHeightIn(double height, double filesTop)
+{
+    const double okTop = height - okSize.height() - 60;
+    return okTop - double(std::lround(2 * okSize.height()) / 3) - filesTop - 120;
 }
 
 }  // namespace
@@ -43,7 +58,6 @@ frmAbout::frmAbout(int idsAppName, const QString& version, const Files* files)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(pixelsOf(QRectF(QPointF(), boxSize)).size());
     for (std::size_t i = 0; i < lblInfo_.size(); ++i)
         lblInfo_[i]->setObjectName(QStringLiteral("lblInfo(%1)").arg(i));
     lblFiles_->setObjectName(QStringLiteral("lblFiles"));
@@ -56,8 +70,6 @@ frmAbout::frmAbout(int idsAppName, const QString& version, const Files* files)
     for (const ListColumn& column : listColumns)
         captions << QString::fromLatin1(column.caption);
     lvwFiles_->setHeaderLabels(captions);
-    for (int i = 0; i < int(std::size(listColumns)); ++i)
-        lvwFiles_->setColumnWidth(i, pixelsOf(QRectF(0, 0, listColumns[i].width, 0)).width());
     lvwFiles_->hide();
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
     cmdOK_->setDefault(true);
@@ -79,22 +91,56 @@ void frmAbout::formLoad(int idsAppName, const QString& version, const Files* fil
         info = QRectF(QPointF(120, (size.height() + 60) * double(i) + 120), size);
         lblInfo_[i]->setGeometry(pixelsOf(info));
     }
+    const QRectF filesLabel(QPointF(120, info.top() + 2 * info.height()), filesLabelSize);
+    if (files) {
+        for (const auto& file : *files)
+            new QTreeWidgetItem(lvwFiles_,
+                                {file->name(), file->versionString(), file->fileDateString(), file->path()});
+        fitColumns();
+    }
+    setFixedSize(pixelsOf(QRectF(QPointF(), contentSize(files != nullptr, filesLabel.top()))).size());
     const QSizeF inner = twipsSizeOf(this);
     const QRectF ok(QPointF(inner.width() - okSize.width() - 60, inner.height() - okSize.height() - 60), okSize);
     cmdOK_->setGeometry(pixelsOf(ok));
     if (!files)
         return;
 
-    for (const auto& file : *files)
-        new QTreeWidgetItem(lvwFiles_, {file->name(), file->versionString(), file->fileDateString(), file->path()});
-    const QRectF filesLabel(QPointF(120, info.top() + 2 * info.height()), filesLabelSize);
     lblFiles_->setGeometry(pixelsOf(filesLabel));
     const double listTop = filesLabel.bottom() + 50;
-    const double listHeight =
-        ok.top() - double(std::lround(2 * ok.height()) / 3) - filesLabel.top() - 120;
+    const double listHeight = listHeightIn(inner.height(), filesLabel.top());
     lvwFiles_->setGeometry(pixelsOf(QRectF(120, listTop, inner.width() - 180, listHeight)));
     lblFiles_->show();
     lvwFiles_->show();
+}
+
+void frmAbout::fitColumns()
+{
+    const QAbstractItemView& view = *lvwFiles_;
+    for (int i = 0; i < int(std::size(listColumns)); ++i) {
+        const int design = pixelsOf(QRectF(0, 0, listColumns[i].width, 0)).width();
+        const int content = std::max(view.sizeHintForColumn(i), lvwFiles_->header()->sectionSizeHint(i));
+        lvwFiles_->setColumnWidth(i, std::max(design, content));
+    }
+}
+
+QSizeF frmAbout::contentSize(bool withFiles, double filesTop) const
+{
+    QSizeF size = boxSize;
+    for (const QLabel* line : lblInfo_)
+        size.setWidth(std::max(size.width(), twipsSizeOf(QSize(line->geometry().right() + 1, 0)).width() + 120));
+    if (!withFiles)
+        return size;
+    // Every column whole beside a vertical scroll bar, every row below the header.
+    int listWidth = 2 * lvwFiles_->frameWidth() + lvwFiles_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int i = 0; i < lvwFiles_->columnCount(); ++i)
+        listWidth += lvwFiles_->columnWidth(i);
+    const int rows = lvwFiles_->topLevelItemCount();
+    const int listHeight = 2 * lvwFiles_->frameWidth() + lvwFiles_->header()->sizeHint().height()
+                           + (rows > 0 ? rows * lvwFiles_->sizeHintForRow(0) : 0);
+    const QSizeF list = twipsSizeOf(QSize(listWidth, listHeight));
+    size.setWidth(std::max(size.width(), list.width() + 180));
+    size.setHeight(size.height() + std::max(0.0, list.height() - listHeightIn(size.height(), filesTop)));
+    return size;
 }
 
 }  // namespace TessaryCCon

@@ -124,6 +124,11 @@ QWidget* DBProcInfoControl::widget() const
     return widget_;
 }
 
+QMenu* DBProcInfoControl::menu() const
+{
+    return description_->menu();
+}
+
 void DBProcInfoControl::setStatementList(std::shared_ptr<TessaryUtil::History> history)
 {
     reporter().guard(source, "P_Set statementList", [&] { description_->setStatementList(std::move(history)); });

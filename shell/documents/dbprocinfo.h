@@ -38,6 +38,8 @@ public:
     ~DBProcInfoControl() override;
 
     QWidget* widget() const override;
+    // The description's menu.
+    QMenu* menu() const override;
 
     // --- the window's own members ---
     void setStatementList(std::shared_ptr<TessaryUtil::History> history);

@@ -28,8 +28,9 @@ class MenuBuilder;
 //
 // Lengths are twips; sizes are outer sizes of the subwindow, and the main
 // window's inner area is its MDI area's viewport. The window carries the
-// four menus of the main window's bar, which the main window shows while
-// this window is the active child; every command goes to the main window.
+// four menus of the main window's bar, with the control's own menu between
+// View and Window, which the main window shows while this window is the
+// active child; every command of the four goes to the main window.
 //
 // Closing: the program closes with closeByProgram() (unload mode 1); every
 // other route is the user's. The question comes first and may keep the

@@ -1,5 +1,6 @@
-// The four menus of a document window: the main window's Session, View,
-// Window and Help, whose states they copy and whose commands they hand on.
+// The menus of a document window: the main window's Session, View, Window
+// and Help, whose states they copy and whose commands they hand on, with the
+// hosted control's own menu, if it has one, between View and Window.
 #include "shell/documents/documentwindow.h"
 
 #include "shell/common.h"
@@ -68,8 +69,13 @@ void DocumentWindow::createMenus()
     }
     menus.add(*file, {
         menuSeparator("mnuFileSep2"),
-        // Exit only asks the main window to close, as its own entry does.
-        {"mnuFileExit", "E&xit", forwarded("mnuFileExit_Click", &frmMain::mnuFileExit_Click)},
+        // Exit only asks the main window to close, as its own entry does: as a
+        // running command it would keep the program open.
+        {"mnuFileExit", "E&xit",
+         [main = main_, source = kind_.errorSource](bool) {
+             if (main)
+                 reporter().guard(source, "mnuFileExit_Click", [&] { main->mnuFileExit_Click(); });
+         }},
     });
     copyOnOpen(file, "mnuFile_Click", {"mnuFile", "mnuFileConnect", "mnuFileDisconnect", "mnuFileExit"});
 
@@ -92,6 +98,10 @@ void DocumentWindow::createMenus()
         viewItems << "mnuViewDirectSQLAC";
     viewItems << "mnuViewNewVisualQuery" << "mnuViewNewQueryByExample";
     copyOnOpen(view, "mnuView_Click", viewItems);
+
+    // The control enables its items itself whenever its menu opens.
+    if (QMenu* own = control_->menu())
+        menus_ << own;
 
     QMenu* window = addMenu(menus, "mnuWindow", "&Window");
     const QStringList windowItems{"mnuWindow", "mnuWindowTileHorizontally", "mnuWindowTileVertically",

@@ -94,6 +94,8 @@ frmSaveSO::frmSaveSO(QWidget* owner, CatalogPane* store)
     lblFileName_ = new QLabel(tr("File name:"), this);
     lblFileName_->setObjectName(QStringLiteral("lblFileName"));
     place(lblFileName_, 300, 3360, 1110, 195);
+    // The design size is the least; this platform's font may need more.
+    lblFileName_->resize(lblFileName_->size().expandedTo(lblFileName_->sizeHint()));
     txtFileName_ = new QLineEdit(this);
     txtFileName_->setObjectName(QStringLiteral("txtFileName"));
     txtFileName_->setMaxLength(maximumNameLength);
@@ -157,6 +159,8 @@ void frmSaveSO::loadFolders()
                 move(owner->geometry().center() - rect().center());
         }
         watchKeys();
+        // The user comes to type a name; the tree is a click away.
+        txtFileName_->setFocus();
     });
 }
 

@@ -20,6 +20,11 @@ QWidget* DirectSQLControl::widget() const
     return control_;
 }
 
+QMenu* DirectSQLControl::menu() const
+{
+    return control_ ? control_->menu() : nullptr;
+}
+
 TessaryQCon::DirectSQL* DirectSQLControl::directSQL() const
 {
     return control_;

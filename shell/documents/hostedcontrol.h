@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class QMenu;
 class QWidget;
 
 namespace TessaryDBL {
@@ -41,6 +42,9 @@ public:
 
     // The control's widget; the window fits it into its inner area.
     virtual QWidget* widget() const = 0;
+    // The control's own menu, which its window's menu bar shows between View
+    // and Window; nullptr for a control without one.
+    virtual QMenu* menu() const { return nullptr; }
 
     virtual void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) = 0;
     virtual void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) = 0;
@@ -79,6 +83,7 @@ public:
     DirectSQLControl();
 
     QWidget* widget() const override;
+    QMenu* menu() const override;
     TessaryQCon::DirectSQL* directSQL() const;
 
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;

@@ -46,6 +46,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 
 namespace TessaryScreens {
@@ -214,6 +215,20 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
                              sqlDialogItem(control, "mnuCommonVirtualMode")->setChecked(false);
                              window.execute();
                              picture = context.shoot(main);
+                         });
+});
+
+// The SQL Dialog's own menu, opened from the main window's bar while the
+// dialog is the active window: its commands with their keys.
+const SceneRegistration sqlDialogMenu("shell-sql-dialog-menu", [](SceneContext& context) {
+    return withSQLDialog(context, TessaryDBL::AutoCommitOn, QStringLiteral("SELECT * FROM \"Customers\""),
+                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow&,
+                             QImage& picture) {
+                             QMenu* menu = control.menu();
+                             const QRect head = main.menuBar()->actionGeometry(menu->menuAction());
+                             menu->popup(main.menuBar()->mapToGlobal(head.bottomLeft()));
+                             picture = context.shoot(*menu);
+                             menu->hide();
                          });
 });
 

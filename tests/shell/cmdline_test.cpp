@@ -3,6 +3,7 @@
 #include "shell/frmcmdlineopt.h"
 
 #include "controls/common/twipswidget.h"
+#include "support/textsfit.h"
 #include "util/prompt.h"
 
 #include <QGroupBox>
@@ -166,12 +167,19 @@ TEST(FrmCmdLineOpt, ListsEveryEntryOfTheCommandLine)
         EXPECT_EQ(form.findChild<QLabel*>("lblCmdLineOpts")->text(), c.usage);
         const int rows = c.extraRow ? 8 : 7;
         EXPECT_EQ(rowLabel(form, "lblName", rows), nullptr);
+        // The design rows at the least, one below the other.
+        const QRect firstName = TessaryCCon::pixelsOf(QRectF(240, 360, 1875, 195));
+        const QRect firstDescription = TessaryCCon::pixelsOf(QRectF(2160, 360, 3855, 195));
         for (int row = 0; row < rows; ++row) {
             const QLabel* name = rowLabel(form, "lblName", row);
             const QLabel* description = rowLabel(form, "lblDescription", row);
             ASSERT_TRUE(name && description) << row;
-            EXPECT_EQ(name->geometry(), TessaryCCon::pixelsOf(QRectF(240, 360 + 195 * row, 1875, 195))) << row;
-            EXPECT_EQ(description->geometry(), TessaryCCon::pixelsOf(QRectF(2160, 360 + 195 * row, 3855, 195)));
+            EXPECT_EQ(name->pos(), firstName.topLeft() + QPoint(0, row * name->height())) << row;
+            EXPECT_EQ(description->pos(), QPoint(name->geometry().right() + 1 + firstDescription.left()
+                                                     - firstName.right() - 1, name->y())) << row;
+            EXPECT_TRUE(name->width() >= firstName.width() && name->height() >= firstName.height()) << row;
+            EXPECT_TRUE(description->width() >= firstDescription.width()) << row;
+            EXPECT_EQ(description->height(), name->height()) << row;
             EXPECT_EQ(name->parentWidget()->objectName(), "fraOptions");
         }
         EXPECT_EQ(rowLabel(form, "lblName", 0)->text(), "-?");
@@ -185,6 +193,17 @@ TEST(FrmCmdLineOpt, ListsEveryEntryOfTheCommandLine)
     }
 }
 
+// The texts of the dialog show whole at this platform's fonts: the dialog
+// grows beyond its design size where they need it, and never shrinks below it.
+TEST(FrmCmdLineOpt, EveryTextShowsWholeAndTheDesignSizeIsTheLeast)
+{
+    frmCmdLineOpt form(parsed(QStringLiteral("-?")));
+    EXPECT_EQ(TessaryTest::cutLabels(form).join(" | ").toStdString(), "");
+    const QSize design = TessaryCCon::pixelsOf(QRectF(0, 0, 6495, 3495)).size();
+    EXPECT_TRUE(form.width() >= design.width() && form.height() >= design.height());
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
 TEST(FrmCmdLineOpt, IsShownThroughThePromptAndClosedByOK)
 {
     parsed(QStringLiteral("-?"));
@@ -192,7 +211,13 @@ TEST(FrmCmdLineOpt, IsShownThroughThePromptAndClosedByOK)
     prompt.answerDialog([](QDialog& dialog) {
         auto* ok = dialog.findChild<QPushButton*>("cmdOK");
         EXPECT_TRUE(ok->isDefault());
-        EXPECT_EQ(ok->geometry(), TessaryCCon::pixelsOf(QRectF(5220, 3000, 1155, 375)));
+        // Its design size, below the frame at its right edge, the dialog's margin below it.
+        const QRect design = TessaryCCon::pixelsOf(QRectF(5220, 3000, 1155, 375));
+        const QRect frame = dialog.findChild<QGroupBox*>("fraOptions")->geometry();
+        EXPECT_EQ(ok->size(), design.size());
+        EXPECT_EQ(ok->geometry().right(), frame.right());
+        EXPECT_EQ(ok->y(), frame.bottom() + 1 + TessaryCCon::pixelsOf(QRectF(0, 0, 105, 0)).width());
+        EXPECT_EQ(dialog.height(), ok->geometry().bottom() + 1 + TessaryCCon::pixelsOf(QRectF(0, 0, 120, 0)).width());
         ok->click();
         return dialog.result();
     });

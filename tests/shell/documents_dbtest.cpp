@@ -31,7 +31,10 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,14 @@ protected:
     static PlatformSqlEditor::TessaryDSQLInput* editor(const DocumentWindow& window)
     {
         return directSQL(window)->findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL");
+    }
+
+    // Types `text` into the window's editor as the user does.
+    static void typeInto(const DocumentWindow& window, const char* text)
+    {
+        QWidget* typing = editor(window)->focusProxy();
+        typing->setFocus();
+        QTest::keyClicks(typing, text);
     }
 };
 
@@ -251,6 +262,55 @@ TEST_F(DocumentSession, DisconnectFromADocumentWindowsOwnMenuClosesItSafely)
     EXPECT_EQ(backends(standardUser), 0);
 }
 
+// Exit in the Session menu of an active document window ends the program as
+// the main window's own Exit does, after the questions of the windows it
+// closes; a window that is kept keeps the program.
+TEST_F(DocumentSession, ExitFromAnActiveDocumentWindowsMenuEndsTheProgramAfterItsQuestions)
+{
+    const struct {
+        const char* name;
+        PromptAnswer answer;
+        bool ended;
+    } cases[] = {
+        {"Cancel keeps the program", PromptAnswer::Cancel, false},
+        {"No ends it", PromptAnswer::No, true},
+    };
+    connectAs(standardUser);
+    shell().sessionGlobalInfo->userProfile()->setConfirmation(true);
+    openNewSQLDialog(AutoCommitOn, QString());
+    QPointer<DocumentWindow> window = newest();
+    typeInto(*window, "SELECT 1");
+    ASSERT_TRUE(directSQL(*window)->isDirty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        prompt.answer(c.answer);
+        QMenu* session = main->menuBar()->actions().first()->menu();
+        ASSERT_EQ(session, window->menus().first());
+        emit session->aboutToShow();
+        QAction* exit = session->findChild<QAction*>("mnuFileExit");
+        ASSERT_TRUE(exit && exit->isEnabled());
+        // The program's loop ends by itself when Exit closes the main window.
+        QTimer::singleShot(0, main.get(), [&] {
+            exit->trigger();
+            if (main->isVisible())
+                QApplication::exit(2);
+        });
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        QObject::connect(&failsafe, &QTimer::timeout, [] { QApplication::exit(1); });
+        failsafe.start(30000);
+        EXPECT_EQ(QApplication::exec(), c.ended ? 0 : 2);
+        settle();
+        ASSERT_EQ(messages(), QStringList{"Save SQL Dialog ?"});
+        EXPECT_EQ(main->isVisible(), !c.ended);
+        EXPECT_EQ(bool(window), !c.ended);
+        EXPECT_EQ(manager().isConnected(), !c.ended);
+        EXPECT_EQ(recent.calls.contains("saveConnections"), c.ended);
+    }
+    EXPECT_EQ(backends(standardUser), 0);
+}
+
 TEST_F(DocumentSession, ASQLDialogHoldsTheSessionsSuggestionsAndKeyWordsFromLoadToUnload)
 {
     ASObjectSuggestions suggestions;
@@ -293,9 +353,7 @@ TEST_F(DocumentSession, ClosingADialogWithTypedTextAsksFirstAndCancelKeepsItThro
         shell().sessionGlobalInfo->userProfile()->setConfirmation(c.confirmation);
         openNewSQLDialog(AutoCommitOn, QString());
         QPointer<DocumentWindow> window = newest();
-        QWidget* typing = editor(*window)->focusProxy();
-        typing->setFocus();
-        QTest::keyClicks(typing, "SELECT 'O''X'");
+        typeInto(*window, "SELECT 'O''X'");
         ASSERT_TRUE(directSQL(*window)->isDirty());
 
         prompt.answer(c.answer);

@@ -1,4 +1,5 @@
 #include "shell/common.h"
+#include "shell/documents/dbprocinfo.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
@@ -22,6 +23,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,57 @@ TEST_F(DocumentWindows, OpeningAMenuCopiesExactlyItsListedStates)
     DocumentWindow* result = open(DocumentKind::Result);
     emit result->menus().at(1)->aboutToShow();
     EXPECT_FALSE(result->action("mnuViewDirectSQLAC")->isEnabled());
+}
+
+// The commands of an SQL Dialog control stand in its own menu of the bar,
+// between View and Window, each showing its key.
+TEST_F(DocumentWindows, TheSQLDialogsOwnCommandsStandInTheMenuBarWithTheirKeys)
+{
+    const struct {
+        DocumentKind kind;
+        std::function<std::unique_ptr<HostedControl>()> control;
+    } windows[] = {
+        {DocumentKind::SQLDialog, [] { return std::make_unique<DirectSQLControl>(); }},
+        {DocumentKind::DBProcInfo, [] { return std::make_unique<DBProcInfoControl>(); }},
+    };
+    const struct {
+        const char* caption;
+        QKeySequence key;
+    } commands[] = {
+        {"Sho&w Keyword List", {}},
+        {"Clear &Window", QKeySequence(Qt::Key_F2)},
+        {"Se&lect All", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"Recent  State&ments", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"Previ&ous Statement", QKeySequence(Qt::Key_F6)},
+        {"N&ext Statement", QKeySequence(Qt::Key_F7)},
+        {"E&xecute", QKeySequence(Qt::Key_F8)},
+        {"Clipped Result &View", {}},
+        {"Close &Result", QKeySequence(Qt::Key_F3)},
+        {"&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Save &As...", {}},
+    };
+    for (const auto& sample : windows) {
+        auto* window = new DocumentWindow(*main, sample.kind, sample.control());
+        window->showDocument();
+        QApplication::processEvents();
+        SCOPED_TRACE(window->objectName().toStdString());
+        QStringList bar;
+        for (const QAction* entry : main->menuBar()->actions())
+            bar << entry->text();
+        ASSERT_EQ(bar.join(' ').toStdString(), "&Session &View S&QL Dialog &Window &Help");
+        const QAction* head = main->menuBar()->actions().at(2);
+        EXPECT_TRUE(head->isVisible() && head->isEnabled());
+        for (const auto& command : commands) {
+            const auto items = head->menu()->actions();
+            const auto found = std::find_if(items.cbegin(), items.cend(), [&](const QAction* item) {
+                return item->isVisible() && item->text() == QLatin1String(command.caption);
+            });
+            ASSERT_NE(found, items.cend()) << command.caption;
+            EXPECT_EQ((*found)->shortcut(), command.key) << command.caption;
+        }
+        window->closeByProgram();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(DocumentWindows, ActivationSetsTheExecuteButtonByKind)

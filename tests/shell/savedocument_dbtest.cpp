@@ -13,6 +13,7 @@
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
 #include "support/driventimers.h"
+#include "support/textsfit.h"
 #include "util/twips.h"
 
 #include <QApplication>
@@ -248,6 +249,25 @@ TEST_F(SaveDocument, CancelEscapeAndTheCloseBoxStoreNothingAndKeepTheWindowAsItW
     // A plain save after a cancelled one is no cancelled save.
     control->content->setFileName(local + "/Archive/Plain");
     EXPECT_EQ(control->save(false), TessaryMan::Saved);
+}
+
+// The dialog opens ready for the name: the focus in the name box, every
+// text of it whole.
+TEST_F(SaveDocument, TheDialogOpensWithTheFocusInTheNameBoxAndEveryTextWhole)
+{
+    // Save As comes from the active main window.
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    open(DocumentKind::SQLDialog, "");
+    inDialog({}, [](frmSaveSO& dialog) {
+        // The window system activates the dialog it shows.
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.txtFileName());
+        EXPECT_EQ(TessaryTest::cutLabels(dialog).join(" | ").toStdString(), "");
+        dialog.cmdCancel_Click();
+    });
+    EXPECT_EQ(control->save(false), TessaryMan::SaveCanceled);
 }
 
 TEST_F(SaveDocument, AnExistingObjectIsReplacedOnlyWhenTheUserSaysYes)

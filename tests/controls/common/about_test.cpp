@@ -6,14 +6,19 @@
 #include "controls/common/splashtimer.h"
 #include "controls/common/twipswidget.h"
 #include "support/driventimers.h"
+#include "support/textsfit.h"
 #include "util/prompt.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,12 @@ TEST(Splash, ShowsTheVersionsItHasAndLaysOutItsLabelsInTwips)
     }
 }
 
+// The width a column of `list` needs for its texts.
+int contentWidth(const QAbstractItemView& list, int column)
+{
+    return list.sizeHintForColumn(column);
+}
+
 TEST(About, HidingWhatWasNeverShownDoesNothing)
 {
     auto about = About::create();
@@ -205,10 +216,13 @@ TEST(AboutBox, ListsTheFilesInTheOrderTheyWereAdded)
         const auto* list = part<QTreeWidget>(&box, "lvwFiles");
         ASSERT_EQ(list->columnCount(), 4);
         const QStringList captions{"Name", "Version", "Date", "Location"};
+        // The design widths at the least; a column as wide as its texts.
         const int widths[] = {96, 48, 72, 96};
         for (int column = 0; column < 4; ++column) {
             EXPECT_EQ(list->headerItem()->text(column), captions[column]);
-            EXPECT_EQ(list->columnWidth(column), widths[column]);
+            EXPECT_EQ(list->columnWidth(column),
+                      std::max({widths[column], contentWidth(*list, column),
+                                list->header()->sectionSizeHint(column)}));
         }
         ASSERT_EQ(list->topLevelItemCount(), 2);
         const QStringList rows[] = {{sample.fileName(), "7.5.00.18", sampleDate, sample.absolutePath()},
@@ -225,6 +239,32 @@ TEST(AboutBox, ListsTheFilesInTheOrderTheyWereAdded)
         const double okTop = box.height() * 15.0 - 375 - 60;
         EXPECT_EQ(list->geometry(),
                   pixelsOf(QRectF(120, filesTop + 255 + 50, box.width() * 15.0 - 180, okTop - 250 - filesTop - 120)));
+    });
+}
+
+// At this platform's fonts every line, every column and every file of the
+// box shows whole: the box grows beyond its design size of 4290 by 3720
+// twips where they need it.
+TEST(AboutBox, ShowsEveryTextWholeAndGrowsFromItsDesignSizeWhereItMust)
+{
+    auto about = About::create();
+    const QFileInfo sample(QString::fromUtf8(VERSION_SAMPLE_7_5));
+    for (int copy = 0; copy < 12; ++copy)
+        about->files().add(sample.fileName(), sample.absolutePath());
+    showAboutBox(*about, [](QDialog& box) {
+        box.show();
+        EXPECT_EQ(TessaryTest::cutLabels(box).join(" | ").toStdString(), "");
+        EXPECT_TRUE(box.width() >= 286 && box.height() >= 248);
+        const auto* list = part<QTreeWidget>(&box, "lvwFiles");
+        int total = 0;
+        for (int column = 0; column < list->columnCount(); ++column) {
+            EXPECT_GE(list->columnWidth(column), contentWidth(*list, column)) << column;
+            total += list->columnWidth(column);
+        }
+        EXPECT_LE(total, list->viewport()->width());
+        const QRect lastRow = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+        EXPECT_TRUE(list->viewport()->rect().contains(lastRow)) << lastRow.bottom();
+        EXPECT_TRUE(box.rect().contains(list->geometry()));
     });
 }
 
