@@ -20,6 +20,7 @@
 #include "util/prompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,70 @@ TEST_F(Navigation, NextPageInTheClippedViewAppendsAPageAndKeepsOneRowOfOverlap)
     EXPECT_EQ(id(59), QStringLiteral("59"));
     EXPECT_EQ(number(59), QStringLiteral("59"));
     EXPECT_FALSE(grid->navigating());
+}
+
+// --- the grid follows its window ---
+
+TEST_F(Navigation, AGridThatGrowsShowsTheRowsThatFit)
+{
+    for (int mode : {brivaneSimpleMode, brivaneVirtualMode}) {
+        SCOPED_TRACE(mode);
+        showIn(3, rows1000, mode);
+        ASSERT_EQ(cells().Rows(), 7);
+        grid->resize(600, 900);
+        for (int i = 0; i < 10; ++i)
+            settle();
+        EXPECT_GT(cells().Rows(), grid->visibleRows());
+        EXPECT_FALSE(cells().RowIsVisible(cells().Rows() - 1));
+        EXPECT_EQ(cells().TopRow(), 1);
+        for (int row = 1; row < cells().Rows(); ++row) {
+            ASSERT_EQ(id(row), QString::number(row));
+            ASSERT_EQ(number(row), id(row));
+        }
+    }
+}
+
+// The clipped view has no scroll bar to move: at the window's last row the
+// keys and the wheel read on.
+TEST_F(Navigation, KeysAndTheWheelAtTheLastFetchedRowReadOn)
+{
+    enum Input { down, pageDown, wheel };
+    for (const Input input : {down, pageDown, wheel}) {
+        SCOPED_TRACE(input);
+        showIn(10, rows1000, brivaneVirtualMode);
+        const int last = cells().Rows() - 1;
+        grid->moveTopRow(last);
+        cells().setRow(last);
+        const int top = cells().TopRow();
+        cells().setFocus();
+        QWidget* viewport = cells().view()->viewport();
+        const QPointF at(10, 10);
+        QWheelEvent turn(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        switch (input) {
+        case down:
+            QTest::keyClick(cells().view(), Qt::Key_Down);
+            break;
+        case pageDown:
+            QTest::keyClick(cells().view(), Qt::Key_PageDown);
+            break;
+        case wheel:
+            QApplication::sendEvent(viewport, &turn);
+            break;
+        }
+        settle();
+        EXPECT_GT(cells().Rows(), last + 1);
+        if (input == wheel)
+            EXPECT_GT(cells().TopRow(), top);
+        else
+            EXPECT_GT(cells().Row(), last);
+        EXPECT_TRUE(cells().RowIsVisible(cells().Row()));
+        for (int row = 1; row < cells().Rows(); ++row) {
+            ASSERT_EQ(id(row), QString::number(row));
+            ASSERT_EQ(number(row), id(row));
+        }
+        EXPECT_FALSE(grid->navigating());
+    }
 }
 
 // --- End of Result and the fetch loop ---
