@@ -282,6 +282,7 @@ private:
     void startWindow();
     void reachedTop();
     void finishWindow(int fetched);
+    void widenColumnsToWindow();
     bool windowOperation(const char* name, const std::function<bool()>& operation);
     void showFetchError();
     void clippedStep(const char* name, const std::function<void()>& step);

@@ -491,12 +491,12 @@ TEST_F(Navigation, StepsAgainstABorderChangeNothing)
     EXPECT_FALSE(grid->showVirtualNextResult(5, fetched));
     EXPECT_EQ(cells().Rows(), 11);
     EXPECT_EQ(fetched, 0);
-    // The driver knows no row count, so no row gets a number.
+    // The driver knows no row count, but the cursor knows the last row's number.
     for (int row = 1; row < cells().Rows(); ++row)
-        EXPECT_EQ(number(row), QString()) << row;
+        EXPECT_EQ(number(row), id(row)) << row;
     EXPECT_TRUE(grid->ShowVirtualPreviousResult(3, fetched));
     EXPECT_EQ(id(1), QStringLiteral("988"));
-    EXPECT_EQ(number(1), QString());
+    EXPECT_EQ(number(1), QStringLiteral("988"));
 }
 
 TEST_F(Navigation, TopOfResultRefillsTheWindowFromTheFirstRow)
@@ -510,6 +510,34 @@ TEST_F(Navigation, TopOfResultRefillsTheWindowFromTheFirstRow)
     EXPECT_EQ(cells().Row(), 1);
     EXPECT_TRUE(grid->checkCursor());
     EXPECT_FALSE(grid->navigating());
+}
+
+TEST_F(Navigation, AfterEndNumbersAndWidthsFollowTheRowsAndCtrlHomeFromTheTopLeftCellGoesToTheTop)
+{
+    showIn(10, rows1000, brivaneVirtualMode);
+    const int numberWidth = cells().ColWidth(0);
+    const int nameWidth = cells().ColWidth(2);
+    cells().setFocus();
+    QTest::keyClick(cells().view(), Qt::Key_End, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(id(cells().Rows() - 1), QStringLiteral("1000"));
+    for (int row = 1; row < cells().Rows(); ++row)
+        EXPECT_EQ(number(row), id(row)) << row;
+    // "1000" and "row 1000" are longer than anything of the first page.
+    EXPECT_GT(cells().ColWidth(0), numberWidth);
+    EXPECT_GT(cells().ColWidth(2), nameWidth);
+
+    grid->setRow(cells().TopRow());
+    cells().setCol(cells().LeftCol());
+    QTest::keyClick(cells().view(), Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(cells().Rows(), 21);
+    EXPECT_EQ(cells().TopRow(), 1);
+    EXPECT_EQ(cells().Row(), 1);
+    for (int row = 1; row < cells().Rows(); ++row) {
+        EXPECT_EQ(id(row), QString::number(row));
+        EXPECT_EQ(number(row), id(row));
+    }
 }
 
 // --- keys, bars and the menu state ---
