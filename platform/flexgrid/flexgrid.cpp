@@ -48,6 +48,7 @@ FlexGrid::FlexGrid(QWidget* parent)
         overlay->setSelectionMode(QAbstractItemView::NoSelection);
     }
     main_->installEventFilter(this);
+    main_->stoppedAtEdge = [this](int keyCode) { emit KeyAtEdge(keyCode); };
     main_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     setFocusProxy(main_);
 

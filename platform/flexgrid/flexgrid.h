@@ -145,6 +145,10 @@ signals:
     void KeyDown(int& keyCode, int& shift);
     // The user is about to move the current cell.
     void LeaveCell();
+    // A move key (Up, Down, PageUp, PageDown, Home, End, Left, Right, with
+    // any shift) found no other cell to move to: the current cell stays and
+    // no LeaveCell comes.
+    void KeyAtEdge(int keyCode);
     void Scroll();
     void MouseDown(int button, int shift, double x, double y);
     void MouseUp(int button, int shift, double x, double y);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/keycodes/keycodes.h"
+
 #include <QHeaderView>
 #include <QMargins>
 #include <QTableView>
+
+#include <functional>
 
 namespace PlatformFlexGrid {
 
@@ -34,7 +38,19 @@ public:
     }
     void layoutNow() { updateGeometries(); }
 
+    // Told the key code of a move key that found no other cell to move to.
+    std::function<void(int)> stoppedAtEdge;
+
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex target = QTableView::moveCursor(action, modifiers);
+        const int key = moveKey(action);
+        if (target == currentIndex() && key != 0 && stoppedAtEdge)
+            stoppedAtEdge(key);
+        return target;
+    }
+
     void updateGeometries() override
     {
         QTableView::updateGeometries();
@@ -43,6 +59,32 @@ protected:
     }
 
 private:
+    // The key behind a move of the current cell; 0 for the Tab moves.
+    static int moveKey(CursorAction action)
+    {
+        using namespace PlatformKeys;
+        switch (action) {
+        case MoveUp:
+            return vbKeyUp;
+        case MoveDown:
+            return vbKeyDown;
+        case MoveLeft:
+            return vbKeyLeft;
+        case MoveRight:
+            return vbKeyRight;
+        case MoveHome:
+            return vbKeyHome;
+        case MoveEnd:
+            return vbKeyEnd;
+        case MovePageUp:
+            return vbKeyPageUp;
+        case MovePageDown:
+            return vbKeyPageDown;
+        default:
+            return 0;
+        }
+    }
+
     QMargins frozen_;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using PlatformFlexGrid::FlexGrid;
 
 namespace {
@@ -166,6 +168,37 @@ TEST(FlexGrid, TheUserMovingTheCellLeavesItAndMouseEventsComeInTwips)
     const QPoint at = viewport->mapTo(&grid, QPoint(10, 20));
     EXPECT_EQ(downs[0], std::make_tuple(int(PlatformKeys::vbRightButton), int(PlatformKeys::vbShiftMask),
                                         at.x() * 15.0, at.y() * 15.0));
+}
+
+// A move key that finds no cell beyond the current one says so (the owner
+// may read further rows); a key that moves the cell does not.
+TEST(FlexGrid, AMoveKeyAtTheGridsEdgeIsReported)
+{
+    ShownGrid shown(6);
+    FlexGrid& grid = shown.grid;
+    std::vector<int> edges;
+    QObject::connect(&grid, &FlexGrid::KeyAtEdge, [&](int keyCode) { edges.push_back(keyCode); });
+    grid.view()->setFocus();
+    const struct {
+        int row;
+        int col;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int edge;  // 0: the cell moves
+    } cases[] = {{5, 1, Qt::Key_Down, Qt::NoModifier, PlatformKeys::vbKeyDown},
+                 {5, 1, Qt::Key_PageDown, Qt::NoModifier, PlatformKeys::vbKeyPageDown},
+                 {1, 1, Qt::Key_Home, Qt::ControlModifier, PlatformKeys::vbKeyHome},
+                 {1, 1, Qt::Key_Up, Qt::NoModifier, PlatformKeys::vbKeyUp},
+                 {5, 2, Qt::Key_End, Qt::ControlModifier, PlatformKeys::vbKeyEnd},
+                 {4, 1, Qt::Key_Down, Qt::NoModifier, 0},
+                 {3, 2, Qt::Key_Home, Qt::ControlModifier, 0}};
+    for (const auto& c : cases) {
+        grid.setRow(c.row);
+        grid.setCol(c.col);
+        edges.clear();
+        QTest::keyClick(grid.view(), c.key, c.modifiers);
+        EXPECT_EQ(edges, c.edge ? std::vector<int>{c.edge} : std::vector<int>()) << c.row << " " << c.key;
+    }
 }
 
 // The classic grid keeps its current cell at the anchor of a range the user

@@ -174,6 +174,47 @@ const SceneRegistration clippedView("resultgrid-clipped-goto", [](SceneContext& 
     return context.shoot(grid);
 });
 
+// A clipped result grid as an SQL Dialog first shows it (three rows high),
+// then grown by its window: the rows that fit are read.
+const SceneRegistration clippedGrown("resultgrid-clipped-grown", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(735, 110);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setResultMode(TessaryDBL::brivaneVirtualMode);
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT g AS line, 'Item ' || g AS item FROM generate_series(1, 2000) g"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setResult(result);
+    grid.show();
+    grid.showResult();
+    grid.resize(735, 520);
+    return context.shoot(grid);
+});
+
+// The end of a clipped result of 200,000 lines: the rows keep their numbers
+// and the columns widen to the longer values.
+const SceneRegistration clippedEnd("resultgrid-clipped-end", [](SceneContext& context) {
+    TessaryQCon::ResultGrid grid;
+    grid.resize(735, 260);
+    auto result = std::make_shared<TessaryDBL::Result>();
+    result->setConnection(context.sessionConnection());
+    result->setResultMode(TessaryDBL::brivaneVirtualMode);
+    result->setRepresentationOfNullValue(context.globalInfo()->userProfile()->repOfNullValue());
+    result->openResult(QStringLiteral("SELECT g AS line, 'Item ' || g AS item, g * 1000 AS amount "
+                                      "FROM generate_series(1, 200000) g"),
+                       TessaryDBL::Internal);
+    grid.setGlobalInfo(context.globalInfo());
+    grid.setResult(result);
+    grid.show();
+    grid.showResult();
+    for (QAction* action : grid.resultMenu().actions())
+        if (action->text() == QStringLiteral("&End of Result"))
+            action->trigger();
+    return context.shoot(grid);
+});
+
 // An SQL Dialog after a script of three queries: three results in the
 // chooser, the first one shown under the splitter.
 const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext& context) {

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -505,14 +506,58 @@ void ResultGrid::fetchOnResize()
             cmdCancelFetch_->hide();
             return;
         }
-        if (grdResult_->Tag() == readyTag && grdResult_->Rows() > 1 && !result->dbProcedureResult() &&
-            !clippedView()) {
-            int count = 0;
-            showNextResult(visibleRows(), count);
+        const int rowsBefore = grdResult_->Rows();
+        if (grdResult_->Tag() == readyTag && rowsBefore > 1 && !result->dbProcedureResult()) {
+            if (clippedView()) {
+                extendWindowInPlace();
+            } else {
+                int count = 0;
+                showNextResult(visibleRows(), count);
+            }
             if (!self)
                 return;
         }
         cmdCancelFetch_->hide();
+        // A block may not fill a grid that grew by much (a maximized
+        // window): the next round reads on while the last row is in view.
+        if (result_ == result && grdResult_->Rows() > rowsBefore &&
+            grdResult_->RowIsVisible(grdResult_->Rows() - 1))
+            queueResizeFetch();
+    });
+}
+
+int ResultGrid::extendWindowInPlace()
+{
+    const QPointer<ResultGrid> self(this);
+    const int top = grdResult_->TopRow();
+    const int current = grdResult_->Row();
+    const int page = pageCount();
+    navigating_ = true;
+    setHourglass(TessaryUtil::kxHourglassOn);
+    int added = 0;
+    showVirtualNextResult(fetchBlockSize_ < page ? fetchBlockSize_ : page, added);
+    if (!self)
+        return 0;
+    setHourglass(TessaryUtil::kxHourglassOff);
+    moveTopRow(top);
+    setRow(current);
+    navigating_ = false;
+    checkMenus();
+    return added;
+}
+
+// In the clipped view a wheel turn down with the window's last row in view
+// scrolls no further: the rows below are read first, then the view moves on
+// by the wheel's rows. The simple modes read on as their scroll bar moves.
+void ResultGrid::wheelAtLastRow(int rows)
+{
+    guarded(source, "grdResult_Scroll", [&] {
+        if (navigating_ || !result_ || !clippedView() || !grdResult_->RowIsVisible(grdResult_->Rows() - 1))
+            return;
+        const QPointer<ResultGrid> self(this);
+        const int top = grdResult_->TopRow();
+        if (extendWindowInPlace() > 0 && self)
+            moveTopRow(top + rows);
     });
 }
 
@@ -736,6 +781,11 @@ void ResultGrid::mnuFont_Click()
 void ResultGrid::resizeEvent(QResizeEvent*)
 {
     resizeControls();
+    queueResizeFetch();
+}
+
+void ResultGrid::queueResizeFetch()
+{
     if (!resizeFetchQueued_) {
         resizeFetchQueued_ = true;
         QMetaObject::invokeMethod(this, &ResultGrid::fetchOnResize, Qt::QueuedConnection);
@@ -763,6 +813,12 @@ bool ResultGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == grdResult_->view()->viewport() && dragFilter(event))
         return true;
+    if (watched == grdResult_->view()->viewport() && event->type() == QEvent::Wheel) {
+        const QScrollBar* bar = grdResult_->view()->verticalScrollBar();
+        if (static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 && bar->value() == bar->maximum())
+            QMetaObject::invokeMethod(
+                this, [this] { wheelAtLastRow(QApplication::wheelScrollLines()); }, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -224,8 +224,16 @@ protected:
 private:
     bool clippedView() const override;
     void setHourglass(int state) override;
+    void queueResizeFetch();
     void fetchOnResize();
     void grdResult_Scroll();
+    // A move key or a wheel turn that found the edge of the clipped view's
+    // window: the key's command runs, the wheel reads on.
+    void grdResult_KeyAtEdge(int keyCode);
+    void wheelAtLastRow(int rows);
+    // Appends the next rows below the clipped view's window; the rows in
+    // view stay where they are. The number of rows added.
+    int extendWindowInPlace();
     void cmdCancelFetch_Click();
     void relayMouseMove(int button, int shift, double x, double y);
     void buildMenu();
@@ -249,6 +257,9 @@ private:
     int pageCount() const;
     void grdResult_KeyDown(int& keyCode, int& shift);
     void grdResult_LeaveCell();
+    // The clipped view's command of a move key; null for other keys.
+    using Command = void (ResultGrid::*)();
+    static Command moveKeyCommand(int keyCode);
     void barStep(const char* name, const std::function<void()>& step);
     void horizontalStep(int event);
     int nextNotVisibleColumn() const;
@@ -271,6 +282,7 @@ private:
     void startWindow();
     void reachedTop();
     void finishWindow(int fetched);
+    void widenColumnsToWindow();
     bool windowOperation(const char* name, const std::function<bool()>& operation);
     void showFetchError();
     void clippedStep(const char* name, const std::function<void()>& step);

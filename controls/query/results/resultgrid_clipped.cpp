@@ -110,7 +110,24 @@ void ResultGrid::finishWindow(int fetched)
     if (globalInfo_)
         Common::setSpreadFont(*globalInfo_, *grdResult_);
     Common::resetRowHeight(*grdResult_, qMin(fetched, grdResult_->Rows() - 1));
+    widenColumnsToWindow();
     grdResult_->setRedraw(true);
+}
+
+// Rows far from the first hold longer numbers and values than those the
+// widths were fitted to: a column too narrow for the window widens, none
+// narrows (the widths the user set or saw stay). Hidden columns stay hidden.
+void ResultGrid::widenColumnsToWindow()
+{
+    for (int col = 0; col < grdResult_->Cols(); ++col) {
+        const int width = grdResult_->ColWidth(col);
+        if (width == 0)
+            continue;
+        int firstRow = 0;
+        Common::bestOneColumnWidth(*grdResult_, firstRow, grdResult_->Rows() - 1, col, 100);
+        if (grdResult_->ColWidth(col) < width)
+            grdResult_->setColWidth(col, width);
+    }
 }
 
 bool ResultGrid::ShowVirtualLineResult(int line, int count, int& fetched)
@@ -210,6 +227,10 @@ bool ResultGrid::showVirtualLastResult(int count, int& fetched)
             return false;
         case Fetched::Row: {
             ++fetched;
+            // Read block by block the result has no count, but the cursor
+            // knows the number of its last row.
+            if (rowsShown_ <= 0)
+                rowsShown_ = result_->getCursorPos();
             insertWindowRow();
             setRow(a + 1);
             int row = grdResult_->Row();

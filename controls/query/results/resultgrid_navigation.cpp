@@ -66,6 +66,9 @@ void ResultGrid::connectNavigation()
     // Direct: the handlers consume keys through the reference argument.
     connect(grdResult_, &FlexGrid::KeyDown, this, &ResultGrid::grdResult_KeyDown, Qt::DirectConnection);
     connect(grdResult_, &FlexGrid::LeaveCell, this, &ResultGrid::grdResult_LeaveCell, Qt::DirectConnection);
+    // Queued: the command fetches, which must not start inside the grid's
+    // own handling of the key.
+    connect(grdResult_, &FlexGrid::KeyAtEdge, this, &ResultGrid::grdResult_KeyAtEdge, Qt::QueuedConnection);
 
     NavigateBar* rows = ctlNavigateVertical_;
     connect(rows, &NavigateBar::FirstItem, this, [this] {
@@ -686,6 +689,40 @@ void ResultGrid::copyCellAsLiteral()
     QGuiApplication::clipboard()->setText(result_->column(col)->getOdbcTypeFormattedValue(text));
 }
 
+ResultGrid::Command ResultGrid::moveKeyCommand(int keyCode)
+{
+    using namespace PlatformKeys;
+    switch (keyCode) {
+    case vbKeyDown:
+        return &ResultGrid::mnuToNextRow_Click;
+    case vbKeyUp:
+        return &ResultGrid::mnuToPreviousRow_Click;
+    case vbKeyPageUp:
+        return &ResultGrid::mnuToPrevPage_Click;
+    case vbKeyPageDown:
+        return &ResultGrid::mnuToNextPage_Click;
+    case vbKeyEnd:
+        return &ResultGrid::mnuToTheEnd_Click;
+    case vbKeyHome:
+        return &ResultGrid::mnuToTheBeginning_Click;
+    default:
+        return nullptr;
+    }
+}
+
+// In the clipped view a key that cannot move the cell leaves none, so
+// LeaveCell never sees it: Down on the window's last row, Ctrl+Home on the
+// top-left cell shown. The simple modes read on as their scroll bar moves.
+void ResultGrid::grdResult_KeyAtEdge(int keyCode)
+{
+    guarded(source, "grdResult_KeyAtEdge", [&] {
+        if (navigating_ || !result_ || !clippedView())
+            return;
+        if (const Command command = moveKeyCommand(keyCode))
+            (this->*command)();
+    });
+}
+
 // In the clipped view the grid's move keys become the commands: the grid
 // itself holds only the window.
 void ResultGrid::grdResult_LeaveCell()
@@ -695,13 +732,9 @@ void ResultGrid::grdResult_LeaveCell()
         if (navigating_ || !result_ || !clippedView())
             return;
         using namespace PlatformKeys;
-        const std::pair<int, void (ResultGrid::*)()> commands[] = {
-            {vbKeyDown, &ResultGrid::mnuToNextRow_Click},    {vbKeyUp, &ResultGrid::mnuToPreviousRow_Click},
-            {vbKeyPageUp, &ResultGrid::mnuToPrevPage_Click}, {vbKeyPageDown, &ResultGrid::mnuToNextPage_Click},
-            {vbKeyEnd, &ResultGrid::mnuToTheEnd_Click},      {vbKeyHome, &ResultGrid::mnuToTheBeginning_Click}};
-        for (const auto& [key, command] : commands) {
+        for (const int key : {vbKeyDown, vbKeyUp, vbKeyPageUp, vbKeyPageDown, vbKeyEnd, vbKeyHome}) {
             if (grdResult_->keyHeld(key)) {
-                (this->*command)();
+                (this->*moveKeyCommand(key))();
                 if (!self)
                     return;
             }

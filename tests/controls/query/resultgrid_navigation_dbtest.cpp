@@ -20,6 +20,7 @@
 #include "util/prompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,70 @@ TEST_F(Navigation, NextPageInTheClippedViewAppendsAPageAndKeepsOneRowOfOverlap)
     EXPECT_EQ(id(59), QStringLiteral("59"));
     EXPECT_EQ(number(59), QStringLiteral("59"));
     EXPECT_FALSE(grid->navigating());
+}
+
+// --- the grid follows its window ---
+
+TEST_F(Navigation, AGridThatGrowsShowsTheRowsThatFit)
+{
+    for (int mode : {brivaneSimpleMode, brivaneVirtualMode}) {
+        SCOPED_TRACE(mode);
+        showIn(3, rows1000, mode);
+        ASSERT_EQ(cells().Rows(), 7);
+        grid->resize(600, 900);
+        for (int i = 0; i < 10; ++i)
+            settle();
+        EXPECT_GT(cells().Rows(), grid->visibleRows());
+        EXPECT_FALSE(cells().RowIsVisible(cells().Rows() - 1));
+        EXPECT_EQ(cells().TopRow(), 1);
+        for (int row = 1; row < cells().Rows(); ++row) {
+            ASSERT_EQ(id(row), QString::number(row));
+            ASSERT_EQ(number(row), id(row));
+        }
+    }
+}
+
+// The clipped view has no scroll bar to move: at the window's last row the
+// keys and the wheel read on.
+TEST_F(Navigation, KeysAndTheWheelAtTheLastFetchedRowReadOn)
+{
+    enum Input { down, pageDown, wheel };
+    for (const Input input : {down, pageDown, wheel}) {
+        SCOPED_TRACE(input);
+        showIn(10, rows1000, brivaneVirtualMode);
+        const int last = cells().Rows() - 1;
+        grid->moveTopRow(last);
+        cells().setRow(last);
+        const int top = cells().TopRow();
+        cells().setFocus();
+        QWidget* viewport = cells().view()->viewport();
+        const QPointF at(10, 10);
+        QWheelEvent turn(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        switch (input) {
+        case down:
+            QTest::keyClick(cells().view(), Qt::Key_Down);
+            break;
+        case pageDown:
+            QTest::keyClick(cells().view(), Qt::Key_PageDown);
+            break;
+        case wheel:
+            QApplication::sendEvent(viewport, &turn);
+            break;
+        }
+        settle();
+        EXPECT_GT(cells().Rows(), last + 1);
+        if (input == wheel)
+            EXPECT_GT(cells().TopRow(), top);
+        else
+            EXPECT_GT(cells().Row(), last);
+        EXPECT_TRUE(cells().RowIsVisible(cells().Row()));
+        for (int row = 1; row < cells().Rows(); ++row) {
+            ASSERT_EQ(id(row), QString::number(row));
+            ASSERT_EQ(number(row), id(row));
+        }
+        EXPECT_FALSE(grid->navigating());
+    }
 }
 
 // --- End of Result and the fetch loop ---
@@ -425,12 +491,12 @@ TEST_F(Navigation, StepsAgainstABorderChangeNothing)
     EXPECT_FALSE(grid->showVirtualNextResult(5, fetched));
     EXPECT_EQ(cells().Rows(), 11);
     EXPECT_EQ(fetched, 0);
-    // The driver knows no row count, so no row gets a number.
+    // The driver knows no row count, but the cursor knows the last row's number.
     for (int row = 1; row < cells().Rows(); ++row)
-        EXPECT_EQ(number(row), QString()) << row;
+        EXPECT_EQ(number(row), id(row)) << row;
     EXPECT_TRUE(grid->ShowVirtualPreviousResult(3, fetched));
     EXPECT_EQ(id(1), QStringLiteral("988"));
-    EXPECT_EQ(number(1), QString());
+    EXPECT_EQ(number(1), QStringLiteral("988"));
 }
 
 TEST_F(Navigation, TopOfResultRefillsTheWindowFromTheFirstRow)
@@ -444,6 +510,34 @@ TEST_F(Navigation, TopOfResultRefillsTheWindowFromTheFirstRow)
     EXPECT_EQ(cells().Row(), 1);
     EXPECT_TRUE(grid->checkCursor());
     EXPECT_FALSE(grid->navigating());
+}
+
+TEST_F(Navigation, AfterEndNumbersAndWidthsFollowTheRowsAndCtrlHomeFromTheTopLeftCellGoesToTheTop)
+{
+    showIn(10, rows1000, brivaneVirtualMode);
+    const int numberWidth = cells().ColWidth(0);
+    const int nameWidth = cells().ColWidth(2);
+    cells().setFocus();
+    QTest::keyClick(cells().view(), Qt::Key_End, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(id(cells().Rows() - 1), QStringLiteral("1000"));
+    for (int row = 1; row < cells().Rows(); ++row)
+        EXPECT_EQ(number(row), id(row)) << row;
+    // "1000" and "row 1000" are longer than anything of the first page.
+    EXPECT_GT(cells().ColWidth(0), numberWidth);
+    EXPECT_GT(cells().ColWidth(2), nameWidth);
+
+    grid->setRow(cells().TopRow());
+    cells().setCol(cells().LeftCol());
+    QTest::keyClick(cells().view(), Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(cells().Rows(), 21);
+    EXPECT_EQ(cells().TopRow(), 1);
+    EXPECT_EQ(cells().Row(), 1);
+    for (int row = 1; row < cells().Rows(); ++row) {
+        EXPECT_EQ(id(row), QString::number(row));
+        EXPECT_EQ(number(row), id(row));
+    }
 }
 
 // --- keys, bars and the menu state ---
