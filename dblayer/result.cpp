@@ -1,5 +1,6 @@
 #include "dblayer/result.h"
 
+#include "dblayer/boundrowset.h"
 #include "dblayer/column.h"
 #include "dblayer/common.h"
 #include "dblayer/connection.h"
@@ -273,6 +274,9 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
                 noRows_ = true;
                 return false;
             }
+            // The rowset size may change here: rowStatus grows to it after.
+            if (bound_)
+                prepareBoundFetch();
             if (rowStatus.size() < size_t(rowsetSize_))
                 rowStatus.resize(size_t(rowsetSize_));
             forgetPieceTail();
@@ -415,6 +419,8 @@ void Result::freeStatement()
         return;
     connection_->resultClosed(this);
     commonFreeStmt(hResult_);
+    // Nothing is bound to the buffers any more.
+    bound_.reset();
 }
 
 void Result::showError()

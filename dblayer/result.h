@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dblayer/enums.h"
+#include "dblayer/valuelayout.h"
 
 #include <sql.h>
 
@@ -16,6 +17,7 @@
 
 namespace TessaryDBL {
 
+class BoundRowset;
 class Column;
 class Connection;
 class Functions;
@@ -69,12 +71,19 @@ public:
     // A scrollable fetch of a rowset; `row` gets the number of rows it holds.
     // rowStatus grows to the rowset size.
     bool extendedFetch(short fetchType, int irow, int& row, std::vector<SQLUSMALLINT>& rowStatus);
-    // The rows one extendedFetch reads, one when the result opens. With more,
-    // positionInRowset chooses the row the reads of values take.
-    bool setRowsetSize(int rows);
     int rowsetSize() const { return rowsetSize_; }
-    // Makes row `row` (from 1) of the rowset fetched last the current row.
-    bool positionInRowset(int row);
+    // For reading many rows, as an export does: the extendedFetch calls that
+    // follow fetch rowsets into buffers bound to the columns on display
+    // (colDisplayVisible), up to `rows` rows each (fewer when the rows are
+    // wide). Ends with unbindRowset; closing the result ends it too.
+    bool bindRowset(int rows);
+    // Reads the columns on display of row `row` (from 1) of the rowset
+    // fetched last, long values whole as getColumnDataWhole reads them: from
+    // the buffers, or from the driver at that row for a value they do not
+    // hold whole. False at the first value that could not be read.
+    bool readRowsetRow(int row);
+    // Back to one row per fetch, read by the value reads.
+    void unbindRowset();
     int getBookMark();
     int getCursorPos();
     // Reads every column of the current row; false when a column could not be
@@ -116,8 +125,20 @@ private:
     static constexpr int defaultLongAmount = 8192;
     static constexpr int defaultBinaryAmount = 32786;
     static constexpr int numberBufferSize = 64;
+    // The bytes a bound buffer gives a value, and the bytes all buffers of a
+    // rowset may take together.
+    static constexpr SQLLEN boundValueBytes = 512;
+    static constexpr SQLLEN boundRowsetBytes = 4 << 20;
+    // The rows of the first bound rowset: the bytes of the values of a rowset
+    // size the next one to hold about rowsetValueBytes, as the driver holds
+    // a rowset's values too.
+    static constexpr int firstBoundRows = 500;
+    static constexpr qint64 rowsetValueBytes = 8 << 20;
 
     Functions& functions();
+    bool setRowsetSize(int rows);
+    // Makes row `row` (from 1) of the rowset fetched last the current row.
+    bool positionInRowset(int row);
     bool handlesOk() const;
     // The statement handle, known to the connection while it is allocated:
     // the connection closes what is still open when it disconnects.
@@ -135,6 +156,17 @@ private:
     bool getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length);
     bool getBitData(short n, Column& column);
     bool getBufferedData(short n, Column& column);
+    // How getBufferedData asks for the column's value.
+    ValueLayout bufferedLayout(const Column& column) const;
+    // How readRowsetRow's buffers take the column's values: as the value
+    // reads ask for them, in at most boundValueBytes.
+    ValueLayout boundLayout(const Column& column) const;
+    // A value that the buffer `data` holds whole, reported with `indicator`,
+    // stored as a read of the column would store it.
+    bool storeBound(Column& column, const char* data, SQLLEN indicator);
+    // Before a fetch into the bound buffers: sizes the rowset by the one
+    // fetched last and marks every value unread.
+    void prepareBoundFetch();
     // The column's value after a read: none when it could not be read, the
     // null text, or the value.
     static bool markReadFailed(Column& column);
@@ -169,6 +201,8 @@ private:
     QByteArray pieceTail_;
     int pieceColumn_ = 0;
     QList<std::shared_ptr<Column>> columns_;
+    // The buffers of bindRowset while it lasts.
+    std::unique_ptr<BoundRowset> bound_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<Functions> functions_;
     bool getCharByteAsHex_ = true;

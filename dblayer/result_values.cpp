@@ -70,6 +70,29 @@ qsizetype wholeCharactersLength(const char16_t* units, qsizetype count)
     return count > 0 && QChar::isHighSurrogate(units[count - 1]) ? count - 1 : count;
 }
 
+// The `bytes` of a value of `group` as text. A value cut at the buffer
+// (`cut`) may end inside a character: that character is left out rather
+// than mangled.
+QString textOf(Group group, const char* data, qsizetype bytes, bool cut)
+{
+    if (group == Group::Wide) {
+        const auto* units = reinterpret_cast<const char16_t*>(data);
+        return QString::fromUtf16(units, cut ? wholeCharactersLength(units, bytes / 2) : bytes / 2);
+    }
+    if (group == Group::Binary)
+        return QString::fromLatin1(data, bytes);
+    if (cut)
+        bytes = wholeCharactersLength(QByteArray::fromRawData(data, bytes));
+    return QString::fromUtf8(data, bytes);
+}
+
+// The types getColumnDataWhole reads whole, as bytes.
+bool readWhole(int odbcType)
+{
+    return odbcType == odbcColTypeLongVarChar || odbcType == odbcColTypeWLongVarChar ||
+           odbcType == odbcColTypeLongVarBinary;
+}
+
 }  // namespace
 
 bool Result::getData()
@@ -120,7 +143,7 @@ bool Result::getColumnDataWhole(short nCol)
             if (!target)
                 return false;
             const int type = target->odbcColType();
-            if (type != odbcColTypeLongVarChar && type != odbcColTypeWLongVarChar && type != odbcColTypeLongVarBinary)
+            if (!readWhole(type))
                 return getColData(nCol, *target);
 
             Error& error = connection_->error();
@@ -250,82 +273,96 @@ bool Result::getBitData(short n, Column& column)
     return storeValue(column, bit != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
+ValueLayout Result::bufferedLayout(const Column& column) const
+{
+    const int type = column.odbcColType();
+    const Group group = groupOf(type);
+    ValueLayout layout;
+    if (group == Group::Character) {
+        layout.length = type == odbcColTypeLongVarChar ? (limitForLong_ < 0 ? defaultLongAmount : limitForLong_)
+                                                       : qMin<SQLLEN>(SQLLEN(column.colLength()) + 1, defaultLongAmount);
+    } else if (group == Group::Wide) {
+        layout.cType = SQL_C_WCHAR;
+        layout.terminator = 2;
+        // The limit counts characters here, as the user reads them: a
+        // limit in bytes would halve every text the driver sends wide.
+        layout.length = type == odbcColTypeWLongVarChar
+                            ? (limitForLong_ < 0 ? defaultLongAmount : 2 * SQLLEN(limitForLong_) + 2)
+                            : qMin<SQLLEN>(2 * SQLLEN(column.colLength()) + 2, defaultLongAmount);
+    } else {
+        layout.length = limitForLong_ < 0 ? defaultBinaryAmount : limitForLong_;
+        if (getCharByteAsHex_ && (type == odbcColTypeBinary || type == odbcColTypeVarBinary)) {
+            layout.length = 2 * layout.length + 2;
+        } else {
+            layout.cType = SQL_C_BINARY;
+            layout.terminator = 0;
+        }
+    }
+    layout.length = qMax<SQLLEN>(layout.length, 1);
+    return layout;
+}
+
 bool Result::getBufferedData(short n, Column& column)
 {
     Error& error = connection_->error();
-    const int type = column.odbcColType();
-    const Group group = groupOf(type);
-    SQLLEN ind = 0;
-    SQLSMALLINT cType = SQL_C_CHAR;
-    SQLLEN length = 0;
-    QByteArray* buffer = &charBuf_;
-    bool terminated = true;  // the driver ends the data with a NUL character
-    if (group == Group::Character) {
-        if (type == odbcColTypeLongVarChar) {
-            length = limitForLong_ < 0 ? defaultLongAmount : limitForLong_;
-            if (limitForLong_ > defaultLongAmount)
-                ensureSize(charBuf_, 2 * qsizetype(limitForLong_) + 2);
-        } else {
-            length = qMin<SQLLEN>(SQLLEN(column.colLength()) + 1, defaultLongAmount);
-        }
-    } else if (group == Group::Wide) {
-        cType = SQL_C_WCHAR;
-        buffer = &wideBuf_;
-        if (type == odbcColTypeWLongVarChar) {
-            // The limit counts characters here, as the user reads them: a
-            // limit in bytes would halve every text the driver sends wide.
-            length = limitForLong_ < 0 ? defaultLongAmount : 2 * SQLLEN(limitForLong_) + 2;
-            ensureSize(wideBuf_, length + 1);
-        } else {
-            length = qMin<SQLLEN>(2 * SQLLEN(column.colLength()) + 2, defaultLongAmount);
-        }
-    } else {
-        buffer = &binBuf_;
-        length = limitForLong_ < 0 ? defaultBinaryAmount : limitForLong_;
-        if (limitForLong_ > defaultBinaryAmount)
-            ensureSize(binBuf_, 2 * qsizetype(limitForLong_) + 2);
-        if (getCharByteAsHex_ && (type == odbcColTypeBinary || type == odbcColTypeVarBinary)) {
-            length = 2 * length + 2;
-        } else {
-            cType = SQL_C_BINARY;
-            terminated = false;
-        }
-    }
-    length = qMax<SQLLEN>(length, 1);
-    ensureSize(*buffer, length);
+    const Group group = groupOf(column.odbcColType());
+    const ValueLayout layout = bufferedLayout(column);
+    QByteArray& buffer = group == Group::Wide ? wideBuf_ : group == Group::Binary ? binBuf_ : charBuf_;
+    ensureSize(buffer, layout.length);
 
+    SQLLEN ind = 0;
     if (group == Group::Binary)
         error.setNoSQLState(QStringLiteral("01004"));
-    const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, cType, buffer->data(), length, &ind);
+    const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, layout.cType, buffer.data(), layout.length, &ind);
     const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
     if (group == Group::Binary)
         error.setNoSQLState(QStringLiteral("00000"));
     if (!accepted)
         return markReadFailed(column);
 
-    // A value cut at the buffer may end inside a character: that character is
-    // left out rather than mangled.
-    auto decode = [&](qsizetype bytes, bool cut) {
-        if (group == Group::Wide) {
-            const auto* units = reinterpret_cast<const char16_t*>(buffer->constData());
-            return QString::fromUtf16(units, cut ? wholeCharactersLength(units, bytes / 2) : bytes / 2);
-        }
-        if (group == Group::Binary)
-            return QString::fromLatin1(buffer->constData(), bytes);
-        if (cut)
-            bytes = wholeCharactersLength(QByteArray::fromRawData(buffer->constData(), bytes));
-        return QString::fromUtf8(buffer->constData(), bytes);
-    };
     if (ind == SQL_NULL_DATA)
         return storeNull(column, nullText_);
     if (ind < 0 && ind != SQL_NO_TOTAL)
         return true;
-    if (ind == SQL_NO_TOTAL || ind > length || (terminated && ind >= length)) {
+    if (ind == SQL_NO_TOTAL || ind > layout.length || (layout.terminator > 0 && ind >= layout.length)) {
         // Cut at the buffer: the terminating NUL is left out.
-        const qsizetype terminator = !terminated ? 0 : group == Group::Wide ? 2 : 1;
-        return storeValue(column, decode(length - terminator, true));
+        return storeValue(column, textOf(group, buffer.constData(), layout.length - layout.terminator, true));
     }
-    return storeValue(column, decode(ind, false));
+    return storeValue(column, textOf(group, buffer.constData(), ind, false));
+}
+
+ValueLayout Result::boundLayout(const Column& column) const
+{
+    const int type = column.odbcColType();
+    if (readWhole(type))
+        return {SQL_C_BINARY, boundValueBytes, 0};
+    switch (groupOf(type)) {
+    case Group::Number:
+    case Group::DateTime:
+        // Longer texts of numbers and dates are rare: they are read piece by piece.
+        return {SQL_C_CHAR, numberBufferSize, 1};
+    case Group::Boolean:
+        return {SQL_C_BIT, 1, 0};
+    default: {
+        ValueLayout layout = bufferedLayout(column);
+        layout.length = qMin(layout.length, boundValueBytes);
+        return layout;
+    }
+    }
+}
+
+bool Result::storeBound(Column& column, const char* data, SQLLEN indicator)
+{
+    column.setColReadFailed(false);
+    const int type = column.odbcColType();
+    const Group group = groupOf(type);
+    if (indicator == SQL_NULL_DATA || (group == Group::Boolean && indicator < 1))
+        return storeNull(column, nullText_);
+    if (group == Group::Boolean)
+        return storeValue(column, *data != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    // A value read whole comes as bytes: text as UTF-8, whatever its kind.
+    const Group textGroup = readWhole(type) && group == Group::Wide ? Group::Character : group;
+    return storeValue(column, textOf(textGroup, data, indicator, false));
 }
 
 bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk)

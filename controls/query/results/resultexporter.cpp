@@ -25,8 +25,9 @@ constexpr const char* source = "Result";
 using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
-// Rows an export fetches with one call of the driver.
-constexpr int rowsPerBlock = 500;
+// The most rows an export fetches with one call of the driver (fewer when
+// they are wide).
+constexpr int rowsPerBlock = 5000;
 const QString lineEnd = QStringLiteral("\r\n");
 
 }  // namespace
@@ -39,25 +40,30 @@ ExportRows::ExportRows(ExportedGrid& grid, std::shared_ptr<TessaryDBL::Result> r
 ExportRows::~ExportRows()
 {
     if (started_)
-        result_->setRowsetSize(1);
+        result_->unbindRowset();
 }
 
 Fetched ExportRows::next()
 {
-    if (current_ < rows_)
-        return result_->positionInRowset(++current_) ? Fetched::Row : Fetched::Failed;
+    if (current_ < rows_) {
+        ++current_;
+        return Fetched::Row;
+    }
     const bool first = !started_;
     if (first) {
         started_ = true;
-        if (!result_->setRowsetSize(rowsPerBlock))
+        if (!result_->bindRowset(rowsPerBlock))
             return Fetched::Failed;
     }
     const Fetched fetched =
         grid_.scrollFetchRowset(first ? ExportedGrid::fetchAbsolute : ExportedGrid::fetchNext, 1, rows_);
-    current_ = 0;
-    if (fetched != Fetched::Row)
-        return fetched;
-    return result_->positionInRowset(++current_) ? Fetched::Row : Fetched::Failed;
+    current_ = fetched == Fetched::Row ? 1 : 0;
+    return fetched;
+}
+
+bool ExportRows::read()
+{
+    return result_->readRowsetRow(current_);
 }
 
 ResultExporter::ResultExporter(ExportedGrid& grid, QWidget& widget) : grid_(grid), widget_(widget) {}
@@ -114,16 +120,6 @@ QString ResultExporter::exportTitleLine() const
     return line + lineEnd;
 }
 
-bool ResultExporter::readExportRow()
-{
-    const std::shared_ptr<TessaryDBL::Result> result = grid_.result();
-    bool read = true;
-    for (short col = 1; col <= result->colCount() && read; ++col)
-        if (result->column(col)->colDisplayVisible())
-            read = result->getColumnDataWhole(col);
-    return read;
-}
-
 void ResultExporter::exportDataLine(QString& line) const
 {
     const QString& separator = grid_.globalInfo()->userProfile()->exportSeparator();
@@ -174,8 +170,9 @@ void ResultExporter::exportToFile(const QString& fileName)
         TessaryDBL::PollScope scope;
         bool rowErrorShown = false;
         QString line;  // one buffer for every line
+        ExportRows rows(grid_, result);
         auto writeRow = [&] {
-            if (readExportRow()) {
+            if (rows.read()) {
                 exportDataLine(line);
                 file->write(line.toUtf8());
             } else if (!rowErrorShown) {
@@ -183,7 +180,6 @@ void ResultExporter::exportToFile(const QString& fileName)
                 result->showError();
             }
         };
-        ExportRows rows(grid_, result);
         Fetched fetched = rows.next();
         if (fetched == Fetched::Row)
             writeRow();

@@ -65,8 +65,9 @@ protected:
 };
 
 // The rows of the grid's Result from the first on, for an export: fetched a
-// block at a time and made current one by one. The Result reads single rows
-// again once this ends, so the grid's own moves are as before.
+// block at a time into buffers bound to the columns on display, and read one
+// by one from there. The Result reads single rows again once this ends, so
+// the grid's own moves are as before.
 class ExportRows {
 public:
     ExportRows(ExportedGrid& grid, std::shared_ptr<TessaryDBL::Result> result);
@@ -76,6 +77,9 @@ public:
 
     // Makes the next row current, the first on the first call.
     ExportedGrid::Fetched next();
+    // Reads the current row's columns on display into the Result's columns,
+    // long values whole; false when a value could not be read.
+    bool read();
 
 private:
     ExportedGrid& grid_;
@@ -110,8 +114,6 @@ private:
     QString getExportFileName();
     void exportToFile(const QString& fileName);
     QString exportTitleLine() const;
-    // Reads the visible columns of the cursor's row, long values whole.
-    bool readExportRow();
     // The text export's line of the cursor's row, written into `line`.
     void exportDataLine(QString& line) const;
     void restoreCursor(int rememberedRow);

@@ -191,8 +191,9 @@ void ResultExporter::exportToExcel()
         // The Cancel button stays clickable under the scope.
         TessaryDBL::PollScope scope;
         bool rowErrorShown = false;
+        ExportRows rows(grid_, result);
         auto exportRow = [&](int sheetRow) {
-            if (readExportRow())
+            if (rows.read())
                 return writeRow(sheetRow, false, sheetRow > 2);
             if (!rowErrorShown) {
                 rowErrorShown = true;
@@ -201,7 +202,6 @@ void ResultExporter::exportToExcel()
             return true;
         };
         int sheetRow = 2;
-        ExportRows rows(grid_, result);
         Fetched fetched = refused ? Fetched::NoRow : rows.next();
         if (fetched == Fetched::Row)
             refused = !exportRow(sheetRow);

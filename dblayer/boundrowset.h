@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dblayer/valuelayout.h"
+
+#include <sql.h>
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace TessaryDBL {
+
+// Buffers bound to columns of a statement, a value for each row of a rowset:
+// a fetch writes the rows' values and indicators there. Every value is marked
+// unread before a fetch, so one the driver did not write is never taken for
+// a value.
+class BoundRowset {
+public:
+    explicit BoundRowset(int rows);
+
+    int rows() const { return rows_; }
+    // Binds a buffer laid out as `layout` to `column` (from 1) of `statement`.
+    SQLRETURN bind(SQLHSTMT statement, short column, const ValueLayout& layout);
+    void markUnread();
+    // The rows the driver wrote since markUnread, and the bytes of their values.
+    void measureWritten(int& rows, qint64& bytes) const;
+    // The value of `column` in row `row` (from 1) of the rowset fetched last,
+    // when its buffer holds it whole; false for a column not bound and for a
+    // value unread or longer than its buffer.
+    bool value(short column, int row, const char*& data, SQLLEN& indicator) const;
+
+private:
+    struct Buffer {
+        ValueLayout layout;
+        QByteArray values;
+        std::vector<SQLLEN> indicators;  // empty: the column is not bound
+    };
+
+    int rows_;
+    std::vector<Buffer> buffers_;  // by column number
+};
+
+}  // namespace TessaryDBL

@@ -1,0 +1,107 @@
+// Reading a result a rowset at a time into buffers bound to its columns: a
+// row's values come from the buffers, without a call of the driver for each.
+#include "dblayer/result.h"
+
+#include "dblayer/boundrowset.h"
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/error.h"
+#include "dblayer/reporter.h"
+#include "platform/odbcdriver/odbcdriver.h"
+
+namespace TessaryDBL {
+
+bool Result::bindRowset(int rows)
+{
+    return guarded(
+        source, "bindRowset",
+        [&] {
+            if (!handlesOk() || hResult_ == SQL_NULL_HSTMT)
+                return false;
+            if (bound_)
+                unbindRowset();
+            QList<std::pair<short, ValueLayout>> shown;
+            SQLLEN rowBytes = 0;
+            for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
+                const Column& column = *columns_.at(n - 1);
+                if (!column.colDisplayVisible())
+                    continue;
+                shown.append({n, boundLayout(column)});
+                rowBytes += shown.last().second.length + SQLLEN(sizeof(SQLLEN));
+            }
+            const int mostRows = int(qBound<SQLLEN>(1, boundRowsetBytes / qMax<SQLLEN>(rowBytes, 1), SQLLEN(qMax(rows, 1))));
+            if (!setRowsetSize(qMin(mostRows, firstBoundRows)))
+                return false;
+            auto bound = std::make_unique<BoundRowset>(mostRows);
+            for (const auto& [n, layout] : shown) {
+                const SQLRETURN rc = bound->bind(hResult_, n, layout);
+                if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hResult_)) {
+                    writeEntry(rc);
+                    // The columns bound so far keep their buffers until they are unbound.
+                    bound_ = std::move(bound);
+                    unbindRowset();
+                    return false;
+                }
+            }
+            bound_ = std::move(bound);
+            return true;
+        },
+        false);
+}
+
+void Result::prepareBoundFetch()
+{
+    int rows = 0;
+    qint64 bytes = 0;
+    bound_->measureWritten(rows, bytes);
+    if (rows > 0)
+        setRowsetSize(int(qBound<qint64>(1, rowsetValueBytes * rows / qMax<qint64>(bytes, 1), qint64(bound_->rows()))));
+    bound_->markUnread();
+}
+
+bool Result::readRowsetRow(int row)
+{
+    return guarded(
+        source, "readRowsetRow",
+        [&] {
+            if (!handlesOk())
+                return false;
+            bool positioned = false;
+            for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
+                Column& column = *columns_.at(n - 1);
+                if (!column.colDisplayVisible())
+                    continue;
+                const char* data = nullptr;
+                SQLLEN indicator = 0;
+                if (bound_ && bound_->value(n, row, data, indicator)) {
+                    storeBound(column, data, indicator);
+                    continue;
+                }
+                // Longer than its buffer, not bound or not written: the driver reads it at the row.
+                if (!positioned && !positionInRowset(row))
+                    return false;
+                positioned = true;
+                if (!getColumnDataWhole(n))
+                    return false;
+            }
+            return true;
+        },
+        false);
+}
+
+void Result::unbindRowset()
+{
+    guarded(source, "unbindRowset", [&] {
+        if (bound_ && hResult_ != SQL_NULL_HSTMT) {
+            const SQLRETURN rc = OdbcDriver::SQLFreeStmt(hResult_, SQL_UNBIND);
+            // Buffers the driver may still write into stay until the statement goes.
+            if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hResult_))
+                writeEntry(rc);
+            else
+                bound_.reset();
+        }
+        setRowsetSize(1);
+    });
+}
+
+}  // namespace TessaryDBL
