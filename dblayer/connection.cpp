@@ -70,8 +70,7 @@ QString Connection::autoCommitText(int autoCommit)
 void Connection::setProtWindow(ProtocolWindow* window)
 {
     protWindow_ = window;
-    if (window)
-        error().setPopError(false);
+    error().setProtocolWindow(window);
 }
 
 bool Connection::rollBack()

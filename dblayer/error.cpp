@@ -204,7 +204,9 @@ void Error::setLastError()
 void Error::showError()
 {
     guarded("error", "ShowError", [&] {
-        if (!popError_ || !isError_)
+        // A protocol entry that nobody sees would leave the message nowhere.
+        const bool protocolSeen = protocolWindow_ && protocolWindow_->isVisible();
+        if (protocolSeen || !isError_)
             return;
         QString message;
         if (!nativeError_.isEmpty()) {

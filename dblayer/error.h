@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dblayer/protocolwindow.h"
+
 #include <sql.h>
 
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -42,11 +45,14 @@ public:
     QString noNativeError() const { return noNativeError_; }
     void setNoNativeError(const QString& number) { noNativeError_ = number; }
 
-    // Clears every outcome as after creation (statement, popError and the
-    // handles stay); the text then reads "Statement successfully executed.".
+    // Clears every outcome as after creation (statement, protocol window and
+    // the handles stay); the text then reads "Statement successfully
+    // executed.".
     void reset();
     // True when the call that returned `returnCode` counts as successful.
     bool checkRC(SQLRETURN returnCode, SQLHSTMT hStmt);
+    // Shows the current error in a message box, unless the connection writes
+    // its errors into a protocol window that the user can see.
     void showError();
     void showWarning();
 
@@ -80,8 +86,9 @@ private:
 
     void setIsError(bool isError) { isError_ = isError; }
     void setText(const QString& text) { text_ = text; }
-    bool popError() const { return popError_; }
-    void setPopError(bool pop) { popError_ = pop; }
+    // The connection's errors go to `window` in place of the message box
+    // while it is visible.
+    void setProtocolWindow(ProtocolWindow* window) { protocolWindow_ = window; }
     void setWasCancelled(bool cancelled) { wasCancelled_ = cancelled; }
 
     // checkRC's steps: the fields start over as a success, then the
@@ -104,7 +111,7 @@ private:
     QString statement_;
     QString noSQLState_;
     QString noNativeError_;
-    bool popError_ = true;
+    QPointer<ProtocolWindow> protocolWindow_;
 
     bool isError_ = false;
     bool isWarning_ = false;

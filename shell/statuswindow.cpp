@@ -10,7 +10,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
+#include <QStyle>
 
 #include <cmath>
 
@@ -19,6 +23,25 @@ namespace Moravel {
 namespace {
 
 constexpr char source[] = ".StatusWindow";
+
+// A family the system has, whose characters all have one width.
+bool isFixedPitch(const QFont& font)
+{
+    if (QFontInfo(font).family().compare(font.family(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(QLatin1Char('i')) == metrics.horizontalAdvance(QLatin1Char('W'))
+           && metrics.horizontalAdvance(QLatin1Char(' ')) == metrics.horizontalAdvance(QLatin1Char('W'));
+}
+
+// The protocol is read in columns, and its styles must agree on widths: a
+// family that is not fixed pitch gives way to the system's fixed-pitch one.
+QFont fixedPitch(QFont font)
+{
+    if (!isFixedPitch(font))
+        font.setFamily(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+    return font;
+}
 
 }  // namespace
 
@@ -93,7 +116,7 @@ void StatusWindow::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalI
             font.setPointSize(size);
         font.setStrikeOut(strikeOut);
         font.setUnderline(underline);
-        rtfSQL_->setFont(font);
+        rtfSQL_->setFont(fixedPitch(font));
 
         rtfSQL_->setReadOnly(false);
         rtfSQL_->setText(QString());
@@ -153,6 +176,7 @@ void StatusWindow::mnuSelectAll_Click()
 void StatusWindow::rtfSQL_FontChange()
 {
     reporter().guard(source, "rtfSQL_FontChange", [&] {
+        rtfSQL_->setFont(fixedPitch(rtfSQL_->font()));
         if (!globalInfo_)
             return;
         const QFont font = rtfSQL_->font();
@@ -168,7 +192,14 @@ void StatusWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     reporter().guard(source, "UserControl_Resize", [&] {
         rtfSQL_->setGeometry(1, 2, std::max(0, width() - 2), std::max(0, height() - 2));
-        chkVerbose_->move(rtfSQL_->x() + rtfSQL_->width() - chkVerbose_->width() - 4, rtfSQL_->y() - 5);
+        // The box lies over the editor's top-right corner, inside its frame and
+        // clear of its scroll bar; the editor's right margin keeps the text
+        // clear of the box.
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, rtfSQL_);
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rtfSQL_);
+        chkVerbose_->move(rtfSQL_->x() + rtfSQL_->width() - frame - scrollBar - chkVerbose_->width() - 4,
+                          rtfSQL_->y() + frame);
+        rtfSQL_->setRightMargin(scrollBar + chkVerbose_->width() + 8);
     });
 }
 

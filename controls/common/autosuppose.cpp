@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ bool isWordCharacter(QChar c)
 
 }  // namespace
 
-AutoSuppose::AutoSuppose(QWidget* parent) : QWidget(parent), lstSupposes_(new QTreeWidget(this))
+AutoSuppose::AutoSuppose(QWidget* parent) : QWidget(parent, Qt::Popup), lstSupposes_(new QTreeWidget(this))
 {
     lstSupposes_->setObjectName(QStringLiteral("lstSupposes"));
     lstSupposes_->setColumnCount(1);
@@ -129,6 +130,15 @@ void AutoSuppose::loadSupposeLists()
     }
     const double column = 20 * TessaryUtil::Twips::perPixelX() + bestWidth_;
     lstSupposes_->setColumnWidth(0, TessaryUtil::Twips::toPixelsX(int(std::lround(column))));
+}
+
+int AutoSuppose::heightForEntries(int entries) const
+{
+    const int shown = std::min(entries, lstSupposes_->topLevelItemCount());
+    const int rows = shown > 0 ? shown * lstSupposes_->sizeHintForRow(0) : 0;
+    // Room for a horizontal scroll bar, which a narrow list shows.
+    const int scrollBar = lstSupposes_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstSupposes_);
+    return rows + 2 * lstSupposes_->frameWidth() + scrollBar;
 }
 
 void AutoSuppose::initParseInfos()

@@ -12,7 +12,8 @@ class QTreeWidgetItem;
 
 namespace TessaryCCon {
 
-// A pop-up list of suggestions for an SQL editor. The host hands it the
+// A pop-up list of suggestions for an SQL editor: a window of its own, so
+// that it may reach past the editor. The host hands it the
 // editor's text and caret (parse); the control finds the word at the caret,
 // completes it at once when exactly one suggestion begins with it, and
 // otherwise asks the host to show the list. In the shown list the user
@@ -40,6 +41,9 @@ public:
 
     // The widest suggestion in twips, never below 1000.
     double bestWidth() const { return bestWidth_; }
+    // The height in pixels that shows `entries` suggestions (all of them
+    // when there are fewer) without scrolling.
+    int heightForEntries(int entries) const;
 
 signals:
     void ShowSupposeList(float x, float y, float BestWidth);

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -269,6 +270,11 @@ void TessaryDSQLInput::refresh()
     editor_->viewport()->update();
 }
 
+void TessaryDSQLInput::setRightMargin(int pixels)
+{
+    send(editor_, Sci::SCI_SETMARGINRIGHT, 0, std::max(pixels, 0));
+}
+
 void TessaryDSQLInput::setFontChooser(FontChooser chooser)
 {
     fontChooser_ = std::move(chooser);
@@ -339,9 +345,17 @@ void TessaryDSQLInput::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+// The editor measures and draws its text with fonts rebuilt from the
+// description it is given; a family that the system lacks could then be
+// replaced by one font for measuring and another for drawing, and words would
+// overlap. Every style therefore gets the family the font resolves to.
 void TessaryDSQLInput::applyFont()
 {
-    lexer_->setFont(font());
+    QFont resolved = font();
+    resolved.setFamily(QFontInfo(font()).family());
+    editor_->setFont(resolved);
+    lexer_->setDefaultFont(resolved);
+    lexer_->setFont(resolved);
 }
 
 void TessaryDSQLInput::buildContextMenu()

@@ -100,6 +100,9 @@ public:
     void setHighlightColor(const QColor& color);
     // Redraws with the current font and colours.
     void refresh();
+    // Keeps a strip of `pixels` at the right of the text area blank, for
+    // something the host lays over it.
+    void setRightMargin(int pixels);
 
     // Set by every change of the text; only hosts clear it.
     bool modified() const { return modified_; }

@@ -1,5 +1,6 @@
 // Takes one picture of every registered scene: tessary_screenshots OUTDIR
-// writes OUTDIR/<scene>.png; --list prints the scene names. Run it through
+// writes OUTDIR/<scene>.png; tessary_screenshots OUTDIR SCENE... takes only
+// the scenes named; --list prints the scene names. Run it through
 // scripts/screenshots, which provides the sample database.
 #include "scene.h"
 #include "session.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 int main(int argc, char** argv)
 {
@@ -19,8 +22,19 @@ int main(int argc, char** argv)
         return 0;
     }
     if (first.isEmpty()) {
-        err << "usage: tessary_screenshots OUTDIR | --list\n";
+        err << "usage: tessary_screenshots OUTDIR [SCENE...] | --list\n";
         return 2;
+    }
+
+    QStringList chosen;
+    for (int index = 2; index < argc; ++index)
+        chosen.append(QString::fromLocal8Bit(argv[index]));
+    for (const QString& name : chosen) {
+        const auto& all = TessaryScreens::scenes();
+        if (std::none_of(all.begin(), all.end(), [&](const auto& scene) { return scene.name == name; })) {
+            err << "no scene " << name << '\n';
+            return 2;
+        }
     }
 
     QApplication app(argc, argv);
@@ -38,6 +52,8 @@ int main(int argc, char** argv)
     }
     int failed = 0;
     for (const auto& scene : TessaryScreens::scenes()) {
+        if (!chosen.isEmpty() && !chosen.contains(scene.name))
+            continue;
         const QImage picture = scene.scene(session);
         const QString file = folder.filePath(scene.name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {

@@ -215,16 +215,33 @@ const SceneRegistration clippedEnd("resultgrid-clipped-end", [](SceneContext& co
     return context.shoot(grid);
 });
 
-// An SQL Dialog after a script of three queries: three results in the
-// chooser, the first one shown under the splitter.
-const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext& context) {
-    TessaryQCon::DirectSQL dialog;
+// An SQL Dialog of 800 x 560 on a connection of its own that shows plain
+// grids (the clipped view fills its own way).
+void connectDialog(SceneContext& context, TessaryQCon::DirectSQL& dialog)
+{
     dialog.resize(800, 560);
     std::shared_ptr<TessaryDBL::Connection> own;
     context.globalInfo()->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
                                                   TessaryDBL::AutoCommitOn, own);
     dialog.setGlobalInfo(context.globalInfo());
     dialog.setConnection(own);
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
+}
+
+// The SQL key words as the dialog's suggestions and highlighted words.
+void giveKeywords(TessaryQCon::DirectSQL& dialog)
+{
+    auto keywords = std::make_shared<TessaryCCon::ASObject>();
+    keywords->loadSupposeListsFromResource();
+    dialog.setAutoSuppose(keywords);
+    dialog.setKeyWordList(keywords->allSingleKeyWords());
+}
+
+// An SQL Dialog after a script of three queries: three results in the
+// chooser, the first one shown under the splitter.
+const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext& context) {
+    TessaryQCon::DirectSQL dialog;
+    connectDialog(context, dialog);
     dialog.setText(QStringLiteral("SELECT o.order_no, c.\"Name\", c.city, o.\"Total\"\r\n"
                                   "  FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")\r\n"
                                   "  ORDER BY o.order_no\r\n"
@@ -232,8 +249,6 @@ const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext&
                                   "SELECT city, count(*) AS customers FROM \"Customers\" GROUP BY city\r\n"
                                   "--\r\n"
                                   "SHOW transaction_isolation\r\n"));
-    // The clipped view fills its own way; this scene shows the plain grid.
-    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuCommonVirtualMode"))->setChecked(false);
     dialog.show();
     dialog.execute();
     return context.shoot(dialog);
@@ -244,17 +259,33 @@ const SceneRegistration threeResults("sqldialog-three-results", [](SceneContext&
 const SceneRegistration suggestions("sqldialog-suggestions", [](SceneContext& context) {
     TessaryQCon::DirectSQL dialog;
     dialog.resize(800, 560);
-    auto keywords = std::make_shared<TessaryCCon::ASObject>();
-    keywords->loadSupposeListsFromResource();
     dialog.setGlobalInfo(context.globalInfo());
-    dialog.setAutoSuppose(keywords);
-    dialog.setKeyWordList(keywords->allSingleKeyWords());
+    giveKeywords(dialog);
     dialog.setText(QStringLiteral("SELECT o.order_no, o.\"Total\"\r\n  FROM orders o\r\n  WHERE o.order_no < 10\r\n"
                                   "--\r\nSELECT * FR"));
-    dialog.show();
+    context.show(dialog);
     auto* editor = dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>(QStringLiteral("rtfSQL"));
     const int end = int(editor->text().size());
     editor->SetSelectionIndexes(end, end);
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuShowKeywordList"))->trigger();
+    return context.shoot(dialog);
+});
+
+// Suggestions asked for on the last line of an editor that a result leaves
+// small: the list reaches past the editor over the grid.
+const SceneRegistration suggestionsOverResult("sqldialog-suggestions-over-result", [](SceneContext& context) {
+    TessaryQCon::DirectSQL dialog;
+    connectDialog(context, dialog);
+    giveKeywords(dialog);
+    dialog.setText(QStringLiteral("SELECT o.order_no, c.\"Name\", o.\"Total\"\r\n"
+                                  "  FROM orders o JOIN \"Customers\" c USING (\"Customer ID\")\r\n"
+                                  "  ORDER BY o.order_no\r\n"));
+    context.show(dialog);
+    dialog.execute();
+    auto* editor = dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>(QStringLiteral("rtfSQL"));
+    const int end = int(editor->text().size());
+    editor->SetSelectionIndexes(end, end);
+    editor->setSelectedText(QStringLiteral("  WHERE o.\"Total\" > 100 OR"));
     dialog.menu()->findChild<QAction*>(QStringLiteral("mnuShowKeywordList"))->trigger();
     return context.shoot(dialog);
 });

@@ -28,7 +28,11 @@ public:
     // The session connection (auto commit on), as the catalog pane gets it.
     virtual std::shared_ptr<TessaryDBL::Connection> sessionConnection() = 0;
 
-    // Shows `window` offscreen, lets pending events settle and grabs it.
+    // Shows `window` and lets pending events settle; on a real display it
+    // also waits until the window manager has mapped the window.
+    void show(QWidget& window);
+    // Shows `window` and takes its picture with the pop-ups shown over it:
+    // offscreen from the widgets, on a real display from the screen.
     QImage shoot(QWidget& window);
 };
 

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QTest>
 
@@ -131,6 +132,32 @@ TEST_F(Protocol, AFontPickedFromTheMenuIsStoredAndAppliedInWholePoints)
     window.setGlobalInfo(session);
     EXPECT_EQ(window.protWindow()->font().pointSizeF(), 8.0);
     EXPECT_TRUE(window.protWindow()->font().italic());
+}
+
+// Styles that measured or drew in fonts of their own would let words overlap
+// on a real display: a line of every style is as wide as its characters.
+TEST_F(Protocol, EveryStyleDrawsInOneFixedPitchFont)
+{
+    window.resize(900, 200);
+    window.show();
+    auto* editor = window.protWindow();
+    const QString header = "---- Error -------------------------------";
+    const QString line = R"(SELECT "Name", 'text', x FROM t WHERE n = 42 -- note)";
+    editor->setText(header + "\r\n" + line + "\r\n");
+    editor->setRangeTextColor(-1, int(header.size()), Qt::red);
+    const int start = int(header.size()) + 2;
+    editor->setRangeTextColor(start + 6, start + 13, Qt::red);
+    const auto caretX = [&](int offset) {
+        editor->SetSelectionIndexes(offset, offset);
+        return editor->getCaretPoint().x();
+    };
+    const QFontMetricsF metrics(editor->font());
+    qreal advances = 0;
+    for (const QChar character : line)
+        advances += metrics.horizontalAdvance(character);
+    EXPECT_NEAR(caretX(start + int(line.size())) - caretX(start), advances, 1.0);
+    EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));
+    EXPECT_TRUE(editor->isKeyWordAt(start));
 }
 
 TEST_F(Protocol, TheMenuIsTheEditorsWithTheWindowsEntriesFirst)

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <cmath>
 
@@ -40,6 +41,35 @@ QString clipboardText()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return data && data->hasText() ? data->text() : QString();
+}
+
+// `place` (global) moved and cut to fit the available area of its screen. A
+// list too tall for the room below its top is cut to that room, or goes
+// above the caret line `caretTop` when there is more room there.
+QRect keptOnScreen(QRect place, int caretTop)
+{
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(place.left(), caretTop));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return place;
+    const QRect area = screen->availableGeometry();
+    const int roomBelow = area.bottom() + 1 - place.top();
+    const int roomAbove = caretTop - area.top();
+    if (place.height() > roomBelow) {
+        if (roomAbove > roomBelow) {
+            place.setHeight(std::min(place.height(), roomAbove));
+            place.moveBottom(caretTop - 1);
+        } else {
+            place.setHeight(roomBelow);
+        }
+    }
+    place.setSize(place.size().boundedTo(area.size()));
+    place.moveRight(std::min(place.right(), area.right()));
+    place.moveLeft(std::max(place.left(), area.left()));
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    place.moveTop(std::max(place.top(), area.top()));
+    return place;
 }
 
 }  // namespace
@@ -369,18 +399,19 @@ void DirectSQL::showKeywordList()
     placeSuggestions(double(int(std::lround(editorWidth)) / 3));
 }
 
-// Under the caret, as wide as asked, down to the editor's bottom edge, or
-// 20 pixels high when that leaves 10 twips or less.
+// Under the caret, as wide as asked, at least down to the editor's bottom
+// edge (20 pixels high when that leaves 10 twips or less) and tall enough for
+// a dozen suggestions; kept on the screen.
 void DirectSQL::placeSuggestions(double widthTwips)
 {
     using namespace TessaryUtil::Twips;
     const QPoint caret = rtfSQL_->getCaretPoint();
-    const QPoint editor = rtfSQL_->mapTo(this, QPoint(0, 0));
     const double editorHeight = rtfSQL_->height() * perPixelY();
     const double below = std::round(editorHeight - (caret.y() + 50) * perPixelY());
-    const int height = below > 10 ? toPixelsY(int(below)) : 20;
-    ctlAutoSuppose_->setGeometry(editor.x() + caret.x(), editor.y() + caret.y() + 50,
-                                 toPixelsX(int(std::lround(widthTwips))), height);
+    const int height = std::max(below > 10 ? toPixelsY(int(below)) : 20, ctlAutoSuppose_->heightForEntries(12));
+    const QRect place(rtfSQL_->mapToGlobal(caret + QPoint(0, 50)),
+                      QSize(toPixelsX(int(std::lround(widthTwips))), height));
+    ctlAutoSuppose_->setGeometry(keptOnScreen(place, rtfSQL_->mapToGlobal(caret).y()));
     ctlAutoSuppose_->show();
     ctlAutoSuppose_->setFocus();
     ctlAutoSuppose_->raise();

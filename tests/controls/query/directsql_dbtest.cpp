@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,45 @@ TEST_F(SqlDialog, TheStateLineTellsSuccessAndErrors)
     EXPECT_TRUE(part("fraErrorOccured")->isVisible());
     EXPECT_EQ(part<QLabel>("lblErrorOccured")->text(), "At least one error occurred.");
     EXPECT_FALSE(control->resultsShown());
+}
+
+// The server's message reaches the user: in the protocol while it is in
+// view, else in the message box.
+TEST_F(SqlDialog, AFailedStatementShowsTheServersMessageWhereTheUserCanSeeIt)
+{
+    open();
+    QWidget hiddenPane;
+    const auto unparent = qScopeGuard([&] { protocol.setParent(nullptr); });
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        bool shown;
+        bool messageBox;
+    };
+    const Case cases[] = {
+        {"protocol in view", nullptr, true, false},
+        {"protocol hidden", nullptr, false, true},
+        {"protocol in a hidden pane", &hiddenPane, true, true},
+    };
+    for (const Case& c : cases) {
+        protocol.setParent(c.parent);
+        protocol.setVisible(c.shown);
+        protocol.setText(QString());
+        prompt.clear();
+        if (c.messageBox)
+            prompt.answer(PromptAnswer::Ok);
+        run("SELECT * FRM nowhere");
+        EXPECT_EQ(stateText(), "At least one error occurred.") << c.name;
+        EXPECT_TRUE(protocol.text().contains(R"(syntax error at or near "FRM")")) << c.name;
+        const auto records = prompt.records();
+        ASSERT_EQ(records.size(), c.messageBox ? 1 : 0) << c.name;
+        if (c.messageBox) {
+            EXPECT_EQ(records[0].title, "error") << c.name;
+            EXPECT_EQ(records[0].icon, PromptIcon::Exclamation) << c.name;
+            EXPECT_TRUE(records[0].text.startsWith("Database error occured:\r\n\r\nNative error:\t")) << c.name;
+            EXPECT_TRUE(records[0].text.contains(R"(syntax error at or near "FRM")")) << c.name;
+        }
+    }
 }
 
 TEST_F(SqlDialog, ServerMessagesReachTheErrorDialogTheStateLineAndTheProtocolAsWritten)

@@ -120,18 +120,17 @@ TEST_F(Editing, TheListStandsUnderTheCaretAndEscapePutsTheCaretBack)
     QTest::keyClick(keys(), Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(list()->isVisible());
     const QPoint caret = editor()->getCaretPoint();
-    const QPoint origin = editor()->mapTo(&control, QPoint(0, 0));
-    EXPECT_EQ(list()->pos(), origin + caret + QPoint(0, 50));
+    EXPECT_EQ(list()->pos(), editor()->mapToGlobal(caret + QPoint(0, 50)));
     EXPECT_EQ(list()->width(), qRound((list()->bestWidth() + 60 * 15) / 15));
-    EXPECT_EQ(list()->geometry().bottom(), origin.y() + editor()->height() - 1);
+    EXPECT_GE(list()->geometry().bottom(), editor()->mapToGlobal(QPoint(0, editor()->height() - 1)).y());
     QTest::keyClicks(list()->focusProxy(), QStringLiteral("O"));
     EXPECT_EQ(editor()->text(), QStringLiteral("SELECT * FRO\r\nx"));
     QTest::keyClick(list()->focusProxy(), Qt::Key_Escape);
     EXPECT_FALSE(list()->isVisible());
     EXPECT_EQ(editor()->getCaretPosition(), 11);
 
-    // Over a selection the list is a third of the editor wide, near the
-    // bottom 20 pixels high.
+    // Over a selection the list is a third of the editor wide; near the
+    // bottom it still has room for a dozen entries.
     load(QStringLiteral("SELECT\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
                         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nFROM"));
     const int end = int(editor()->text().size());
@@ -139,8 +138,40 @@ TEST_F(Editing, TheListStandsUnderTheCaretAndEscapePutsTheCaretBack)
     item("mnuShowKeywordList")->trigger();
     ASSERT_TRUE(list()->isVisible());
     EXPECT_EQ(list()->width(), qRound(double(qRound(editor()->width() * 15.0) / 3) / 15));
-    if (editor()->getCaretPoint().y() + 50 >= editor()->height()) {
-        EXPECT_EQ(list()->height(), 20);
+    ASSERT_GE(editor()->getCaretPoint().y() + 50, editor()->height());
+    const auto* entries = list()->findChild<QTreeWidget*>();
+    EXPECT_GE(entries->viewport()->height(), 12 * entries->sizeHintForRow(0));
+}
+
+// The list is a window of its own: it shows a dozen suggestions however
+// little of the editor lies below the caret, and stays on the screen, above
+// the caret line when there is no room below it.
+TEST_F(Editing, TheListReachesPastTheEditorAndStaysOnTheScreen)
+{
+    const QRect area = control.screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint windowAt;
+    };
+    const Case cases[] = {
+        {"room below the caret", area.topLeft() + QPoint(10, 10)},
+        {"at the screen's bottom right corner", area.bottomRight() - QPoint(200, 160)},
+    };
+    control.resize(400, 240);
+    for (const Case& c : cases) {
+        control.move(c.windowAt);
+        load(QStringLiteral("SELECT * FR"));
+        editor()->SetSelectionIndexes(11, 11);
+        item("mnuShowKeywordList")->trigger();
+        ASSERT_TRUE(list()->isVisible()) << c.name;
+        const auto* entries = list()->findChild<QTreeWidget*>();
+        const QPoint caret = editor()->mapToGlobal(editor()->getCaretPoint());
+        EXPECT_TRUE(list()->isWindow()) << c.name;
+        EXPECT_GE(entries->viewport()->height(), 12 * entries->sizeHintForRow(0)) << c.name;
+        EXPECT_TRUE(area.contains(list()->frameGeometry())) << c.name;
+        EXPECT_FALSE(list()->geometry().contains(caret)) << c.name;
+        QTest::keyClick(list()->focusProxy(), Qt::Key_Escape);
+        EXPECT_FALSE(list()->isVisible()) << c.name;
     }
 }
 
