@@ -104,10 +104,11 @@ void QBE::UnLoadControls(int row)
 void QBE::unloadQbEMask(QBEObject& source)
 {
     guarded(QBEParts::source, "unloadQbEMask", [&] {
-        QBEObjectFilter::FilterList& filters = source.filter().columnFilterList();
-        for (qsizetype n = filters.size(); n > 0; --n) {
-            filters.first()->clearAll();
-            filters.removeFirst();
+        QBEObjectFilter& filter = source.filter();
+        for (qsizetype n = filter.columnFilterList().size(); n > 0; --n) {
+            const std::shared_ptr<QBEColumnFilter> first = filter.columnFilterList().first();
+            first->clearAll();
+            filter.RemoveColumnFilter(first->columnDefinition()->colName());
         }
         grdResult_->Clear();
         for (int row = 1; row < rows_.size(); ++row) {

@@ -47,17 +47,15 @@ QString valueOf(const TessaryDBL::Result& result, int column)
 
 ColumnCatalog::ColumnPtr ColumnCatalog::find(const QString& name) const
 {
-    for (const ColumnPtr& column : columns_) {
-        if (column->colName().compare(name, Qt::CaseInsensitive) == 0)
-            return column;
-    }
-    return nullptr;
+    return byFoldedName_.value(name.toCaseFolded());
 }
 
 void ColumnCatalog::add(ColumnPtr column)
 {
-    if (find(column->colName()))
+    const QString key = column->colName().toCaseFolded();
+    if (byFoldedName_.contains(key))
         QBEParts::throwDuplicateKey();
+    byFoldedName_.insert(key, column);
     columns_.append(std::move(column));
 }
 

@@ -2,6 +2,7 @@
 
 #include "util/international.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -35,6 +36,7 @@ public:
 
 private:
     QList<ColumnPtr> columns_;
+    QHash<QString, ColumnPtr> byFoldedName_;
 };
 
 // One row of the column catalog as it was read: the texts of its columns,

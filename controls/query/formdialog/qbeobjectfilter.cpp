@@ -11,11 +11,26 @@ namespace TessaryQCon {
 void QBEObjectFilter::AddColumnFilter(const std::shared_ptr<TessaryDBL::Column>& column)
 {
     guarded("QBEObjectFilter", "AddColumnFilter", [&] {
-        for (const auto& filter : columnFilterList_) {
-            if (filter->columnDefinition()->colName().compare(column->colName(), Qt::CaseInsensitive) == 0)
-                QBEParts::throwDuplicateKey();
-        }
+        const QString key = column->colName().toCaseFolded();
+        if (foldedNames_.contains(key))
+            QBEParts::throwDuplicateKey();
         columnFilterList_.append(std::make_shared<QBEColumnFilter>(column));
+        foldedNames_.insert(key);
+    });
+}
+
+void QBEObjectFilter::RemoveColumnFilter(const QString& name)
+{
+    guarded("QBEObjectFilter", "RemoveColumnFilter", [&] {
+        const QString key = name.toCaseFolded();
+        for (qsizetype i = 0; i < columnFilterList_.size(); ++i) {
+            if (columnFilterList_[i]->columnDefinition()->colName().toCaseFolded() == key) {
+                columnFilterList_.removeAt(i);
+                foldedNames_.remove(key);
+                return;
+            }
+        }
+        throw TessaryUtil::RuntimeError(TessaryUtil::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 
@@ -19,14 +21,16 @@ class QBEObjectFilter {
 public:
     using FilterList = QList<std::shared_ptr<QBEColumnFilter>>;
 
-    FilterList& columnFilterList() { return columnFilterList_; }
     const FilterList& columnFilterList() const { return columnFilterList_; }
     // Appends a filter for the column; a name already listed is reported
     // (source "QBEObjectFilter") and leaves the list as it was.
     void AddColumnFilter(const std::shared_ptr<TessaryDBL::Column>& column);
+    // Removes the filter of that column; a name not listed is reported.
+    void RemoveColumnFilter(const QString& name);
 
 private:
     FilterList columnFilterList_;
+    QSet<QString> foldedNames_;
 };
 
 }  // namespace TessaryQCon
