@@ -2,6 +2,8 @@
 #include "scene.h"
 
 #include "controls/common/asobject.h"
+#include "controls/query/formdialog/qbe.h"
+#include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/frmzoom.h"
 #include "controls/query/results/resultgrid.h"
@@ -13,6 +15,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
+#include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
@@ -319,6 +322,28 @@ const SceneRegistration zoomHex("zoom-hex", [](SceneContext& context) {
                         Qt::NoModifier);
     QCoreApplication::sendEvent(zoom.textPane().viewport(), &release);
     return context.shoot(window);
+});
+
+// A Form Dialog's mask over the sample order lines: bold labels for the two
+// key columns, a predicate row beside each value box.
+const SceneRegistration formDialogMask("formdialog-mask", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    dialog.resize(720, 420);
+    dialog.show();
+    std::shared_ptr<TessaryDBL::Connection> own;
+    const auto manager = context.globalInfo()->conMan();
+    manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, own);
+    dialog.setGlobalInfo(context.globalInfo());
+    dialog.setConnection(own);
+    TessaryQCon::QBEObject& table = dialog.qbeObject();
+    table.setTableOwner(manager->uid());
+    table.setTableName(QStringLiteral("Order Lines"));
+    int type = TessaryMan::cmTable;
+    if (table.getTableDefinition(type))
+        dialog.buildMask(table);
+    dialog.result()->openResult(table.GetQueryByExampleSQL(), TessaryDBL::Internal);
+    dialog.checkScrollbar();
+    return context.shoot(dialog);
 });
 
 }  // namespace

@@ -59,6 +59,9 @@ bool isLongOrBinaryType(int odbcColType);
 // The table behind a synonym; a name that is no synonym stands for itself.
 bool GetSynonym(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
                 const QString& synonymName, QString& tableOwner, QString& tableName);
+// "schema" when the database has a schema catalog, else "owner": the name
+// of the owner column in catalog queries.
+QString schemaOrOwner(const TessaryDBL::Connection& connection);
 bool isSynonympPublic(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
                       const QString& synonymName);
 // Whether a table (not a synonym) of that name exists, of any owner.

@@ -1,0 +1,371 @@
+#include "controls/query/formdialog/qbe.h"
+
+#include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/reporter.h"
+#include "controls/query/results/statuspanels.h"
+#include "controls/query/sqldialog/common.h"
+#include "controls/query/sqldialog/directsqlparts.h"
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/functions.h"
+#include "dblayer/result.h"
+#include "management/session/enums.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "platform/keycodes/keycodes.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace TessaryQCon {
+
+using namespace QBEParts;
+
+QBE::QBE(QWidget* parent) : QWidget(parent)
+{
+    guarded(source, "UserControl_Initialize", [&] {
+        buildParts();
+        state_.storedFileContent = std::make_shared<TessaryMan::StoredFileContent>();
+        state_.storedFileContent->setFileType(TessaryMan::fileTypeQueryByExample);
+        state_.storedFileContent->setVersion(defaultAppVersion);
+        state_.storedFileContent->setAppVersion(defaultAppVersion);
+        state_.settingIsoLevel = true;
+        Common::initIsoLevelListBox(*lstIsoLevel_);
+        state_.settingIsoLevel = false;
+        state_.qbeObject = std::make_shared<QBEObject>();
+        state_.qbeObject->setUseFilter(true);
+    });
+}
+
+QBE::~QBE()
+{
+    guarded(source, "UserControl_Terminate", [&] {
+        // Rows go with the control, not with every hide: a minimised or
+        // covered window keeps its mask.
+        for (int row = 1; row < rows_.size(); ++row)
+            UnLoadControls(row);
+        rows_.resize(1);
+        state_.labelFont.reset();
+        state_.keyLabelFont.reset();
+        if (state_.connection)
+            state_.connection->disconnect();
+    });
+}
+
+void QBE::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    guarded(source, "P_Set globalInfo", [&] {
+        state_.globalInfo = std::move(globalInfo);
+        setFont(state_.globalInfo->userProfile()->getUserStdFont());
+        lstIsoLevel_->setVisible(state_.globalInfo->conMan()->isNotExclusive());
+        for (int row = 1; row <= startRows; ++row) {
+            if (rows_.size() <= row)
+                LoadControls(row);
+        }
+        applyLabelFonts();
+    });
+}
+
+void QBE::applyLabelFonts()
+{
+    const QBEObject::Catalog catalog = state_.qbeObject ? state_.qbeObject->tableDefinition() : nullptr;
+    if (!catalog)
+        return;
+    int row = 0;
+    for (const auto& column : *catalog) {
+        ++row;
+        rows_[row].txtColumn->setFont(rows_[0].txtColumn->font());
+        const TessaryUtil::StdFontPtr& font = column->colIsKey() ? state_.keyLabelFont : state_.labelFont;
+        rows_[row].lblColumn->setFont(font ? font->toQFont() : QFont());
+        rows_[row].lblColumn->update();
+        rows_[row].txtColumn->update();
+    }
+}
+
+void QBE::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    guarded(source, "P_Set connection", [&] {
+        state_.connection = std::move(connection);
+        stbConProp_->setText(SQLModePanel, state_.connection->sqlModeAsString());
+        stbConProp_->setText(IsolationLevelPanel, state_.connection->isoLevelAsString());
+        state_.settingIsoLevel = true;
+        Common::listIndexIsoLevelListBox(*lstIsoLevel_, state_.connection->isoLevelAsString());
+        state_.settingIsoLevel = false;
+        if (!state_.dbFunctions)
+            state_.dbFunctions = std::make_shared<TessaryDBL::Functions>();
+        state_.dbFunctions->setConnection(state_.connection);
+        result()->setConnection(state_.connection);
+        qbeObject().setConnection(state_.connection);
+    });
+}
+
+void QBE::setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content)
+{
+    guarded(source, "P_Set storedFileContent", [&] {
+        auto fresh = std::make_shared<QBEObject>();
+        fresh->setConnection(state_.connection);
+        if (!content) {
+            state_.captionText = window()->windowTitle();
+            return;
+        }
+        // Opening the stored dialog comes with the opening of tables.
+        state_.storedFileContent = std::move(content);
+        state_.qbeObject = std::move(fresh);
+    });
+}
+
+bool QBE::newQueryByExample(const QString&, const QString&, int, bool)
+{
+    guarded(source, "newQueryByExample", [&] {
+        TessaryUtil::messageBox(QStringLiteral("Function not valid anymore."), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
+    });
+    return false;
+}
+
+void QBE::queryUnload(int&, int)
+{
+    // Unsaved work is asked about once a table can be changed and saved.
+}
+
+bool QBE::setFont(const TessaryUtil::StdFontPtr& newFont)
+{
+    guarded(source, "setFont", [&] {
+        auto labelFont = std::make_shared<TessaryUtil::StdFont>(*newFont);
+        labelFont->setBold(false);
+        auto keyLabelFont = std::make_shared<TessaryUtil::StdFont>(*newFont);
+        keyLabelFont->setBold(true);
+        state_.labelFont = std::move(labelFont);
+        state_.keyLabelFont = std::move(keyLabelFont);
+        const QFont font = newFont->toQFont();
+        stbConProp_->setFont(font);
+        rows_[0].txtColumn->setFont(font);
+        grdResult_->setFont(font);
+    });
+    return false;
+}
+
+QBEObject& QBE::qbeObject()
+{
+    if (!state_.qbeObject)
+        state_.qbeObject = std::make_shared<QBEObject>();
+    return *state_.qbeObject;
+}
+
+std::shared_ptr<TessaryDBL::Result> QBE::result()
+{
+    if (!state_.result)
+        state_.result = std::make_shared<TessaryDBL::Result>();
+    return state_.result;
+}
+
+double QBE::scaleWidth() const
+{
+    return width() * TessaryUtil::Twips::perPixelX();
+}
+
+double QBE::scaleHeight() const
+{
+    return height() * TessaryUtil::Twips::perPixelY();
+}
+
+double QBE::textWidth(const QString& text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(text) * TessaryUtil::Twips::perPixelX();
+}
+
+QRectF QBE::placeOf(const QWidget* part) const
+{
+    return places_.value(part);
+}
+
+void QBE::resizeEvent(QResizeEvent*)
+{
+    resizeControls();
+}
+
+void QBE::mouseMoveEvent(QMouseEvent* event)
+{
+    guarded(source, "UserControl_MouseMove", [&] {
+        const QPointF twips = DirectSQLParts::twipsOf(event->position());
+        emit MouseMove(PlatformKeys::buttonMask(event->buttons()), PlatformKeys::shiftMask(event->modifiers()),
+                       float(twips.x()), float(twips.y()));
+        DirectSQLParts::leaveIBeam(state_.globalInfo.get());
+    });
+}
+
+bool QBE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType())
+        mouseMoveEvent(static_cast<QMouseEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- building the parts ---
+
+template <typename Widget>
+Widget* QBE::part(QWidget* parent, const char* name, const QRectF& twips)
+{
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    place(widget, twips);
+    return widget;
+}
+
+void QBE::place(QWidget* part, const QRectF& twips)
+{
+    places_[part] = twips;
+    part->setGeometry(TessaryUtil::Twips::toPixels(twips));
+}
+
+void QBE::moveTo(QWidget* part, double left, double top)
+{
+    QRectF twips = placeOf(part);
+    twips.moveTo(left, top);
+    place(part, twips);
+}
+
+void QBE::setTop(QWidget* part, double top)
+{
+    moveTo(part, placeOf(part).left(), top);
+}
+
+void QBE::setLeft(QWidget* part, double left)
+{
+    moveTo(part, left, placeOf(part).top());
+}
+
+void QBE::setWidth(QWidget* part, double width)
+{
+    QRectF twips = placeOf(part);
+    twips.setWidth(width);
+    place(part, twips);
+}
+
+void QBE::setHeight(QWidget* part, double height)
+{
+    QRectF twips = placeOf(part);
+    twips.setHeight(height);
+    place(part, twips);
+}
+
+void QBE::buildParts()
+{
+    setMouseTracking(true);
+    grdResult_ = part<PlatformFlexGrid::FlexGrid>(this, "grdResult", {0, 0, 8400, 4000});
+    grdResult_->hide();
+    picColumns_ = part<QWidget>(this, "picColumns", {0, 0, 8400, 4000});
+    picPredicateContainer_ = part<QWidget>(picColumns_, "picPredicateContainer", {4250, 65, 4150, 2900});
+    picValueContainer_ = part<QWidget>(picColumns_, "picValueContainer", {50, 65, 4150, 2900});
+    vsbColumns_ = part<QScrollBar>(picColumns_, "vsbColumns", scrollBarDesign);
+    vsbColumns_->setMinimum(1);
+    vsbColumns_->setMaximum(1);
+    vsbColumns_->setPageStep(5);
+    vsbColumns_->setValue(1);
+    connect(vsbColumns_, &QScrollBar::valueChanged, this, [this] { vsbColumns_Change(); });
+    for (QWidget* surface : {static_cast<QWidget*>(picColumns_), picValueContainer_, picPredicateContainer_,
+                             static_cast<QWidget*>(grdResult_)}) {
+        surface->setMouseTracking(true);
+        surface->installEventFilter(this);
+    }
+    buildTemplateRow();
+    buildFrame();
+    buildStatusBar();
+    lstIsoLevel_ = part<QComboBox>(this, "lstIsoLevel", {0, 0, 2000, 315});
+    lstIsoLevel_->setToolTip(QStringLiteral("Isolation Level"));
+    cmdRecord_ = part<QPushButton>(this, "cmdRecord", {0, 0, 810, 300});
+    cmdRecord_->setText(QStringLiteral("&Record"));
+    cmdRecord_->setEnabled(false);
+    cmdRecord_->hide();
+    picWander_ = part<QWidget>(this, "picWander", wanderDesign);
+    picWander_->hide();
+    tmrState_ = new QTimer(this);
+    tmrState_->setInterval(10000);
+    cmdCancelFetch_ = part<QPushButton>(this, "cmdCancelFetch", cancelFetchDesign);
+    cmdCancelFetch_->setText(QStringLiteral("&Cancel"));
+    cmdCancelFetch_->hide();
+    pgbFileStream_ = part<QProgressBar>(this, "pgbFileStream", {0, 0, 2000, statusBarHeight});
+    pgbFileStream_->hide();
+    mnuQueryByExample_ = new QMenu(QStringLiteral("&Form Dialog"), this);
+    mnuQueryByExample_->setObjectName(QStringLiteral("mnuQueryByExample"));
+}
+
+void QBE::buildTemplateRow()
+{
+    MaskRow row;
+    row.lblColumn = part<QLabel>(picValueContainer_, "lblColumn", labelTemplate);
+    row.txtColumn = part<MaskValueBox>(picValueContainer_, "txtColumn", valueBoxTemplate);
+    const QColor comboBack(0xE0, 0xE0, 0xE0);
+    row.cbPredicate = part<QComboBox>(picPredicateContainer_, "cbPredicate", predicateTemplate);
+    row.cbExpression = part<QComboBox>(picPredicateContainer_, "cbExpression", expressionTemplate);
+    row.cbExpression->setEditable(true);
+    row.cbExpression->lineEdit()->setReadOnly(true);
+    row.cbExpression->setEnabled(false);
+    row.cbLogOp = part<QComboBox>(picPredicateContainer_, "cbLogOp", logOpTemplate);
+    row.cbLogOp->setEnabled(false);
+    for (QComboBox* combo : {row.cbPredicate, row.cbExpression, row.cbLogOp}) {
+        QPalette palette = combo->palette();
+        palette.setColor(QPalette::Base, comboBack);
+        palette.setColor(QPalette::Button, comboBack);
+        combo->setPalette(palette);
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(row.lblColumn), static_cast<QWidget*>(row.txtColumn),
+                            static_cast<QWidget*>(row.cbPredicate), static_cast<QWidget*>(row.cbExpression),
+                            static_cast<QWidget*>(row.cbLogOp)})
+        widget->hide();
+    rows_.append(row);
+}
+
+void QBE::buildFrame()
+{
+    fraSeparator_ = part<QFrame>(picColumns_, "fraSeparator", frameDesign);
+    fraSeparator_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto button = [this](const char* name, const char* caption, const QRectF& twips) {
+        auto* widget = part<QPushButton>(fraSeparator_, name, twips);
+        widget->setText(QLatin1String(caption));
+        widget->setEnabled(false);
+        return widget;
+    };
+    cmdInsert_ = button("cmdInsert", "&Insert", {120, 210, 825, 300});
+    cmdUpdate_ = button("cmdUpdate", "&Update", {1080, 210, 825, 300});
+    cmdDelete_ = button("cmdDelete", "&Delete", {2040, 210, 825, 300});
+    cmdRefresh_ = button("cmdRefresh", "&Refresh", {4900, 240, 810, 300});
+    cmdInsertNew_ = button("cmdInsertNew", "&New", {5845, 240, 810, 300});
+    cmdReport_ = button("cmdReport", "Re&port", {6790, 240, 810, 300});
+    chkFilter_ = part<QCheckBox>(fraSeparator_, "chkFilter", {120, 600, 705, 255});
+    chkFilter_->setText(QStringLiteral("Fi&lter"));
+    chkFilter_->setChecked(true);
+    chkFilter_->setEnabled(false);
+    chkRdOnly_ = part<QCheckBox>(fraSeparator_, "chkRdOnly", {840, 600, 1095, 255});
+    chkRdOnly_->setText(QStringLiteral("Read &Only"));
+    chkRdOnly_->setEnabled(false);
+    ctrDataScroll_ = part<TessaryCCon::Navigation>(fraSeparator_, "ctrDataScroll", {5375, 600, 2685, 300});
+}
+
+void QBE::buildStatusBar()
+{
+    stbConProp_ = new StatusPanels({{QStringLiteral("SQLMode"), {}, {}, 1800},
+                                    {QStringLiteral("Isolationlevel"), {}, {}, 2000},
+                                    {QStringLiteral("ExecutionState"), {}, {}, 4000}},
+                                   this);
+    stbConProp_->setObjectName(QStringLiteral("stbConProp"));
+    place(stbConProp_, {0, 4000, 8400, statusBarHeight});
+}
+
+}  // namespace TessaryQCon

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "controls/query/formdialog/qbecolumn.h"
+#include "util/stdfont.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+
+namespace PlatformFlexGrid {
+class FlexGrid;
+}
+namespace TessaryCCon {
+class Navigation;
+}
+namespace TessaryDBL {
+class Column;
+class Connection;
+class Functions;
+class Result;
+}  // namespace TessaryDBL
+namespace TessaryMan {
+class GlobalInfo;
+class StoredFileContent;
+}  // namespace TessaryMan
+
+namespace TessaryQCon {
+
+class MaskValueBox;
+class QBEObject;
+class StatusPanels;
+
+// The Form Dialog control: one table shown as a mask of labelled value boxes,
+// one row per column in catalog order, each with a predicate, an expression
+// and an AND/OR combo beside it, over a command frame and a status bar.
+//
+// Layout numbers are twips; every part is placed by hand in a clipping
+// container (rows above the scrolled-to one get negative tops), and the
+// twips a part was given stay readable through placeOf().
+//
+// Setting a value from code runs the same handling as the user's change, and
+// the same value again runs nothing: the value boxes follow textChanged, the
+// combos currentIndexChanged, the check boxes toggled. A field counts as
+// changed only when the user changed its text, so an Update writes back
+// only what was typed or pasted.
+//
+// SaveMe must be connected directly: the host may replace the content.
+// Unexpected errors are reported under "QueryByExample".
+class QBE : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr std::int32_t defaultAppVersion = 72200;
+    // Mask rows loaded as soon as the session is given.
+    static constexpr int startRows = 16;
+
+    // The five parts of one mask row; row 0 is the hidden template.
+    struct MaskRow {
+        QLabel* lblColumn = nullptr;
+        MaskValueBox* txtColumn = nullptr;
+        QComboBox* cbPredicate = nullptr;
+        QComboBox* cbExpression = nullptr;
+        QComboBox* cbLogOp = nullptr;
+    };
+
+    // The control's private state, one record; readable for the host's
+    // commands and for tests.
+    struct State {
+        std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
+        std::shared_ptr<TessaryDBL::Connection> connection;
+        bool isDirty = false;
+        bool cancelFetch = false;
+        bool currentRowDirty = false;
+        bool editable = true;
+        bool fetchRunning = false;
+        std::int32_t currentRow = 1;
+        std::int32_t currentColumn = 0;
+        std::int32_t maskRowCount = 0;
+        std::int32_t fetchBlockSize = 64;
+        std::int32_t currentAction = 0;
+        std::shared_ptr<QBEObject> qbeObject;
+        std::shared_ptr<TessaryDBL::Result> result;
+        std::shared_ptr<TessaryDBL::Functions> dbFunctions;
+        std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent;
+        QString captionText;
+        QBEColumnList qbeColumns;
+        int tableType = 0;
+        QPointer<QWidget> callingWindow;
+        std::int32_t appVersion = defaultAppVersion;
+        bool loadingFilter = false;
+        std::int32_t labelWidth = 0;
+        TessaryUtil::StdFontPtr labelFont;
+        TessaryUtil::StdFontPtr keyLabelFont;
+        bool settingIsoLevel = false;
+        QString savedValueText;
+    };
+
+    explicit QBE(QWidget* parent = nullptr);
+    ~QBE() override;
+
+    // --- the host's interface ---
+    void setAppVersion(std::int32_t version) { state_.appVersion = version; }
+    void setCallingWindow(QWidget* window) { state_.callingWindow = window; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    std::shared_ptr<TessaryDBL::Connection> connection() const { return state_.connection; }
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    // An unset object only takes the host window's caption as captionText.
+    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent() const { return state_.storedFileContent; }
+    bool isDirty() const { return state_.isDirty; }
+    void setIsDirty(bool dirty) { state_.isDirty = dirty; }
+    // Obsolete: says so and opens nothing.
+    bool newQueryByExample(const QString& tableOwner, const QString& tableName, int tableType, bool tableUpdateable);
+    // Runs the current action; with no table open (currentAction 0) nothing.
+    void execute() { executeCurrentAction(); }
+    void executeCurrentAction() {}
+    void queryUnload(int& Cancel, int UnloadMode);
+    // The label fonts of later masks and the font of the status bar, the
+    // template value box and the grid. Always false.
+    bool setFont(const TessaryUtil::StdFontPtr& newFont);
+
+    // --- the mask (built when a table is opened) ---
+    // Builds one row per column of the source's catalog and one column
+    // filter per column; false when the source has no catalog.
+    bool buildMask(QBEObject& source);
+    // The scroll bar's Max from the result's column count.
+    void checkScrollbar();
+    QBEObject& qbeObject();
+    // The open SELECT; an empty result until one is run.
+    std::shared_ptr<TessaryDBL::Result> result();
+
+    // --- state and parts the host and tests read ---
+    const State& state() const { return state_; }
+    // Rows 0 (the template) to the last loaded one.
+    const QList<MaskRow>& maskRows() const { return rows_; }
+    // The twips a part was last given.
+    QRectF placeOf(const QWidget* part) const;
+    // The menu "&Form Dialog".
+    QMenu* menu() const { return mnuQueryByExample_; }
+    // The control's size in twips.
+    double scaleWidth() const;
+    double scaleHeight() const;
+    // The width of a text in the control's own font, in twips.
+    double textWidth(const QString& text) const;
+
+signals:
+    void Activate();
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
+    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> content);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the parts.
+    void buildParts();
+    void buildTemplateRow();
+    void buildFrame();
+    void buildStatusBar();
+    template <typename Widget>
+    Widget* part(QWidget* parent, const char* name, const QRectF& twips);
+    void place(QWidget* part, const QRectF& twips);
+    void moveTo(QWidget* part, double left, double top);
+    void setTop(QWidget* part, double top);
+    void setLeft(QWidget* part, double left);
+    void setWidth(QWidget* part, double width);
+    void setHeight(QWidget* part, double height);
+
+    // Mask rows.
+    void LoadControls(int row);
+    void UnLoadControls(int row);
+    void unloadQbEMask(QBEObject& source);
+    QString typeToolTip(const TessaryDBL::Column& column) const;
+    QString fittedCaption(const QString& name, double& width) const;
+    void placeRowTops(int row, double valueTop);
+    void applyLabelFonts();
+
+    // Layout and scrolling.
+    void resizeControls();
+    bool scrollBarNeeded();
+    void vsbColumns_Change();
+
+    // Value entry.
+    void connectValueBox(int row);
+    bool txtColumn_KeyPress(int row, QChar character);
+    void txtColumn_Change(int row);
+    void txtColumn_Edited(int row);
+    void txtColumn_GotFocus(int row);
+    void txtColumn_LostFocus(int row);
+    bool txtColumn_RightClick(int row);
+    int columnTypeOf(int row) const;
+    QString nullText();
+    void markFieldChanged(int row);
+    // The Form Dialog's key commands and menu states come with row editing.
+    bool manageKeyDownClick(int, int) { return false; }
+    void checkMenus() {}
+
+    // Parts.
+    QWidget* picColumns_;
+    QWidget* picValueContainer_;
+    QWidget* picPredicateContainer_;
+    QScrollBar* vsbColumns_;
+    QFrame* fraSeparator_;
+    QPushButton* cmdInsert_;
+    QPushButton* cmdUpdate_;
+    QPushButton* cmdDelete_;
+    QPushButton* cmdRefresh_;
+    QPushButton* cmdInsertNew_;
+    QPushButton* cmdReport_;
+    QCheckBox* chkFilter_;
+    QCheckBox* chkRdOnly_;
+    TessaryCCon::Navigation* ctrDataScroll_;
+    QComboBox* lstIsoLevel_;
+    QPushButton* cmdRecord_;
+    QPushButton* cmdCancelFetch_;
+    QWidget* picWander_;
+    QProgressBar* pgbFileStream_;
+    QTimer* tmrState_;
+    PlatformFlexGrid::FlexGrid* grdResult_;
+    StatusPanels* stbConProp_;
+    QMenu* mnuQueryByExample_;
+    QList<MaskRow> rows_;
+    QHash<const QWidget*, QRectF> places_;
+
+    State state_;
+};
+
+}  // namespace TessaryQCon

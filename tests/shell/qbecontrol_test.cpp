@@ -1,0 +1,64 @@
+#include "shell/documents/qbecontrol.h"
+
+#include "controls/query/formdialog/qbe.h"
+#include "dblayer/connection.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Moravel::HostedControl;
+using Moravel::QBEControl;
+
+TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
+{
+    QBEControl adapter;
+    std::unique_ptr<QWidget> owner(adapter.widget());
+    TessaryQCon::QBE* qbe = adapter.qbe();
+    ASSERT_EQ(adapter.widget(), qbe);
+    EXPECT_EQ(qbe->objectName(), "ctlQueryByExample");
+
+    adapter.setGlobalInfo(std::make_shared<TessaryMan::GlobalInfo>());
+    EXPECT_EQ(qbe->maskRows().size(), 1 + TessaryQCon::QBE::startRows);
+    auto connection = std::make_shared<TessaryDBL::Connection>();
+    adapter.setConnection(connection);
+    EXPECT_EQ(adapter.connection(), connection);
+    EXPECT_EQ(qbe->connection(), connection);
+    adapter.setAppVersion(72100);
+    EXPECT_EQ(qbe->state().appVersion, 72100);
+    QWidget main;
+    adapter.setCallingWindow(&main);
+    EXPECT_EQ(qbe->state().callingWindow, &main);
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    adapter.setStoredFileContent(content);
+    EXPECT_EQ(adapter.storedFileContent(), content);
+    adapter.execute();  // no table: nothing to run
+    int cancel = 0;
+    adapter.queryUnload(cancel, 0);
+    EXPECT_EQ(cancel, 0);
+    qbe->setIsDirty(true);
+    adapter.clearUnsavedMark();
+    EXPECT_FALSE(qbe->isDirty());
+
+    QSignalSpy activate(&adapter, &HostedControl::Activate);
+    QSignalSpy moves(&adapter, &HostedControl::MouseMove);
+    QSignalSpy exports(&adapter, &HostedControl::ShowSQLInDirectSQL);
+    emit qbe->Activate();
+    emit qbe->MouseMove(1, 2, 3, 4);
+    emit qbe->ShowSQLInDirectSQL(content);
+    EXPECT_EQ(activate.count(), 1);
+    ASSERT_EQ(moves.count(), 1);
+    EXPECT_EQ(moves[0][3].toFloat(), 4);
+    EXPECT_EQ(exports.count(), 1);
+    // SaveMe arrives at once, so the host's answer is there when it returns.
+    auto replaced = std::make_shared<TessaryMan::StoredFileContent>();
+    QObject::connect(&adapter, &HostedControl::SaveMe,
+                     [&](std::shared_ptr<TessaryMan::StoredFileContent>& saved, bool) { saved = replaced; });
+    std::shared_ptr<TessaryMan::StoredFileContent> asked = content;
+    emit qbe->SaveMe(asked, false);
+    EXPECT_EQ(asked, replaced);
+}
