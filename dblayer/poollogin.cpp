@@ -20,7 +20,7 @@ std::optional<Gantrix::Login> askLogin(const Gantrix::LoginQuestion& question)
     Gantrix::LoginDialog dialog(question.serverNode, question.database, question.user, owner);
     if (TessaryUtil::prompt().exec(dialog, QString::fromLatin1(Gantrix::LoginDialogName)) != QDialog::Accepted)
         return std::nullopt;
-    return Gantrix::Login{dialog.user(), dialog.password()};
+    return Gantrix::Login{dialog.user(), dialog.password(), dialog.database(), dialog.serverNode()};
 }
 
 }  // namespace

@@ -287,6 +287,8 @@ uint8_t brivanewa_DBCConnect(int32_t pool, int32_t dbc, const char* connectStrin
         }
         d->user = login->user;
         d->password = login->password;
+        d->serverDb = login->database;
+        d->serverNode = login->serverNode;
     }
 
     LoginValues values;

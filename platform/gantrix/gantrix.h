@@ -11,9 +11,10 @@
 // Connecting builds the driver's connect string for driver name
 // "TESSARYODBC", server node "host[:port]", database, user and password; no
 // value can add a keyword to it. When the user name or password is missing and
-// prompting is allowed, the installed login question asks for them; a cancel
-// ends the connect with an error that carries no native ODBC error. The
-// password never appears in a message.
+// prompting is allowed, the installed login question asks for them, and the
+// user may give another server node and database there; a cancel ends the
+// connect with an error that carries no native ODBC error. The password never
+// appears in a message.
 
 #include <sql.h>
 
@@ -57,8 +58,9 @@ struct LoginQuestion {
     QString user, database, serverNode;
     intptr_t ownerWindow = 0;  // the window id given to brivanewa_DBCConnect
 };
+// The answer: the connect goes on with these values.
 struct Login {
-    QString user, password;
+    QString user, password, database, serverNode;
 };
 // nullopt when the user cancels.
 using AskLogin = std::function<std::optional<Login>(const LoginQuestion&)>;

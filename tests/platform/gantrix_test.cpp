@@ -211,11 +211,33 @@ TEST_F(PoolTest, MissingPasswordIsAskedForAndACancelCarriesNoNativeError)
     EXPECT_EQ(brivanewa_GetErrId(error), ErrCancelled);
     EXPECT_EQ(brivanewa_GetNativeOdbcErr(error), 0);
 
-    answer = Login{db.user, db.password};
+    answer = Login{db.user, db.password, db.database, db.serverNode()};
     ASSERT_EQ(connect(db.user, "", 1), 1) << errorMessage(dbc).toStdString();
     char buffer[30001];
     brivanewa_DBCGetPassword(dbc, buffer, 30000);
     EXPECT_EQ(QString::fromUtf8(buffer), db.password);
+}
+
+TEST_F(PoolTest, AConnectWithoutParametersGoesWhereTheLoginSays)
+{
+    const auto& db = TessaryTest::testDatabase();
+    QList<LoginQuestion> asked;
+    ScopedLoginQuestion question([&](const LoginQuestion& q) {
+        asked.append(q);
+        return std::optional(Login{db.user, db.password, db.database, db.serverNode()});
+    });
+    ASSERT_EQ(brivanewa_DBCConnect(pool, dbc, "", "TESSARYODBC", "", "", "", "", "", 1, 0, WA_DBC_EXCL), 1)
+        << errorMessage(dbc).toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].serverNode.isEmpty());
+    EXPECT_TRUE(asked[0].database.isEmpty());
+    EXPECT_EQ(value("select current_database()"), db.database);
+    EXPECT_EQ(value("select inet_server_port()::text"), QString::number(db.port));
+    char buffer[30001];
+    brivanewa_DBCGetServerNode(dbc, buffer, 30000);
+    EXPECT_EQ(QString::fromUtf8(buffer), db.serverNode());
+    brivanewa_DBCGetServerDb(dbc, buffer, 30000);
+    EXPECT_EQ(QString::fromUtf8(buffer), db.database);
 }
 
 TEST_F(PoolTest, WithoutALoginQuestionAMissingLoginEndsAsCancelled)
@@ -227,7 +249,8 @@ TEST_F(PoolTest, WithoutALoginQuestionAMissingLoginEndsAsCancelled)
 
 TEST_F(PoolTest, PoolOrConnectionEndedDuringTheLoginFailsTheConnectCleanly)
 {
-    const Login login{TessaryTest::testDatabase().user, TessaryTest::testDatabase().password};
+    const auto& db = TessaryTest::testDatabase();
+    const Login login{db.user, db.password, db.database, db.serverNode()};
     {
         ScopedLoginQuestion question([&](const LoginQuestion&) {
             brivanewa_DestroyDBCPool(pool);
