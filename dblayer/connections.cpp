@@ -65,6 +65,19 @@ std::optional<QStringList> firstRow(const std::shared_ptr<Connection>& connectio
     return row;
 }
 
+// Sets the attributes a connection in these modes is opened with.
+bool setConnectAttributes(std::int32_t dbc, int isoLevel, int sqlMode, int autoCommit, std::int32_t timeout,
+                          bool firstConnection)
+{
+    using namespace Gantrix;
+    if (!brivanewa_DBCSetAttr(dbc, AttrAutoCommit, autoCommit) || !brivanewa_DBCSetAttr(dbc, AttrTimeout, timeout))
+        return false;
+    // The first connection learns the driver's isolation and SQL mode.
+    if (firstConnection)
+        return sqlMode != Oracle || brivanewa_DBCSetAttr(dbc, AttrSqlMode, Oracle);
+    return brivanewa_DBCSetAttr(dbc, AttrSqlMode, sqlMode) && brivanewa_DBCSetAttr(dbc, AttrIsolation, isoLevel);
+}
+
 bool isReadableNumber(const QString& text, short& value)
 {
     bool ok = false;
@@ -151,27 +164,19 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                 TessaryUtil::messageBox(loadString(CannotCreatePoolText));
                 return -1;
             }
-            const std::int32_t dbc = brivanewa_CreateDBC();
+            std::int32_t dbc = firstConnection ? 0 : ahead_.take(connectValues(isoLevel, sqlMode, autoCommit));
             if (dbc == 0) {
-                TessaryUtil::messageBox(loadString(CannotCreateHandleText));
-                return -1;
+                dbc = createDBC(isoLevel, sqlMode, autoCommit, firstConnection);
+                if (dbc == 0)
+                    return -1;
+                if (const int connected = connectDBC(dbc, firstConnection); connected != 1)
+                    return connected;
             }
             auto refuse = [&] {
                 showWAError(dbc);
                 brivanewa_DestroyDBC(dbc);
                 return -1;
             };
-            if (!brivanewa_DBCSetAttr(dbc, AttrAutoCommit, autoCommit) || !brivanewa_DBCSetAttr(dbc, AttrTimeout, timeout_))
-                return refuse();
-            if (!firstConnection) {
-                if (!brivanewa_DBCSetAttr(dbc, AttrSqlMode, sqlMode) || !brivanewa_DBCSetAttr(dbc, AttrIsolation, isoLevel))
-                    return refuse();
-            } else if (sqlMode == Oracle && !brivanewa_DBCSetAttr(dbc, AttrSqlMode, Oracle)) {
-                return refuse();
-            }
-
-            if (const int connected = connectDBC(dbc, firstConnection); connected != 1)
-                return connected;
             SQLHDBC hDbc = brivanewa_DBCHandle(dbc);
             if (hDbc == SQL_NULL_HDBC || brivanewa_DBCEnv(dbc) == SQL_NULL_HENV)
                 return refuse();
@@ -195,6 +200,43 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
             return 1;
         },
         -1);
+}
+
+void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit)
+{
+    guarded(source, "openAhead", [&] {
+        if (!isConnected_ || poolHandle_ == 0 || uid_.isEmpty() || pwd_.isEmpty())
+            return;
+        // Quietly: whatever fails here fails again, and is told, in getConnection.
+        const std::int32_t dbc = Gantrix::brivanewa_CreateDBC();
+        if (dbc == 0)
+            return;
+        if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, false))
+            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit), dbc);
+        else
+            Gantrix::brivanewa_DestroyDBC(dbc);
+    });
+}
+
+ConnectValues Connections::connectValues(int isoLevel, int sqlMode, int autoCommit) const
+{
+    return {poolHandle_, isoLevel, sqlMode,   autoCommit, timeout_, poolingMode_, hwnd_,
+            driver_,     dbServer_, dataBase_, uid_,      pwd_,     traceFile_};
+}
+
+std::int32_t Connections::createDBC(int isoLevel, int sqlMode, int autoCommit, bool firstConnection)
+{
+    using namespace Gantrix;
+    const std::int32_t dbc = brivanewa_CreateDBC();
+    if (dbc == 0) {
+        TessaryUtil::messageBox(loadString(CannotCreateHandleText));
+        return 0;
+    }
+    if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, firstConnection))
+        return dbc;
+    showWAError(dbc);
+    brivanewa_DestroyDBC(dbc);
+    return 0;
 }
 
 // Connects `dbc` through the pool: 1 when connected; else the handle is told
@@ -409,6 +451,7 @@ bool Connections::disconnect()
     return guarded(
         source, "Disconnect",
         [&] {
+            ahead_.discard();
             while (!openConnections_.isEmpty())
                 openConnections_.takeFirst()->disconnect();
             if (poolHandle_ != 0) {
@@ -427,6 +470,7 @@ bool Connections::reconnect()
         source, "Reconnect",
         [&] {
             bool result = true;
+            ahead_.discard();
             for (const auto& connection : openConnections_)
                 connection->disconnect();
             if (poolHandle_ != 0) {

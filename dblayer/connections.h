@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dblayer/connectahead.h"
 #include "dblayer/enums.h"
 #include "dblayer/protocolwindow.h"
 
@@ -52,6 +53,11 @@ public:
     void setPoolingMode(int mode);
     // Makes a new Connection (returned in every case) and connects it.
     bool getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit, std::shared_ptr<Connection>& oConnection);
+    // Starts opening, on a worker thread, the connection a later
+    // getConnection with these modes takes without waiting for the server;
+    // only for a connected session with its whole login. Nothing else
+    // changes: that getConnection tells and reports as ever.
+    void openAhead(int isoLevel, int sqlMode, int autoCommit);
     bool disconnect();
     bool unicodeDatabase() const { return unicodeDatabase_; }
     QString traceFile() const { return traceFile_; }
@@ -69,6 +75,10 @@ public:
 private:
     int getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
                           const std::shared_ptr<Connection>& connection);
+    ConnectValues connectValues(int isoLevel, int sqlMode, int autoCommit) const;
+    // A new DBC with the attributes of a connection in these modes; 0 after
+    // the pool's message when it cannot be made.
+    std::int32_t createDBC(int isoLevel, int sqlMode, int autoCommit, bool firstConnection);
     int connectDBC(std::int32_t dbc, bool firstConnection);
     bool adoptDBC(Connection& connection, std::int32_t dbc);
     void handleConnectError(void* hDbc, std::int32_t nativeError);
@@ -100,6 +110,7 @@ private:
     int userMode_ = umUnkown;
     std::int32_t timeout_ = 0x40000000;
     QList<std::shared_ptr<Connection>> openConnections_;
+    ConnectAhead ahead_;
     bool statusVerbose_ = true;
     bool dataBaseHasSchemaCatalog_ = false;
     QPointer<ProtocolWindow> protWindow_;

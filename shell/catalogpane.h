@@ -43,6 +43,8 @@ public:
     virtual void loadTableFilterList() = 0;
     virtual void saveTableFilterList() = 0;
     virtual bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) = 0;
+    // Lets the next loadCatalog find the connections it needs already open.
+    virtual void openConnectionsAhead() {}
     virtual QString getNodeInfo() const = 0;
     virtual bool setNodeInfo(const QString& nodeInfo, bool restore) = 0;
     virtual void clearResults() = 0;

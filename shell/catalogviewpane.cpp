@@ -119,6 +119,11 @@ bool CatalogViewPane::loadCatalog(const QString& user, const QString& filter, It
     return view_->loadCatalog(user, filter, TessaryCV::CmItemsToLoad(itemToLoad));
 }
 
+void CatalogViewPane::openConnectionsAhead()
+{
+    view_->openFileSystemAhead();
+}
+
 QString CatalogViewPane::getNodeInfo() const
 {
     return view_->getNodeInfo();

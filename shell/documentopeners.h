@@ -32,6 +32,8 @@ public:
     virtual ~DocumentOpeners() = default;
 
     virtual void openNewSQLDialog(std::int32_t autoCommit, const QString& text) = 0;
+    // Lets the next openNewSQLDialog find its connection already open.
+    virtual void prepareNewSQLDialog(std::int32_t) {}
     // An SQL Dialog on `connection` itself (opened with auto commit off), not
     // on a connection of its own.
     virtual void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) = 0;

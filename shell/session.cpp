@@ -325,6 +325,7 @@ void setUpCatalog(QPointer<CatalogPane> catalog, const std::shared_ptr<TessaryMa
     catalog->loadTableFilterList();
     if (!globalInfo->systemtablesLoaded())
         return;
+    catalog->openConnectionsAhead();
     SessionSuggestions& suggestions = sessionASObject();
     suggestions.setSupposeTypeSQL(true);
     suggestions.setSupposeTypeInfo(true);
@@ -390,6 +391,9 @@ bool connectSession()
     shell().sessionConnection = sessionConnectionFor(*manager, *app, first);
     if (!main)
         return false;
+    // The first SQL Dialog's connection opens while the catalog loads.
+    if (globalInfo->systemtablesLoaded() && manager->isNotExclusive() && shell().startAutoCommit == AutoCommitOn)
+        main->openers().prepareNewSQLDialog(AutoCommitOn);
     const auto session = shell().sessionConnection;
     enableSessionCommands(*main, *globalInfo, *manager, *session);
 

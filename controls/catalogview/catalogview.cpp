@@ -329,6 +329,8 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         }
         if (!self)
             return false;
+        // A session opened ahead that the probes did not take has no use.
+        stored_->discardFileSystemAhead();
 
         const bool storedObjectsOnly = itemToLoad == itemStoredObjects;
         if (storedObjectsOnly || itemToLoad == itemAll)
@@ -369,6 +371,12 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
     if (self)
         loading_ = false;
     return built;
+}
+
+void CatalogView::openFileSystemAhead()
+{
+    if (globalInfo_ && !loading_)
+        stored_->openFileSystemAhead();
 }
 
 void CatalogView::addStoredObjectsRoot()

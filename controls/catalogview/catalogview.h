@@ -83,6 +83,9 @@ public:
     void setStopLoading(bool stop);
     void clear();
     bool loadCatalog(const QString& sUser, const QString& sFilter, CmItemsToLoad itemToLoad);
+    // Starts opening the database file system's session on a worker thread,
+    // for the next loadCatalog to take instead of waiting for the server.
+    void openFileSystemAhead();
     bool refreshCatalog(const QString& sUser, const QString& sFilter);
     QString getNodeInfo();
     bool setNodeInfo(const QString& sNodeInfo, bool bRestore);

@@ -153,6 +153,23 @@ bool StoredObjectBranch::changeStore(bool local, const std::function<int(const L
 
 // --- the database file system session ---
 
+std::optional<FileSystemAhead::Login> StoredObjectBranch::fileSystemLogin() const
+{
+    auto conMan = view_.globalInfo()->conMan();
+    if (!conMan->isNotExclusive() || conMan->poolHandle() == 0)
+        return std::nullopt;
+    return FileSystemAhead::Login{conMan->poolHandle(), conMan->driver(), conMan->dbServer(), conMan->dataBase(),
+                                  conMan->uid(), conMan->pwd()};
+}
+
+void StoredObjectBranch::openFileSystemAhead()
+{
+    guarded(controlSource, "openFileSystemAhead", [&] {
+        if (const auto login = fileSystemLogin())
+            ahead_.start(*login);
+    });
+}
+
 bool StoredObjectBranch::openFileSystem()
 {
     return guarded(controlSource, "openDBFilesSystem", [&] {
@@ -163,18 +180,10 @@ bool StoredObjectBranch::openFileSystem()
             TessaryUtil::messageBox(QStringLiteral("No connection pool: the database file system cannot be opened."));
             return false;
         }
-        // The credentials go to the file system in memory only; no trace file is named.
-        const QByteArray empty = Functions::getUtf8FromString(QString());
-        const QByteArray driver = Functions::getUtf8FromString(conMan->driver());
-        const QByteArray server = Functions::getUtf8FromString(conMan->dbServer());
-        const QByteArray database = Functions::getUtf8FromString(conMan->dataBase());
-        const QByteArray user = Functions::getUtf8FromString(conMan->uid());
-        QByteArray password = Functions::getUtf8FromString(conMan->pwd());
-        const std::int32_t opened =
-            PlatformVaultline::vltCreateDbcDBFS(conMan->poolHandle(), empty.constData(), driver.constData(),
-                                                server.constData(), database.constData(), user.constData(),
-                                                password.constData(), empty.constData(), 7);
-        password.fill('\0');
+        const auto login = fileSystemLogin();
+        std::int32_t opened = ahead_.take(*login);
+        if (opened == 0)
+            opened = FileSystemAhead::open(*login);
         if (opened == 0) {
             TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
             return false;

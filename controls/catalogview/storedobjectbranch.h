@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/catalogview/filesystemahead.h"
 #include "management/session/enums.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QByteArray;
 
@@ -50,6 +52,10 @@ public:
     std::int32_t fileSystemHandle() const { return fileSystemHandle_; }
     // Opens a database file system session on the user's login; false, after saying why, when it cannot.
     bool openFileSystem();
+    // Starts opening, on a worker thread, the session the next openFileSystem takes while the login is the same.
+    void openFileSystemAhead();
+    // Ends a session opened ahead that no openFileSystem took.
+    void discardFileSystemAhead() { ahead_.discard(); }
     // Ends the session; false, after showing the file system's error, when it cannot.
     bool closeFileSystem();
 
@@ -131,9 +137,13 @@ private:
     // Removes a folder that must be empty.
     bool removeEmptySODir(bool local, const QString& path);
 
+    // The login of the session's file system, when it can have one.
+    std::optional<FileSystemAhead::Login> fileSystemLogin() const;
+
     CatalogView& view_;
     QString localRoot_;
     std::int32_t fileSystemHandle_ = 0;
+    FileSystemAhead ahead_;
 };
 
 }  // namespace TessaryCV

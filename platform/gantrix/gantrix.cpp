@@ -311,22 +311,34 @@ uint8_t brivanewa_DBCConnect(int32_t pool, int32_t dbc, const char* connectStrin
         setError(*d, ErrConnect, message, native);
         return 0;
     }
+    const SQLHENV env = poolIt->second.env;
     std::u16string wide = OdbcDriver::toWide(*text);
+    // The server's answer takes long: other DBCs go on meanwhile, and this
+    // one or its pool may be gone when it comes.
+    lock.unlock();
     const SQLRETURN rc = OdbcDriver::SQLDriverConnectW(hdbc, nullptr, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                        static_cast<SQLSMALLINT>(wide.size()),
                                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     std::fill(wide.begin(), wide.end(), u'\0');
+    lock.lock();
+    d = findDbc(dbc);
+    if (!d || !state().pools.contains(pool) || d->pool != pool || d->hdbc) {
+        if (SQL_SUCCEEDED(rc)) OdbcDriver::SQLDisconnect(hdbc);
+        OdbcDriver::SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
+        if (d) setError(*d, ErrInvalidHandle, QStringLiteral("The connection pool was closed during the connect."));
+        return 0;
+    }
     if (!SQL_SUCCEEDED(rc)) {
         const auto [message, native] = driverError(SQL_HANDLE_DBC, hdbc);
         setError(*d, ErrConnect, message, native);
         // The handle stays, unconnected, for the driver's diagnostic fields
         // until the next connect or the DBC's end.
         d->hdbc = hdbc;
-        d->env = poolIt->second.env;
+        d->env = env;
         return 0;
     }
     d->hdbc = hdbc;
-    d->env = poolIt->second.env;
+    d->env = env;
     d->isConnected = true;
     for (int32_t attribute : {AttrAutoCommit, AttrTimeout, AttrSqlMode, AttrIsolation}) {
         if (!d->attributes.contains(attribute)) continue;

@@ -150,20 +150,25 @@ std::int32_t vltCreateDbcDBFS(std::int32_t, const char*, const char* driver, con
                               const char* user, const char* password, const char*, std::int32_t)
 {
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.errorWithoutFileSystem = {};
+    VaultError failure;
     try {
         auto fileSystem = std::make_unique<FileSystem>(
             ConnectionParameters{text(driver), text(server), text(database), text(user), text(password)});
+        // Without the lock: the server's answer takes long, and the other
+        // file systems go on meanwhile.
         fileSystem->open();
+        std::lock_guard lock(r.mutex);
+        r.errorWithoutFileSystem = {};
         const std::int32_t handle = r.nextHandle++;
         r.fileSystems[handle].fileSystem = std::move(fileSystem);
         return handle;
     } catch (const VaultError& error) {
-        r.errorWithoutFileSystem = error;
+        failure = error;
     } catch (const std::exception& error) {
-        r.errorWithoutFileSystem = {vltErrDatabase, QStringLiteral("Unexpected failure: ") + QString::fromLocal8Bit(error.what())};
+        failure = {vltErrDatabase, QStringLiteral("Unexpected failure: ") + QString::fromLocal8Bit(error.what())};
     }
+    std::lock_guard lock(r.mutex);
+    r.errorWithoutFileSystem = failure;
     return 0;
 }
 

@@ -88,18 +88,32 @@ void markAutoCommitOff(DocumentWindow& window)
     window.setProperty("iconKey", QString::fromLatin1(sqlAutoCommitOffIconKey));
 }
 
-// The connection of a new SQL Dialog; false and no connection: no window,
-// false with one: it failed to open.
-bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& connection)
+struct ConnectionModes {
+    int isoLevel;
+    int sqlMode;
+};
+
+// The modes of a new SQL Dialog's own connection; none when it has none.
+std::optional<ConnectionModes> ownConnectionModes(std::int32_t autoCommit)
 {
     const auto& globalInfo = shell().sessionGlobalInfo;
     const auto manager = globalInfo->conMan();
     if (manager->isNotExclusive()) {
         const auto app = globalInfo->userProfile()->appManagment();
-        return manager->getConnection(app->isoLevel(), app->sqlMode(), autoCommit, connection);
+        return ConnectionModes{app->isoLevel(), app->sqlMode()};
     }
     if (autoCommit == AutoCommitOn)
-        return manager->getConnection(manager->driverIsoLevel(), manager->driverSQLMode(), AutoCommitOn, connection);
+        return ConnectionModes{manager->driverIsoLevel(), manager->driverSQLMode()};
+    return std::nullopt;
+}
+
+// The connection of a new SQL Dialog; false and no connection: no window,
+// false with one: it failed to open.
+bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& connection)
+{
+    if (const auto modes = ownConnectionModes(autoCommit))
+        return shell().sessionGlobalInfo->conMan()->getConnection(modes->isoLevel, modes->sqlMode, autoCommit,
+                                                                  connection);
     if (loadedForms().count() < 4) {
         connection = shell().sessionConnection;
         return connection != nullptr;
@@ -276,6 +290,16 @@ void openTriggerDefinition(const QString& owner, const QString& name, const QStr
         window->setWindowTitle(name + QStringLiteral(" for ") + table);
         window->showDocument();
         control->refreshFont();
+    });
+}
+
+void ShellDocumentOpeners::prepareNewSQLDialog(std::int32_t autoCommit)
+{
+    reporter().guard(source, "prepareNewSQLDialog", [&] {
+        if (!shell().sessionGlobalInfo)
+            return;
+        if (const auto modes = ownConnectionModes(autoCommit))
+            shell().sessionGlobalInfo->conMan()->openAhead(modes->isoLevel, modes->sqlMode, autoCommit);
     });
 }
 

@@ -46,6 +46,7 @@ inline constexpr char sqlAutoCommitOffIconKey[] = "IconSQLACOff";
 class ShellDocumentOpeners : public NoDocumentOpeners {
 public:
     void openNewSQLDialog(std::int32_t autoCommit, const QString& text) override;
+    void prepareNewSQLDialog(std::int32_t autoCommit) override;
     void openSQLDialog(Content content) override;
     void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) override;
     void openTriggerDefinition(const QString& owner, const QString& name, const QString& table) override;

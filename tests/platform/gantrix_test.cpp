@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace Gantrix;
 namespace D = OdbcDriver;
 
@@ -334,4 +340,39 @@ TEST_F(PoolTest, TenMillionRowsOpenWithoutBeingReadWhole)
         ASSERT_EQ(g, i);
     }
     D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+// A server that takes the connection and never answers keeps one DBC
+// waiting; the pool's other calls go on meanwhile, and the DBC may even end.
+TEST_F(PoolTest, ADBCWaitingForItsServerHoldsUpNeitherTheOthersNorItsOwnEnd)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QByteArray silent = "127.0.0.1:" + QByteArray::number(ntohs(address.sin_port));
+
+    const auto& db = TessaryTest::testDatabase();
+    const int32_t waiting = brivanewa_CreateDBC();
+    auto connected = std::async(std::launch::async, [&] {
+        return brivanewa_DBCConnect(pool, waiting, "", "TESSARYODBC", silent.constData(), utf8(db.database).constData(),
+                                    utf8(db.user).constData(), utf8(db.password).constData(), "", 0, 0,
+                                    WA_DBC_EXCL_AUTOCOMMIT_OFF);
+    });
+    // The driver is inside its connect once the server has the connection.
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(accepted, 0);
+
+    EXPECT_EQ(connect(), 1) << errorMessage(dbc).toStdString();
+    EXPECT_EQ(value("select 6 * 7"), "42");
+    brivanewa_DestroyDBC(waiting);
+    ::close(accepted);
+    ::close(listener);
+    EXPECT_EQ(connected.get(), 0);
+    EXPECT_EQ(brivanewa_DBCHandle(waiting), nullptr);
 }

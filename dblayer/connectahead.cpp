@@ -1,0 +1,63 @@
+#include "dblayer/connectahead.h"
+
+#include "platform/gantrix/gantrix.h"
+#include "util/functions.h"
+
+#include <utility>
+
+namespace TessaryDBL {
+
+ConnectAhead::~ConnectAhead()
+{
+    discard();
+}
+
+void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc)
+{
+    discard();
+    dbc_ = dbc;
+    values_ = values;
+    using TessaryUtil::Functions;
+    // Made here: the worker runs nothing of ours but the pool's connect.
+    const QByteArray driver = Functions::getUtf8FromString(values.driver);
+    const QByteArray server = Functions::getUtf8FromString(values.server);
+    const QByteArray database = Functions::getUtf8FromString(values.database);
+    const QByteArray user = Functions::getUtf8FromString(values.user);
+    const QByteArray trace = Functions::getUtf8FromString(values.traceFile);
+    QByteArray password = Functions::getUtf8FromString(values.password);
+    connected_ = std::async(std::launch::async, [=, pool = values.pool, window = values.window,
+                                                 mode = values.poolingMode]() mutable {
+        const bool connected = Gantrix::brivanewa_DBCConnect(pool, dbc, "", driver.constData(), server.constData(),
+                                                             database.constData(), user.constData(),
+                                                             password.constData(), trace.constData(), 0, window, mode)
+                               == 1;
+        password.fill('\0');
+        return connected;
+    });
+    password.fill('\0');
+}
+
+std::int32_t ConnectAhead::take(const ConnectValues& values)
+{
+    if (!values_)
+        return 0;
+    const bool same = *values_ == values;
+    const bool connected = connected_.get();
+    const std::int32_t dbc = std::exchange(dbc_, 0);
+    values_.reset();
+    if (same && connected)
+        return dbc;
+    Gantrix::brivanewa_DestroyDBC(dbc);
+    return 0;
+}
+
+void ConnectAhead::discard()
+{
+    if (!values_)
+        return;
+    connected_.wait();
+    Gantrix::brivanewa_DestroyDBC(std::exchange(dbc_, 0));
+    values_.reset();
+}
+
+}  // namespace TessaryDBL

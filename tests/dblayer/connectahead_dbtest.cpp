@@ -1,0 +1,105 @@
+// A connection opened ahead is the one a later connect with the same values
+// takes; a connect with other values throws it away and connects as ever,
+// telling what it always told.
+#include "dbfixture.h"
+
+#include "dblayer/error.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace TessaryDBL;
+using DblTest::Session;
+using DblTest::firstValue;
+using TessaryUtil::ScopedScriptedPrompt;
+
+namespace {
+
+// A role of this test alone: its sessions on the server are ours to count.
+const QString role = QStringLiteral("DblAhead");
+
+int sessionsOfRole()
+{
+    return TessaryTest::adminSql("select count(*) from pg_stat_activity where usename = '" + role + "'").toInt();
+}
+
+// Waits until the role has `count` sessions; false when they never come.
+bool waitForSessions(int count)
+{
+    const QDeadlineTimer deadline(60000);
+    while (sessionsOfRole() != count)
+        if (deadline.hasExpired())
+            return false;
+        else
+            QThread::msleep(20);
+    return true;
+}
+
+class ConnectAheadDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TessaryTest::dropRole(role);
+        TessaryTest::adminSql("CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'ahead1'");
+    }
+    void TearDown() override { TessaryTest::dropRole(role); }
+};
+
+}  // namespace
+
+// Once the connection opened ahead is in, the login no longer works: only a
+// connect that takes it succeeds.
+TEST_F(ConnectAheadDb, TheSameValuesTakeTheConnectionOtherValuesConnectAsEver)
+{
+    const struct {
+        const char* name;
+        int isoLevel;
+        int autoCommit;
+        bool taken;
+    } cases[] = {
+        {"same modes", Serializable, AutoCommitOn, true},
+        {"another isolation", Repeatable, AutoCommitOn, false},
+        {"auto commit off", Serializable, AutoCommitOff, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(waitForSessions(0));
+        TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'ahead1'");
+        ScopedScriptedPrompt prompt;
+        Session session("ahead1");
+        session.manager.setUid(role);
+        ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+        session.manager.openAhead(Serializable, Internal, AutoCommitOn);
+        ASSERT_TRUE(waitForSessions(2));
+        TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'changed'");
+
+        std::shared_ptr<Connection> second;
+        EXPECT_EQ(session.manager.getConnection(c.isoLevel, Internal, c.autoCommit, second), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(firstValue(second, "show transaction_isolation"), "serializable");
+            EXPECT_EQ(firstValue(second, "select current_user"), role);
+            EXPECT_TRUE(prompt.records().isEmpty());
+        } else {
+            // The refused login is told as ever, and nothing stays open ahead.
+            EXPECT_FALSE(prompt.records().isEmpty());
+            EXPECT_TRUE(waitForSessions(1));
+        }
+    }
+}
+
+// A connection opened ahead that nobody takes ends with the session.
+TEST_F(ConnectAheadDb, DisconnectEndsAConnectionNobodyTook)
+{
+    ScopedScriptedPrompt prompt;
+    Session session("ahead1");
+    session.manager.setUid(role);
+    ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+    session.manager.openAhead(Committed, Internal, AutoCommitOn);
+    session.manager.disconnect();
+    EXPECT_TRUE(waitForSessions(0));
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
