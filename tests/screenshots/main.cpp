@@ -5,6 +5,8 @@
 #include "scene.h"
 #include "session.h"
 
+#include "shell/start.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
@@ -38,7 +40,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessary"));
+    // Named as the program names itself, so captions show as the user sees them.
+    Moravel::nameApplication();
     const QDir folder(first);
     if (!folder.mkpath(QStringLiteral("."))) {
         err << "cannot create " << first << '\n';
