@@ -22,6 +22,7 @@
 #include "util/twips.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -355,7 +356,22 @@ void QBE::buildFrame()
     chkRdOnly_ = part<QCheckBox>(fraSeparator_, "chkRdOnly", {840, 600, 1095, 255});
     chkRdOnly_->setText(QStringLiteral("Read &Only"));
     chkRdOnly_->setEnabled(false);
+    fitCaptions();
     ctrDataScroll_ = part<TessaryCCon::Navigation>(fraSeparator_, "ctrDataScroll", {5375, 600, 2685, 300});
+}
+
+// At this platform's fonts the design widths can cut the check boxes'
+// captions: each is as wide as its caption needs, the design width the least,
+// and Read Only stays clear of Filter.
+void QBE::fitCaptions()
+{
+    const auto widen = [this](QCheckBox* box, double left) {
+        const QRectF design = placeOf(box);
+        const double needed = double(TessaryUtil::Twips::fromPixelsX(box->sizeHint().width()));
+        place(box, {left, design.top(), std::max(design.width(), needed), design.height()});
+    };
+    widen(chkFilter_, placeOf(chkFilter_).left());
+    widen(chkRdOnly_, std::max(placeOf(chkRdOnly_).left(), placeOf(chkFilter_).right() + 15));
 }
 
 void QBE::buildStatusBar()

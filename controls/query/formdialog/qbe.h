@@ -178,6 +178,7 @@ private:
     void buildParts();
     void buildTemplateRow();
     void buildFrame();
+    void fitCaptions();
     void buildStatusBar();
     template <typename Widget>
     Widget* part(QWidget* parent, const char* name, const QRectF& twips);

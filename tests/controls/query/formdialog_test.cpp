@@ -12,6 +12,7 @@
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,6 +185,20 @@ TEST(QBEControl, StartsEmptyAndLoadsSixteenRowsWithTheSession)
     EXPECT_EQ(prompt.records()[0].text, "Function not valid anymore.");
     EXPECT_EQ(prompt.records()[0].icon, TessaryUtil::PromptIcon::Critical);
     EXPECT_EQ(prompt.records()[0].title, "");
+}
+
+TEST(QBEControl, TheCheckBoxesShowTheirCaptionsWholeAndApart)
+{
+    QBE qbe;
+    auto* filter = qbe.findChild<QCheckBox*>("chkFilter");
+    auto* readOnly = qbe.findChild<QCheckBox*>("chkRdOnly");
+    ASSERT_TRUE(filter && readOnly);
+    for (const QCheckBox* box : {filter, readOnly})
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+    EXPECT_LT(filter->geometry().right(), readOnly->x());
+    // The design widths stay the least.
+    EXPECT_GE(filter->width(), TessaryUtil::Twips::toPixelsX(705));
+    EXPECT_GE(readOnly->width(), TessaryUtil::Twips::toPixelsX(1095));
 }
 
 TEST(QBEMask, TwentyColumnsShowTheirTypesKeysAndLockedLongBoxes)
