@@ -419,16 +419,22 @@ void rewriteRowNo(PassContext& c)
     const qlonglong limit = below ? std::max<qlonglong>(n - 1, 0) : n;
 
     // Only a conjunct of the WHERE clause limits the rows: joined with OR (or
-    // part of a larger operand) it would change what the query means.
+    // part of a larger operand) it would change what the query means. The
+    // last condition, joined by AND, limits the whole result also after
+    // conditions joined by OR: that is how a Form Dialog's filter appends
+    // its row limit to the conditions of its columns.
     const qsizetype where = whereBefore(t, depth, rowno);
     if (where < 0)
         return;
     const qsizetype clauseEnd = whereClauseEnd(t, depth, bound + 1);
     const bool endsConjunct = bound + 1 == clauseEnd || t.isWord(bound + 1, u"AND");
-    if (!endsConjunct || !(t.isWord(rowno - 1, u"AND") || t.isWord(rowno - 1, u"WHERE"))
-        || hasTopLevelOr(t, depth, where, clauseEnd)) {
+    const bool lastJoinedByAnd = bound + 1 == clauseEnd && t.isWord(rowno - 1, u"AND");
+    if (!lastJoinedByAnd
+        && (!endsConjunct || !(t.isWord(rowno - 1, u"AND") || t.isWord(rowno - 1, u"WHERE"))
+            || hasTopLevelOr(t, depth, where, clauseEnd))) {
         c.refusal = QStringLiteral("ROWNO can only limit the rows as a condition of the WHERE clause joined to the "
-                                   "others with AND; with OR outside brackets it cannot be translated.");
+                                   "others with AND, or as its last condition joined with AND; with OR outside "
+                                   "brackets elsewhere it cannot be translated.");
         c.askServer = true;
         return;
     }

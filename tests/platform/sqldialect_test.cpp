@@ -173,10 +173,34 @@ TEST(SqlDialect, RefusesOuterJoinMarkersItCannotPlace)
 TEST(SqlDialect, RefusesRowNoOutsideAConjunction)
 {
     for (const char* sql : {R"(SELECT * FROM "T" WHERE ROWNO <= 5 OR "X" = 1)",
-                            R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 AND ROWNO <= 5)",
                             R"(SELECT * FROM "T" WHERE "A" = 1 AND ROWNO <= 5 OR "B" = 2 ORDER BY "A")",
                             R"(SELECT * FROM "T" WHERE NOT ROWNO <= 5)",
                             R"(SELECT * FROM "T" WHERE ROWNO <= 5 + "A")"}) {
+        const auto t = translate(QString::fromUtf8(sql));
+        EXPECT_TRUE(t.statements.isEmpty()) << sql;
+        EXPECT_TRUE(t.refusal.startsWith(QStringLiteral("ROWNO can only limit the rows"))) << sql;
+    }
+}
+
+// The row limit a Form Dialog's filter appends after its column conditions
+// limits the whole result, whether they are joined by AND or by OR; ROWNO
+// anywhere else after an OR is still refused.
+TEST(SqlDialect, LimitsTheResultByARowNoThatEndsTheWhereClause)
+{
+    const Case cases[] = {
+        {R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 AND ROWNO <= 5)", R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 LIMIT 5)"},
+        {R"(SELECT * FROM "O"."T" WHERE  ( "A" = 1) OR  ( "C" = 2) AND ROWNO <= 100 ORDER BY "NAME" DESC, "ID" ASC)",
+         R"(SELECT * FROM "O"."T" WHERE  ( "A" = 1) OR  ( "C" = 2) ORDER BY "NAME" DESC, "ID" ASC LIMIT 100)"},
+        {"SELECT * FROM \"T\" WHERE  (\r\n \"A\" = 1\r\n)\r\n OR  (\r\n \"C\" = 2)\r\n AND ROWNO < 3\r\n ORDER BY \"A\" ASC",
+         "SELECT * FROM \"T\" WHERE  (\r\n \"A\" = 1\r\n)\r\n OR  (\r\n \"C\" = 2)\r\n ORDER BY \"A\" ASC LIMIT 2"},
+        {R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 AND ROWNO <= 5 FOR UPDATE)",
+         R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 LIMIT 5 FOR UPDATE)"},
+    };
+    for (const auto& c : cases)
+        expectRewrite(c);
+    for (const char* sql : {R"(SELECT * FROM "T" WHERE "A" = 1 OR ROWNO <= 5)",
+                            R"(SELECT * FROM "T" WHERE "A" = 1 OR ROWNO <= 5 AND "B" = 2)",
+                            R"(SELECT * FROM "T" WHERE "A" = 1 OR "B" = 2 AND ROWNO <= 5 AND "C" = 3)"}) {
         const auto t = translate(QString::fromUtf8(sql));
         EXPECT_TRUE(t.statements.isEmpty()) << sql;
         EXPECT_TRUE(t.refusal.startsWith(QStringLiteral("ROWNO can only limit the rows"))) << sql;

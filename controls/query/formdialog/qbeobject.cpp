@@ -154,10 +154,9 @@ std::shared_ptr<TessaryDBL::Column> QBEObject::columnOf(const CatalogRow& row, c
 QString QBEObject::GetQueryByExampleSQL()
 {
     return guarded(source, "GetQueryByExampleSQL", [&] {
-        // The filter text comes with the filter commands; with it off the
-        // statement is the table alone.
         return QStringLiteral("SELECT * FROM ") + TessaryUtil::Functions::quoteIdentifier(tableOwner_)
-            + QStringLiteral(".") + TessaryUtil::Functions::quoteIdentifier(tableName_);
+            + QStringLiteral(".") + TessaryUtil::Functions::quoteIdentifier(tableName_)
+            + (useFilter_ ? filter().GetFilterAsStatement(false) : QString());
     }, QString());
 }
 
