@@ -100,15 +100,29 @@ struct SynonymCase {
 
 void PrintTo(const SynonymCase& c, std::ostream* out) { *out << c.name; }
 
+// How the statements before and after the synonym's are committed.
+enum class Committing { AutoCommit, AutoCommitOff, UsersBegin };
+
+std::string name(Committing committing)
+{
+    switch (committing) {
+    case Committing::AutoCommit: return "AutoCommit";
+    case Committing::AutoCommitOff: return "AutoCommitOff";
+    case Committing::UsersBegin: return "UsersBegin";
+    }
+    return {};
+}
+
 class OwnerQualifiedSynonym : public PublicSynonymTest,
-                              public ::testing::WithParamInterface<std::tuple<SynonymCase, bool>> {};
+                              public ::testing::WithParamInterface<std::tuple<SynonymCase, Committing>> {};
 
 }  // namespace
 
 TEST_P(OwnerQualifiedSynonym, RunsThroughThePublicSynonymKeepingEarlierStatements)
 {
-    const auto& [c, autoCommit] = GetParam();
-    setAutoCommit(dbc, autoCommit);
+    const auto& [c, committing] = GetParam();
+    setAutoCommit(dbc, committing != Committing::AutoCommitOff);
+    if (committing == Committing::UsersBegin) run("BEGIN");
     run("INSERT INTO synretry_base VALUES (4, 'four')");
     const QString text = withOwner(c.text);
     ASSERT_TRUE(SQL_SUCCEEDED(c.prepared ? prepareAndExecute(text) : execDirect(statement, text))) << text.toStdString();
@@ -121,9 +135,10 @@ TEST_P(OwnerQualifiedSynonym, RunsThroughThePublicSynonymKeepingEarlierStatement
         EXPECT_EQ(count, 1);
     }
     D::SQLFreeStmt(statement, SQL_CLOSE);
-    if (!autoCommit) {
+    if (committing == Committing::AutoCommitOff) {
         ASSERT_TRUE(SQL_SUCCEEDED(D::SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT)));
     }
+    if (committing == Committing::UsersBegin) run("COMMIT");
     EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT string_agg(id || ':' || v, ',' ORDER BY id) FROM \"%1\".synretry_base").arg(owner)),
               c.after);
 }
@@ -141,10 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "1:one,2:two,3:three,4:four", true},
             SynonymCase{"PreparedUpdate", R"(UPDATE %O."SYNRETRY" SET v = 'new' WHERE id = 2)", nullptr,
                         "1:one,2:new,3:three,4:four", true}),
-        ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "AutoCommit" : "InTransaction");
-    });
+        ::testing::Values(Committing::AutoCommit, Committing::AutoCommitOff, Committing::UsersBegin)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + name(std::get<1>(info.param)); });
 
 TEST_F(PublicSynonymTest, ATableOfTheOwnerIsReadAsItselfBesideARewrittenSynonym)
 {
