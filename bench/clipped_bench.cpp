@@ -4,10 +4,11 @@
 // does not grow from jump to jump. Run through bench/run-clipped, which starts
 // a private cluster and hands its parameters over in the environment.
 //
-// Each run opens the result, fills the first window, then times End of Result
-// and Goto Row 500000 and goes back to Top of Result; the fastest of 5 runs
-// counts. The last line printed is
-//   clipped view 1M rows: end ms <t> goto ms <t> peak MB <peak resident memory>
+// Each run opens the result, fills the first window, runs a statement beside
+// it, then times End of Result,
+// Goto Row 500000 and, after End of Result again, Top of Result from the end;
+// the fastest of 5 runs counts. The last line printed is
+//   clipped view 1M rows: end ms <t> goto ms <t> top ms <t> peak MB <peak resident memory>
 #include "benchsession.h"
 
 #include "controls/query/results/resultgrid.h"
@@ -50,6 +51,7 @@ ClippedGrid* grid = nullptr;
 TessaryUtil::ScriptedPrompt* answers = nullptr;
 double fastestEnd = std::numeric_limits<double>::infinity();
 double fastestGoto = std::numeric_limits<double>::infinity();
+double fastestTop = std::numeric_limits<double>::infinity();
 
 // Filled once per cluster: five columns of the common kinds.
 void createTable()
@@ -120,13 +122,18 @@ void BM_ClippedJumps(benchmark::State& state)
     for (auto _ : state) {
         openClipped();
         expectFirstRow("the first fill", 1);
+        // A statement beside the open result, as a SQL Dialog runs them,
+        // ends the driver's transaction: from then on the server reads the
+        // result's rows from a store of its own.
+        session->execute(QStringLiteral("set application_name = 'clipped bench'"));
         fastestEnd = std::min(fastestEnd, secondsOf([] { grid->mnuToTheEnd_Click(); }));
         if (grid->grid().TextMatrix(grid->grid().Rows() - 1, 1) != QString::number(tableRows))
             throw std::runtime_error("End of Result does not show the last row");
         answers->answerInput(QString::number(gotoLine));
         fastestGoto = std::min(fastestGoto, secondsOf([] { grid->mnuGoto_Click(); }));
         expectFirstRow("Goto Row", gotoLine);
-        grid->mnuToTheBeginning_Click();
+        grid->mnuToTheEnd_Click();
+        fastestTop = std::min(fastestTop, secondsOf([] { grid->mnuToTheBeginning_Click(); }));
         expectFirstRow("Top of Result", 1);
         state.counters["peak MB"] = BenchSupport::peakMegabytes();
     }
@@ -156,8 +163,8 @@ int main(int argc, char** argv)
         },
         [] {
             char line[160];
-            std::snprintf(line, sizeof line, "clipped view 1M rows: end ms %.1f goto ms %.1f peak MB %.0f",
-                          fastestEnd * 1000, fastestGoto * 1000, BenchSupport::peakMegabytes());
+            std::snprintf(line, sizeof line, "clipped view 1M rows: end ms %.1f goto ms %.1f top ms %.1f peak MB %.0f",
+                          fastestEnd * 1000, fastestGoto * 1000, fastestTop * 1000, BenchSupport::peakMegabytes());
             return std::string(line);
         });
 }

@@ -96,8 +96,11 @@ std::optional<QString> buildConnectString(const LoginValues& values, QString* er
     // of this process can be found among the server's.
     libpq << QStringLiteral("application_name=")
                  + conninfoQuoted(QStringLiteral("Tessary %1").arg(QCoreApplication::applicationPid()));
-    // Quote doubling is the only escaping of the workbench's literals.
-    libpq << QStringLiteral("options='-c standard_conforming_strings=on'");
+    // Quote doubling is the only escaping of the workbench's literals. Every
+    // result is read block by block through a cursor, where compiling a plan
+    // for the whole scan does not pay (the hidden row identity of an
+    // updatable result makes the server compile even a plain table scan).
+    libpq << QStringLiteral("options='-c standard_conforming_strings=on -c jit=off'");
 
     QStringList parts;
     parts << QStringLiteral("DRIVER={") + values.driver + u'}';

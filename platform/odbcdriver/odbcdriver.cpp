@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/loginrefusal.h"
+#include "platform/odbcdriver/publicsynonyms.h"
 #include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/transactionblock.h"
@@ -357,7 +358,15 @@ SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
     return rc;
 }
 
-SQLRETURN execDirectNow(StmtState& state, const QString& text)
+// The caller's statement again, when it failed only for naming a public
+// synonym with its owner (see publicsynonyms.h).
+std::optional<QString> publicSynonymRetry(StmtState& state, const QString& text)
+{
+    if (!namesMissingRelation(state.records())) return std::nullopt;
+    return withPublicSynonyms(text, lookupFor(state));
+}
+
+SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = false)
 {
     const Utf8Locale utf8;
     const auto steps = plan(state, text);
@@ -385,9 +394,18 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
     const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle,
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
+    if (rc == SQL_ERROR && !retried && steps->prelude.isEmpty())
+        if (const auto again = publicSynonymRetry(state, text)) return execDirectNow(state, *again, true);
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
     noteTransactionBlock(state, text, rc);
     return finishExecution(state, last, rc);
+}
+
+SQLRETURN prepareOnDriver(StmtState& state, const QString& text)
+{
+    std::u16string wide = toWide(text);
+    return keep(&state, SQL_HANDLE_STMT, state.handle,
+                ::SQLPrepareW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
 }
 
 SQLRETURN prepareNow(StmtState& state, const QString& text)
@@ -399,12 +417,20 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
     state.preparedPrelude = steps->prelude;
     state.preparedLast = steps->last;
     state.argumentModes = state.parameterDirection ? argumentModes(state.conn->handle, steps->last) : QString();
-    std::u16string wide = toWide(steps->last);
-    const SQLRETURN rc =
-        keep(&state, SQL_HANDLE_STMT, state.handle,
-             ::SQLPrepareW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
+    const SQLRETURN rc = prepareOnDriver(state, steps->last);
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && steps->last == text) addErrorPosition(state, text);
     return rc;
+}
+
+// Prepares `again` in place of the prepared statement and executes it; the
+// parameters stay bound. (The driver sends a prepared statement to the
+// server only when it is executed, so a missing relation shows here.)
+SQLRETURN executeAgain(StmtState& state, const QString& again)
+{
+    const SQLRETURN rc = prepareOnDriver(state, again);
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    state.preparedLast = again;
+    return keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
 }
 
 SQLRETURN executeNow(StmtState& state)
@@ -413,7 +439,9 @@ SQLRETURN executeNow(StmtState& state)
     if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
-    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    if (rc == SQL_ERROR && state.preparedPrelude.isEmpty())
+        if (const auto again = publicSynonymRetry(state, state.preparedLast)) rc = executeAgain(state, *again);
     noteTransactionBlock(state, state.preparedText, rc);
     return finishExecution(state, state.preparedLast, rc);
 }

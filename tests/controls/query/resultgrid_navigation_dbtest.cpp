@@ -512,6 +512,23 @@ TEST_F(Navigation, TopOfResultRefillsTheWindowFromTheFirstRow)
     EXPECT_FALSE(grid->navigating());
 }
 
+// A statement beside an open result ends the driver's transaction; the
+// server then serves the rest of the result from a store of its own, over
+// which Top of Result moves back across several of the driver's blocks.
+TEST_F(Navigation, TopOfResultFromTheEndOfAResultTheServerHoldsShowsTheFirstRows)
+{
+    showIn(10, QStringLiteral("SELECT g AS id FROM generate_series(1, 3500) g"), brivaneVirtualMode);
+    ASSERT_TRUE(DblTest::execute(session.first, "SET application_name = 'beside the result'"));
+    grid->mnuToTheEnd_Click();
+    ASSERT_EQ(id(cells().Rows() - 1), QStringLiteral("3500"));
+    grid->mnuToTheBeginning_Click();
+    ASSERT_EQ(cells().Rows(), 21);
+    for (int row = 1; row < cells().Rows(); ++row) {
+        EXPECT_EQ(id(row), QString::number(row)) << row;
+        EXPECT_EQ(number(row), QString::number(row)) << row;
+    }
+}
+
 TEST_F(Navigation, AfterEndNumbersAndWidthsFollowTheRowsAndCtrlHomeFromTheTopLeftCellGoesToTheTop)
 {
     showIn(10, rows1000, brivaneVirtualMode);
