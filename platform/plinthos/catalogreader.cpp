@@ -135,7 +135,8 @@ Column columnOf(const Row& row)
         column.dimension = row[4].isEmpty() || row[4] == u"0" ? row[3] : row[3] + QLatin1Char(',') + row[4];
     if (!row[5].isNull())
         column.defaultValue = defaultValue(row[5], column);
-    column.notNull = row[6] == u"NO";
+    // NOT NULL goes without saying for a serial, as for a key column.
+    column.notNull = row[6] == u"NO" && column.defaultValue != u"SERIAL";
     return column;
 }
 

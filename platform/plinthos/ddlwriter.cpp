@@ -79,7 +79,7 @@ QString columnClause(const Table& table, const Column& column)
 {
     QString clause = quoted(newName(table, column.name)) + QLatin1Char(' ') + *postgresType(column);
     const DefaultSql defaultValue = defaultSql(column);
-    if (column.notNull && !column.key)
+    if (column.notNull && !column.key && defaultValue.kind != DefaultSql::Identity)
         clause += QStringLiteral(" NOT NULL");
     if (defaultValue.kind == DefaultSql::Expression)
         clause += QStringLiteral(" DEFAULT ") + defaultValue.expression;
@@ -199,7 +199,7 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
             changes << alterColumn + QStringLiteral("TYPE %1 USING %2::%1").arg(type, quoted(name));
         if (!serial && newDefault.kind == DefaultSql::Expression && (typeChanged || defaultChanged))
             changes << alterColumn + QStringLiteral("SET DEFAULT ") + newDefault.expression;
-        if (!column->key && !before.key && column->notNull != before.notNull)
+        if (!column->key && !before.key && !serial && column->notNull != before.notNull)
             changes << alterColumn + (column->notNull ? QStringLiteral("SET NOT NULL") : QStringLiteral("DROP NOT NULL"));
         if (column->unique && !before.unique && !column->key)
             additions << alter + QStringLiteral("ADD UNIQUE (%1)").arg(quoted(name));
