@@ -234,7 +234,7 @@ TEST_F(PlinthosDbTest, AlterKeepsTheRowsAndRollsBackAFailure)
     std::vector<ColumnRow> rows = {
         {"id", "Integer", "", "", "SERIAL"},
         {"Name", "Varchar", "20", "ASCII", "x"},
-        {"text", "Char", "10", "ASCII", ""},
+        {"text", "Char", "10", "ASCII", "", false, true},
         {"num", "Integer", "", "", "1"},
         {"gone", "Integer", "", "", ""},
     };
@@ -270,6 +270,7 @@ TEST_F(PlinthosDbTest, AlterKeepsTheRowsAndRollsBackAFailure)
 
     column_setDataType(table_column(edited, 2), "Char");
     column_setDimension(table_column(edited, 2), "10");
+    column_setNotNull(table_column(edited, 2), 0);
     column_setDataType(table_column(edited, 3), "Fixed");
     column_setDimension(table_column(edited, 3), "12,2");
     column_setDefaultValue(table_column(edited, 3), "2.5");
@@ -284,10 +285,11 @@ TEST_F(PlinthosDbTest, AlterKeepsTheRowsAndRollsBackAFailure)
     column_setKey(table_column(edited, 0), 1);
     column_setKeyPos(table_column(edited, 0), 1);
     const QString alter = table_genAlterStatement(edited, old);
-    ASSERT_EQ(runScript(alter), 9) << alter.toStdString();
+    ASSERT_EQ(runScript(alter), 10) << alter.toStdString();
     ASSERT_TRUE(runPiece("COMMIT"));
     rows[1].defaultValue = "";
     rows[2].unique = true;
+    rows[2].notNull = false;
     rows[3] = {"num", "Fixed", "12,2", "", "2.5", false, true};
     rows[4] = {"Added", "Timestamp", "", "", "TIMESTAMP"};
     rows[0].key = true;
@@ -303,6 +305,29 @@ TEST_F(PlinthosDbTest, AlterKeepsTheRowsAndRollsBackAFailure)
     EXPECT_EQ(table_genAlterStatement(again, same), "");
     for (const std::int32_t h : {edited, old, again, same})
         table_delete(h);
+}
+
+// New names are written in upper case unless the definition keeps case; the
+// schema, which exists, keeps the catalog's spelling.
+TEST_F(PlinthosDbTest, NewNamesByCaseAndTheSchemaAsTheCatalogSpellsIt)
+{
+    table_setCaseSensitive(table_, 0);
+    table_setOwner(table_, schema.toUpper());
+    table_setName(table_, "upper");
+    addColumns(table_, {{"id", "Integer", "", "", "", true}, {"word", "Varchar", "5", "ASCII", "a'b"}});
+    ASSERT_EQ(runScript(table_genCreateStatement(table_)), 1);
+    expectReadBack("UPPER", {{"ID", "Integer", "", "", "", true}, {"WORD", "Varchar", "5", "ASCII", "a'b"}});
+
+    // A query table: its names from the definition, its types from the query.
+    table_reset(table_);
+    table_setMode(table_, 2);
+    table_setCaseSensitive(table_, 1);
+    table_setName(table_, "From Query");
+    table_setCreateAs(table_, "SELECT 1 AS a, 'x;y'::varchar(3) AS \"[b]\"");
+    addColumns(table_, {{"One", "Integer", "", "", ""}, {"[b]", "Varchar", "3", "ASCII", ""}});
+    ASSERT_EQ(runScript(table_genCreateStatement(table_)), 1);
+    expectReadBack("From Query", {{"One", "Integer", "", "", ""}, {"[b]", "Varchar", "3", "ASCII", ""}});
+    EXPECT_EQ(values("SELECT \"[b]\" FROM \"Plin\"\"th'os;[x]\".\"From Query\""), QStringList("x;y"));
 }
 
 TEST_F(PlinthosDbTest, AFailedReadChangesNothing)
