@@ -90,17 +90,24 @@ QString columnClause(const Table& table, const Column& column)
     return clause;
 }
 
-// The query of a query table, when it is one statement.
-bool isOneQuery(const QString& query)
+// The query of a query table on one line, its comments left out; nullopt
+// unless it is one statement whose literals and names hold no line break,
+// so that no line of the script starts inside it.
+std::optional<QString> oneLineQuery(const QString& query)
 {
     const auto tokens = SqlDialect::TokenList::lex(query);
     if (!tokens || tokens->size() == 0)
-        return false;
+        return std::nullopt;
+    QString line;
     for (qsizetype i = 0; i < tokens->size(); ++i) {
-        if (tokens->isPunct(i, u';'))
-            return false;
+        const QStringView source = tokens->source(i);
+        if (tokens->isPunct(i, u';') || source.contains(u'\n') || source.contains(u'\r'))
+            return std::nullopt;
+        if (i > 0 && (*tokens)[i].start > (*tokens)[i - 1].end())
+            line += QLatin1Char(' ');
+        line += source;
     }
-    return true;
+    return line;
 }
 
 }  // namespace
@@ -116,12 +123,13 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
     const auto spelling = table.owner.isEmpty() || !schemaSpelling ? std::nullopt : schemaSpelling(table.owner);
     const QString target = qualified(spelling.value_or(newName(table, table.owner)), newName(table, table.name));
     if (table.mode == 2) {
-        if (!isOneQuery(table.createAs))
+        const auto query = oneLineQuery(table.createAs);
+        if (!query)
             return incomplete;
         std::vector<QString> names;
         for (const Column* column : columns)
             names.push_back(quoted(newName(table, column->name)));
-        return QStringLiteral("CREATE TABLE %1 (%2) AS\r\n%3").arg(target, nameList(names), table.createAs);
+        return QStringLiteral("CREATE TABLE %1 (%2) AS %3").arg(target, nameList(names), *query);
     }
     QStringList clauses;
     for (const Column* column : columns)

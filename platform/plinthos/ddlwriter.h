@@ -9,9 +9,10 @@
 //     PRIMARY KEY ("C")
 //   )
 //
-// A query table (mode 2) is CREATE TABLE "O"."N" ("A", "B") AS <query>; a
-// query that holds a ";" outside its literals and names, or does not lex, is
-// incomplete. ALTER TABLE writes one statement per change, drops first: DROP
+// A query table (mode 2) is CREATE TABLE "O"."N" ("A", "B") AS <query>, the
+// query on one line without its comments; a query that holds a ";" outside
+// its literals and names, a literal or name with a line break, or does not
+// lex, is incomplete. ALTER TABLE writes one statement per change, drops first: DROP
 // COLUMN, RENAME COLUMN, ALTER COLUMN ... DROP DEFAULT / TYPE t USING "C"::t /
 // SET DEFAULT / SET or DROP NOT NULL, ADD COLUMN, ADD PRIMARY KEY (only for a
 // table that has none) and ADD UNIQUE. A SERIAL read from the catalog is left

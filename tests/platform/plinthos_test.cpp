@@ -234,12 +234,13 @@ TEST(Plinthos, ValidColumnsAndTheAnswersWithoutAScript)
     EXPECT_EQ(table_genCreateStatement(table), "CREATE TABLE \"T\" (\r\n  \"B\" integer\r\n)");
     column_setDimension(half, "3");
     table_setMode(table, 2);
-    for (const char* query : {"", "SELECT 1; DELETE FROM T", "SELECT 'x", "SELECT 1;"}) {
+    for (const char* query : {"", "-- x", "SELECT 1; DELETE FROM T", "SELECT 'x", "SELECT 1;", "SELECT 'a\n//b'",
+                              "SELECT 1 AS \"a\r\n--\""}) {
         table_setCreateAs(table, query);
         EXPECT_EQ(table_genCreateStatement(table), "Incomplete") << query;
     }
-    table_setCreateAs(table, "SELECT ';' AS \"a;\", 2");
-    EXPECT_EQ(table_genCreateStatement(table), "CREATE TABLE \"T\" (\"A\", \"B\") AS\r\nSELECT ';' AS \"a;\", 2");
+    table_setCreateAs(table, "SELECT ';' AS \"a;\", -- one\r\n//\r\n\t2/*x*/AS b");
+    EXPECT_EQ(table_genCreateStatement(table), "CREATE TABLE \"T\" (\"A\", \"B\") AS SELECT ';' AS \"a;\", // 2 AS b");
 }
 
 TEST(Plinthos, EveryTypeAndDefaultIsWrittenExactly)
