@@ -110,6 +110,56 @@ std::optional<QString> oneLineQuery(const QString& query)
     return line;
 }
 
+// The statements of one ALTER TABLE, kept apart by kind: drops come first.
+struct AlterScript {
+    explicit AlterScript(QString alterTable) : alter(std::move(alterTable)) {}
+
+    // Adds the column; gives its name as written.
+    QString addColumn(const Table& table, const Column& column)
+    {
+        additions << alter + QStringLiteral("ADD COLUMN ") + columnClause(table, column);
+        return newName(table, column.name);
+    }
+
+    // Adds what turns `before` into `column`; gives the column's name then.
+    QString changeColumn(const Table& table, const Column& before, const Column& column)
+    {
+        QString name = before.name;
+        const bool sameName = column.name == before.name
+                              || (!table.caseSensitive && column.name.compare(before.name, Qt::CaseInsensitive) == 0);
+        if (!sameName) {
+            name = newName(table, column.name);
+            renames << alter + QStringLiteral("RENAME COLUMN %1 TO %2").arg(quoted(before.name), quoted(name));
+        }
+        const QString alterColumn = alter + QStringLiteral("ALTER COLUMN ") + quoted(name) + QLatin1Char(' ');
+        const QString type = *postgresType(column);
+        const bool typeChanged = postgresType(before) != type;
+        const DefaultSql oldDefault = defaultSql(before);
+        const DefaultSql newDefault = defaultSql(column);
+        // A serial is left alone, and so is its NOT NULL.
+        const bool serial = oldDefault.kind == DefaultSql::Identity || newDefault.kind == DefaultSql::Identity;
+        const bool defaultChanged =
+            oldDefault.kind != newDefault.kind || oldDefault.expression != newDefault.expression;
+        // A default of the old type may not cast to the new one.
+        if (!serial && oldDefault.kind != DefaultSql::None && (typeChanged || defaultChanged))
+            changes << alterColumn + QStringLiteral("DROP DEFAULT");
+        if (typeChanged)
+            changes << alterColumn + QStringLiteral("TYPE %1 USING %2::%1").arg(type, quoted(name));
+        if (!serial && newDefault.kind == DefaultSql::Expression && (typeChanged || defaultChanged))
+            changes << alterColumn + QStringLiteral("SET DEFAULT ") + newDefault.expression;
+        if (!column.key && !before.key && !serial && column.notNull != before.notNull)
+            changes << alterColumn + (column.notNull ? QStringLiteral("SET NOT NULL") : QStringLiteral("DROP NOT NULL"));
+        if (column.unique && !before.unique && !column.key)
+            additions << alter + QStringLiteral("ADD UNIQUE (%1)").arg(quoted(name));
+        return name;
+    }
+
+    QString text() const { return QStringList(drops + renames + changes + additions).join(separator); }
+
+    const QString alter;  // ALTER TABLE "O"."N" and a blank
+    QStringList drops, renames, changes, additions;
+};
+
 }  // namespace
 
 QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaSpelling& schemaSpelling)
@@ -150,67 +200,34 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
     if (const QString answer = refusal(table, ignoreIncomplete, columns); !answer.isEmpty())
         return answer;
 
-    const QString alter = QStringLiteral("ALTER TABLE ") + qualified(old.owner, old.name) + QLatin1Char(' ');
-
     std::unordered_map<std::int32_t, const Column*> oldByIdentity;
     for (const auto& column : old.columns) {
         if (!column->isEmpty())
             oldByIdentity.emplace(column->identity, column.get());
     }
-    // Members still read from the catalog, by identity: every column of the
-    // edited table, written or not, so that an incomplete one is not dropped.
+    // The old columns still there, found among every column of the edited
+    // table, written or not, so that an incomplete one is not dropped.
     std::unordered_map<std::int32_t, const Column*> kept;
     for (const auto& column : table.columns) {
-        if (column->alterType == alterTypeRead && oldByIdentity.count(column->identity))
-            kept.emplace(column->identity, column.get());
+        const auto found = oldByIdentity.find(column->identity);
+        if (column->alterType == alterTypeRead && found != oldByIdentity.end())
+            kept.emplace(column->identity, found->second);
     }
 
-    QStringList drops, renames, changes, additions;
-    for (const auto& column : old.columns) {
-        if (!column->isEmpty() && !kept.count(column->identity))
-            drops << alter + QStringLiteral("DROP COLUMN ") + quoted(column->name);
-    }
+    AlterScript script(QStringLiteral("ALTER TABLE ") + qualified(old.owner, old.name) + QLatin1Char(' '));
     bool hadKey = false;
-    for (const auto& [identity, column] : oldByIdentity)
+    for (const auto& column : old.columns) {
+        if (column->isEmpty())
+            continue;
         hadKey = hadKey || column->key;
-
+        if (!kept.count(column->identity))
+            script.drops << script.alter + QStringLiteral("DROP COLUMN ") + quoted(column->name);
+    }
     std::unordered_map<std::int32_t, QString> writtenNames;
     for (const Column* column : columns) {
         const auto found = kept.find(column->identity);
-        if (found == kept.end()) {
-            writtenNames[column->identity] = newName(table, column->name);
-            additions << alter + QStringLiteral("ADD COLUMN ") + columnClause(table, *column);
-            continue;
-        }
-        const Column& before = *oldByIdentity.at(column->identity);
-        QString name = before.name;
-        const bool sameName = column->name == before.name
-                              || (!table.caseSensitive && column->name.compare(before.name, Qt::CaseInsensitive) == 0);
-        if (!sameName) {
-            name = newName(table, column->name);
-            renames << alter + QStringLiteral("RENAME COLUMN %1 TO %2").arg(quoted(before.name), quoted(name));
-        }
-        writtenNames[column->identity] = name;
-        const QString alterColumn = alter + QStringLiteral("ALTER COLUMN ") + quoted(name) + QLatin1Char(' ');
-        const auto oldType = postgresType(before);
-        const QString type = *postgresType(*column);
-        const bool typeChanged = oldType != type;
-        const DefaultSql oldDefault = defaultSql(before);
-        const DefaultSql newDefault = defaultSql(*column);
-        const bool serial = oldDefault.kind == DefaultSql::Identity || newDefault.kind == DefaultSql::Identity;
-        const bool defaultChanged = !serial && (oldDefault.kind != newDefault.kind
-                                                || oldDefault.expression != newDefault.expression);
-        // A default of the old type may not cast to the new one.
-        if (!serial && oldDefault.kind != DefaultSql::None && (typeChanged || defaultChanged))
-            changes << alterColumn + QStringLiteral("DROP DEFAULT");
-        if (typeChanged)
-            changes << alterColumn + QStringLiteral("TYPE %1 USING %2::%1").arg(type, quoted(name));
-        if (!serial && newDefault.kind == DefaultSql::Expression && (typeChanged || defaultChanged))
-            changes << alterColumn + QStringLiteral("SET DEFAULT ") + newDefault.expression;
-        if (!column->key && !before.key && !serial && column->notNull != before.notNull)
-            changes << alterColumn + (column->notNull ? QStringLiteral("SET NOT NULL") : QStringLiteral("DROP NOT NULL"));
-        if (column->unique && !before.unique && !column->key)
-            additions << alter + QStringLiteral("ADD UNIQUE (%1)").arg(quoted(name));
+        writtenNames[column->identity] = found == kept.end() ? script.addColumn(table, *column)
+                                                             : script.changeColumn(table, *found->second, *column);
     }
     std::vector<QString> newKeys;
     if (!hadKey) {
@@ -218,8 +235,8 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
             newKeys.push_back(quoted(writtenNames.at(column->identity)));
     }
     if (!newKeys.empty())
-        additions << alter + QStringLiteral("ADD PRIMARY KEY (%1)").arg(nameList(newKeys));
-    return QStringList(drops + renames + changes + additions).join(separator);
+        script.additions << script.alter + QStringLiteral("ADD PRIMARY KEY (%1)").arg(nameList(newKeys));
+    return script.text();
 }
 
 }  // namespace Plinthos

@@ -5,7 +5,8 @@
 // CREATE TABLE and ALTER TABLE scripts and as a description text that it
 // parses back.
 //
-// - Handles are 32-bit numbers, never 0 and never reused. Handle 0, a freed
+// - Handles are 32-bit numbers, never 0, and not handed out again before
+//   the counter has gone round all 2^31 of them. Handle 0, a freed
 //   handle and the handle of a column that has left its table are harmless:
 //   getters give "" or 0, setters and removals do nothing, nothing throws.
 //   A handle of one kind given where another is expected counts as stale.
