@@ -1,6 +1,7 @@
 -- Type names, lengths and defaults as the workbench's catalog reports them,
 -- plus small helpers that every catalog view shares. The table-definition
--- stand-in maps the same type names the other way: keep both in step.
+-- stand-in maps the same type names the other way (its one type table is in
+-- platform/plinthos/columnsql.h): keep both in step.
 --
 --   CHAR(n), VARCHAR(n)  <- character(n), character varying(n)   code type ASCII
 --   LONG                 <- text (ASCII), bytea (BYTE)
