@@ -1,6 +1,7 @@
 -- Type names, lengths and defaults as the workbench's catalog reports them,
 -- plus small helpers that every catalog view shares. The table-definition
--- stand-in maps the same type names the other way: keep both in step.
+-- stand-in maps the same type names the other way (its one type table is in
+-- platform/plinthos/columnsql.h): keep both in step.
 --
 --   CHAR(n), VARCHAR(n)  <- character(n), character varying(n)   code type ASCII
 --   LONG                 <- text (ASCII), bytea (BYTE)
@@ -83,8 +84,9 @@ $$;
 
 -- A column default in the catalog's words: DEFAULT SERIAL for a sequence or
 -- identity, DEFAULT USER / DATE / TIME / TIMESTAMP / STAMP for the special
--- values, DEFAULT followed by the value otherwise (a literal keeps its quotes,
--- loses its cast). expr is pg_get_expr() of the default, identity the
+-- values (STAMP: domain.stamp() on a byte column, the counter in hex on a
+-- character one), DEFAULT followed by the value otherwise (a literal keeps
+-- its quotes, loses its cast). expr is pg_get_expr() of the default, identity the
 -- column's attidentity.
 CREATE OR REPLACE FUNCTION domain.default_text(expr text, identity "char")
 RETURNS text LANGUAGE sql IMMUTABLE AS $$
@@ -99,6 +101,9 @@ RETURNS text LANGUAGE sql IMMUTABLE AS $$
       OR lower(expr) IN ('now()', 'transaction_timestamp()', 'statement_timestamp()', 'clock_timestamp()')
       THEN 'DEFAULT TIMESTAMP'
     WHEN lower(expr) IN ('domain.stamp()', 'stamp()') THEN 'DEFAULT STAMP'
+    -- the stamp of a character column: the counter in hex, padded to its length
+    WHEN expr ~ '^lpad\(to_hex\(nextval\(''(domain\.)?stamp_sequence''::regclass\)\), [0-9]+, ''0''::text\)$'
+      THEN 'DEFAULT STAMP'
     -- '-1'::integer, '1.5'::numeric: a number
     WHEN expr ~ '^''-?[0-9]+(\.[0-9]+)?''::(integer|bigint|smallint|numeric|real|double precision)$'
       THEN 'DEFAULT ' || substring(expr FROM '^''([^'']*)''')

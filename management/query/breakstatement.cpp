@@ -153,6 +153,11 @@ bool BreakStatement::isLineComment(const QString& line) const
 QString BreakStatement::buildOneStatement(QString& rest) const
 {
     return guarded(source, "buildOneStatement", [&] {
+        if (runAsWritten_) {
+            const QString statement = trimBlanks(rest);
+            rest.clear();
+            return visibleText(statement).isEmpty() ? QString() : statement;
+        }
         while (!rest.isEmpty()) {
             QString line;
             getLine(rest, line);
@@ -223,7 +228,8 @@ bool BreakStatement::execute(std::shared_ptr<TessaryDBL::Result>& outResult, int
             if (isAskingParameters(connection_.get()))
                 return false;
             QString copy = currentStatement_;
-            getParameters(copy);
+            if (!runAsWritten_)
+                getParameters(copy);
             return runCurrent(copy, outResult, emSQLMode);
         },
         false);

@@ -49,6 +49,11 @@ public:
 
     // Markers accumulate for the life of the object.
     void addComment(const QString& sComment);
+    // Off by default. On, the script is one statement run as it stands:
+    // neither split at comment markers nor asked for [name] parameters, so
+    // generated DDL holding "[" or a marker inside a name runs unchanged.
+    void setRunAsWritten(bool asWritten) { runAsWritten_ = asWritten; }
+    bool runAsWritten() const { return runAsWritten_; }
     void setCallingWindow(QWidget* window) { callingWindow_ = window; }
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
 
@@ -111,6 +116,7 @@ private:
     bool asyncExecute_ = true;
     std::int32_t asyncExecuteWaitTime_ = 1;
     std::shared_ptr<TessaryUtil::StdFont> font_;
+    bool runAsWritten_ = false;
 };
 
 }  // namespace TessaryMan

@@ -59,6 +59,35 @@ TEST(BreakStatement, SplitsAtMarkerLines)
     EXPECT_EQ(statementsOf("a\r\n-\r\nb", {"-"}), QStringList({"a\r", "\nb"}));
 }
 
+// As written, a script is one statement: its marker lines and brackets stay
+// as they are and nothing is asked.
+TEST(BreakStatement, RunAsWrittenNeitherSplitsNorAsks)
+{
+    const QString script = "\r\ncreate table \"[x]\" (a int[])\r\n// x\r\n-- y\r\n";
+    BreakStatement runner;
+    EXPECT_FALSE(runner.runAsWritten());
+    runner.addComment("//");
+    runner.addComment("--");
+    runner.setRunAsWritten(true);
+    runner.setStatement(script);
+    EXPECT_EQ(runner.currentStatement(), script);
+    EXPECT_TRUE(runner.nextStatement().isEmpty());
+    EXPECT_TRUE(runner.eos());
+
+    ScopedScriptedPrompt prompt;
+    prompt.answer(TessaryUtil::PromptAnswer::Ok);
+    bool asked = false;
+    prompt.answerDialog([&](QDialog&) {
+        asked = true;
+        return int(QDialog::Rejected);
+    });
+    runner.setConnection(std::make_shared<TessaryDBL::Connection>());
+    runner.setStatement("select [x]");
+    std::shared_ptr<TessaryDBL::Result> result;
+    runner.execute(result, 1);
+    EXPECT_FALSE(asked);
+}
+
 TEST(BreakStatement, CountsStatementsAndStaysPastTheEnd)
 {
     BreakStatement runner;

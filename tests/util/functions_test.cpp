@@ -140,6 +140,24 @@ TEST(Functions, QuoteIdentifierDoublesEmbeddedQuotes)
         EXPECT_EQ(Functions::quoteIdentifier(name), quoted) << name.toStdString();
 }
 
+// Script forms never carry a line break, so a runner that splits at lines
+// starting with "//" or "--" cannot cut inside them.
+TEST(Functions, ScriptQuotingKeepsEveryNameAndLiteralOnItsLine)
+{
+    const std::pair<QString, QString> names[] = {
+        {"T1", "\"T1\""}, {"a\"b", "\"a\"\"b\""}, {"a\n//b", "U&\"a\\000A//b\""},
+        {"x\\\"\r", "U&\"x\\\\\"\"\\000D\""}, {"[x];", "\"[x];\""},
+    };
+    for (const auto& [name, quoted] : names)
+        EXPECT_EQ(Functions::quoteIdentifierForScript(name), quoted) << name.toStdString();
+    const std::pair<QString, QString> literals[] = {
+        {"", "''"}, {"it's", "'it''s'"}, {"a\\b", "'a\\b'"},
+        {"it's\n--x\\", "E'it''s\\n--x\\\\'"}, {"a\r\tb" + QString(QChar(1)), "E'a\\r\\tb\\u0001'"},
+    };
+    for (const auto& [value, quoted] : literals)
+        EXPECT_EQ(Functions::quoteLiteralForScript(value), quoted) << value.toStdString();
+}
+
 TEST(Functions, ReplaceKeepsTheLength)
 {
     QString text = "a\r\nb\tc\n\rd";

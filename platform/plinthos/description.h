@@ -1,0 +1,22 @@
+#pragma once
+
+// The description of a table definition: compact JSON holding a version and
+// everything the definition holds (mode, names, query, options, every member
+// with its identity and alter type), so that a stored draft comes back as it
+// was. JSON escapes control characters, so the text nests in stored objects.
+#include "platform/plinthos/model.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Plinthos {
+
+// The version this library writes; it reads this one and older.
+constexpr int descriptionVersion = 1;
+
+QString describe(const Table& table);
+// nullopt for a text that is not a description of this or an older version.
+std::optional<Table> parseDescription(const QString& text);
+
+}  // namespace Plinthos

@@ -1,0 +1,461 @@
+#include "platform/plinthos/plinthos.h"
+
+#include "platform/plinthos/catalogreader.h"
+#include "platform/plinthos/columnsql.h"
+#include "platform/plinthos/ddlwriter.h"
+#include "platform/plinthos/description.h"
+#include "platform/plinthos/model.h"
+
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Plinthos {
+
+namespace {
+
+// A definition behind a handle, with what is not its content.
+struct Definition {
+    Table content;
+    bool dirty = false;
+    bool ignoreIncomplete = false;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHENV environment = SQL_NULL_HENV;
+    std::vector<std::int32_t> columnHandles;  // handed out, to forget with the definition
+};
+
+struct ColumnHandle {
+    std::int32_t table;
+    std::weak_ptr<Column> column;
+    const Column* address;  // its key among the handles by column
+};
+
+// Every handle ever handed out comes from one counter, so a freed handle is
+// never given again while a caller may still hold it.
+class Handles {
+public:
+    std::int32_t add(std::unique_ptr<Definition> definition)
+    {
+        const std::int32_t handle = next();
+        tables_.emplace(handle, std::move(definition));
+        return handle;
+    }
+    void remove(std::int32_t table)
+    {
+        const auto found = tables_.find(table);
+        if (found == tables_.end())
+            return;
+        forgetColumns(*found->second);
+        tables_.erase(found);
+    }
+    Definition* table(std::int32_t handle)
+    {
+        const auto found = tables_.find(handle);
+        return found == tables_.end() ? nullptr : found->second.get();
+    }
+    // The handle of a column of the table, handed out on first request.
+    std::int32_t handleOf(std::int32_t table, Definition& definition, const std::shared_ptr<Column>& column)
+    {
+        const auto known = byColumn_.find(column.get());
+        if (known != byColumn_.end()) {
+            const auto entry = columns_.find(known->second);
+            if (entry != columns_.end() && entry->second.column.lock() == column)
+                return known->second;
+        }
+        const std::int32_t handle = next();
+        columns_.emplace(handle, ColumnHandle{table, column, column.get()});
+        byColumn_[column.get()] = handle;
+        definition.columnHandles.push_back(handle);
+        return handle;
+    }
+    // A column with its definition, or {nullptr, nullptr} for a stale handle.
+    std::pair<Definition*, Column*> column(std::int32_t handle)
+    {
+        const auto found = columns_.find(handle);
+        if (found == columns_.end())
+            return {nullptr, nullptr};
+        Definition* definition = table(found->second.table);
+        const std::shared_ptr<Column> column = found->second.column.lock();
+        if (!definition || !column)
+            return {nullptr, nullptr};
+        return {definition, column.get()};
+    }
+    // Forgets the columns of a definition whose members were replaced.
+    void forgetColumns(Definition& definition)
+    {
+        for (const std::int32_t handle : definition.columnHandles) {
+            const auto found = columns_.find(handle);
+            if (found == columns_.end())
+                continue;
+            const auto address = byColumn_.find(found->second.address);
+            if (address != byColumn_.end() && address->second == handle)
+                byColumn_.erase(address);
+            columns_.erase(found);
+        }
+        definition.columnHandles.clear();
+    }
+
+private:
+    std::int32_t next()
+    {
+        if (last_ == std::numeric_limits<std::int32_t>::max())
+            last_ = 0;
+        do {
+            ++last_;
+        } while (tables_.count(last_) || columns_.count(last_));
+        return last_;
+    }
+
+    std::int32_t last_ = 0;
+    std::unordered_map<std::int32_t, std::unique_ptr<Definition>> tables_;
+    std::unordered_map<std::int32_t, ColumnHandle> columns_;
+    std::unordered_map<const Column*, std::int32_t> byColumn_;
+};
+
+Handles& handles()
+{
+    static Handles instance;
+    return instance;
+}
+
+// A setter of the definition's content: the change counts only when the
+// value differs.
+template <typename Value>
+void setContent(Definition& definition, Value& field, const Value& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    definition.dirty = true;
+}
+
+template <typename Value>
+void setTable(std::int32_t table, Value Table::*field, const Value& value)
+{
+    if (Definition* definition = handles().table(table))
+        setContent(*definition, definition->content.*field, value);
+}
+
+template <typename Value>
+Value getTable(std::int32_t table, Value Table::*field)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? definition->content.*field : Value{};
+}
+
+template <typename Value>
+void setColumn(std::int32_t column, Value Column::*field, const Value& value)
+{
+    const auto [definition, target] = handles().column(column);
+    if (target)
+        setContent(*definition, target->*field, value);
+}
+
+template <typename Value>
+Value getColumn(std::int32_t column, Value Column::*field)
+{
+    const Column* target = handles().column(column).second;
+    return target ? target->*field : Value{};
+}
+
+std::uint8_t byte(bool flag)
+{
+    return flag ? 1 : 0;
+}
+
+// Puts other content in; the handles of the old members go stale.
+void replaceContent(Definition& definition, Table content)
+{
+    if (!definition.content.sameContent(content))
+        definition.dirty = true;
+    handles().forgetColumns(definition);
+    definition.content = std::move(content);
+}
+
+bool validIndex(const Definition& definition, std::int32_t index)
+{
+    return index >= 0 && size_t(index) < definition.content.columns.size();
+}
+
+}  // namespace
+
+std::int32_t table_new()
+{
+    return handles().add(std::make_unique<Definition>());
+}
+
+void table_delete(std::int32_t table)
+{
+    handles().remove(table);
+}
+
+std::int32_t table_copy(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    if (!definition)
+        return 0;
+    auto copy = std::make_unique<Definition>();
+    copy->content = definition->content;
+    copy->dirty = definition->dirty;
+    copy->ignoreIncomplete = definition->ignoreIncomplete;
+    copy->connection = definition->connection;
+    copy->environment = definition->environment;
+    return handles().add(std::move(copy));
+}
+
+void table_reset(std::int32_t table)
+{
+    Definition* definition = handles().table(table);
+    if (!definition)
+        return;
+    Table emptied = definition->content;
+    emptied.columns.clear();
+    emptied.createAs.clear();
+    replaceContent(*definition, std::move(emptied));
+}
+
+void table_setConnection(std::int32_t table, SQLHDBC hDbc, SQLHENV hEnv)
+{
+    if (Definition* definition = handles().table(table)) {
+        definition->connection = hDbc;
+        definition->environment = hEnv;
+    }
+}
+
+std::int32_t table_mode(std::int32_t table)
+{
+    return getTable(table, &Table::mode);
+}
+
+void table_setMode(std::int32_t table, std::int32_t mode)
+{
+    if (Definition* definition = handles().table(table))
+        definition->content.mode = mode;
+}
+
+std::uint8_t table_isDirty(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    return byte(definition && definition->dirty);
+}
+
+void table_resetDirty(std::int32_t table)
+{
+    if (Definition* definition = handles().table(table))
+        definition->dirty = false;
+}
+
+void table_setAlterType(std::int32_t table, std::int32_t alterType)
+{
+    if (Definition* definition = handles().table(table)) {
+        for (const auto& column : definition->content.columns)
+            column->alterType = alterType;
+    }
+}
+
+void table_setIgnoreIncomplete(std::int32_t table, std::uint8_t ignore)
+{
+    if (Definition* definition = handles().table(table))
+        definition->ignoreIncomplete = ignore != 0;
+}
+
+QString table_createAs(std::int32_t table) { return getTable(table, &Table::createAs); }
+void table_setCreateAs(std::int32_t table, const QString& query) { setTable(table, &Table::createAs, query); }
+QString table_name(std::int32_t table) { return getTable(table, &Table::name); }
+void table_setName(std::int32_t table, const QString& name) { setTable(table, &Table::name, name); }
+QString table_owner(std::int32_t table) { return getTable(table, &Table::owner); }
+void table_setOwner(std::int32_t table, const QString& owner) { setTable(table, &Table::owner, owner); }
+QString table_basedOn(std::int32_t table) { return getTable(table, &Table::basedOn); }
+void table_setBasedOn(std::int32_t table, const QString& basedOn) { setTable(table, &Table::basedOn, basedOn); }
+QString table_comment(std::int32_t table) { return getTable(table, &Table::comment); }
+void table_setComment(std::int32_t table, const QString& comment) { setTable(table, &Table::comment, comment); }
+QString table_duplicates(std::int32_t table) { return getTable(table, &Table::duplicates); }
+void table_setDuplicates(std::int32_t table, const QString& duplicates)
+{
+    setTable(table, &Table::duplicates, duplicates);
+}
+QString table_sampleUnit(std::int32_t table) { return getTable(table, &Table::sampleUnit); }
+void table_setSampleUnit(std::int32_t table, const QString& unit) { setTable(table, &Table::sampleUnit, unit); }
+std::int32_t table_sampleValue(std::int32_t table) { return getTable(table, &Table::sampleValue); }
+void table_setSampleValue(std::int32_t table, std::int32_t value) { setTable(table, &Table::sampleValue, value); }
+std::uint8_t table_caseSensitive(std::int32_t table) { return byte(getTable(table, &Table::caseSensitive)); }
+void table_setCaseSensitive(std::int32_t table, std::uint8_t flag) { setTable(table, &Table::caseSensitive, flag != 0); }
+std::uint8_t table_temporary(std::int32_t table) { return byte(getTable(table, &Table::temporary)); }
+void table_setTemporary(std::int32_t table, std::uint8_t flag) { setTable(table, &Table::temporary, flag != 0); }
+std::uint8_t table_ignoreRollback(std::int32_t table) { return byte(getTable(table, &Table::ignoreRollback)); }
+void table_setIgnoreRollback(std::int32_t table, std::uint8_t flag)
+{
+    setTable(table, &Table::ignoreRollback, flag != 0);
+}
+
+std::int32_t table_columnCount(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? std::int32_t(definition->content.columns.size()) : 0;
+}
+
+std::int32_t table_column(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (!definition || !validIndex(*definition, index))
+        return 0;
+    return handles().handleOf(table, *definition, definition->content.columns[size_t(index)]);
+}
+
+std::int32_t table_addColumn(std::int32_t table)
+{
+    Definition* definition = handles().table(table);
+    if (!definition)
+        return 0;
+    definition->content.addColumn();
+    definition->dirty = true;
+    return handles().handleOf(table, *definition, definition->content.columns.back());
+}
+
+void table_removeColumn(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (!definition || !validIndex(*definition, index))
+        return;
+    auto& columns = definition->content.columns;
+    columns.erase(columns.begin() + index);
+    definition->dirty = true;
+}
+
+void table_twistColumns(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (!definition || !validIndex(*definition, index) || !validIndex(*definition, index + 1))
+        return;
+    auto& columns = definition->content.columns;
+    std::swap(columns[size_t(index)], columns[size_t(index) + 1]);
+    definition->dirty = true;
+}
+
+std::int32_t table_keyCount(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? definition->content.keyCount() : 0;
+}
+
+QString column_name(std::int32_t column) { return getColumn(column, &Column::name); }
+void column_setName(std::int32_t column, const QString& name) { setColumn(column, &Column::name, name); }
+QString column_dataType(std::int32_t column) { return getColumn(column, &Column::dataType); }
+
+void column_setDataType(std::int32_t column, const QString& dataType)
+{
+    const NormalisedType type = normaliseDataType(dataType);
+    setColumn(column, &Column::dataType, type.dataType);
+    if (!type.codeType.isEmpty())
+        setColumn(column, &Column::codeType, type.codeType);
+}
+
+QString column_dimension(std::int32_t column) { return getColumn(column, &Column::dimension); }
+void column_setDimension(std::int32_t column, const QString& dimension)
+{
+    setColumn(column, &Column::dimension, dimension);
+}
+QString column_codeType(std::int32_t column) { return getColumn(column, &Column::codeType); }
+void column_setCodeType(std::int32_t column, const QString& codeType) { setColumn(column, &Column::codeType, codeType); }
+QString column_defaultValue(std::int32_t column) { return getColumn(column, &Column::defaultValue); }
+void column_setDefaultValue(std::int32_t column, const QString& value)
+{
+    setColumn(column, &Column::defaultValue, value);
+}
+QString column_comment(std::int32_t column) { return getColumn(column, &Column::comment); }
+void column_setComment(std::int32_t column, const QString& comment) { setColumn(column, &Column::comment, comment); }
+std::uint8_t column_key(std::int32_t column) { return byte(getColumn(column, &Column::key)); }
+void column_setKey(std::int32_t column, std::uint8_t flag) { setColumn(column, &Column::key, flag != 0); }
+std::int32_t column_keyPos(std::int32_t column) { return getColumn(column, &Column::keyPos); }
+void column_setKeyPos(std::int32_t column, std::int32_t position) { setColumn(column, &Column::keyPos, position); }
+std::uint8_t column_notNull(std::int32_t column) { return byte(getColumn(column, &Column::notNull)); }
+void column_setNotNull(std::int32_t column, std::uint8_t flag) { setColumn(column, &Column::notNull, flag != 0); }
+std::uint8_t column_unique(std::int32_t column) { return byte(getColumn(column, &Column::unique)); }
+void column_setUnique(std::int32_t column, std::uint8_t flag) { setColumn(column, &Column::unique, flag != 0); }
+std::int32_t column_alterType(std::int32_t column) { return getColumn(column, &Column::alterType); }
+
+void column_setAlterType(std::int32_t column, std::int32_t alterType)
+{
+    if (Column* target = handles().column(column).second)
+        target->alterType = alterType;
+}
+
+std::int32_t table_readTableDefinition(std::int32_t table, const QString& tableName, const QString& owner,
+                                       std::uint8_t hasSchemaCatalog)
+{
+    Definition* definition = handles().table(table);
+    if (!definition)
+        return 1;
+    std::optional<Table> read = readTable(definition->connection, tableName, owner, hasSchemaCatalog != 0);
+    if (!read)
+        return 1;
+    read->mode = definition->content.mode;
+    replaceContent(*definition, std::move(*read));
+    return 0;
+}
+
+QString table_findIncompleteDefs(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    if (!definition)
+        return {};
+    const auto& columns = definition->content.columns;
+    for (size_t row = 0; row < columns.size(); ++row) {
+        if (columns[row]->isEmpty())
+            continue;
+        if (const auto cell = incompleteCell(*columns[row]))
+            return QStringLiteral("0 %1 %2").arg(row).arg(int(*cell));
+    }
+    return {};
+}
+
+std::uint8_t table_hasValidColumns(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    if (!definition)
+        return 0;
+    const auto& columns = definition->content.columns;
+    return byte(std::any_of(columns.begin(), columns.end(), [](const auto& c) { return isValid(*c); }));
+}
+
+QString table_genCreateStatement(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    if (!definition)
+        return {};
+    const SQLHDBC connection = definition->connection;
+    const SchemaSpelling spelling = [connection](const QString& schema) -> std::optional<QString> {
+        return connection ? schemaSpelling(connection, schema) : std::nullopt;
+    };
+    return createStatement(definition->content, definition->ignoreIncomplete, spelling);
+}
+
+QString table_genAlterStatement(std::int32_t table, std::int32_t oldTable)
+{
+    const Definition* definition = handles().table(table);
+    const Definition* old = handles().table(oldTable);
+    if (!definition || !old)
+        return {};
+    return alterStatement(definition->content, old->content, definition->ignoreIncomplete);
+}
+
+QString table_genDescription(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? describe(definition->content) : QString();
+}
+
+std::uint8_t table_parseDescription(std::int32_t table, const QString& description)
+{
+    Definition* definition = handles().table(table);
+    if (!definition)
+        return 0;
+    std::optional<Table> parsed = parseDescription(description);
+    if (!parsed)
+        return 0;
+    replaceContent(*definition, std::move(*parsed));
+    return 1;
+}
+
+}  // namespace Plinthos

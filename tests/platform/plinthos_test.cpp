@@ -1,0 +1,396 @@
+#include "platform/plinthos/plinthos.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Plinthos;
+
+namespace {
+
+const QString sep = "\r\n//\r\n";
+
+// A table definition freed at the end of the test.
+struct Definition {
+    std::int32_t h = table_new();
+    ~Definition() { table_delete(h); }
+    operator std::int32_t() const { return h; }
+
+    std::int32_t column(const QString& name, const QString& type, const QString& dimension = {},
+                        const QString& defaultValue = {})
+    {
+        const std::int32_t c = table_addColumn(h);
+        column_setName(c, name);
+        column_setDataType(c, type);
+        column_setDimension(c, dimension);
+        column_setDefaultValue(c, defaultValue);
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST(Plinthos, StaleHandlesAreHarmless)
+{
+    const std::int32_t freed = table_new();
+    const std::int32_t freedColumn = table_addColumn(freed);
+    table_delete(freed);
+    Definition table;
+    const std::int32_t removed = table_addColumn(table);
+    table_removeColumn(table, 0);
+    for (const std::int32_t h : {0, freed, freedColumn, removed, -7}) {
+        table_setName(h, "X");
+        table_setCaseSensitive(h, 1);
+        table_removeColumn(h, 0);
+        table_twistColumns(h, 0);
+        table_setAlterType(h, 0);
+        column_setName(h, "X");
+        column_setKey(h, 1);
+        EXPECT_EQ(table_name(h), "");
+        EXPECT_EQ(table_columnCount(h), 0);
+        EXPECT_EQ(table_column(h, 0), 0);
+        EXPECT_EQ(table_addColumn(h), 0);
+        EXPECT_EQ(table_copy(h), 0);
+        EXPECT_EQ(table_isDirty(h), 0);
+        EXPECT_EQ(column_name(h), "");
+        EXPECT_EQ(column_key(h), 0);
+        EXPECT_EQ(column_keyPos(h), 0);
+        EXPECT_EQ(table_genCreateStatement(h), "");
+        EXPECT_EQ(table_genDescription(h), "");
+        EXPECT_EQ(table_parseDescription(h, table_genDescription(table)), 0);
+        EXPECT_EQ(table_readTableDefinition(h, "T", "O", 1), 1);
+        table_delete(h);
+    }
+    // A column handle is no table handle, and the other way round.
+    const std::int32_t column = table_addColumn(table);
+    EXPECT_EQ(table_columnCount(column), 0);
+    EXPECT_EQ(column_name(table), "");
+    EXPECT_EQ(table_column(table, 1), 0);
+    EXPECT_EQ(table_column(table, -1), 0);
+    EXPECT_EQ(table_column(table, 0), column);
+}
+
+TEST(Plinthos, ACopyKeepsIdentitiesAndAlterTypesAndStandsApart)
+{
+    Definition table;
+    table_setName(table, "T");
+    table_setOwner(table, "O");
+    table_setCaseSensitive(table, 1);
+    table.column("A", "Integer");
+    table.column("B", "Varchar", "10");
+    table_setAlterType(table, 0);
+    const std::int32_t copy = table_copy(table);
+    ASSERT_NE(copy, 0);
+    EXPECT_NE(table_column(copy, 0), table_column(table, 0));
+    EXPECT_EQ(column_alterType(table_column(copy, 1)), 0);
+    EXPECT_EQ(table_genDescription(copy), table_genDescription(table));
+
+    // Renamed and moved: still the same columns, found by identity.
+    column_setName(table_column(table, 0), "A2");
+    table_twistColumns(table, 0);
+    EXPECT_EQ(column_name(table_column(copy, 0)), "A");
+    EXPECT_EQ(table_genAlterStatement(table, copy), "ALTER TABLE \"O\".\"T\" RENAME COLUMN \"A\" TO \"A2\"");
+    EXPECT_EQ(table_genAlterStatement(copy, copy), "");
+    table_delete(copy);
+}
+
+TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
+{
+    Definition table;
+    const std::int32_t c = table_addColumn(table);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> changes = {
+        {"name", [&] { table_setName(table, "N"); }},
+        {"owner", [&] { table_setOwner(table, "O"); }},
+        {"basedOn", [&] { table_setBasedOn(table, "<none>"); }},
+        {"createAs", [&] { table_setCreateAs(table, "SELECT 1"); }},
+        {"comment", [&] { table_setComment(table, "c"); }},
+        {"duplicates", [&] { table_setDuplicates(table, "Ignore"); }},
+        {"sampleUnit", [&] { table_setSampleUnit(table, "Rows"); }},
+        {"sampleValue", [&] { table_setSampleValue(table, 20000); }},
+        {"caseSensitive", [&] { table_setCaseSensitive(table, 1); }},
+        {"temporary", [&] { table_setTemporary(table, 2); }},
+        {"ignoreRollback", [&] { table_setIgnoreRollback(table, 1); }},
+        {"column name", [&] { column_setName(c, "A"); }},
+        {"data type", [&] { column_setDataType(c, "Char() Byte"); }},
+        {"dimension", [&] { column_setDimension(c, "8"); }},
+        {"code type", [&] { column_setCodeType(c, "UNICODE"); }},
+        {"default", [&] { column_setDefaultValue(c, "STAMP"); }},
+        {"column comment", [&] { column_setComment(c, "c"); }},
+        {"key", [&] { column_setKey(c, 1); }},
+        {"keyPos", [&] { column_setKeyPos(c, 1); }},
+        {"notNull", [&] { column_setNotNull(c, 1); }},
+        {"unique", [&] { column_setUnique(c, 1); }},
+    };
+    for (const Case& change : changes) {
+        table_resetDirty(table);
+        change.change();
+        EXPECT_EQ(table_isDirty(table), 1) << change.what;
+        table_resetDirty(table);
+        change.change();
+        EXPECT_EQ(table_isDirty(table), 0) << change.what << " again";
+    }
+    table_resetDirty(table);
+    table_setMode(table, 3);
+    table_setConnection(table, nullptr, nullptr);
+    table_setIgnoreIncomplete(table, 1);
+    table_setAlterType(table, 0);
+    column_setAlterType(c, 1);
+    EXPECT_EQ(table_keyCount(table), 1);
+    EXPECT_EQ(table_isDirty(table), 0);
+    EXPECT_EQ(table_temporary(table), 1);
+    EXPECT_EQ(column_dataType(c), "Char");
+    EXPECT_EQ(column_codeType(c), "UNICODE");
+
+    for (const auto& step : std::vector<std::function<void()>>{[&] { table_addColumn(table); },
+                                                               [&] { table_twistColumns(table, 0); },
+                                                               [&] { table_removeColumn(table, 1); },
+                                                               [&] { table_reset(table); }}) {
+        table_resetDirty(table);
+        step();
+        EXPECT_EQ(table_isDirty(table), 1);
+    }
+    EXPECT_EQ(table_columnCount(table), 0);
+    EXPECT_EQ(table_name(table), "N");
+    EXPECT_EQ(table_createAs(table), "");
+}
+
+TEST(Plinthos, DescribedTypeNamesAreNormalised)
+{
+    const std::vector<std::tuple<QString, QString, QString>> cases = {
+        {"Char", "Char", ""},          {"VARCHAR", "Varchar", ""},          {"Decimal", "Fixed", ""},
+        {"Fixed", "Fixed", ""},        {"Real", "Float", ""},               {"Double Precision", "Float", ""},
+        {"Long", "Long", ""},          {"Long Unicode", "Long", "UNICODE"}, {"Long Byte", "Long", "BYTE"},
+        {"Varchar() Unicode", "Varchar", "UNICODE"}, {"Char() Byte", "Char", "BYTE"},
+        {"Char Unicode", "Char", "UNICODE"},         {"timestamp", "Timestamp", ""},
+        {"Smallint", "Smallint", ""},  {"Boolean", "Boolean", ""},          {"Json", "Json", ""},
+        {"Integer Byte", "Integer Byte", ""},
+    };
+    for (const auto& [described, type, code] : cases) {
+        Definition table;
+        const std::int32_t c = table_addColumn(table);
+        column_setCodeType(c, "ASCII");
+        column_setDataType(c, described);
+        EXPECT_EQ(column_dataType(c), type) << described.toStdString();
+        EXPECT_EQ(column_codeType(c), code.isEmpty() ? "ASCII" : code) << described.toStdString();
+    }
+}
+
+TEST(Plinthos, FindsTheFirstIncompleteColumn)
+{
+    struct Case {
+        QString name, type, dimension, defaultValue;
+        QString found;
+    };
+    const std::vector<Case> cases = {
+        {"A", "Integer", "", "", ""},
+        {"", "", "", "", ""},  // empty: neither incomplete nor written
+        {"", "Integer", "", "", "0 1 0"},
+        {"A", "", "", "", "0 1 1"},
+        {"A", "Json", "", "", "0 1 1"},
+        {"A", "Char", "", "", "0 1 2"},
+        {"A", "Varchar", "0", "", "0 1 2"},
+        {"A", "Fixed", "5,6", "", "0 1 2"},
+        {"A", "Fixed", "5,2", "", ""},
+        {"A", "Float", "54", "", "0 1 2"},
+        {"A", "Integer", "", "1.5e3", ""},
+        {"A", "Integer", "", "ten", "0 1 6"},
+        {"A", "Boolean", "", "yes", "0 1 6"},
+        {"A", "Char", "7", "STAMP", "0 1 6"},
+        {"A", "Char", "8", "STAMP", ""},
+        {"A", "Long", "", "STAMP", "0 1 6"},
+        {"A", "Date", "", "TIME", "0 1 6"},
+        {"A", "Varchar", "5", "SERIAL", "0 1 6"},
+        {"A", "Smallint", "", "SERIAL", ""},
+    };
+    for (const Case& c : cases) {
+        Definition table;
+        table.column("OK", "Integer");
+        table.column(c.name, c.type, c.dimension, c.defaultValue);
+        EXPECT_EQ(table_findIncompleteDefs(table), c.found)
+            << c.name.toStdString() << " " << c.type.toStdString() << " " << c.dimension.toStdString() << " "
+            << c.defaultValue.toStdString();
+    }
+}
+
+TEST(Plinthos, ValidColumnsAndTheAnswersWithoutAScript)
+{
+    Definition table;
+    EXPECT_EQ(table_genCreateStatement(table), "");  // no name
+    table_setName(table, "T");
+    EXPECT_EQ(table_genCreateStatement(table), "Error");
+    EXPECT_EQ(table_hasValidColumns(table), 0);
+    const std::int32_t half = table.column("A", "Char");
+    EXPECT_EQ(table_hasValidColumns(table), 1);
+    EXPECT_EQ(table_genCreateStatement(table), "Incomplete");
+    table_setIgnoreIncomplete(table, 1);
+    EXPECT_EQ(table_genCreateStatement(table), "Error");
+    table.column("B", "Integer");
+    EXPECT_EQ(table_genCreateStatement(table), "CREATE TABLE \"T\" (\r\n  \"B\" integer\r\n)");
+    column_setDimension(half, "3");
+    table_setMode(table, 2);
+    for (const char* query : {"", "-- x", "SELECT 1; DELETE FROM T", "SELECT 'x", "SELECT 1;", "SELECT 'a\n//b'",
+                              "SELECT 1 AS \"a\r\n--\""}) {
+        table_setCreateAs(table, query);
+        EXPECT_EQ(table_genCreateStatement(table), "Incomplete") << query;
+    }
+    table_setCreateAs(table, "SELECT ';' AS \"a;\", -- one\r\n//\r\n\t2/*x*/AS b");
+    EXPECT_EQ(table_genCreateStatement(table), "CREATE TABLE \"T\" (\"A\", \"B\") AS SELECT ';' AS \"a;\", // 2 AS b");
+}
+
+TEST(Plinthos, EveryTypeAndDefaultIsWrittenExactly)
+{
+    struct Case {
+        QString type, dimension, code, defaultValue;
+        QString clause;
+    };
+    const std::vector<Case> cases = {
+        {"Char", "8", "ASCII", "", "character(8)"},
+        {"Char", "8", "UNICODE", "x'y", "character(8) DEFAULT 'x''y'"},
+        {"Char", "8", "BYTE", "STAMP", "bytea DEFAULT domain.stamp()"},
+        {"Char", "12", "ASCII", "STAMP", "character(12) DEFAULT lpad(to_hex(nextval('domain.stamp_sequence')), 12, '0')"},
+        {"Varchar", "20", "ASCII", "'it''s'", "character varying(20) DEFAULT 'it''s'"},
+        {"Varchar", "20", "", "a\r\n--b\\", "character varying(20) DEFAULT E'a\\r\\n--b\\\\'"},
+        {"Varchar", "20", "BYTE", "", "bytea"},
+        {"Varchar", "20", "ASCII", "USER", "character varying(20) DEFAULT CURRENT_USER"},
+        {"Long", "", "ASCII", "", "text"},
+        {"Long", "", "BYTE", "", "bytea"},
+        {"Fixed", "10", "", "-1.5", "numeric(10,0) DEFAULT -1.5"},
+        {"Fixed", "10,2", "", "", "numeric(10,2)"},
+        {"Float", "24", "", "2e10", "real DEFAULT 2e10"},
+        {"Float", "38", "", "", "numeric"},
+        {"Float", "53", "", "", "double precision"},
+        {"Integer", "", "", "SERIAL", "integer GENERATED BY DEFAULT AS IDENTITY"},
+        {"Smallint", "", "", "+7", "smallint DEFAULT +7"},
+        {"Boolean", "", "", "true", "boolean DEFAULT TRUE"},
+        {"Date", "", "", "DATE", "date DEFAULT CURRENT_DATE"},
+        {"Date", "", "", "2024-02-29", "date DEFAULT '2024-02-29'"},
+        {"Time", "", "", "TIME", "time DEFAULT LOCALTIME"},
+        {"Timestamp", "", "", "TIMESTAMP", "timestamp DEFAULT LOCALTIMESTAMP"},
+    };
+    for (const Case& c : cases) {
+        Definition table;
+        table_setName(table, "T");
+        table_setCaseSensitive(table, 1);
+        const std::int32_t column = table.column("C", c.type, c.dimension, c.defaultValue);
+        column_setCodeType(column, c.code);
+        EXPECT_EQ(table_genCreateStatement(table), "CREATE TABLE \"T\" (\r\n  \"C\" " + c.clause + "\r\n)")
+            << c.type.toStdString() << " " << c.defaultValue.toStdString();
+    }
+}
+
+TEST(Plinthos, CreateWritesKeysFlagsAndNamesByCase)
+{
+    Definition table;
+    table_setName(table, "Orders");
+    table_setOwner(table, "sales");
+    const std::int32_t b = table.column("b", "Integer");
+    const std::int32_t a = table.column("a\"1", "Varchar", "5");
+    const std::int32_t n = table.column("n\n//x", "Boolean");
+    column_setKey(a, 1);
+    column_setKeyPos(a, 1);
+    column_setKey(b, 1);
+    column_setKeyPos(b, 2);
+    column_setNotNull(b, 1);  // implied by the key
+    column_setNotNull(n, 1);
+    column_setUnique(n, 1);
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"SALES\".\"ORDERS\" (\r\n"
+              "  \"B\" integer,\r\n"
+              "  \"A\"\"1\" character varying(5),\r\n"
+              "  U&\"N\\000A//X\" boolean NOT NULL UNIQUE,\r\n"
+              "  PRIMARY KEY (\"A\"\"1\", \"B\")\r\n)");
+    table_setCaseSensitive(table, 1);
+    EXPECT_TRUE(table_genCreateStatement(table).startsWith("CREATE TABLE \"sales\".\"Orders\" (\r\n  \"b\" integer"));
+}
+
+TEST(Plinthos, AlterMatchesColumnsByIdentity)
+{
+    Definition table;
+    table_setName(table, "t");
+    table_setOwner(table, "o");
+    const std::int32_t kept = table.column("kept", "Integer");
+    const std::int32_t renamed = table.column("old", "Varchar", "10", "x");
+    const std::int32_t retyped = table.column("n", "Char", "10", "5");
+    table.column("gone", "Integer");
+    const std::int32_t serial = table.column("s", "Integer", "", "SERIAL");
+    table_setAlterType(table, 0);
+    const std::int32_t old = table_copy(table);
+
+    column_setName(kept, "KEPT");  // the same name to an upper-casing definition
+    column_setName(renamed, "New");
+    column_setDefaultValue(renamed, "");
+    column_setNotNull(renamed, 1);
+    column_setDataType(retyped, "Integer");
+    column_setDimension(retyped, "");
+    column_setDefaultValue(serial, "7");
+    table_removeColumn(table, 3);
+    const std::int32_t added = table.column("added", "Date", "", "DATE");
+    column_setKey(added, 1);
+    column_setKeyPos(added, 1);
+    column_setUnique(kept, 1);
+    const QString alter = "ALTER TABLE \"o\".\"t\" ";
+    EXPECT_EQ(table_genAlterStatement(table, old),
+              QStringList({alter + "DROP COLUMN \"gone\"", alter + "RENAME COLUMN \"old\" TO \"NEW\"",
+                           alter + "ALTER COLUMN \"NEW\" DROP DEFAULT", alter + "ALTER COLUMN \"NEW\" SET NOT NULL",
+                           alter + "ALTER COLUMN \"n\" DROP DEFAULT",
+                           alter + "ALTER COLUMN \"n\" TYPE integer USING \"n\"::integer",
+                           alter + "ALTER COLUMN \"n\" SET DEFAULT 5", alter + "ADD UNIQUE (\"kept\")",
+                           alter + "ADD COLUMN \"ADDED\" date DEFAULT CURRENT_DATE",
+                           alter + "ADD PRIMARY KEY (\"ADDED\")"})
+                  .join(sep));
+    // An incomplete column is not written, and not dropped either.
+    column_setDimension(table_column(table, 0), "");
+    column_setDataType(table_column(table, 0), "Char");
+    EXPECT_EQ(table_genAlterStatement(table, old), "Incomplete");
+    table_setIgnoreIncomplete(table, 1);
+    EXPECT_FALSE(table_genAlterStatement(table, old).contains("\"kept\""));
+    table_delete(old);
+}
+
+TEST(Plinthos, ALargeDescriptionComesBackWhole)
+{
+    Definition table;
+    table_setName(table, "Wide\"Table");
+    table_setMode(table, 2);
+    table_setCreateAs(table, "SELECT 1\r\n-- x");
+    table_setSampleValue(table, 20000);
+    table_setTemporary(table, 1);
+    for (int i = 0; i < 1600; ++i) {
+        const std::int32_t c = table.column(QString("C%1\t\x01").arg(i), i % 2 ? "Fixed" : "Varchar", "12,2",
+                                            i % 3 ? "" : "'a''b'");
+        column_setKey(c, i < 3);
+        column_setKeyPos(c, i < 3 ? i + 1 : 0);
+        column_setComment(c, QString(300, QChar(u'é')));
+    }
+    table_setAlterType(table, 0);
+    column_setAlterType(table_column(table, 7), 1);
+    table_removeColumn(table, 5);
+    const QString text = table_genDescription(table);
+    EXPECT_FALSE(text.contains('\n'));
+
+    Definition again;
+    table_setConnection(again, nullptr, nullptr);
+    ASSERT_EQ(table_parseDescription(again, text), 1);
+    EXPECT_EQ(table_genDescription(again), text);
+    EXPECT_EQ(table_columnCount(again), 1599);
+    EXPECT_EQ(table_mode(again), 2);
+    EXPECT_EQ(column_alterType(table_column(again, 6)), 1);
+    EXPECT_EQ(column_comment(table_column(again, 0)).size(), 300);
+    // A new column after the parse gets an identity of its own.
+    table_addColumn(again);
+    EXPECT_NE(table_genDescription(again), text);
+
+    // Unreadable or newer texts change nothing.
+    const QString before = table_genDescription(again);
+    QString newer = text;
+    newer.replace("\"version\":1", "\"version\":2");
+    for (const QString& refused : {QString("{}"), QString("x"), newer, QString(text).replace("\"alter\":1", "\"alter\":\"1\"")})
+        EXPECT_EQ(table_parseDescription(again, refused), 0);
+    EXPECT_EQ(table_genDescription(again), before);
+}
