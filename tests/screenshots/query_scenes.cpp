@@ -2,6 +2,11 @@
 #include "scene.h"
 
 #include "controls/common/asobject.h"
+#include "controls/query/formdialog/frmpredicatebetween.h"
+#include "controls/query/formdialog/frmpredicatecomparison.h"
+#include "controls/query/formdialog/frmpredicatein.h"
+#include "controls/query/formdialog/frmpredicatelike.h"
+#include "controls/query/formdialog/frmpredicatequantified.h"
 #include "controls/query/formdialog/qbe.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/results/frmcustomizeresult.h"
@@ -11,10 +16,14 @@
 #include "controls/query/results/zoom.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
+#include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
+#include "management/query/likepredicate.h"
+#include "management/query/listpredicates.h"
+#include "management/query/valuepredicates.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -28,6 +37,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -344,6 +354,100 @@ const SceneRegistration formDialogMask("formdialog-mask", [](SceneContext& conte
     dialog.result()->openResult(table.GetQueryByExampleSQL(), TessaryDBL::Internal);
     dialog.checkScrollbar();
     return context.shoot(dialog);
+});
+
+// The predicate dialogs as the mask opens them for a column, pictured while
+// they run; `act` does what the user did before the picture.
+std::shared_ptr<TessaryDBL::Column> maskColumn(int type)
+{
+    auto column = std::make_shared<TessaryDBL::Column>();
+    column->setBrivaneColType(type);
+    column->setBrivaneColCodeType(TessaryDBL::brivaneColCodeTypeASCII);
+    return column;
+}
+
+QImage shootRunning(SceneContext& context, TessaryQCon::PredicateDialog& dialog,
+                    const std::function<void()>& act = {})
+{
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerDialog([&](QDialog& shown) {
+        context.show(shown);
+        if (act)
+            act();
+        picture = context.shoot(shown);
+        return int(QDialog::Rejected);
+    });
+    dialog.run();
+    return picture;
+}
+
+// A range of quantities on an INTEGER column.
+const SceneRegistration predicateBetween("formdialog-predicate-between", [](SceneContext& context) {
+    auto predicate = std::make_shared<TessaryMan::PredicateBetween>();
+    predicate->setValue1(QStringLiteral("100"));
+    predicate->setValue2(QStringLiteral("250"));
+    TessaryQCon::frmPredicateBetween dialog;
+    dialog.setPredicateBetween(predicate);
+    dialog.setColumnDefinition(maskColumn(TessaryDBL::brivaneColTypeInt));
+    return shootRunning(context, dialog);
+});
+
+// A name compared with a value holding an apostrophe.
+const SceneRegistration predicateComparison("formdialog-predicate-comparison", [](SceneContext& context) {
+    auto comparison = std::make_shared<TessaryMan::PredicateComp>();
+    comparison->setValue(QStringLiteral("O'Brien & Sons"));
+    TessaryQCon::frmPredicateComparison dialog;
+    dialog.setDefault(false);
+    dialog.setPredicateDefault(std::make_shared<TessaryMan::PredicateDefault>());
+    dialog.setPredicateComparison(comparison);
+    dialog.setColumnDefinition(maskColumn(TessaryDBL::brivaneColTypeVarChar));
+    return shootRunning(context, dialog);
+});
+
+// Three cities with the empty string, two of them selected and a fourth typed.
+const SceneRegistration predicateIn("formdialog-predicate-in", [](SceneContext& context) {
+    auto predicate = std::make_shared<TessaryMan::PredicateIn>();
+    for (const char* city : {"Kingsport", "Harbour Town", "Millbrook"})
+        predicate->addValue(QString::fromLatin1(city));
+    predicate->setIncludeEmptyString(true);
+    TessaryQCon::frmPredicateIn dialog;
+    dialog.setPredicateIn(predicate);
+    dialog.setColumnDefinition(maskColumn(TessaryDBL::brivaneColTypeVarChar));
+    return shootRunning(context, dialog, [&] {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstExpressionList"));
+        list->item(0)->setSelected(true);
+        list->item(2)->setSelected(true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtIn"))->setText(QStringLiteral("Westfield"));
+    });
+});
+
+// A pattern with an escape character; "Sounds" is off while "Escape" is on.
+const SceneRegistration predicateLike("formdialog-predicate-like", [](SceneContext& context) {
+    auto predicate = std::make_shared<TessaryMan::PredicateLike>();
+    predicate->setLikeValue(QStringLiteral("100!%%"));
+    predicate->setEscape(true);
+    predicate->setEscapeValue(QStringLiteral("!"));
+    TessaryQCon::frmPredicateLike dialog;
+    dialog.setPredicateLike(predicate);
+    dialog.setColumnDefinition(maskColumn(TessaryDBL::brivaneColTypeVarChar));
+    return shootRunning(context, dialog);
+});
+
+// At least one of three quantities, with a fourth typed and not yet added.
+const SceneRegistration predicateQuantified("formdialog-predicate-quantified", [](SceneContext& context) {
+    auto predicate = std::make_shared<TessaryMan::PredicateQuantified>();
+    predicate->setComparison(TessaryMan::PredicateCompareEqualGreater);
+    predicate->setQuantifier(TessaryMan::PredicateQuantifierSome);
+    for (const char* quantity : {"10", "20", "50"})
+        predicate->addValue(QString::fromLatin1(quantity));
+    TessaryQCon::frmPredicateQuantified dialog;
+    dialog.setPredicateQuantified(predicate);
+    dialog.setColumnDefinition(maskColumn(TessaryDBL::brivaneColTypeInt));
+    return shootRunning(context, dialog, [&] {
+        dialog.findChild<QListWidget*>(QStringLiteral("lstExpressionList"))->item(1)->setSelected(true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtIn"))->setText(QStringLiteral("75"));
+    });
 });
 
 }  // namespace
