@@ -484,6 +484,8 @@ void QBE::toggleReport()
         cmdRecord_->show();
         if (state_.currentRow >= 1 && state_.currentRow <= grdResult_->Rows() - 1) {
             grdResult_->setRow(state_.currentRow);
+            // The selection runs from the first column, so the whole row shows.
+            grdResult_->setCol(1);
             grdResult_->setRowSel(state_.currentRow);
             grdResult_->setColSel(grdResult_->Cols() - 1);
         }
