@@ -335,7 +335,8 @@ private:
     QHash<const QWidget*, QRectF> places_;
 
     State state_;
-    // Events run between blocks (the Last loop, the report's scroll).
+    // Rows are read with events run between blocks (the Last loop, the
+    // report's scroll).
     bool pumping_ = false;
     QString hostCaption_;
     TableChooserFactory tableChooserFactory_;

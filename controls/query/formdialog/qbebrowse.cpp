@@ -514,11 +514,11 @@ void QBE::grdResult_Scroll()
         }
         cmdCancelFetch_->show();
         cmdCancelFetch_->repaint();
+        // Busy until the block is in: a grid that grows may scroll again.
         pumping_ = true;
         QCoreApplication::processEvents();
         if (!self)
             return;
-        pumping_ = false;
         if (state_.result == result)
             showNextResult();
         if (self)

@@ -394,6 +394,7 @@ TEST_F(FormDialogBrowse, DropsPasteAndTheChooserOpenTables)
         {TessaryMan::DBOTable, TessaryMan::cmTable, "Tab\"le", "Tab\"le"},
         {TessaryMan::DBOIndex, TessaryMan::cmTable, "Ix", "Tab\"le"},
         {TessaryMan::DBOUser, TessaryMan::cmTable, "Empty", "Tab\"le"},
+        {TessaryMan::DBOStoredObject, TessaryMan::cmTable, "Empty", "Tab\"le"},
     };
     for (const auto& c : cases) {
         drop(c.format, c.type, c.name);
