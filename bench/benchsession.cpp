@@ -70,6 +70,15 @@ void Session::execute(const QString& statement)
         throw std::runtime_error("failed: " + statement.toStdString());
 }
 
+void createNumberedRows(Session& session, const QString& table, long rows)
+{
+    session.execute(QStringLiteral("create table if not exists %1 as select g as id, 'row ' || g as name, "
+                                   "(g * 1.25)::numeric(14,2) as amount, date '2024-01-01' + (g % 1000) as day "
+                                   "from generate_series(1, %2) g")
+                        .arg(table)
+                        .arg(rows));
+}
+
 int runBenchmarks(int argc, char** argv, const char* program, const std::function<void(Session&)>& setUp,
                   const std::function<void()>& tearDown, const std::function<std::string()>& lastLine)
 {

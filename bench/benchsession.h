@@ -35,6 +35,12 @@ struct Session {
     void execute(const QString& statement);
 };
 
+// Creates `table` with `rows` numbered rows (id, name, amount, day) unless it
+// exists: tables are filled once per cluster. Filled from a set-returning
+// function instead, a SELECT would make the server produce every row before
+// the first.
+void createNumberedRows(Session& session, const QString& table, long rows);
+
 // Runs the registered benchmarks offscreen at 96 dpi on one Session: `setUp`
 // gets the session first, `tearDown` runs before it closes; then prints
 // `lastLine()`. Returns the program's exit code; a failure is told under the

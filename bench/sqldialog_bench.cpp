@@ -36,15 +36,9 @@ std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
 TessaryQCon::DirectSQL* dialog = nullptr;
 double fastest[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
 
-// Tables are filled once per cluster; selecting from a set-returning function
-// instead would make the server produce every row before the first.
 void createTable(const Table& table)
 {
-    session->execute(QStringLiteral("create table if not exists %1 as select g as id, 'row ' || g as name, "
-                                    "(g * 1.25)::numeric(14,2) as amount, date '2024-01-01' + (g % 1000) as day "
-                                    "from generate_series(1, %2) g")
-                         .arg(QLatin1String(table.name))
-                         .arg(table.rows));
+    BenchSupport::createNumberedRows(*session, QLatin1String(table.name), table.rows);
 }
 
 void makeDialog()

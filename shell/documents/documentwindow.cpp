@@ -123,6 +123,7 @@ DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr
 {
     setObjectName(QString::fromLatin1(kind_.formName));
     setWindowTitle(QString::fromLatin1(kind_.caption));
+    control_->setHostCaption(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose, false);
     // These two act when the window itself gets the focus.
     if (kind == DocumentKind::SQLDialog || kind == DocumentKind::FormDialog)
@@ -193,6 +194,7 @@ void DocumentWindow::setStoredFileContent(HostedControl::Content content)
             return;
         }
         setWindowTitle(name);
+        control_->setHostCaption(name);
         control_->setStoredFileContent(content);
     });
 }
@@ -316,6 +318,7 @@ void DocumentWindow::relayControlEvents()
     connect(control, &HostedControl::Resize, this, [this](int controlSize) { ctlResize(controlSize); });
     connect(control, &HostedControl::ShowSQLInDirectSQL, this,
             [this](HostedControl::Content content) { ctlShowSQLInDirectSQL(std::move(content)); });
+    connect(control, &HostedControl::CaptionChanged, this, [this](const QString& caption) { setWindowTitle(caption); });
     connect(control, &HostedControl::CloseMe, this, [this] {
         reporter().guard(kind_.errorSource, "CloseMe", [&] { closeByProgram(); });
     });

@@ -63,8 +63,13 @@ public:
     virtual void setKeyWordList(const QString& words) = 0;
     // The content was stored: the control has no unsaved work any more.
     virtual void clearUnsavedMark() = 0;
+    // The window tells the caption it gave itself; a control that names the
+    // window answers with CaptionChanged.
+    virtual void setHostCaption(const QString&) {}
 
 signals:
+    // The window's caption as the control wants it.
+    void CaptionChanged(const QString& caption);
     void Activate();
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);

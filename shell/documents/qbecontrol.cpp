@@ -11,6 +11,7 @@ QBEControl::QBEControl() : control_(new TessaryQCon::QBE)
     connect(control_, &TessaryQCon::QBE::MouseMove, this, &HostedControl::MouseMove);
     connect(control_, &TessaryQCon::QBE::ShowSQLInDirectSQL, this, &HostedControl::ShowSQLInDirectSQL);
     connect(control_, &TessaryQCon::QBE::SaveMe, this, &HostedControl::SaveMe, Qt::DirectConnection);
+    connect(control_, &TessaryQCon::QBE::CaptionChanged, this, &HostedControl::CaptionChanged);
 }
 
 QWidget* QBEControl::widget() const
@@ -66,6 +67,12 @@ void QBEControl::execute()
 void QBEControl::queryUnload(int& cancel, int unloadMode)
 {
     control_->queryUnload(cancel, unloadMode);
+}
+
+void QBEControl::setHostCaption(const QString& caption)
+{
+    if (control_)
+        control_->setHostCaption(caption);
 }
 
 void QBEControl::clearUnsavedMark()

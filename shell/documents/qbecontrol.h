@@ -32,6 +32,7 @@ public:
     void setAutoSuppose(SessionSuggestions*) override {}
     void setKeyWordList(const QString&) override {}
     void clearUnsavedMark() override;
+    void setHostCaption(const QString& caption) override;
 
 private:
     QPointer<TessaryQCon::QBE> control_;

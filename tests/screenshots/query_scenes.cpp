@@ -24,6 +24,7 @@
 #include "management/query/likepredicate.h"
 #include "management/query/listpredicates.h"
 #include "management/query/valuepredicates.h"
+#include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -336,15 +337,23 @@ const SceneRegistration zoomHex("zoom-hex", [](SceneContext& context) {
 
 // A Form Dialog's mask over the sample order lines: bold labels for the two
 // key columns, a predicate row beside each value box.
-const SceneRegistration formDialogMask("formdialog-mask", [](SceneContext& context) {
-    TessaryQCon::QBE dialog;
+// A shown Form Dialog of the session on a connection of its own, as its
+// window hands them over.
+void showFormDialog(SceneContext& context, TessaryQCon::QBE& dialog)
+{
     dialog.resize(720, 420);
     dialog.show();
     std::shared_ptr<TessaryDBL::Connection> own;
-    const auto manager = context.globalInfo()->conMan();
-    manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, own);
+    context.globalInfo()->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
+                                                  TessaryDBL::AutoCommitOn, own);
     dialog.setGlobalInfo(context.globalInfo());
     dialog.setConnection(own);
+}
+
+const SceneRegistration formDialogMask("formdialog-mask", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    showFormDialog(context, dialog);
+    const auto manager = context.globalInfo()->conMan();
     TessaryQCon::QBEObject& table = dialog.qbeObject();
     table.setTableOwner(manager->uid());
     table.setTableName(QStringLiteral("Order Lines"));
@@ -448,6 +457,40 @@ const SceneRegistration predicateQuantified("formdialog-predicate-quantified", [
         dialog.findChild<QListWidget*>(QStringLiteral("lstExpressionList"))->item(1)->setSelected(true);
         dialog.findChild<QLineEdit*>(QStringLiteral("txtIn"))->setText(QStringLiteral("75"));
     });
+});
+
+// A Form Dialog opened on the sample order lines as the catalog hands a table
+// over, moved on to `row`.
+void openOrderLines(SceneContext& context, TessaryQCon::QBE& dialog, int row)
+{
+    dialog.setHostCaption(QStringLiteral("Form Dialog 1"));
+    // Standing alone, the dialog is its own host window.
+    QObject::connect(&dialog, &TessaryQCon::QBE::CaptionChanged, &dialog, &QWidget::setWindowTitle);
+    showFormDialog(context, dialog);
+    dialog.setStoredFileContent(nullptr);
+    const auto manager = context.globalInfo()->conMan();
+    auto table = std::make_shared<TessaryMan::TableObject>();
+    table->setFormat(TessaryMan::DBOTable);
+    table->setObjectName(u'"' + manager->uid() + u'"' + QChar(4) + QStringLiteral("\"Order Lines\"") + QChar(4)
+                         + QString::number(TessaryMan::cmTable));
+    dialog.setDBOTable(table);
+    for (int next = 1; next < row; ++next)
+        dialog.menu()->findChild<QAction*>(QStringLiteral("mnuNavigateNext"))->trigger();
+}
+
+// Row 3 of the order lines in the mask, the navigator telling it.
+const SceneRegistration formDialogRecord("formdialog-record", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    openOrderLines(context, dialog, 3);
+    return context.shoot(dialog);
+});
+
+// The same rows as the report grid, row 3 selected across its columns.
+const SceneRegistration formDialogReport("formdialog-report", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    openOrderLines(context, dialog, 3);
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuReport"))->trigger();
+    return context.shoot(dialog);
 });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fakes.h"
 #include "shellscope.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -364,6 +365,20 @@ TEST_F(DocumentWindows, ActivationSetsTheExecuteButtonByKind)
     form->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(execute->isEnabled()) << "the Form Dialog window took the focus";
+}
+
+TEST_F(DocumentWindows, TheWindowTellsItsCaptionAndTakesTheOneItsControlAsks)
+{
+    ShellTest::RecordingControl* control = nullptr;
+    DocumentWindow* window = open(DocumentKind::FormDialog, &control);
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    content->setFileName("Orders form");
+    window->setStoredFileContent(content);
+    EXPECT_EQ(control->calls.filter("hostCaption"),
+              QStringList({"hostCaption(Form Dialog)", "hostCaption(Orders form)"}));
+    emit control->CaptionChanged("Orders form (read only)");
+    EXPECT_EQ(window->windowTitle(), "Orders form (read only)");
+    EXPECT_EQ(window->frame()->windowTitle(), "Orders form (read only)");
 }
 
 TEST_F(DocumentWindows, ACommandFromADocumentMenuReachesTheMainWindowsHandler)

@@ -141,6 +141,7 @@ public:
     void setAutoSuppose(Moravel::SessionSuggestions* suggestions) override;
     void setKeyWordList(const QString& words) override { calls << "keyWordList(" + words + ")"; }
     void clearUnsavedMark() override { calls << "clearUnsavedMark"; }
+    void setHostCaption(const QString& caption) override { calls << "hostCaption(" + caption + ")"; }
 
 private:
     QPointer<QWidget> widget_;

@@ -4,6 +4,7 @@
 #include "dblayer/connection.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "util/prompt.h"
 
 #include <QSignalSpy>
 
@@ -16,6 +17,7 @@ using Moravel::QBEControl;
 
 TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
 {
+    TessaryUtil::ScopedScriptedPrompt prompt;
     QBEControl adapter;
     std::unique_ptr<QWidget> owner(adapter.widget());
     TessaryQCon::QBE* qbe = adapter.qbe();
@@ -33,9 +35,15 @@ TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
     QWidget main;
     adapter.setCallingWindow(&main);
     EXPECT_EQ(qbe->state().callingWindow, &main);
+    adapter.setHostCaption("Form Dialog 2");
+    adapter.setStoredFileContent(nullptr);
+    EXPECT_EQ(qbe->state().captionText, "Form Dialog 2");
+    // A stored dialog naming no table it can read says so.
     auto content = std::make_shared<TessaryMan::StoredFileContent>();
     adapter.setStoredFileContent(content);
     EXPECT_EQ(adapter.storedFileContent(), content);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records()[0].text, "- 23104 Cannot load table definition");
     adapter.execute();  // no table: nothing to run
     int cancel = 0;
     adapter.queryUnload(cancel, 0);
@@ -47,7 +55,11 @@ TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
     QSignalSpy activate(&adapter, &HostedControl::Activate);
     QSignalSpy moves(&adapter, &HostedControl::MouseMove);
     QSignalSpy exports(&adapter, &HostedControl::ShowSQLInDirectSQL);
+    QSignalSpy captions(&adapter, &HostedControl::CaptionChanged);
     emit qbe->Activate();
+    emit qbe->CaptionChanged("Form Dialog 2 (read only)");
+    ASSERT_EQ(captions.count(), 1);
+    EXPECT_EQ(captions[0][0].toString(), "Form Dialog 2 (read only)");
     emit qbe->MouseMove(1, 2, 3, 4);
     emit qbe->ShowSQLInDirectSQL(content);
     EXPECT_EQ(activate.count(), 1);

@@ -11,6 +11,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
+#include "dblayer/pollscope.h"
 #include "dblayer/result.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
@@ -21,6 +22,7 @@
 #include "util/prompt.h"
 #include "util/twips.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <algorithm>
 #include <QComboBox>
@@ -51,6 +53,8 @@ QBE::QBE(QWidget* parent) : QWidget(parent)
         state_.settingIsoLevel = false;
         state_.qbeObject = std::make_shared<QBEObject>();
         state_.qbeObject->setUseFilter(true);
+        buildMenu();
+        connectCommands();
     });
 }
 
@@ -122,12 +126,17 @@ void QBE::setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> co
         auto fresh = std::make_shared<QBEObject>();
         fresh->setConnection(state_.connection);
         if (!content) {
-            state_.captionText = window()->windowTitle();
+            state_.captionText = hostCaption_;
             return;
         }
-        // Opening the stored dialog comes with the opening of tables.
         state_.storedFileContent = std::move(content);
         state_.qbeObject = std::move(fresh);
+        const QPointer<QBE> self(this);
+        if (!setQueryByExample(*state_.qbeObject, *state_.storedFileContent) || !self)
+            return;
+        state_.tableType = state_.qbeObject->tableType();
+        showRow(state_.currentRow);
+        state_.isDirty = false;
     });
 }
 
@@ -140,9 +149,17 @@ bool QBE::newQueryByExample(const QString&, const QString&, int, bool)
     return false;
 }
 
-void QBE::queryUnload(int&, int)
+void QBE::queryUnload(int& Cancel, int)
 {
-    // Unsaved work is asked about once a table can be changed and saved.
+    guarded(source, "queryUnload", [&] {
+        // Rows being read between events keep the window; unsaved work is
+        // asked about once a table can be changed and saved.
+        if (!busy())
+            return;
+        Cancel = 1;
+        if (state_.globalInfo)
+            state_.globalInfo->setDisconnectCanceled(true);
+    });
 }
 
 bool QBE::setFont(const TessaryUtil::StdFontPtr& newFont)
@@ -213,9 +230,74 @@ void QBE::mouseMoveEvent(QMouseEvent* event)
 
 bool QBE::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType())
+    if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType()
+        && !qobject_cast<QLabel*>(watched))
         mouseMoveEvent(static_cast<QMouseEvent*>(event));
+    if (watched->property(dropTargetProperty).toBool() && eventOnDropTarget(event))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void QBE::buildMenu()
+{
+    auto item = [this](const char* name, const char* caption, QKeySequence shortcut = {}) {
+        auto* action = mnuQueryByExample_->addAction(QLatin1String(caption));
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        return action;
+    };
+    connect(item("mnuRefresh", "&Refresh", Qt::Key_F5), &QAction::triggered, this, [this] { mnuRefresh_Click(); });
+    connect(item("mnuTablePaste", "&Paste Table", Qt::CTRL | Qt::Key_V), &QAction::triggered, this,
+            [this] { dragDropAction(); });
+    connect(item("mnuTableGet", "&Get Table"), &QAction::triggered, this, [this] { mnuTableGet_Click(); });
+    mnuQueryByExample_->addSeparator()->setObjectName(QStringLiteral("mnuRefreshSep"));
+    mnuInsertNew_ = item("mnuInsertNew", "&New ", Qt::CTRL | Qt::Key_N);
+    mnuInsertNew_->setCheckable(true);
+    mnuQueryByExample_->addSeparator()->setObjectName(QStringLiteral("mnuDeleteSep"));
+    connect(item("mnuNavigateFirst", "&First Record [ F9 ]"), &QAction::triggered, this,
+            [this] { mnuNavigateFirst_Click(); });
+    connect(item("mnuNavigatePrevious", "Pre&vious Record [ F10 ]"), &QAction::triggered, this,
+            [this] { mnuNavigatePrevious_Click(); });
+    connect(item("mnuNavigateNext", "Next Re&cord [ F11 ]"), &QAction::triggered, this,
+            [this] { mnuNavigateNext_Click(); });
+    connect(item("mnuNavigateLast", "Last Rec&ord [ F12 ]"), &QAction::triggered, this,
+            [this] { mnuNavigateLast_Click(); });
+    mnuQueryByExample_->addSeparator()->setObjectName(QStringLiteral("mnuNavigateSep"));
+    mnuReport_ = item("mnuReport", "Re&port", Qt::CTRL | Qt::Key_R);
+    mnuReport_->setCheckable(true);
+    connect(mnuReport_, &QAction::triggered, this, [this] {
+        // The tick is the view's to set: a click only asks for the toggle.
+        mnuReport_->setChecked(!mnuReport_->isChecked());
+        mnuReport_Click();
+    });
+    connect(item("mnuShowSQL", "Export to S&QL Dialog"), &QAction::triggered, this, [this] { mnuShowSQL_Click(); });
+}
+
+void QBE::connectCommands()
+{
+    connect(cmdRefresh_, &QPushButton::clicked, this, [this] { mnuRefresh_Click(); });
+    connect(cmdReport_, &QPushButton::clicked, this, [this] { mnuReport_Click(); });
+    connect(cmdRecord_, &QPushButton::clicked, this, [this] { mnuReport_Click(); });
+    connect(cmdCancelFetch_, &QPushButton::clicked, this, [this] { cmdCancelFetch_Click(); });
+    TessaryDBL::PollScope::letClicksThrough(cmdCancelFetch_);
+    connect(chkRdOnly_, &QCheckBox::toggled, this, [this] { chkRdOnly_Click(); });
+    connect(lstIsoLevel_, &QComboBox::currentIndexChanged, this, [this] { lstIsoLevel_Click(); });
+    connect(ctrDataScroll_, &TessaryCCon::Navigation::FirstRow, this, [this] { mnuNavigateFirst_Click(); });
+    connect(ctrDataScroll_, &TessaryCCon::Navigation::PreviousRow, this, [this] { mnuNavigatePrevious_Click(); });
+    connect(ctrDataScroll_, &TessaryCCon::Navigation::NextRow, this, [this] { mnuNavigateNext_Click(); });
+    connect(ctrDataScroll_, &TessaryCCon::Navigation::LastRow, this, [this] { mnuNavigateLast_Click(); });
+    connect(grdResult_, &PlatformFlexGrid::FlexGrid::Scroll, this, [this] { grdResult_Scroll(); });
+    connect(tmrState_, &QTimer::timeout, this, [this] {
+        setState(QString());
+        tmrState_->stop();
+    });
+}
+
+void QBE::acceptDropsOn(QWidget* target)
+{
+    target->setAcceptDrops(true);
+    target->setProperty(dropTargetProperty, true);
+    target->installEventFilter(this);
 }
 
 // --- building the parts ---
@@ -288,6 +370,9 @@ void QBE::buildParts()
     buildTemplateRow();
     buildFrame();
     buildStatusBar();
+    for (QWidget* target : {static_cast<QWidget*>(picColumns_), picValueContainer_, picPredicateContainer_,
+                            static_cast<QWidget*>(fraSeparator_), static_cast<QWidget*>(rows_[0].lblColumn)})
+        acceptDropsOn(target);
     lstIsoLevel_ = part<QComboBox>(this, "lstIsoLevel", {0, 0, 2000, 315});
     lstIsoLevel_->setToolTip(QStringLiteral("Isolation Level"));
     cmdRecord_ = part<QPushButton>(this, "cmdRecord", {0, 0, 810, 300});
@@ -297,6 +382,7 @@ void QBE::buildParts()
     picWander_ = part<QWidget>(this, "picWander", wanderDesign);
     picWander_->hide();
     tmrState_ = new QTimer(this);
+    tmrState_->setObjectName(QStringLiteral("tmrState"));
     tmrState_->setInterval(10000);
     cmdCancelFetch_ = part<QPushButton>(this, "cmdCancelFetch", cancelFetchDesign);
     cmdCancelFetch_->setText(QStringLiteral("&Cancel"));

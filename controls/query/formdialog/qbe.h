@@ -11,8 +11,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -39,6 +41,7 @@ class Result;
 namespace TessaryMan {
 class GlobalInfo;
 class StoredFileContent;
+class TableObject;
 }  // namespace TessaryMan
 
 namespace TessaryQCon {
@@ -46,6 +49,7 @@ namespace TessaryQCon {
 class MaskValueBox;
 class QBEObject;
 class StatusPanels;
+class TableChooser;
 
 // The Form Dialog control: one table shown as a mask of labelled value boxes,
 // one row per column in catalog order, each with a predicate, an expression
@@ -61,6 +65,12 @@ class StatusPanels;
 // changed only when the user changed its text, so an Update writes back
 // only what was typed or pasted.
 //
+// Rows are read in blocks into the hidden grid, which holds only the rows
+// fetched; the mask shows one of them. Reading to the last row and scrolling
+// the report to its end let events run between blocks: meanwhile only Cancel
+// acts, every other command (and a close) finds the control busy and does
+// nothing, as it does while a database call waits.
+//
 // SaveMe must be connected directly: the host may replace the content.
 // Unexpected errors are reported under "QueryByExample".
 class QBE : public QWidget {
@@ -70,6 +80,9 @@ public:
     static constexpr std::int32_t defaultAppVersion = 72200;
     // Mask rows loaded as soon as the session is given.
     static constexpr int startRows = 16;
+    // What execute does to the mask's row.
+    enum Action { actionNone = 0, actionInsert = 1, actionUpdate = 2 };
+    using TableChooserFactory = std::function<std::unique_ptr<TableChooser>()>;
 
     // The five parts of one mask row; row 0 is the hidden template.
     struct MaskRow {
@@ -129,9 +142,22 @@ public:
     // Obsolete: says so and opens nothing.
     bool newQueryByExample(const QString& tableOwner, const QString& tableName, int tableType, bool tableUpdateable);
     // Runs the current action; with no table open (currentAction 0) nothing.
-    void execute() { executeCurrentAction(); }
+    void execute();
+    // Inserting and updating the mask's row come with row editing.
     void executeCurrentAction() {}
+    // Refuses the close while rows are being read.
     void queryUnload(int& Cancel, int UnloadMode);
+    // Opens a table of the catalog (a payload of format DBOTable).
+    void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
+    // An empty mask for a new row when rows may be changed, else row 1.
+    void forceInsertMode();
+    // The caption of the host window as the host itself set it.
+    void setHostCaption(const QString& caption) { hostCaption_ = caption; }
+    // Makes the table chooser of Get Table; without one Get Table does nothing.
+    void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
+    // Writes a driver message into the execution state, cut after the
+    // driver's marker; with `startTimer` it is cleared 10 seconds later.
+    void setStateExecute(const QString& text, bool startTimer);
     // The label fonts of later masks and the font of the status bar, the
     // template value box and the grid. Always false.
     bool setFont(const TessaryUtil::StdFontPtr& newFont);
@@ -161,6 +187,8 @@ public:
     double textWidth(const QString& text) const;
 
 signals:
+    // The host window's caption: captionText, marked while read only.
+    void CaptionChanged(const QString& caption);
     void Activate();
     void MouseMove(int button, int shift, float x, float y);
     void MouseDown(int button, int shift, float x, float y);
@@ -214,9 +242,68 @@ private:
     int columnTypeOf(int row) const;
     QString nullText();
     void markFieldChanged(int row);
-    // The Form Dialog's key commands and menu states come with row editing.
+    // The Form Dialog's key commands, menu states, changed-row question and
+    // the filter in the mask come with row editing and the filter commands.
     bool manageKeyDownClick(int, int) { return false; }
     void checkMenus() {}
+    void checkForDirtyRow(bool) {}
+    void filterToSurface() {}
+
+    // The menu and the commands' wiring.
+    void buildMenu();
+    void connectCommands();
+    // Drops on the mask's surfaces, the frame and the labels.
+    static constexpr char dropTargetProperty[] = "qbeDropTarget";
+    void acceptDropsOn(QWidget* target);
+    // True (and nothing runs) while rows are read between events or a
+    // database call waits.
+    bool busy() const;
+    void setHourglass(int state);
+
+    // Query, rows and moves.
+    bool getResult(QBEObject& qbe);
+    bool showResult(const QString& table);
+    bool showNextResult();
+    bool fetchOne();
+    void showTotal();
+    void showRow(std::int32_t row);
+    void refresh();
+    void clearColumns();
+    bool leaveNewRow();
+    void mnuNavigateFirst_Click();
+    void mnuNavigatePrevious_Click();
+    void mnuNavigateNext_Click();
+    void mnuNavigateLast_Click();
+    void mnuReport_Click();
+    void toggleReport();
+    void grdResult_Scroll();
+    void cmdCancelFetch_Click();
+    void mnuRefresh_Click();
+    void refreshCommand();
+    bool gridHasRows() const;
+    QString tableText() const;
+
+    // Opening.
+    bool loadNewFormDialog(const QString& owner, const QString& name, int type);
+    bool newFromDialog(const QString& owner, const QString& name, int type);
+    bool setQueryByExample(QBEObject& qbe, const TessaryMan::StoredFileContent& content);
+    void checkReadOnlyBox();
+    void chkRdOnly_Click();
+    void checkTableAttributes();
+
+    // Drops, the chooser and the export.
+    bool eventOnDropTarget(QEvent* event);
+    std::shared_ptr<TessaryMan::TableObject> acceptedPayload() const;
+    void dragDropAction();
+    void dropTable(const std::shared_ptr<TessaryMan::TableObject>& catalogObject);
+    void mnuTableGet_Click();
+    void mnuShowSQL_Click();
+
+    // Connection and status line.
+    void lstIsoLevel_Click();
+    bool changeConnection();
+    void checkReconnect();
+    void setState(const QString& text);
 
     // Parts.
     QWidget* picColumns_;
@@ -242,10 +329,17 @@ private:
     PlatformFlexGrid::FlexGrid* grdResult_;
     StatusPanels* stbConProp_;
     QMenu* mnuQueryByExample_;
+    QAction* mnuReport_ = nullptr;
+    QAction* mnuInsertNew_ = nullptr;
     QList<MaskRow> rows_;
     QHash<const QWidget*, QRectF> places_;
 
     State state_;
+    // Rows are read with events run between blocks (the Last loop, the
+    // report's scroll).
+    bool pumping_ = false;
+    QString hostCaption_;
+    TableChooserFactory tableChooserFactory_;
 };
 
 }  // namespace TessaryQCon

@@ -76,6 +76,7 @@ void QBE::LoadControls(int row)
         loaded.cbExpression->setEditable(true);
         loaded.cbExpression->lineEdit()->setReadOnly(true);
         loaded.cbLogOp = copy(model.cbLogOp);
+        acceptDropsOn(loaded.lblColumn);
         rows_.insert(row, loaded);
         loaded.cbPredicate->addItems(predicateEntries());
         loaded.cbPredicate->setCurrentIndex(1);

@@ -46,6 +46,9 @@ bool isLongType(int brivaneColType);
 [[noreturn]] void throwDuplicateKey();
 // Whether two texts agree over the shorter of their lengths (case counts).
 bool agreesWithNullText(const QString& text, const QString& nullText);
+// A driver message as the execution state shows it: after the driver's
+// marker and the bracketed source that follows it, when there are.
+QString driverMessageText(const QString& text);
 
 }  // namespace QBEParts
 
@@ -61,7 +64,8 @@ public:
     // True when the control handled the right click.
     using RightClickRule = std::function<bool()>;
 
-    explicit MaskValueBox(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    // No drop target: a table dropped on the mask must not land as text.
+    explicit MaskValueBox(QWidget* parent = nullptr) : QLineEdit(parent) { setAcceptDrops(false); }
 
     void setKeyPressRule(KeyPressRule rule) { keyPressRule_ = std::move(rule); }
     void setRightClickRule(RightClickRule rule) { rightClickRule_ = std::move(rule); }

@@ -11,6 +11,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "support/driventimers.h"
 #include "util/prompt.h"
 #include "util/twips.h"
 
@@ -173,12 +174,10 @@ TEST(QBEControl, StartsEmptyAndLoadsSixteenRowsWithTheSession)
     EXPECT_EQ(row.cbLogOp->currentText(), "AND");
     EXPECT_FALSE(qbe.findChild<QComboBox*>("lstIsoLevel")->isHidden());
 
-    QWidget host;
-    host.setWindowTitle("Form Dialog 3");
-    qbe.setParent(&host);
+    // The host tells its caption.
+    qbe.setHostCaption("Form Dialog 3");
     qbe.setStoredFileContent(nullptr);
     EXPECT_EQ(qbe.state().captionText, "Form Dialog 3");
-    qbe.setParent(nullptr);
 
     EXPECT_FALSE(qbe.newQueryByExample("O", "T", TessaryMan::cmTable, true));
     ASSERT_EQ(prompt.records().size(), 1);
@@ -321,6 +320,44 @@ TEST(QBEMask, GivingTheSessionAgainRefreshesTheLabelFonts)
     EXPECT_EQ(mask.at(2).lblColumn->font().family(), "DejaVu Serif");
     EXPECT_FALSE(mask.at(2).lblColumn->font().bold());
     EXPECT_EQ(mask.box(2)->font().pointSize(), 14);
+}
+
+TEST(QBEMask, ABoldUserFontKeepsPlainLabelsPlain)
+{
+    Mask mask({row("id", "INTEGER", "KEY"), row("name", "VARCHAR")});
+    mask.info->userProfile()->setUserFont("DejaVu Sans", true, false, 10, false, false);
+    mask.qbe.setGlobalInfo(mask.info);
+    EXPECT_TRUE(mask.at(1).lblColumn->font().bold());
+    EXPECT_FALSE(mask.at(2).lblColumn->font().bold());
+    EXPECT_TRUE(mask.table.tableDefinition());
+}
+
+TEST(QBEStatusLine, ADriverMessageShowsFromItsTextAndClearsAfterTenSeconds)
+{
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"[VEXNOR32 DLL][X] Connection lost", " Connection lost"},
+        {"Before [VEXNOR32 DLL] no bracket", " no bracket"},
+        {"[vexnor32 dll][X] other case", "[vexnor32 dll][X] other case"},
+        {"No Database Connection", "No Database Connection"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TessaryQCon::QBEParts::driverMessageText(c.message), c.shown) << c.message;
+
+    QBE qbe;
+    TessaryTest::DrivenTimers timers(&qbe, {{"tmrState", 10000}});
+    auto* state = qbe.findChild<QLabel*>("ExecutionState");
+    qbe.setStateExecute("[VEXNOR32 DLL][X] Reconnect successful.", false);
+    EXPECT_EQ(state->text(), " Reconnect successful.");
+    EXPECT_FALSE(timers.isActive("tmrState"));
+    qbe.setStateExecute("No Database Connection", true);
+    timers.advance(9999);
+    EXPECT_EQ(state->text(), "No Database Connection");
+    timers.advance(1);
+    EXPECT_EQ(state->text(), "");
+    EXPECT_FALSE(timers.isActive("tmrState"));
 }
 
 // What a value box shows after typing or pasting, by column type.

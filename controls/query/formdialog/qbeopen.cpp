@@ -1,0 +1,312 @@
+// Opening a table: from the host, a drop, Paste Table or the chooser; the
+// read-only box and caption; the export to an SQL Dialog.
+#include "controls/query/formdialog/qbe.h"
+
+#include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/formdialog/tablechooser.h"
+#include "controls/query/reporter.h"
+#include "controls/query/sqldialog/common.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/enums.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "util/functions.h"
+#include "util/hourglass.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDropEvent>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace TessaryQCon {
+
+using namespace QBEParts;
+
+void QBE::setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject)
+{
+    guarded(source, "setDBOTable", [&] {
+        if (busy() || !aTableObject || aTableObject->format() != TessaryMan::DBOTable || !state_.globalInfo)
+            return;
+        QString owner, name;
+        TessaryMan::CvItemType type = TessaryMan::cmUnknown;
+        if (state_.globalInfo->splitCatalogDragInfo(aTableObject->objectName(), owner, name, type))
+            loadNewFormDialog(owner, name, type);
+    });
+}
+
+bool QBE::loadNewFormDialog(const QString& owner, const QString& name, int type)
+{
+    const QPointer<QBE> self(this);
+    return guarded(source, "loadNewFormDialog", [&] {
+        state_.editable = true;
+        chkRdOnly_->setChecked(false);
+        if (!self)
+            return false;
+        ctrDataScroll_->setCurrentRow(0);
+        ctrDataScroll_->setTotalRows(0);
+        if (type == TessaryMan::cmSynonym && Common::isSynonympPublic(state_.connection, owner, name)
+            && Common::tableExists(state_.connection, name)) {
+            TessaryUtil::messageBox(QStringLiteral("Public synonym not allowed, table exists with same tablename."));
+            return false;
+        }
+        if (!self)
+            return false;
+        emit Activate();
+        setHourglass(TessaryUtil::kxHourglassOn);
+        bool opened = false;
+        if (!owner.isEmpty() && !name.isEmpty()) {
+            opened = newFromDialog(owner, name, type);
+            if (!self)
+                return false;
+            if (!opened) {
+                setHourglass(TessaryUtil::kxHourglassOff);
+                return false;
+            }
+            showRow(state_.currentRow);
+        }
+        checkMenus();
+        setHourglass(TessaryUtil::kxHourglassOff);
+        state_.isDirty = true;
+        return opened;
+    }, false);
+}
+
+bool QBE::newFromDialog(const QString& owner, const QString& name, int type)
+{
+    const QPointer<QBE> self(this);
+    return guarded(source, "newFromDialog", [&] {
+        const bool keptEditable = state_.editable;
+        setState(owner + u'.' + name);
+        auto fresh = std::make_shared<QBEObject>();
+        fresh->setConnection(state_.connection);
+        fresh->setTableOwner(owner);
+        fresh->setTableName(name);
+        fresh->setTableType(type);
+        fresh->setUseFilter(true);
+        state_.tableType = type;
+        if (state_.globalInfo)
+            fresh->setRepOfNullValue(state_.globalInfo->userProfile()->repOfNullValue());
+        const bool read = fresh->getTableDefinition(state_.tableType);
+        if (!self)
+            return false;
+        if (!read) {
+            setState(QString());
+            state_.tableType = qbeObject().tableType();
+            return false;
+        }
+        if (buildMask(*fresh) && getResult(*fresh)) {
+            state_.qbeObject = std::move(fresh);
+            checkReadOnlyBox();
+            if (!self)
+                return false;
+            checkScrollbar();
+            setState(QString());
+            mnuInsertNew_->setChecked(false);
+            return true;
+        }
+        if (!self)
+            return false;
+        // The previous table comes back from row 1.
+        setState(QString());
+        QBEObject& old = qbeObject();
+        state_.tableType = old.tableType();
+        state_.editable = keptEditable;
+        if (buildMask(old)) {
+            getResult(old);
+            if (!self)
+                return false;
+            state_.qbeColumns.InitColumns();
+            state_.currentRow = 1;
+            showRow(1);
+        }
+        return false;
+    }, false);
+}
+
+bool QBE::setQueryByExample(QBEObject& qbe, const TessaryMan::StoredFileContent& content)
+{
+    const QPointer<QBE> self(this);
+    return guarded(source, "setQueryByExample", [&] {
+        state_.editable = true;
+        QString fields = content.viewData();
+        const QString separator = TessaryUtil::Functions::getTokenSeperator(TessaryUtil::kxlObjectLevel2);
+        QString owner, name, type;
+        TessaryUtil::Functions::getNextToken(fields, owner, separator);
+        TessaryUtil::Functions::getNextToken(fields, name, separator);
+        TessaryUtil::Functions::getNextToken(fields, type, separator);
+        qbe.setTableOwner(owner);
+        qbe.setTableName(name);
+        bool numeric = false;
+        const int storedType = type.toInt(&numeric);
+        if (!type.isEmpty() && numeric)
+            qbe.setTableType(storedType);
+        state_.tableType = qbe.tableType();
+        setState(owner + u'.' + name);
+        if (state_.globalInfo)
+            qbe.setRepOfNullValue(state_.globalInfo->userProfile()->repOfNullValue());
+        const bool read = qbe.getTableDefinition(state_.tableType);
+        if (!self)
+            return false;
+        if (!read) {
+            setState(QString());
+            TessaryUtil::messageBox(QStringLiteral("- 23104 Cannot load table definition"));
+            return false;
+        }
+        if (!buildMask(qbe)) {
+            setState(QString());
+            return false;
+        }
+        filterToSurface();
+        if (!getResult(qbe)) {
+            if (self)
+                setState(QString());
+            return false;
+        }
+        if (!self)
+            return false;
+        checkReadOnlyBox();
+        checkMenus();
+        return true;
+    }, false);
+}
+
+void QBE::checkReadOnlyBox()
+{
+    guarded(source, "checkReadOnlyBox", [&] {
+        const bool readOnly = !state_.globalInfo || state_.globalInfo->userProfile()->qbeReadOnly();
+        chkRdOnly_->setEnabled(state_.editable);
+        // A changed value runs the box's handling: editable follows it and
+        // the table is read again.
+        chkRdOnly_->setChecked(readOnly || !state_.editable);
+    });
+}
+
+void QBE::chkRdOnly_Click()
+{
+    guarded(source, "chkRdOnly_Click", [&] {
+        if (busy())
+            return;
+        state_.editable = !chkRdOnly_->isChecked();
+        refreshCommand();
+    });
+}
+
+void QBE::checkTableAttributes()
+{
+    guarded(source, "checkTableAttributes", [&] {
+        cmdInsertNew_->setEnabled(state_.editable);
+        if (state_.storedFileContent && !state_.storedFileContent->fileName().isEmpty())
+            state_.captionText = state_.storedFileContent->fileName();
+        emit CaptionChanged(state_.editable ? state_.captionText
+                                            : state_.captionText + QStringLiteral(" (read only)"));
+    });
+}
+
+// --- drops, Paste Table and the chooser ---
+
+std::shared_ptr<TessaryMan::TableObject> QBE::acceptedPayload() const
+{
+    if (!state_.globalInfo)
+        return nullptr;
+    const std::shared_ptr<TessaryMan::DragObjects> payloads = state_.globalInfo->dragObjects();
+    for (const auto& payload : *payloads) {
+        if (dynamic_cast<const TessaryMan::StoredFileContent*>(payload.get()))
+            continue;
+        const auto* formatted = dynamic_cast<const TessaryMan::FormattedPayload*>(payload.get());
+        if (formatted && formatted->format() == TessaryMan::DBOTable)
+            return std::dynamic_pointer_cast<TessaryMan::TableObject>(payload);
+    }
+    return nullptr;
+}
+
+// Drags are judged by the session's payloads alone: the dragged data itself
+// is never read.
+bool QBE::eventOnDropTarget(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (guarded(source, "picColumns_OLEDragOver", [&] { return acceptedPayload() != nullptr; }, false))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop:
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        guarded(source, "picColumns_OLEDragDrop", [&] { dragDropAction(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QBE::dragDropAction()
+{
+    guarded(source, "dragDropAction", [&] {
+        if (busy())
+            return;
+        if (const std::shared_ptr<TessaryMan::TableObject> payload = acceptedPayload())
+            dropTable(payload);
+    });
+}
+
+void QBE::dropTable(const std::shared_ptr<TessaryMan::TableObject>& catalogObject)
+{
+    guarded(source, "dropTable", [&] {
+        state_.currentRow = 1;
+        // The user's clipboard is left alone: the payloads say what was dragged.
+        state_.globalInfo->clearDragObjects();
+        QString owner, name;
+        TessaryMan::CvItemType type = TessaryMan::cmUnknown;
+        if (!state_.globalInfo->splitCatalogDragInfo(catalogObject->objectName(), owner, name, type))
+            return;
+        // Another table is no longer the stored dialog: a later Save asks for
+        // a name instead of overwriting it.
+        if (loadNewFormDialog(owner, name, type) && state_.storedFileContent)
+            state_.storedFileContent->setFileName(QString());
+    });
+}
+
+void QBE::mnuTableGet_Click()
+{
+    const QPointer<QBE> self(this);
+    guarded(source, "mnuTableGet_Click", [&] {
+        if (busy() || !tableChooserFactory_ || !state_.globalInfo)
+            return;
+        std::unique_ptr<TableChooser> chooser = tableChooserFactory_();
+        chooser->setConnection(state_.connection);
+        chooser->setGlobalInfo(state_.globalInfo);
+        chooser->setFont(state_.globalInfo->userProfile()->getUserStdFont());
+        chooser->LoadFolders();
+        TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
+        if (!self)
+            return;
+        const std::shared_ptr<TessaryMan::TableObject> chosen = chooser->getCatalogObject();
+        chooser.reset();
+        if (chosen)
+            dropTable(chosen);
+    });
+}
+
+void QBE::mnuShowSQL_Click()
+{
+    guarded(source, "mnuShowSQL_Click", [&] {
+        auto content = std::make_shared<TessaryMan::StoredFileContent>();
+        content->setSqlData(qbeObject().GetQueryByExampleSQL());
+        content->setAppVersion(state_.appVersion);
+        content->setVersion(state_.appVersion);
+        content->setStoredIcon(TessaryMan::cmStoredDSQL);
+        content->setFileName(QString());
+        emit ShowSQLInDirectSQL(content);
+    });
+}
+
+}  // namespace TessaryQCon
