@@ -400,6 +400,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text)
         }
     }
     std::u16string wide = toWide(last);
+    const PlainRead plainRead(state);
     const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle,
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
@@ -418,6 +419,7 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
     state.preparedLast = steps->last;
     state.argumentModes = state.parameterDirection ? argumentModes(state.conn->handle, steps->last) : QString();
     std::u16string wide = toWide(steps->last);
+    const PlainRead plainRead(state);
     const SQLRETURN rc =
         keep(&state, SQL_HANDLE_STMT, state.handle,
              ::SQLPrepareW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()), static_cast<SQLINTEGER>(wide.size())));
@@ -431,6 +433,7 @@ SQLRETURN executeNow(StmtState& state)
     if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
+    const PlainRead plainRead(state);
     const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
     noteTransactionBlock(state, state.preparedText, rc);
     return finishExecution(state, state.preparedLast, rc);

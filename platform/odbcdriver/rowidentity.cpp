@@ -104,10 +104,26 @@ SqlDialect::PositionedStatement planPositioned(StmtState& state, const QString& 
 QString planIdentity(StmtState& state, const QString& last, const SqlDialect::CatalogLookup& lookup)
 {
     state.identity.table.clear();
+    state.identity.readOnly = false;
     const auto relation = SqlDialect::selectedRelation(last);
     if (!relation || !readsRowVersions(state.handle)) return last;
     state.identity.table = identityTable(*relation, lookup);
-    return state.identity.table.isEmpty() ? last : SqlDialect::selectWithIdentity(last, state.identity.table);
+    state.identity.readOnly = state.identity.table.isEmpty();
+    return state.identity.readOnly ? last : SqlDialect::selectWithIdentity(last, state.identity.table);
+}
+
+PlainRead::PlainRead(const StmtState& state)
+{
+    if (state.identity.readOnly
+        && SQL_SUCCEEDED(::SQLSetStmtAttr(state.handle, SQL_ATTR_CONCURRENCY,
+                                          reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0)))
+        lowered_ = state.handle;
+}
+
+PlainRead::~PlainRead()
+{
+    if (lowered_)
+        ::SQLSetStmtAttr(lowered_, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_ROWVER), 0);
 }
 
 void identityOpened(StmtState& state, SQLSMALLINT columns)

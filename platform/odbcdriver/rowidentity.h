@@ -51,6 +51,9 @@ struct ResultIdentity {
     // (empty: none), and whether it is a rewritten positioned statement.
     QString table;
     bool checksOneRow = false;
+    // Planned: a row-version read of one relation without identity (a view),
+    // which the driver runs read only (see PlainRead).
+    bool readOnly = false;
     // The open result: the caller's columns when it reads identity (-1
     // otherwise), and the row SQLSetPos positioned on.
     bool open = false;
@@ -64,6 +67,21 @@ struct ResultIdentity {
         visibleColumns = -1;
         positioned.reset();
     }
+};
+
+// While it lives, the driver runs a statement planned `readOnly` with read
+// only concurrency: for row versions it would read the ctid of every row
+// of a single relation, which a view does not have, and the statement would
+// fail. The caller's concurrency is back once the statement ran.
+class PlainRead {
+public:
+    explicit PlainRead(const StmtState& state);
+    ~PlainRead();
+    PlainRead(const PlainRead&) = delete;
+    PlainRead& operator=(const PlainRead&) = delete;
+
+private:
+    SQLHSTMT lowered_ = SQL_NULL_HSTMT;
 };
 
 // The cursor names SQLGetCursorNameW handed out on one connection.
@@ -85,7 +103,8 @@ private:
 SqlDialect::PositionedStatement planPositioned(StmtState& state, const QString& text,
                                                const SqlDialect::CatalogLookup& lookup);
 // The statement the driver runs for `last`: with the identity columns when
-// the statement's result reads row identity (recorded on `state`).
+// the statement's result reads row identity, planned read only when it
+// reads a relation without identity (recorded on `state`).
 QString planIdentity(StmtState& state, const QString& last, const SqlDialect::CatalogLookup& lookup);
 
 // After a successful execution whose result has `columns` columns.

@@ -205,7 +205,7 @@ protected:
         setUp(QStringLiteral("INSERT INTO %1 VALUES (1, 'x'), (2, 'y')").arg(table));
         openAndPosition();
     }
-    void TearDown() override { asOtherUser(QStringLiteral("DROP TABLE %1").arg(table)); }
+    void TearDown() override { setUp(QStringLiteral("DROP TABLE %1").arg(table)); }
     void openAndPosition()
     {
         ASSERT_TRUE(SQL_SUCCEEDED(editor.open(QStringLiteral("SELECT * FROM %1 ORDER BY a").arg(table))));
@@ -325,4 +325,113 @@ TEST_F(RowUnderUs, ALongValueSentAtExecutionChangesTheRowOnlyWhileItIsUnchanged)
     openAndPosition();
     expectChangedRow(updateInPieces([this] { asOtherUser(QStringLiteral("UPDATE %1 SET b = 'theirs' WHERE a = 2").arg(table)); }));
     EXPECT_EQ(rows(), "1|x\n2|theirs");
+}
+
+namespace {
+
+// A table with a view of it, synonyms of both and a second table, all of the
+// test login.
+class Relations : public Positioned {
+protected:
+    void SetUp() override
+    {
+        Positioned::SetUp();
+        tearDown();
+        setUp(QStringLiteral("CREATE TABLE %1 (a integer, b text)").arg(qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral("INSERT INTO %1 VALUES (1, 'x'), (2, 'y')").arg(qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral("CREATE TABLE %1 (a integer, b text)").arg(qualified(QStringLiteral("pos_other"))));
+        setUp(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM %2")
+                  .arg(qualified(QStringLiteral("pos_view")), qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral("CREATE SYNONYM \"pos_syn\" FOR %1").arg(qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral("CREATE PUBLIC SYNONYM \"pos_pub\" FOR %1").arg(qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral("CREATE SYNONYM \"pos_view_syn\" FOR %1").arg(qualified(QStringLiteral("pos_view"))));
+    }
+    void TearDown() override { tearDown(); }
+    // Dropped by the editor, whose open result holds a lock on them.
+    void tearDown()
+    {
+        for (const char* synonym : {"DROP SYNONYM \"pos_syn\"", "DROP PUBLIC SYNONYM \"pos_pub\"",
+                                    "DROP SYNONYM \"pos_view_syn\""})
+            execDirect(editor.change, QString::fromUtf8(synonym));
+        D::SQLFreeStmt(editor.change, SQL_CLOSE);
+        for (const char* relation : {"VIEW IF EXISTS \"%1\".\"pos_view\"", "TABLE IF EXISTS \"%1\".\"pos_base\"",
+                                     "TABLE IF EXISTS \"%1\".\"pos_other\""})
+            setUp(QStringLiteral("DROP ") + QString::fromUtf8(relation).arg(owner()));
+    }
+    QString baseRows() { return rowsOf(QStringLiteral("SELECT a, b FROM %1 ORDER BY a").arg(qualified(QStringLiteral("pos_base")))); }
+};
+
+struct WriteCase {
+    const char* name;
+    const char* read;        // %1: the login's schema
+    bool position;           // SQLSetPos before the statement
+    const char* statement;   // %1: the cursor, $schema: the login's schema
+    const char* refusal;     // part of the refusal, nullptr: runs
+};
+
+class WriteThrough : public Relations, public ::testing::WithParamInterface<WriteCase> {};
+
+}  // namespace
+
+// What may be written through which result: a view opens without row
+// identity and refuses positioned statements, a synonym of a table reads
+// and writes that table; a refusal sends nothing.
+TEST_P(WriteThrough, ChangesTheTableOrRefuses)
+{
+    const WriteCase& c = GetParam();
+    ASSERT_TRUE(SQL_SUCCEEDED(editor.open(QString::fromUtf8(c.read).arg(owner())))) << diagnostic(editor.result).toStdString();
+    SQLSMALLINT columns = 0;
+    D::SQLNumResultCols(editor.result, &columns);
+    EXPECT_EQ(columns, 2);
+    SQLULEN fetched = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(D::SQLExtendedFetch(editor.result, SQL_FETCH_ABSOLUTE, 2, &fetched, nullptr)));
+    if (c.position) {
+        ASSERT_TRUE(SQL_SUCCEEDED(D::SQLSetPos(editor.result, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE)));
+    }
+    const SQLRETURN rc = editor.runPositioned(QString::fromUtf8(c.statement).replace(QStringLiteral("$schema"), owner()));
+    if (c.refusal) {
+        EXPECT_EQ(rc, SQL_ERROR);
+        QString state;
+        const QString message = diagnostic(editor.change, &state);
+        EXPECT_EQ(state, "24000");
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.refusal))) << message.toStdString();
+        EXPECT_EQ(baseRows(), "1|x\n2|y");
+    } else {
+        EXPECT_TRUE(SQL_SUCCEEDED(rc)) << diagnostic(editor.change).toStdString();
+        EXPECT_EQ(baseRows(), "1|x\n2|z");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewsAndSynonyms, WriteThrough,
+    ::testing::Values(
+        WriteCase{"View", R"(SELECT * FROM "%1"."pos_view" ORDER BY a)", true,
+                  R"(UPDATE "$schema"."pos_view" SET b = 'z' WHERE CURRENT OF %1)", "cannot be changed through it"},
+        WriteCase{"SynonymOfAView", R"(SELECT * FROM "%1"."pos_view_syn" ORDER BY a)", true,
+                  R"(DELETE "$schema"."pos_view_syn" WHERE CURRENT OF %1)", "cannot be changed through it"},
+        WriteCase{"NotPositioned", R"(SELECT * FROM "%1"."pos_base" ORDER BY a)", false,
+                  R"(UPDATE "$schema"."pos_base" SET b = 'z' WHERE CURRENT OF %1)", "not positioned"},
+        WriteCase{"AnotherTable", R"(SELECT * FROM "%1"."pos_base" ORDER BY a)", true,
+                  R"(UPDATE "$schema"."pos_other" SET b = 'z' WHERE CURRENT OF %1)", "another table"},
+        WriteCase{"Synonym", R"(SELECT * FROM "%1"."pos_syn" WHERE "pos_syn".a > 0 ORDER BY a)", true,
+                  R"(UPDATE "$schema"."pos_syn" SET b = 'z' WHERE CURRENT OF %1)", nullptr},
+        WriteCase{"SynonymReadTableWritten", R"(SELECT * FROM "%1"."pos_syn" ORDER BY a)", true,
+                  R"(UPDATE "$schema"."pos_base" SET b = 'z' WHERE CURRENT OF %1)", nullptr},
+        WriteCase{"PublicSynonymWritten", R"(SELECT * FROM "%1"."pos_base" ORDER BY a)", true,
+                  R"(UPDATE pos_pub SET b = 'z' WHERE CURRENT OF %1)", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cursor the user declared in a transaction block is PostgreSQL's own.
+TEST_F(Relations, AUsersOwnCursorPassesUnchanged)
+{
+    const QString base = qualified(QStringLiteral("pos_base"));
+    for (const QString& statement :
+         {QStringLiteral("BEGIN"), QStringLiteral("DECLARE mine CURSOR FOR SELECT * FROM %1 ORDER BY a FOR UPDATE").arg(base),
+          QStringLiteral("FETCH 2 FROM mine"), QStringLiteral("UPDATE %1 SET b = 'z' WHERE CURRENT OF mine").arg(base),
+          QStringLiteral("COMMIT")}) {
+        EXPECT_TRUE(SQL_SUCCEEDED(execDirect(editor.change, statement)))
+            << statement.toStdString() << ": " << diagnostic(editor.change).toStdString();
+        D::SQLFreeStmt(editor.change, SQL_CLOSE);
+    }
+    EXPECT_EQ(baseRows(), "1|x\n2|z");
 }
