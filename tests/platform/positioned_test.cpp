@@ -435,3 +435,70 @@ TEST_F(Relations, AUsersOwnCursorPassesUnchanged)
     }
     EXPECT_EQ(baseRows(), "1|x\n2|z");
 }
+
+namespace {
+
+// What a caller sees of a result: its columns' descriptions, and each row's
+// bookmark and values as text.
+QStringList seen(SQLHSTMT statement)
+{
+    QStringList lines;
+    SQLSMALLINT columns = 0;
+    D::SQLNumResultCols(statement, &columns);
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns + 1); ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        const SQLRETURN rc = D::SQLDescribeColW(statement, c, name, 256, &nameLength, &type, &size, &digits, &nullable);
+        QString state;
+        if (!SQL_SUCCEEDED(rc)) diagnostic(statement, &state);
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(c).arg(D::fromWide(name, nameLength)).arg(type).arg(size).arg(digits).arg(nullable).arg(state);
+    }
+    SQLULEN fetched = 0;
+    SQLUSMALLINT status[1] = {};
+    while (SQL_SUCCEEDED(D::SQLExtendedFetch(statement, SQL_FETCH_NEXT, 0, &fetched, status))) {
+        QStringList row;
+        SQLINTEGER bookmark = 0;
+        SQLLEN length = 0;
+        D::SQLGetData(statement, 0, SQL_C_BOOKMARK, &bookmark, sizeof bookmark, &length);
+        row << QString::number(bookmark);
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            SQLWCHAR value[512] = {};
+            const SQLRETURN rc = D::SQLGetData(statement, c, SQL_C_WCHAR, value, sizeof value, &length);
+            row << (length == SQL_NULL_DATA ? QStringLiteral("<null>") : D::fromWide(value, -1)) + QString::number(rc);
+        }
+        lines << row.join(u'|');
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The identity read for positioned changes is invisible: a result read with
+// row versions shows what the same statement shows read plainly.
+TEST_F(Positioned, ARowVersionResultShowsWhatAPlainResultShows)
+{
+    const QString table = qualified(QStringLiteral("pos_every_type"));
+    setUp(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    setUp(QStringLiteral(
+              "CREATE TABLE %1 (k integer, si smallint, bi bigint, n numeric(12, 3), r real, d double precision, "
+              "bo boolean, c char(4), vc varchar(20), tx text, dt date, tm time, ts timestamp, tz timestamptz, "
+              "iv interval, by bytea, u uuid, j json, jb jsonb, ar integer[], ip inet, mo money)")
+              .arg(table));
+    setUp(QStringLiteral("INSERT INTO %1 VALUES (1, -2, 9000000000, 12.345, 1.5, 2.25, true, 'ab', 'v''s', 'long text', "
+                         "'2024-02-29', '13:14:15', '2024-02-29 13:14:15.5', '2024-02-29 13:14:15+02', '1 day 2 hours', "
+                         "'\\x00ff', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{\"a\": 1}', '{\"b\": [2]}', '{1,2}', "
+                         "'10.0.0.1', 12.5), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                         "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")
+              .arg(table));
+    const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY k").arg(table);
+    ASSERT_TRUE(SQL_SUCCEEDED(editor.open(select, false)));
+    const QStringList plain = seen(editor.result);
+    ASSERT_TRUE(SQL_SUCCEEDED(editor.open(select, true)));
+    const QStringList rowVersions = seen(editor.result);
+    EXPECT_EQ(plain.size(), 22 + 1 + 2);
+    EXPECT_EQ(rowVersions.join(u'\n').toStdString(), plain.join(u'\n').toStdString());
+    D::SQLFreeStmt(editor.result, SQL_CLOSE);
+    setUp(QStringLiteral("DROP TABLE %1").arg(table));
+}
