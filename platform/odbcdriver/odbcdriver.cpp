@@ -285,8 +285,10 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
     result.last = translation.statements.last();
     result.keepRows = translation.remembersResult;
+    // A row's identity reads the same whatever standard_conforming_strings
+    // says: only the dialect layer's own rewrites need the setting checked.
+    result.built = !result.prelude.isEmpty() || result.last != positioned.text || result.keepRows;
     if (result.prelude.isEmpty() && !result.keepRows) result.last = planIdentity(state, result.last, lookupFor(state));
-    result.built = !result.prelude.isEmpty() || result.last != text || result.keepRows;
     // The driver opens a cursor only for statements that begin with SELECT or
     // WITH; a leading comment makes it run this one plainly, rows and all.
     if (isDataChangingWith(result.last))
@@ -325,13 +327,18 @@ void noteTransactionBlock(StmtState& state, const QString& text, SQLRETURN rc)
 }
 
 // Ends the statement's previous result and keeps the connection's open
-// results alive across what is about to run (see openresults.h).
-bool startExecution(StmtState& state, const QStringList& prelude, const QString& last, bool readsRowsFirst)
+// results alive across what is about to run (see openresults.h). Preparing
+// a positioned statement leaves them as they are: committing the driver's
+// transaction would make the server materialise the very result the
+// statement is positioned on, which the caller closes before executing it.
+bool startExecution(StmtState& state, const QStringList& prelude, const QString& last, bool readsRowsFirst,
+                    bool preparing = false)
 {
     OpenResults& results = state.conn->openResults;
     results.closed(state.handle);
     state.identity.resultClosed();
     state.reading = {};
+    if (preparing && prelude.isEmpty() && state.identity.checksOneRow) return true;
     if (prelude.isEmpty() && OpenResults::endsTransaction(last)) return true;
     if (prelude.isEmpty() && !readsRowsFirst && OpenResults::readsThroughCursor(last)) return true;
     DiagRecords errors;
@@ -414,7 +421,7 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
     if ((steps->built || state.parameterDirection) && !standardStringsChecked(state)) return SQL_ERROR;
-    if (!startExecution(state, steps->prelude, steps->last, false)) return SQL_ERROR;
+    if (!startExecution(state, steps->prelude, steps->last, false, true)) return SQL_ERROR;
     state.preparedPrelude = steps->prelude;
     state.preparedLast = steps->last;
     state.argumentModes = state.parameterDirection ? argumentModes(state.conn->handle, steps->last) : QString();

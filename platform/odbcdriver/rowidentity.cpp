@@ -94,7 +94,9 @@ SqlDialect::PositionedStatement planPositioned(StmtState& state, const QString& 
                                .arg(cursor));
         if (!identity.positioned)
             return refused(QStringLiteral("Cursor %1 is not positioned on a row").arg(cursor));
-        if (identityTable(target, lookup) != identity.table)
+        // The catalog is asked only for a name other than those the result
+        // was read by: every question commits the driver's transaction.
+        if (target != identity.relation && target != identity.table && identityTable(target, lookup) != identity.table)
             return refused(QStringLiteral("The statement names another table than cursor %1 reads").arg(cursor));
         return SqlDialect::PositionedRow{{}, identity.table, identity.positioned->ctid, identity.positioned->xmin};
     };
@@ -107,6 +109,7 @@ QString planIdentity(StmtState& state, const QString& last, const SqlDialect::Ca
     state.identity.readOnly = false;
     const auto relation = SqlDialect::selectedRelation(last);
     if (!relation || !readsRowVersions(state.handle)) return last;
+    state.identity.relation = *relation;
     state.identity.table = identityTable(*relation, lookup);
     state.identity.readOnly = state.identity.table.isEmpty();
     return state.identity.readOnly ? last : SqlDialect::selectWithIdentity(last, state.identity.table);

@@ -50,6 +50,7 @@ struct ResultIdentity {
     // Planned: the quoted table whose rows the statement reads with identity
     // (empty: none), and whether it is a rewritten positioned statement.
     QString table;
+    QString relation;  // the relation as the statement names it
     bool checksOneRow = false;
     // Planned: a row-version read of one relation without identity (a view),
     // which the driver runs read only (see PlainRead).

@@ -342,16 +342,16 @@ protected:
         setUp(QStringLiteral("CREATE TABLE %1 (a integer, b text)").arg(qualified(QStringLiteral("pos_other"))));
         setUp(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM %2")
                   .arg(qualified(QStringLiteral("pos_view")), qualified(QStringLiteral("pos_base"))));
-        setUp(QStringLiteral("CREATE SYNONYM \"pos_syn\" FOR %1").arg(qualified(QStringLiteral("pos_base"))));
-        setUp(QStringLiteral("CREATE PUBLIC SYNONYM \"pos_pub\" FOR %1").arg(qualified(QStringLiteral("pos_base"))));
-        setUp(QStringLiteral("CREATE SYNONYM \"pos_view_syn\" FOR %1").arg(qualified(QStringLiteral("pos_view"))));
+        setUp(QStringLiteral(R"(CREATE SYNONYM "pos_syn" FOR %1)").arg(qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral(R"(CREATE PUBLIC SYNONYM "pos_pub" FOR %1)").arg(qualified(QStringLiteral("pos_base"))));
+        setUp(QStringLiteral(R"(CREATE SYNONYM "pos_view_syn" FOR %1)").arg(qualified(QStringLiteral("pos_view"))));
     }
     void TearDown() override { tearDown(); }
     // Dropped by the editor, whose open result holds a lock on them.
     void tearDown()
     {
-        for (const char* synonym : {"DROP SYNONYM \"pos_syn\"", "DROP PUBLIC SYNONYM \"pos_pub\"",
-                                    "DROP SYNONYM \"pos_view_syn\""})
+        for (const char* synonym : {R"(DROP SYNONYM "pos_syn")", R"(DROP PUBLIC SYNONYM "pos_pub")",
+                                    R"(DROP SYNONYM "pos_view_syn")"})
             execDirect(editor.change, QString::fromUtf8(synonym));
         D::SQLFreeStmt(editor.change, SQL_CLOSE);
         for (const char* relation : {"VIEW IF EXISTS \"%1\".\"pos_view\"", "TABLE IF EXISTS \"%1\".\"pos_base\"",
