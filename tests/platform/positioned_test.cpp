@@ -205,7 +205,14 @@ protected:
         setUp(QStringLiteral("INSERT INTO %1 VALUES (1, 'x'), (2, 'y')").arg(table));
         openAndPosition();
     }
-    void TearDown() override { setUp(QStringLiteral("DROP TABLE %1").arg(table)); }
+    // The second user's transaction ends first, whatever a failing test left
+    // open: the table would stay locked.
+    void TearDown() override
+    {
+        D::SQLEndTran(SQL_HANDLE_DBC, connection2.handle(), SQL_ROLLBACK);
+        D::SQLSetConnectAttr(connection2.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        setUp(QStringLiteral("DROP TABLE %1").arg(table));
+    }
     void openAndPosition()
     {
         ASSERT_TRUE(SQL_SUCCEEDED(editor.open(QStringLiteral("SELECT * FROM %1 ORDER BY a").arg(table))));
@@ -268,13 +275,13 @@ TEST_F(RowUnderUs, ARowUpdatedWhileWeWaitForItsLockFailsTheRecheck)
     SQLRETURN rc = D::SQLExecute(editor.change);
     ASSERT_EQ(rc, SQL_STILL_EXECUTING);
     const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = %1").arg(pid);
-    for (int tries = 0; tries < 1000 && rowsOf(waiting) != u"1"; ++tries) QThread::msleep(10);
+    for (int tries = 0; tries < 300 && rowsOf(waiting) != u"1"; ++tries) QThread::msleep(10);
     EXPECT_EQ(rowsOf(waiting), "1");
     ASSERT_TRUE(SQL_SUCCEEDED(D::SQLEndTran(SQL_HANDLE_DBC, connection2.handle(), SQL_COMMIT)));
-    while ((rc = D::SQLExecute(editor.change)) == SQL_STILL_EXECUTING) QThread::msleep(5);
+    for (int tries = 0; tries < 6000 && (rc = D::SQLExecute(editor.change)) == SQL_STILL_EXECUTING; ++tries)
+        QThread::msleep(5);
     expectChangedRow(rc);
     EXPECT_EQ(rows(), "1|x\n2|theirs");
-    D::SQLSetConnectAttr(connection2.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 // The row is deleted and its slot reused by a new row after VACUUM: the
