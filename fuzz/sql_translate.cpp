@@ -1,6 +1,8 @@
 // The SQL tokenizer and the dialect translation: tokens cover the statement
 // in order, brackets pair up, and a translation never adds a statement
-// separator, even when the catalog answers with hostile names.
+// separator, even when the catalog answers with hostile names; nor does the
+// positioned rewrite, whatever a cursor's row holds.
+#include "platform/sqldialect/positioned.h"
 #include "platform/sqldialect/sqldialect.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "support/fuzzcheck.h"
@@ -69,6 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return Fuzz::visible(statement) + QStringLiteral("\nbecame\n") + Fuzz::visible(translated);
             });
         }
+    }
+    const PositionedRowLookup hostileRow = [](const QString&, bool, const QString&) -> std::optional<PositionedRow> {
+        return PositionedRow{{}, QStringLiteral("\"O\".\"T\"; DROP TABLE canary"), QStringLiteral("(1,2)'; --"),
+                             QStringLiteral("1")};
+    };
+    const PositionedStatement positioned = rewriteCurrentOf(statement, hostileRow);
+    Fuzz::check(!positioned.positioned && (positioned.text == statement || !positioned.refusal.isEmpty()),
+                "a cursor row that is not the server's form is refused", [&] { return Fuzz::visible(statement); });
+    if (const auto relation = selectedRelation(statement)) {
+        const qsizetype after = separators(selectWithIdentity(statement, *relation));
+        Fuzz::check(after >= 0 && after <= before, "reading row identity adds no statement separator",
+                    [&] { return Fuzz::visible(statement); });
     }
     return 0;
 }

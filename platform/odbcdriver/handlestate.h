@@ -6,6 +6,7 @@
 #include "platform/odbcdriver/errorposition.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/openresults.h"
+#include "platform/odbcdriver/rowidentity.h"
 #include "platform/odbcdriver/servercancel.h"
 
 #include <sql.h>
@@ -72,6 +73,8 @@ struct ConnState : HandleState {
     std::atomic<bool> stringsUnchecked{false};
     // Results open on the connection's statements.
     OpenResults openResults;
+    // Cursor names handed out for positioned statements (see rowidentity.h).
+    HandedOutCursors handedOutCursors;
     // Cancels an asynchronous execution on the server.
     std::unique_ptr<ServerCancel> canceller;
     // Finds error positions on a side session of the same login.
@@ -100,6 +103,8 @@ struct StmtState : HandleState {
 
     // How far the caller has read the open result.
     ResultReading reading;
+    // The row identity of the planned statement and the open result.
+    ResultIdentity identity;
 
     // A character value read as bytes in pieces: read whole on the first
     // piece and handed out from here (see SQLGetData).

@@ -6,6 +6,7 @@
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/loginrefusal.h"
 #include "platform/odbcdriver/publicsynonyms.h"
+#include "platform/odbcdriver/rowidentity.h"
 #include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/transactionblock.h"
@@ -46,6 +47,12 @@ SQLRETURN fail(HandleState* state, const QString& sqlState, const QString& text)
 {
     if (state) state->setRecord(makeRecord(sqlState, text));
     return SQL_ERROR;
+}
+
+// A column the caller cannot see: past its own, where the row identity lies.
+SQLRETURN invalidColumn(HandleState* state)
+{
+    return fail(state, QStringLiteral("07009"), QStringLiteral("Invalid descriptor index"));
 }
 
 SQLRETURN busyError(HandleState* state)
@@ -252,8 +259,16 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
         fail(&state, QStringLiteral("42000"), refusal);
         return std::nullopt;
     }
+    state.identity.table.clear();
+    state.identity.checksOneRow = false;
+    const SqlDialect::PositionedStatement positioned = planPositioned(state, text, lookupFor(state));
+    if (!positioned.refusal.isEmpty()) {
+        fail(&state, QStringLiteral("24000"), positioned.refusal);
+        return std::nullopt;
+    }
+    state.identity.checksOneRow = positioned.positioned;
     const SqlDialect::Translation translation =
-        SqlDialect::translate(text, lookupFor(state), transactionBlockFor(state));
+        SqlDialect::translate(positioned.text, lookupFor(state), transactionBlockFor(state));
     if (!translation.refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), translation.refusal);
         return std::nullopt;
@@ -271,7 +286,10 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     result.prelude = translation.statements.mid(0, translation.statements.size() - 1);
     result.last = translation.statements.last();
     result.keepRows = translation.remembersResult;
-    result.built = !result.prelude.isEmpty() || result.last != text || result.keepRows;
+    // A row's identity reads the same whatever standard_conforming_strings
+    // says: only the dialect layer's own rewrites need the setting checked.
+    result.built = !result.prelude.isEmpty() || result.last != positioned.text || result.keepRows;
+    if (result.prelude.isEmpty() && !result.keepRows) result.last = planIdentity(state, result.last, lookupFor(state));
     // The driver opens a cursor only for statements that begin with SELECT or
     // WITH; a leading comment makes it run this one plainly, rows and all.
     if (isDataChangingWith(result.last))
@@ -310,12 +328,18 @@ void noteTransactionBlock(StmtState& state, const QString& text, SQLRETURN rc)
 }
 
 // Ends the statement's previous result and keeps the connection's open
-// results alive across what is about to run (see openresults.h).
-bool startExecution(StmtState& state, const QStringList& prelude, const QString& last, bool readsRowsFirst)
+// results alive across what is about to run (see openresults.h). Preparing
+// a positioned statement leaves them as they are: committing the driver's
+// transaction would make the server materialise the very result the
+// statement is positioned on, which the caller closes before executing it.
+bool startExecution(StmtState& state, const QStringList& prelude, const QString& last, bool readsRowsFirst,
+                    bool preparing = false)
 {
     OpenResults& results = state.conn->openResults;
     results.closed(state.handle);
+    state.identity.resultClosed();
     state.reading = {};
+    if (preparing && prelude.isEmpty() && state.identity.checksOneRow) return true;
     if (prelude.isEmpty() && OpenResults::endsTransaction(last)) return true;
     if (prelude.isEmpty() && !readsRowsFirst && OpenResults::readsThroughCursor(last)) return true;
     DiagRecords errors;
@@ -341,7 +365,7 @@ SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
     OpenResults& results = state.conn->openResults;
     if (!SQL_SUCCEEDED(rc)) {
         results.risked();
-        return rc;
+        return checkOneRow(state, rc);
     }
     const bool throughCursor = OpenResults::readsThroughCursor(last);
     if (!throughCursor) results.transactionEnded();
@@ -350,12 +374,13 @@ SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
     if (SQL_SUCCEEDED(::SQLNumResultCols(state.handle, &columns)) && columns > 0) {
         results.opened(state.conn->handle, state.handle, throughCursor);
         state.reading = results.reading(throughCursor);
+        identityOpened(state, columns);
     }
     if (rc == SQL_SUCCESS_WITH_INFO && columns == 0 && onlyCursorChanges(state.records())) {
         state.clearRecords();
-        return SQL_SUCCESS;
+        return checkOneRow(state, SQL_SUCCESS);
     }
-    return rc;
+    return checkOneRow(state, rc);
 }
 
 // The caller's statement again, when it failed only for naming a public
@@ -391,6 +416,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
         }
     }
     std::u16string wide = toWide(last);
+    const PlainRead plainRead(state);
     const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle,
                               ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                                static_cast<SQLINTEGER>(wide.size())));
@@ -413,10 +439,11 @@ SQLRETURN prepareNow(StmtState& state, const QString& text)
     const auto steps = plan(state, text);
     if (!steps) return SQL_ERROR;
     if ((steps->built || state.parameterDirection) && !standardStringsChecked(state)) return SQL_ERROR;
-    if (!startExecution(state, steps->prelude, steps->last, false)) return SQL_ERROR;
+    if (!startExecution(state, steps->prelude, steps->last, false, true)) return SQL_ERROR;
     state.preparedPrelude = steps->prelude;
     state.preparedLast = steps->last;
     state.argumentModes = state.parameterDirection ? argumentModes(state.conn->handle, steps->last) : QString();
+    const PlainRead plainRead(state);
     const SQLRETURN rc = prepareOnDriver(state, steps->last);
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && steps->last == text) addErrorPosition(state, text);
     return rc;
@@ -439,6 +466,7 @@ SQLRETURN executeNow(StmtState& state)
     if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
+    const PlainRead plainRead(state);
     SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
     if (rc == SQL_ERROR && state.preparedPrelude.isEmpty())
         if (const auto again = publicSynonymRetry(state, state.preparedLast)) rc = executeAgain(state, *again);
@@ -492,6 +520,7 @@ SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
 {
     const Utf8Locale utf8;
     if (state.pieces.column != 0) state.pieces = {};
+    state.identity.positioned.reset();
     ResultReading& reading = state.reading;
     if (reading.fetchFailed) {
         state.setRecords(OpenResults::failedBefore());
@@ -695,6 +724,7 @@ SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
         const auto state = stmtState(handle);
         settle(state);
         if (state) state->conn->openResults.closed(handle);
+        if (state) state->conn->handedOutCursors.forget(handle);
     }
     if (handleType == SQL_HANDLE_DBC) settleConnection(connState(handle));
     const SQLRETURN rc = ::SQLFreeHandle(handleType, handle);
@@ -984,7 +1014,9 @@ SQLRETURN SQLExecute(SQLHSTMT statement)
 // poll, so these run at once.
 SQLRETURN SQLParamData(SQLHSTMT statement, SQLPOINTER* value)
 {
-    return onStatement(statement, [&] { return ::SQLParamData(statement, value); });
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLParamData(statement, value); });
+    StmtState* state = stmtStateInCall(statement);
+    return state ? checkOneRow(*state, rc) : rc;
 }
 
 SQLRETURN SQLPutData(SQLHSTMT statement, SQLPOINTER data, SQLLEN length)
@@ -1017,15 +1049,20 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
     if (option == SQL_DROP) return SQLFreeHandle(SQL_HANDLE_STMT, statement);
     if (state && state->asyncCall != AsyncCall::None) settle(state);
     if (state) state->pieces = {};
-    if (state && option == SQL_CLOSE) state->conn->openResults.closed(statement);
+    if (state && option == SQL_CLOSE) {
+        state->conn->openResults.closed(statement);
+        state->identity.resultClosed();
+    }
     return onStatement(statement, [&] { return ::SQLFreeStmt(statement, option); });
 }
 
 SQLRETURN SQLCloseCursor(SQLHSTMT statement)
 {
     const SQLRETURN rc = onStatement(statement, [&] { return ::SQLCloseCursor(statement); }, true);
-    if (StmtState* state = stmtStateInCall(statement); state && SQL_SUCCEEDED(rc))
+    if (StmtState* state = stmtStateInCall(statement); state && SQL_SUCCEEDED(rc)) {
         state->conn->openResults.closed(statement);
+        state->identity.resultClosed();
+    }
     return rc;
 }
 
@@ -1036,13 +1073,19 @@ SQLRETURN SQLMoreResults(SQLHSTMT statement)
 
 SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* count)
 {
-    return onStatement(statement, [&] { return ::SQLNumResultCols(statement, count); });
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLNumResultCols(statement, count); });
+    const StmtState* state = stmtStateInCall(statement);
+    if (state && count && SQL_SUCCEEDED(rc) && state->identity.visibleColumns >= 0)
+        *count = state->identity.visibleColumns;
+    return rc;
 }
 
 SQLRETURN SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWCHAR* name, SQLSMALLINT bufferLength,
                           SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                           SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
+    if (StmtState* state = stmtStateInCall(statement); state && state->identity.hides(column))
+        return invalidColumn(state);
     return onStatement(statement, [&] {
         return ::SQLDescribeColW(statement, column, name, bufferLength, nameLength, dataType, columnSize,
                                  decimalDigits, nullable);
@@ -1052,8 +1095,14 @@ SQLRETURN SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWCHAR* nam
 SQLRETURN SQLColAttributeW(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
                            SQLSMALLINT bufferLength, SQLSMALLINT* length, SQLLEN* number)
 {
-    return onStatement(statement,
-                       [&] { return ::SQLColAttributeW(statement, column, field, text, bufferLength, length, number); });
+    StmtState* state = stmtStateInCall(statement);
+    const bool counts = field == SQL_DESC_COUNT || field == SQL_COLUMN_COUNT;
+    if (state && !counts && state->identity.hides(column)) return invalidColumn(state);
+    const SQLRETURN rc = onStatement(
+        statement, [&] { return ::SQLColAttributeW(statement, column, field, text, bufferLength, length, number); });
+    if (state && counts && number && SQL_SUCCEEDED(rc) && state->identity.visibleColumns >= 0)
+        *number = state->identity.visibleColumns;
+    return rc;
 }
 
 SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* count)
@@ -1064,6 +1113,8 @@ SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* count)
 SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
                      SQLLEN* indicator)
 {
+    if (StmtState* state = stmtStateInCall(statement); state && state->identity.hides(column))
+        return invalidColumn(state);
     return onStatement(statement, [&] { return ::SQLBindCol(statement, column, cType, value, bufferLength, indicator); });
 }
 
@@ -1098,6 +1149,7 @@ SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
     const Utf8Locale utf8;
     StmtState* state = stmtStateInCall(statement);
     if (state && busy(state->conn)) return busyError(state);
+    if (state && state->identity.hides(column)) return invalidColumn(state);
     if (state && cType == SQL_C_BINARY && bufferLength > 0 && isCharacterColumn(statement, column))
         return getCharacterBytes(*state, column, value, bufferLength, indicator);
     return keep(state, SQL_HANDLE_STMT, statement,
@@ -1106,17 +1158,34 @@ SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
 
 SQLRETURN SQLSetPos(SQLHSTMT statement, SQLSETPOSIROW row, SQLUSMALLINT operation, SQLUSMALLINT lockType)
 {
-    return onStatement(statement, [&] { return ::SQLSetPos(statement, row, operation, lockType); }, true);
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLSetPos(statement, row, operation, lockType); }, true);
+    StmtState* state = stmtStateInCall(statement);
+    if (state && operation == SQL_POSITION) {
+        state->identity.positioned.reset();
+        if (SQL_SUCCEEDED(rc)) identityPositioned(*state);
+    }
+    return rc;
 }
 
+// The name handed out may be written in a positioned statement (see
+// rowidentity.h).
 SQLRETURN SQLGetCursorNameW(SQLHSTMT statement, SQLWCHAR* name, SQLSMALLINT bufferLength, SQLSMALLINT* length)
 {
-    return onStatement(statement, [&] { return ::SQLGetCursorNameW(statement, name, bufferLength, length); });
+    const SQLRETURN rc =
+        onStatement(statement, [&] { return ::SQLGetCursorNameW(statement, name, bufferLength, length); });
+    StmtState* state = stmtStateInCall(statement);
+    SQLWCHAR full[256] = {};
+    if (state && SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(::SQLGetCursorNameW(statement, full, 256, nullptr)))
+        state->conn->handedOutCursors.handedOut(statement, fromWide(full, -1));
+    return rc;
 }
 
 SQLRETURN SQLSetCursorNameW(SQLHSTMT statement, SQLWCHAR* name, SQLSMALLINT length)
 {
-    return onStatement(statement, [&] { return ::SQLSetCursorNameW(statement, name, length); });
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLSetCursorNameW(statement, name, length); });
+    if (StmtState* state = stmtStateInCall(statement); state && SQL_SUCCEEDED(rc))
+        state->conn->handedOutCursors.forget(statement);
+    return rc;
 }
 
 SQLRETURN SQLNumParams(SQLHSTMT statement, SQLSMALLINT* count)

@@ -82,6 +82,8 @@ qsizetype operandStart(const TokenList& t, qsizetype i);
 qsizetype operandEnd(const TokenList& t, qsizetype i);
 // Whether tokens first..last form a dotted name ("O"."T"."C").
 bool isNameChain(const TokenList& t, qsizetype first, qsizetype last);
+// End of the dotted name that starts at i, or -1.
+qsizetype nameChainEnd(const TokenList& t, qsizetype i);
 // The source of tokens first..last without blanks and comments between them.
 QString compactSource(const TokenList& t, qsizetype first, qsizetype last);
 

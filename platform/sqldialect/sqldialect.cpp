@@ -42,6 +42,16 @@ bool isNameChain(const TokenList& t, qsizetype first, qsizetype last)
     return (last - first) % 2 == 0;
 }
 
+qsizetype nameChainEnd(const TokenList& t, qsizetype i)
+{
+    if (!t.isName(i))
+        return -1;
+    qsizetype k = i;
+    while (isNameChain(t, i, k + 2))
+        k += 2;
+    return k;
+}
+
 namespace {
 
 bool isLiteral(const TokenList& t, qsizetype i)

@@ -21,17 +21,6 @@ qsizetype lastToken(const TokenList& t)
     return t.isPunct(last, u';') ? last - 1 : last;
 }
 
-// End of the dotted name that starts at i, or -1.
-qsizetype nameChainEnd(const TokenList& t, qsizetype i)
-{
-    if (!t.isName(i))
-        return -1;
-    qsizetype k = i;
-    while (isNameChain(t, i, k + 2))
-        k += 2;
-    return k;
-}
-
 QString literalOf(const TokenList& t, qsizetype i)
 {
     return quoteLiteral(t.nameValue(i));

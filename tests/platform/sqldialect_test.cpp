@@ -1,5 +1,6 @@
 // The dialect layer rewrites exactly the forms PostgreSQL has no syntax for
 // and hands every other statement on byte for byte.
+#include "platform/sqldialect/positioned.h"
 #include "platform/sqldialect/sqldialect.h"
 
 #include <QDir>
@@ -460,4 +461,120 @@ TEST(SqlDialect, LeavesTheDatabaseSetUpStatementsUnchanged)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST(SqlDialect, ReadsRowIdentityOnlyOfASingleRelation)
+{
+    struct IdentityCase {
+        const char* select;
+        const char* relation;  // nullptr: no identity
+        const char* table;
+        const char* withIdentity;
+    };
+    const IdentityCase cases[] = {
+        {R"(SELECT * FROM "O"."T")", R"("O"."T")", R"("O"."T")", R"(SELECT *, ctid, xmin FROM "O"."T")"},
+        {R"(SELECT * FROM "O"."T" WHERE "A" = 1 ORDER BY "B" DESC;)", R"("O"."T")", R"("O"."T")",
+         R"(SELECT *, ctid, xmin FROM "O"."T" WHERE "A" = 1 ORDER BY "B" DESC;)"},
+        // A synonym is read through its table under the synonym's name.
+        {R"(SELECT * FROM "O"."S" WHERE "S"."A" = 1)", R"("O"."S")", R"("O"."T")",
+         R"(SELECT *, ctid, xmin FROM "O"."T" AS "S" WHERE "S"."A" = 1)"},
+        {R"(select * from s x where x.a in (select a from u, v))", "s", R"("o"."t")",
+         R"(select *, ctid, xmin from "o"."t" x where x.a in (select a from u, v))"},
+        {R"(SELECT "A" FROM "O"."T")", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T", "O"."U")", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T" JOIN "O"."U" USING ("A"))", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T" x LEFT JOIN "O"."U" y ON x.a = y.a)", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T" WHERE "A" = 1 UNION SELECT * FROM "O"."U")", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T" GROUP BY "A")", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T" FOR UPDATE)", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM f(1))", nullptr, nullptr, nullptr},
+        {R"(SELECT * FROM "O"."T"; DELETE FROM "O"."T")", nullptr, nullptr, nullptr},
+        {R"(SELECT DISTINCT * FROM "O"."T")", nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString select = QString::fromUtf8(c.select);
+        const auto relation = SqlDialect::selectedRelation(select);
+        if (!c.relation) {
+            EXPECT_FALSE(relation) << c.select;
+            continue;
+        }
+        ASSERT_TRUE(relation) << c.select;
+        EXPECT_EQ(relation->toStdString(), c.relation);
+        EXPECT_EQ(SqlDialect::selectWithIdentity(select, QString::fromUtf8(c.table)).toStdString(), c.withIdentity);
+    }
+}
+
+TEST(SqlDialect, WritesCurrentOfAsTheCursorsRowIdentity)
+{
+    // The driver hands out SQL_CUR1 positioned on a row of "O"."T", whose
+    // synonym is "O"."S"; SQL_CUR2 is not positioned.
+    struct Asked {
+        QString cursor;
+        bool quoted;
+        QString target;
+    };
+    QList<Asked> asked;
+    const SqlDialect::PositionedRowLookup rows = [&asked](const QString& cursor, bool quoted, const QString& target)
+        -> std::optional<SqlDialect::PositionedRow> {
+        asked.append({cursor, quoted, target});
+        const bool ours = quoted ? cursor == u"SQL_CUR1" : cursor.compare(u"SQL_CUR1", Qt::CaseInsensitive) == 0;
+        if (cursor == u"SQL_CUR2")
+            return SqlDialect::PositionedRow{QStringLiteral("not positioned"), {}, {}, {}};
+        if (!ours)
+            return std::nullopt;
+        if (target != uR"("O"."T")" && target != uR"("O"."S")")
+            return SqlDialect::PositionedRow{QStringLiteral("another table"), {}, {}, {}};
+        return SqlDialect::PositionedRow{{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(4,17)"), QStringLiteral("7301")};
+    };
+    struct CurrentOfCase {
+        const char* statement;
+        const char* result;   // the text run, or the refusal
+        bool positioned;
+    };
+    const CurrentOfCase cases[] = {
+        {R"(UPDATE "O"."T" SET "A" = ? WHERE CURRENT OF SQL_CUR1)",
+         R"(UPDATE "O"."T" SET "A" = ? WHERE ctid = '(4,17)' AND xmin = '7301')", true},
+        {R"(update "O"."S" set "A" = 1, "B" = '(x)' where current of "SQL_CUR1";)",
+         R"(update "O"."T" set "A" = 1, "B" = '(x)' where ctid = '(4,17)' AND xmin = '7301';)", true},
+        {R"(DELETE "O"."T" WHERE CURRENT OF sql_cur1)", R"(DELETE "O"."T" WHERE ctid = '(4,17)' AND xmin = '7301')", true},
+        {R"(DELETE FROM ONLY "O"."S" WHERE CURRENT OF SQL_CUR1 RETURNING *)",
+         R"(DELETE FROM ONLY "O"."T" WHERE ctid = '(4,17)' AND xmin = '7301' RETURNING *)", true},
+        // Cursors of PostgreSQL's own pass unchanged, and so do other forms.
+        {R"(UPDATE "O"."T" SET "A" = 1 WHERE CURRENT OF c)", R"(UPDATE "O"."T" SET "A" = 1 WHERE CURRENT OF c)", false},
+        {R"(DELETE "O"."T" WHERE CURRENT OF "sql_cur1")", R"(DELETE "O"."T" WHERE CURRENT OF "sql_cur1")", false},
+        {R"(SELECT 'WHERE CURRENT OF SQL_CUR1')", R"(SELECT 'WHERE CURRENT OF SQL_CUR1')", false},
+        {R"(UPDATE "O"."T" SET "A" = (SELECT 1 WHERE CURRENT OF SQL_CUR1))",
+         R"(UPDATE "O"."T" SET "A" = (SELECT 1 WHERE CURRENT OF SQL_CUR1))", false},
+        // Refusals.
+        {R"(UPDATE "O"."T" SET "A" = 1 WHERE CURRENT OF SQL_CUR2)", "not positioned", false},
+        {R"(DELETE "O"."U" WHERE CURRENT OF SQL_CUR1)", "another table", false},
+    };
+    for (const auto& c : cases) {
+        const auto rewritten = SqlDialect::rewriteCurrentOf(QString::fromUtf8(c.statement), rows);
+        EXPECT_EQ((rewritten.refusal.isEmpty() ? rewritten.text : rewritten.refusal).toStdString(), c.result)
+            << c.statement;
+        EXPECT_EQ(rewritten.positioned, c.positioned) << c.statement;
+    }
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_EQ(asked[0].cursor, u"SQL_CUR1");
+    EXPECT_FALSE(asked[0].quoted);
+    EXPECT_EQ(asked[0].target, uR"("O"."T")");
+    EXPECT_TRUE(asked[1].quoted);
+    EXPECT_EQ(asked[1].target, uR"("O"."S")");
+}
+
+TEST(SqlDialect, RefusesARowIdentityThatIsNotTheServersForm)
+{
+    const SqlDialect::PositionedRow hostile[] = {
+        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)' OR '1' = '1"), QStringLiteral("5")},
+        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)"), QStringLiteral("5'; DROP TABLE t; --")},
+        {{}, QStringLiteral(R"("O"."T"; DROP TABLE t)"), QStringLiteral("(1,1)"), QStringLiteral("5")},
+    };
+    for (const auto& row : hostile) {
+        const auto rewritten = SqlDialect::rewriteCurrentOf(
+            QStringLiteral("DELETE \"O\".\"T\" WHERE CURRENT OF SQL_CUR1"),
+            [&row](const QString&, bool, const QString&) { return std::optional(row); });
+        EXPECT_FALSE(rewritten.refusal.isEmpty()) << row.ctid.toStdString() << row.xmin.toStdString();
+        EXPECT_TRUE(rewritten.text.isEmpty());
+    }
 }

@@ -1,0 +1,1 @@
+SELECT * FROM "O"."T" AS "S" WHERE "S"."A" = 1 ORDER BY "B" DESC LIMIT 5

@@ -1,0 +1,164 @@
+#include "platform/odbcdriver/rowidentity.h"
+
+#include "platform/odbcdriver/handlestate.h"
+#include "platform/odbcdriver/internalquery.h"
+#include "platform/sqldialect/sqltokens.h"
+
+#include <sqlext.h>
+
+namespace OdbcDriver {
+
+namespace {
+
+// The quoted table whose rows `relation` (a name as written) reads with
+// their identity: itself for a plain table, the table of a synonym whose view
+// still has the table's columns; empty for anything else (a view, a table
+// with inheritance children whose ctids repeat, a table the user may not
+// read directly) or when the catalog cannot be asked.
+QString identityTable(const QString& relation, const SqlDialect::CatalogLookup& lookup)
+{
+    if (!lookup) return {};
+    static const QString query = QStringLiteral(
+        "/* row identity */ SELECT '\"' || replace(n.nspname, '\"', '\"\"') || '\".\"' "
+        "|| replace(c.relname, '\"', '\"\"') || '\"' "
+        "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind = 'r' AND NOT c.relhassubclass AND pg_catalog.has_table_privilege(c.oid, 'SELECT') "
+        "AND c.oid = (SELECT coalesce((SELECT t.oid FROM pg_catalog.pg_class v "
+        "JOIN pg_catalog.pg_namespace vn ON vn.oid = v.relnamespace "
+        "JOIN domain.synonym_registry s ON s.viewschema = vn.nspname::text AND s.synonymname = v.relname::text "
+        "JOIN pg_catalog.pg_namespace tn ON tn.nspname::text = s.tableowner "
+        "JOIN pg_catalog.pg_class t ON t.relnamespace = tn.oid AND t.relname::text = s.tablename "
+        "WHERE v.oid = r.oid AND v.relkind = 'v' "
+        "AND (SELECT array_agg(a.attname ORDER BY a.attnum) FROM pg_catalog.pg_attribute a "
+        "WHERE a.attrelid = v.oid AND a.attnum > 0 AND NOT a.attisdropped) "
+        "= (SELECT array_agg(a.attname ORDER BY a.attnum) FROM pg_catalog.pg_attribute a "
+        "WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped)), r.oid) "
+        "FROM (SELECT pg_catalog.to_regclass(%1) AS oid) r)");
+    return lookup(query.arg(SqlDialect::quoteLiteral(relation))).value_or(QString());
+}
+
+bool readsRowVersions(SQLHSTMT statement)
+{
+    SQLULEN concurrency = SQL_CONCUR_READ_ONLY;
+    return SQL_SUCCEEDED(::SQLGetStmtAttr(statement, SQL_ATTR_CONCURRENCY, &concurrency, 0, nullptr))
+        && concurrency == SQL_CONCUR_ROWVER;
+}
+
+std::optional<QString> textColumn(SQLHSTMT statement, SQLUSMALLINT column)
+{
+    SQLWCHAR buffer[64] = {};
+    SQLLEN length = 0;
+    if (!SQL_SUCCEEDED(::SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &length))
+        || length == SQL_NULL_DATA)
+        return std::nullopt;
+    return fromWide(buffer, -1);
+}
+
+SqlDialect::PositionedRow refused(const QString& text) { return {text, {}, {}, {}}; }
+
+}  // namespace
+
+void HandedOutCursors::handedOut(SQLHSTMT statement, const QString& name)
+{
+    std::lock_guard lock(mutex_);
+    names_[statement] = name;
+}
+
+void HandedOutCursors::forget(SQLHSTMT statement)
+{
+    std::lock_guard lock(mutex_);
+    names_.erase(statement);
+}
+
+SQLHSTMT HandedOutCursors::find(const QString& name, bool quoted) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [statement, handedOut] : names_)
+        if (quoted ? handedOut == name : handedOut.compare(name, Qt::CaseInsensitive) == 0) return statement;
+    return SQL_NULL_HSTMT;
+}
+
+SqlDialect::PositionedStatement planPositioned(StmtState& state, const QString& text,
+                                               const SqlDialect::CatalogLookup& lookup)
+{
+    ConnState& conn = *state.conn;
+    auto rows = [&conn, &lookup](const QString& cursor, bool quoted,
+                                 const QString& target) -> std::optional<SqlDialect::PositionedRow> {
+        const SQLHSTMT handle = conn.handedOutCursors.find(cursor, quoted);
+        const auto owner = handle ? stmtState(handle) : nullptr;
+        if (!owner || !owner->identity.open) return std::nullopt;
+        const ResultIdentity& identity = owner->identity;
+        if (identity.visibleColumns < 0)
+            return refused(QStringLiteral("The rows of cursor %1 cannot be changed through it: its result is not "
+                                          "read from one table")
+                               .arg(cursor));
+        if (!identity.positioned)
+            return refused(QStringLiteral("Cursor %1 is not positioned on a row").arg(cursor));
+        // The catalog is asked only for a name other than those the result
+        // was read by: every question commits the driver's transaction.
+        if (target != identity.relation && target != identity.table && identityTable(target, lookup) != identity.table)
+            return refused(QStringLiteral("The statement names another table than cursor %1 reads").arg(cursor));
+        return SqlDialect::PositionedRow{{}, identity.table, identity.positioned->ctid, identity.positioned->xmin};
+    };
+    return SqlDialect::rewriteCurrentOf(text, rows);
+}
+
+QString planIdentity(StmtState& state, const QString& last, const SqlDialect::CatalogLookup& lookup)
+{
+    state.identity.table.clear();
+    state.identity.readOnly = false;
+    const auto relation = SqlDialect::selectedRelation(last);
+    if (!relation || !readsRowVersions(state.handle)) return last;
+    state.identity.relation = *relation;
+    state.identity.table = identityTable(*relation, lookup);
+    state.identity.readOnly = state.identity.table.isEmpty();
+    return state.identity.readOnly ? last : SqlDialect::selectWithIdentity(last, state.identity.table);
+}
+
+PlainRead::PlainRead(const StmtState& state)
+{
+    if (state.identity.readOnly
+        && SQL_SUCCEEDED(::SQLSetStmtAttr(state.handle, SQL_ATTR_CONCURRENCY,
+                                          reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0)))
+        lowered_ = state.handle;
+}
+
+PlainRead::~PlainRead()
+{
+    if (lowered_)
+        ::SQLSetStmtAttr(lowered_, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_ROWVER), 0);
+}
+
+void identityOpened(StmtState& state, SQLSMALLINT columns)
+{
+    ResultIdentity& identity = state.identity;
+    identity.open = true;
+    identity.positioned.reset();
+    identity.visibleColumns = !identity.table.isEmpty() && columns > SqlDialect::IdentityColumns
+                                  ? SQLSMALLINT(columns - SqlDialect::IdentityColumns)
+                                  : -1;
+}
+
+void identityPositioned(StmtState& state)
+{
+    ResultIdentity& identity = state.identity;
+    identity.positioned.reset();
+    if (identity.visibleColumns < 0) return;
+    const auto ctid = textColumn(state.handle, SQLUSMALLINT(identity.visibleColumns + 1));
+    const auto xmin = textColumn(state.handle, SQLUSMALLINT(identity.visibleColumns + 2));
+    if (ctid && xmin) identity.positioned = RowId{*ctid, *xmin};
+}
+
+SQLRETURN checkOneRow(StmtState& state, SQLRETURN rc)
+{
+    // The driver answers a change of no row with SQL_NO_DATA.
+    if ((!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) || !state.identity.checksOneRow) return rc;
+    SQLLEN rows = -1;
+    if (rc != SQL_NO_DATA && SQL_SUCCEEDED(::SQLRowCount(state.handle, &rows)) && rows == 1) return rc;
+    state.setRecord(makeRecord(QStringLiteral("40001"),
+                               QStringLiteral("Another user changed or deleted the row since it was read; "
+                                              "nothing was written")));
+    return SQL_ERROR;
+}
+
+}  // namespace OdbcDriver
