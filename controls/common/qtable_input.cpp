@@ -255,6 +255,14 @@ void QTable::pressKey(QKeyEvent* event)
 {
     if (!rows_ || rows_->count() == 0)
         return;
+    // Shift, Ctrl and Alt count only with the key they go with.
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return;
+    }
     const int shift = shiftMask(event->modifiers());
     const int key = PlatformKeys::keyCode(event->key());
     const bool ctrl = shift & PlatformKeys::vbCtrlMask;

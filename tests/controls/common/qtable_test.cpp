@@ -4,8 +4,10 @@
 #include "controls/common/propertybag.h"
 #include "controls/common/wordellipsis.h"
 #include "management/session/dragpayloads.h"
+#include "util/prompt.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -550,6 +552,390 @@ TEST(QTableBox, EveryBoxHasAHandleOfItsOwn)
     QTable second;
     EXPECT_NE(first.hWnd(), second.hWnd());
     EXPECT_FALSE(first.ansiDrawing());
+}
+
+// Interaction
+
+// A mouse event for the box surface at a point of the window, as the mouse
+// grab delivers it while the box moves under the mouse.
+void sendToBox(Host& host, QEvent::Type type, QPoint inWindow, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    const QPointF local = host.box->mapFrom(&host.window, inWindow);
+    QMouseEvent event(type, local, host.window.mapToGlobal(QPointF(inWindow)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(host.box, &event);
+}
+
+// A press, moves and a release of the left button on the box surface, the
+// moves given as steps from the press point on the screen.
+void dragSurface(Host& host, QPoint local, const QList<QPoint>& steps)
+{
+    QPoint at = host.inWindow(local);
+    sendToBox(host, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint& step : steps) {
+        at += step;
+        sendToBox(host, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    }
+    sendToBox(host, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// The box's place in pixels of the window.
+QRect placeOf(const Host& host)
+{
+    return host.box->geometry();
+}
+
+TEST(QTableInteraction, FrameZonesResizeAndSetThePointer)
+{
+    enum Where { Start, Middle, End };
+    struct Case {
+        const char* name;
+        std::int32_t autoSize;
+        Where x, y;
+        QPoint step;
+        QMargins grown;  // how far each edge moved outwards
+        Qt::CursorShape pointer;  // PointingHand: left as it was
+    };
+    const Qt::CursorShape kept = Qt::PointingHandCursor;
+    const Case cases[] = {
+        {"right edge", qtaAutoSizeNone, End, Middle, {10, 0}, {0, 0, 10, 0}, Qt::SizeHorCursor},
+        {"left edge", qtaAutoSizeNone, Start, Middle, {-10, 0}, {10, 0, 0, 0}, Qt::SizeHorCursor},
+        {"bottom edge", qtaAutoSizeNone, Middle, End, {0, 10}, {0, 0, 0, 10}, Qt::SizeVerCursor},
+        {"top edge", qtaAutoSizeNone, Middle, Start, {0, -10}, {0, 10, 0, 0}, Qt::SizeVerCursor},
+        {"top-left corner", qtaAutoSizeNone, Start, Start, {5, 5}, {-5, -5, 0, 0}, Qt::SizeFDiagCursor},
+        {"top-right corner", qtaAutoSizeNone, End, Start, {5, 5}, {0, -5, 5, 0}, Qt::SizeBDiagCursor},
+        {"bottom-left corner", qtaAutoSizeNone, Start, End, {5, 5}, {-5, 0, 0, 5}, Qt::SizeBDiagCursor},
+        {"bottom-right corner", qtaAutoSizeNone, End, End, {5, 5}, {0, 0, 5, 5}, Qt::SizeFDiagCursor},
+        {"the frame's middle", qtaAutoSizeNone, Middle, Middle, {5, 5}, {}, Qt::ArrowCursor},
+        {"right edge, width fitted", qtaAutoSizeWidth, End, Middle, {10, 0}, {}, kept},
+        {"left edge, width fitted", qtaAutoSizeWidth, Start, Middle, {-10, 0}, {}, kept},
+        {"bottom edge, width fitted", qtaAutoSizeWidth, Middle, End, {0, 10}, {0, 0, 0, 10}, Qt::SizeVerCursor},
+        {"top-left corner, width fitted", qtaAutoSizeWidth, Start, Start, {5, 5}, {0, -5, 0, 0}, kept},
+        {"bottom-right corner, width fitted", qtaAutoSizeWidth, End, End, {5, 5}, {0, 0, 0, 5}, kept},
+        {"bottom edge, height fitted", qtaAutoSizeHeight, Middle, End, {0, 10}, {}, kept},
+        {"right edge, both fitted", qtaAutoSizeBoth, End, Middle, {10, 0}, {}, kept},
+    };
+    for (const auto& c : cases) {
+        Host host(3);
+        host.box->setAutoSize(c.autoSize);
+        host.box->refresh();
+        const QRect before = placeOf(host);
+        const auto coordinate = [](Where where, int size) {
+            return where == Start ? 0 : where == End ? size - 1 : size / 2;
+        };
+        // The frame's middle: the frame pixel between the caption bar's
+        // corner and the row area on the left.
+        const QPoint local = c.x == Middle && c.y == Middle
+                                 ? QPoint(0, before.height() / 2)
+                                 : QPoint(coordinate(c.x, before.width()), coordinate(c.y, before.height()));
+        host.box->setCursor(kept);
+        sendToBox(host, QEvent::MouseMove, host.inWindow(local), Qt::NoButton, Qt::NoButton);
+        if (c.x == Middle && c.y == Middle) {
+            EXPECT_EQ(host.box->cursor().shape(), Qt::SizeHorCursor) << c.name;  // a left edge, in fact
+            continue;
+        }
+        EXPECT_EQ(host.box->cursor().shape(), c.pointer) << c.name;
+        QSignalSpy resized(host.box, &QTable::Resized);
+        dragSurface(host, local, {c.step});
+        EXPECT_EQ(placeOf(host), before.marginsAdded(c.grown)) << c.name;
+        EXPECT_EQ(resized.count(), c.grown.isNull() ? 0 : 1) << c.name;
+    }
+}
+
+TEST(QTableInteraction, TheInsideOfTheFrameStartsNothing)
+{
+    Host host(3);
+    const QRect before = placeOf(host);
+    const QPoint inside(host.box->innerRect().center().x(), host.box->height() - 3);
+    sendToBox(host, QEvent::MouseMove, host.inWindow(inside), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(host.box->cursor().shape(), Qt::ArrowCursor);
+    QSignalSpy moved(host.box, &QTable::Moved);
+    QSignalSpy resized(host.box, &QTable::Resized);
+    dragSurface(host, inside, {{10, 10}});
+    EXPECT_EQ(placeOf(host), before);
+    EXPECT_EQ(moved.count() + resized.count(), 0);
+}
+
+TEST(QTableInteraction, TheFrameStopsAtTheMinimumWidths)
+{
+    {
+        Host host(3);
+        const int b = host.box->borderWidth();
+        const QRect before = placeOf(host);
+        dragSurface(host, {before.width() - 1, before.height() / 2}, {{-500, 0}});
+        EXPECT_EQ(host.box->geometryTwips().width(), (2 * b + 2 * host.h() + 2) * twipsPerPixel);
+        EXPECT_EQ(placeOf(host).left(), before.left());
+    }
+    {
+        Host host(3);
+        const int minimum = 2 * host.box->borderWidth() + 2 * host.h() + 2;
+        const QRect before = placeOf(host);
+        const QList<QPoint> steps(before.width() / 10, QPoint(10, 0));
+        dragSurface(host, {0, before.height() / 2}, steps);
+        const QRect after = placeOf(host);
+        EXPECT_EQ(after.right(), before.right());
+        EXPECT_GE(after.width(), minimum);
+        EXPECT_LT(after.width(), minimum + 10);
+        // A single step past the minimum leaves the left edge where it is.
+        dragSurface(host, {0, before.height() / 2}, {{after.width(), 0}});
+        EXPECT_EQ(placeOf(host), after);
+    }
+}
+
+TEST(QTableInteraction, MovesAndResizesReportEachStepAndTheirEnd)
+{
+    Host host(3);
+    QSignalSpy move(host.box, &QTable::Move);
+    QSignalSpy moved(host.box, &QTable::Moved);
+    QSignalSpy resize(host.box, &QTable::Resize);
+    QSignalSpy resized(host.box, &QTable::Resized);
+    const QRect before = placeOf(host);
+    dragSurface(host, {20, 6}, {{5, 0}, {5, 5}, {-2, 7}});
+    EXPECT_EQ(placeOf(host), before.translated(8, 12));
+    EXPECT_EQ(host.box->geometryTwips().topLeft(), QPointF(1500 + 8 * twipsPerPixel, 1500 + 12 * twipsPerPixel));
+    EXPECT_EQ(move.count(), 3);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(resize.count() + resized.count(), 0);
+
+    dragSurface(host, {host.box->width() - 1, host.box->height() - 1}, {{5, 0}, {5, 5}, {-2, 7}});
+    EXPECT_EQ(resize.count(), 3);
+    EXPECT_EQ(resized.count(), 1);
+    EXPECT_EQ(moved.count(), 1);
+}
+
+TEST(QTableInteraction, APressBringsTheBoxToTheFront)
+{
+    Host host(3);
+    auto* other = new QTable(&host.window);
+    other->columns()->add("*", "*");
+    other->setGeometryTwips(host.box->geometryTwips().translated(300, 300));
+    other->show();
+    const auto front = [&] { return host.window.children().last(); };
+    ASSERT_EQ(front(), other);
+    QTest::mousePress(host.strip(), Qt::RightButton, {}, host.onRow(1));
+    QTest::mouseRelease(host.strip(), Qt::RightButton, {}, host.onRow(1));
+    EXPECT_EQ(front(), host.box);
+    QTest::mouseClick(other, Qt::MiddleButton, {}, QPoint(20, 6));
+    EXPECT_EQ(front(), other);
+    QTest::mouseClick(host.rowArea(), Qt::LeftButton, {}, QPoint(10, host.rowArea()->height() - 5));
+    EXPECT_EQ(front(), host.box);
+}
+
+// The row events as "event row button shift".
+class RowEvents {
+public:
+    explicit RowEvents(QTable* box)
+    {
+        const auto row = [](Column* column) { return column ? QString::number(column->index()) : QString("none"); };
+        QObject::connect(box, &QTable::ColumnMouseDown, [=, this](Column* c, qint16 b, qint16 s) {
+            log << QString("down %1 %2 %3").arg(row(c)).arg(b).arg(s);
+        });
+        QObject::connect(box, &QTable::ColumnMouseMove, [=, this](Column* c, qint16 b, qint16 s) {
+            log << QString("move %1 %2 %3").arg(row(c)).arg(b).arg(s);
+        });
+        QObject::connect(box, &QTable::ColumnMouseUp, [=, this](Column* c, qint16 b, qint16 s) {
+            log << QString("up %1 %2 %3").arg(row(c)).arg(b).arg(s);
+        });
+        QObject::connect(box, &QTable::ColumnClick, [=, this](Column* c) { log << "click " + row(c); });
+        QObject::connect(box, &QTable::ColumnDblClick, [=, this](Column* c) { log << "dblclick " + row(c); });
+        QObject::connect(box, &QTable::ColumnCopy, [=, this](Column* c) { log << "copy " + row(c); });
+        QObject::connect(box, &QTable::DeleteMe, [this] { log << "delete"; });
+    }
+    QStringList log;
+};
+
+TEST(QTableInteraction, RowPressesMovesReleasesAndDoubleClicks)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Host&)> act;
+        QStringList events;
+        QList<int> selected;
+    };
+    const auto at = [](Host& host, int row) { return host.onRow(row); };
+    const Case cases[] = {
+        {"a left click", [](Host& h) { h.press(2); }, {"down 2 1 0", "up 2 1 0", "click 2"}, {2}},
+        {"a right click selects like a left one", [](Host& h) { h.press(2, Qt::RightButton); },
+         {"down 2 2 0", "up 2 2 0", "click 2"}, {2}},
+        {"press on 2, released over 3",
+         [&](Host& h) {
+             QTest::mousePress(h.strip(), Qt::LeftButton, {}, at(h, 2));
+             QTest::mouseMove(h.strip(), at(h, 3));
+             QTest::mouseRelease(h.strip(), Qt::LeftButton, {}, at(h, 3));
+         },
+         {"down 2 1 0", "move 3 1 0", "up 3 1 0", "click 2"}, {2}},
+        {"moves over rows without a button",
+         [&](Host& h) {
+             QTest::mouseMove(h.strip(), at(h, 1));
+             QTest::mouseMove(h.strip(), at(h, 1) + QPoint(1, 1));
+         },
+         {"move 1 0 0", "move 1 0 0"}, {}},
+        {"a press below the rows changes nothing",
+         [](Host& h) {
+             h.press(2);
+             QTest::mouseClick(h.strip(), Qt::LeftButton, {}, QPoint(10, 4 * h.h() + 1));
+         },
+         {"down 2 1 0", "up 2 1 0", "click 2"}, {2}},
+        {"a double click",
+         [&](Host& h) {
+             h.press(3);
+             QMouseEvent second(QEvent::MouseButtonDblClick, at(h, 3), h.strip()->mapToGlobal(at(h, 3)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(h.strip(), &second);
+             QTest::mouseRelease(h.strip(), Qt::LeftButton, {}, at(h, 3));
+         },
+         {"down 3 1 0", "up 3 1 0", "click 3", "dblclick 3", "up 3 1 0"}, {3}},
+        {"another row pressed", [](Host& h) { h.press(2); h.press(4); },
+         {"down 2 1 0", "up 2 1 0", "click 2", "down 4 1 0", "up 4 1 0", "click 4"}, {4}},
+    };
+    for (const auto& c : cases) {
+        Host host(4);
+        RowEvents events(host.box);
+        c.act(host);
+        EXPECT_EQ(events.log, c.events) << c.name;
+        EXPECT_EQ(host.selectedRows(), c.selected) << c.name;
+    }
+}
+
+TEST(QTableInteraction, MultiSelectRangesTogglesAndSelectAll)
+{
+    Host host(6);
+    host.box->setMultiSelect(true);
+    host.press(2);
+    host.press(5, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(host.selectedRows(), QList<int>({2, 3, 4, 5}));
+    host.press(3, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(host.selectedRows(), QList<int>({2, 4, 5}));
+    host.press(4);
+    EXPECT_EQ(host.selectedRows(), QList<int>({4}));
+    EXPECT_EQ(host.box->selectedColumn()->index(), 4);
+    host.key(Qt::Key_Down, Qt::ShiftModifier);
+    host.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(host.selectedRows(), QList<int>({4, 5, 6}));
+
+    host.box->setMultiSelect(false);
+    host.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(host.selectedRows(), QList<int>({1, 2, 3, 4, 5, 6}));
+    host.key(Qt::Key_Down);  // from row 1, which Ctrl+A made current
+    EXPECT_EQ(host.selectedRows(), QList<int>({2, 3, 4, 5, 6}));
+}
+
+TEST(QTableInteraction, KeysMoveTheCurrentRowAndKeepItInView)
+{
+    struct Case {
+        const char* name;
+        int height;  // of the box in pixels
+        std::function<void(Host&)> before;
+        QList<Qt::Key> keys;
+        QList<int> selected;
+        int scroll;  // -1: the last position
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"without a current row a key selects row 1 and keeps the others", 120,
+         [](Host& h) { h.row(3).setSelected(true); }, {Qt::Key_Up}, {1, 3}, 0, {}},
+        {"Down", 120, [](Host& h) { h.press(1); }, {Qt::Key_Down}, {2}, 0, {}},
+        {"Up on the first row keeps it", 120, [](Host& h) { h.press(1); }, {Qt::Key_Up}, {1}, 0, {}},
+        {"End shows the last row at the bottom", 120, [](Host& h) { h.press(1); }, {Qt::Key_End}, {10}, -1, {}},
+        {"Down on the last row keeps it", 120, [](Host& h) { h.press(1); }, {Qt::Key_End, Qt::Key_Down}, {10}, -1,
+         {}},
+        {"Home scrolls to the top", 120, [](Host& h) { h.press(1); }, {Qt::Key_End, Qt::Key_Home}, {1}, 0, {}},
+        {"Page Down steps a page less one row", 120, [](Host& h) { h.press(1); }, {Qt::Key_PageDown}, {0}, 0, {}},
+        {"Page Down and Up with one visible row stay", 0, [](Host& h) { h.press(1); },
+         {Qt::Key_PageDown, Qt::Key_PageUp}, {1}, 0, {}},
+        {"any other key changes nothing", 120, [](Host& h) { h.press(2); }, {Qt::Key_F5, Qt::Key_Left}, {2}, 0,
+         {}},
+        {"Delete asks to be removed", 120, [](Host& h) { h.press(2); }, {Qt::Key_Delete}, {2}, 0, {"delete"}},
+        {"Delete without a current row", 120, [](Host&) {}, {Qt::Key_Delete}, {}, 0, {"delete"}},
+    };
+    for (const auto& c : cases) {
+        Host host(10);
+        // One visible row: the row area one row and its frame high.
+        const int height = c.height ? c.height : host.h() + 2 * 2 + 4 + host.h() + 4;
+        host.box->resize(host.box->width(), height);
+        c.before(host);
+        RowEvents events(host.box);
+        for (const Qt::Key key : c.keys)
+            host.key(key);
+        const int visible = host.box->visibleRows();
+        QList<int> selected = c.selected;
+        if (selected == QList<int>{0})
+            selected = {1 + visible - 1};
+        EXPECT_EQ(host.selectedRows(), selected) << c.name;
+        EXPECT_EQ(host.scrollBar()->value(), c.scroll < 0 ? 10 - visible : c.scroll) << c.name;
+        if (c.height == 0) {
+            EXPECT_EQ(visible, 1) << c.name;
+        }
+        EXPECT_EQ(events.log, c.events) << c.name;
+    }
+}
+
+TEST(QTableInteraction, CtrlCReportsTheCurrentRow)
+{
+    Host host(4);
+    RowEvents events(host.box);
+    host.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(events.log, QStringList({"copy none"}));
+    EXPECT_EQ(host.selectedRows(), QList<int>({1}));
+    host.press(3);
+    events.log.clear();
+    host.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(events.log, QStringList({"copy 3"}));
+    EXPECT_EQ(host.selectedRows(), QList<int>({3}));
+}
+
+TEST(QTableInteraction, FocusColoursAndHiddenSelection)
+{
+    Host host(4);
+    auto* elsewhere = new QLineEdit(&host.window);
+    elsewhere->show();
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    host.press(2);
+    ASSERT_TRUE(host.strip()->hasFocus());
+    const int h = host.h();
+    const auto rowColour = [&] { return host.strip()->grab().toImage().pixel(1, h + 1); };
+    const auto captionColour = [&] { return host.box->grab().toImage().pixel(4, 4); };
+    EXPECT_EQ(rowColour(), systemColor(0x8000000D));
+    EXPECT_EQ(captionColour(), systemColor(0x80000002));
+
+    elsewhere->setFocus();
+    EXPECT_EQ(rowColour(), systemColor(0x80000005));
+    EXPECT_EQ(captionColour(), systemColor(0x80000003));
+    EXPECT_EQ(host.selectedRows(), QList<int>({2}));
+    host.box->refresh();
+    EXPECT_EQ(rowColour(), systemColor(0x8000000D));
+
+    host.box->setFocus();
+    host.box->setHideSelection(false);
+    elsewhere->setFocus();
+    EXPECT_EQ(rowColour(), systemColor(0x8000000D));
+}
+
+TEST(QTableInteraction, CloseButtonAndScrollBarReport)
+{
+    Host host(30);
+    QSignalSpy close(host.box, &QTable::CloseClick);
+    QSignalSpy scroll(host.box, &QTable::Scroll);
+    QTest::mouseClick(host.box->findChild<QWidget*>("btnClose"), Qt::LeftButton);
+    EXPECT_EQ(close.count(), 1);
+    host.scrollBar()->setValue(3);
+    EXPECT_EQ(scroll.count(), 1);
+    EXPECT_EQ(host.strip()->y(), -3 * host.h());
+}
+
+TEST(QTableInteraction, AFailingHandlerIsReportedAndTheBoxGoesOn)
+{
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    Host host(4);
+    QObject::connect(host.box, &QTable::ColumnMouseDown, [](Column*, qint16, qint16) {
+        throw QTableError::noSuchRow();
+    });
+    host.press(2);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().at(0).text,
+              "Module:\tQTable\r\nFunction:\tpicColumns_MouseDown\r\nError No:\t5\r\n"
+              "Error:\tInvalid procedure call or argument");
+    EXPECT_EQ(host.selectedRows(), QList<int>({2}));
 }
 
 }  // namespace
