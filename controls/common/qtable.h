@@ -162,7 +162,6 @@ private:
     void drawColumn(const Column& row, bool hide);
     int scrollBarWidth() const;
     int scrollPosition() const;
-    int innerRowAreaWidth() const;
     const Columns::Item& rowAt(int position) const;
 
     // Mouse, keys and focus (qtable_input.cpp).

@@ -65,11 +65,6 @@ int QTable::scrollPosition() const
     return scrV_->value();
 }
 
-int QTable::innerRowAreaWidth() const
-{
-    return picScroll_->client()->width();
-}
-
 const Columns::Item& QTable::rowAt(int position) const
 {
     return std::next(rows_->begin(), position - 1)->second;
