@@ -104,20 +104,22 @@ public:
         area.setPalette(ground);
         area.setAutoFillBackground(true);
         orders = place("ORDERS", {"ORDER_ID", "CUSTOMER_ID", "ORDER_DATE", "STATUS", "TOTAL & TAX"}, 1, {300, 450});
-        lines = place("ORDER_LINES",
-                      {"ORDER_ID", "LINE_NO", "PRODUCT_ID", "QUANTITY", "UNIT", "PRICE", "DISCOUNT", "TAX_RATE",
-                       "SHIPPED_ON", "WAREHOUSE", "NOTE"},
-                      2, {3600, 300});
-        lines->setGeometryTwips(QRectF(3600, 300, lines->geometryTwips().width(), 1950));
+        auto* lines = place("ORDER_LINES",
+                            {"ORDER_ID", "LINE_NO", "PRODUCT_ID", "QUANTITY", "UNIT", "PRICE", "DISCOUNT",
+                             "TAX_RATE", "SHIPPED_ON", "WAREHOUSE", "NOTE"},
+                            2, {3600, 300});
         lines->findChild<QScrollBar*>("scrV")->setValue(3);
         auto* history = place("CUSTOMER ADDRESS HISTORY OF ALL YEARS", {"CUSTOMER_ID", "VALID_FROM", "STREET"}, 2,
                               {6600, 1500});
         history->setGeometryTwips(QRectF(6600, 1500, 2400, history->geometryTwips().height()));
     }
 
-    // Selects a row of the orders by a click, as the user would.
-    void selectOrderDate()
+    // Shows the area with the orders in front, holding the focus and a row
+    // selected by a click, as the user would leave them.
+    void showOrdersSelected(SceneContext& context)
     {
+        context.show(area);
+        area.activateWindow();
         QWidget* strip = orders->findChild<QWidget*>("picColumns");
         const QPointF at(20, 3 * orders->rowHeight() + orders->rowHeight() / 2);
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -125,11 +127,11 @@ public:
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(strip, &event);
         }
+        orders->setFocus();
     }
 
     QWidget area;
     TessaryCCon::QTable* orders = nullptr;
-    TessaryCCon::QTable* lines = nullptr;
 
 private:
     TessaryCCon::QTable* place(const QString& table, const QStringList& columns, int keys, QPointF at)
@@ -152,11 +154,7 @@ private:
 
 const SceneRegistration focused("tablebox-focused", [](SceneContext& context) {
     TableArea tables;
-    context.show(tables.area);
-    tables.area.activateWindow();
-    tables.selectOrderDate();
-    tables.orders->setFocus();
-    tables.orders->raise();
+    tables.showOrdersSelected(context);
     return context.shoot(tables.area);
 });
 
@@ -164,10 +162,7 @@ const SceneRegistration focused("tablebox-focused", [](SceneContext& context) {
 // unselected and every caption bar inactive.
 const SceneRegistration unfocused("tablebox-unfocused", [](SceneContext& context) {
     TableArea tables;
-    context.show(tables.area);
-    tables.area.activateWindow();
-    tables.selectOrderDate();
-    tables.orders->setFocus();
+    tables.showOrdersSelected(context);
     tables.area.setFocus();
     return context.shoot(tables.area);
 });
