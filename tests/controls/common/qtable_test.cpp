@@ -215,6 +215,7 @@ TEST(QTableRows, SelectedRedrawsExactlyTheChangedRow)
     host.row(3).setSelected(true);
     host.row(2).setText("renamed");
     host.row(2).setForeColor(0x000000FF);
+    host.row(2).setImage(QVariant());
     EXPECT_TRUE(paints.take().isEmpty());
 }
 
@@ -844,8 +845,8 @@ TEST(QTableInteraction, KeysMoveTheCurrentRowAndKeepItInView)
          {Qt::Key_PageDown, Qt::Key_PageUp}, {1}, 0, {}},
         {"any other key changes nothing", 120, [](Host& h) { h.press(2); }, {Qt::Key_F5, Qt::Key_Left}, {2}, 0,
          {}},
-        {"Delete asks to be removed", 120, [](Host& h) { h.press(2); }, {Qt::Key_Delete}, {2}, 0, {"delete"}},
-        {"Delete without a current row", 120, [](Host&) {}, {Qt::Key_Delete}, {}, 0, {"delete"}},
+        {"the Delete key asks to be removed", 120, [](Host& h) { h.press(2); }, {Qt::Key_Delete}, {2}, 0, {"delete"}},
+        {"the Delete key without a current row", 120, [](Host&) {}, {Qt::Key_Delete}, {}, 0, {"delete"}},
     };
     for (const auto& c : cases) {
         Host host(10);
