@@ -37,6 +37,26 @@ std::optional<bool> PropertyBag::readBool(const QString& name, bool defaultValue
     return ok ? std::optional(number != 0) : std::nullopt;
 }
 
+std::optional<QString> PropertyBag::readString(const QString& name, const QString& defaultValue) const
+{
+    const QVariant* value = find(name);
+    if (!value)
+        return defaultValue;
+    if (!value->canConvert<QString>())
+        return std::nullopt;
+    return value->toString();
+}
+
+std::optional<QFont> PropertyBag::readFont(const QString& name, const QFont& defaultValue) const
+{
+    const QVariant* value = find(name);
+    if (!value)
+        return defaultValue;
+    if (value->typeId() != QMetaType::QFont)
+        return std::nullopt;
+    return value->value<QFont>();
+}
+
 std::optional<QPixmap> PropertyBag::readPixmap(const QString& name) const
 {
     const QVariant* value = find(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -22,6 +23,8 @@ public:
 
     std::optional<int> readInt(const QString& name, int defaultValue) const;
     std::optional<bool> readBool(const QString& name, bool defaultValue) const;
+    std::optional<QString> readString(const QString& name, const QString& defaultValue) const;
+    std::optional<QFont> readFont(const QString& name, const QFont& defaultValue) const;
     // A null pixmap when the name is not stored.
     std::optional<QPixmap> readPixmap(const QString& name) const;
 

@@ -7,11 +7,15 @@
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
 #include "controls/common/navigation.h"
+#include "controls/common/qtable.h"
 #include "util/prompt.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QScrollBar>
+
+#include <memory>
 
 namespace TessaryScreens {
 namespace {
@@ -84,6 +88,83 @@ const SceneRegistration splash("about-splash", [](SceneContext& context) {
     const QImage picture = context.shoot(*about->splashForm());
     about->hideSplashForm();
     return picture;
+});
+
+// The visual query's table area with three boxes as the query places them:
+// key columns marked, the order lines scrolled down, a caption too long for
+// its box, and a row of the orders selected.
+class TableArea {
+public:
+    TableArea()
+    {
+        area.setFocusPolicy(Qt::StrongFocus);
+        area.resize(640, 300);
+        QPalette ground = area.palette();
+        ground.setColor(QPalette::Window, ground.color(QPalette::Base));
+        area.setPalette(ground);
+        area.setAutoFillBackground(true);
+        orders = place("ORDERS", {"ORDER_ID", "CUSTOMER_ID", "ORDER_DATE", "STATUS", "TOTAL & TAX"}, 1, {300, 450});
+        auto* lines = place("ORDER_LINES",
+                            {"ORDER_ID", "LINE_NO", "PRODUCT_ID", "QUANTITY", "UNIT", "PRICE", "DISCOUNT",
+                             "TAX_RATE", "SHIPPED_ON", "WAREHOUSE", "NOTE"},
+                            2, {3600, 300});
+        lines->findChild<QScrollBar*>("scrV")->setValue(3);
+        auto* history = place("CUSTOMER ADDRESS HISTORY OF ALL YEARS", {"CUSTOMER_ID", "VALID_FROM", "STREET"}, 2,
+                              {6600, 1500});
+        history->setGeometryTwips(QRectF(6600, 1500, 2400, history->geometryTwips().height()));
+    }
+
+    // Shows the area with the orders in front, holding the focus and a row
+    // selected by a click, as the user would leave them.
+    void showOrdersSelected(SceneContext& context)
+    {
+        context.show(area);
+        area.activateWindow();
+        QWidget* strip = orders->findChild<QWidget*>("picColumns");
+        const QPointF at(20, 3 * orders->rowHeight() + orders->rowHeight() / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, strip->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(strip, &event);
+        }
+        orders->setFocus();
+    }
+
+    QWidget area;
+    TessaryCCon::QTable* orders = nullptr;
+
+private:
+    TessaryCCon::QTable* place(const QString& table, const QStringList& columns, int keys, QPointF at)
+    {
+        auto* box = new TessaryCCon::QTable(&area);
+        box->setRedraw(false);
+        box->setCaption(table);
+        const auto rows = box->columns();
+        rows->add("*", "*");
+        for (int i = 0; i < columns.size(); ++i)
+            rows->add(columns.at(i), columns.at(i), i < keys ? QVariant("Key") : QVariant());
+        box->sizeToFit(TessaryCCon::qtaAutoSizeWidth);
+        box->setGeometryTwips(QRectF(at, QSizeF(box->geometryTwips().width(), 1950)));
+        box->show();
+        box->setRedraw(true);
+        box->refresh();
+        return box;
+    }
+};
+
+const SceneRegistration focused("tablebox-focused", [](SceneContext& context) {
+    TableArea tables;
+    tables.showOrdersSelected(context);
+    return context.shoot(tables.area);
+});
+
+// The same boxes once the focus went elsewhere: the selected row is drawn
+// unselected and every caption bar inactive.
+const SceneRegistration unfocused("tablebox-unfocused", [](SceneContext& context) {
+    TableArea tables;
+    tables.showOrdersSelected(context);
+    tables.area.setFocus();
+    return context.shoot(tables.area);
 });
 
 }  // namespace
