@@ -26,8 +26,9 @@ using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
 // The most rows an export fetches with one call of the driver (fewer when
-// they are wide).
-constexpr int rowsPerBlock = 5000;
+// they are wide): few enough that the values the driver wrote are still in
+// the processor's cache when the export reads them.
+constexpr int rowsPerBlock = 1000;
 const QString lineEnd = QStringLiteral("\r\n");
 // The bytes of text gathered before they go to the file.
 constexpr qsizetype bytesPerWrite = 1 << 16;
