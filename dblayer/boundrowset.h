@@ -28,6 +28,8 @@ public:
     // when its buffer holds it whole; false for a column not bound and for a
     // value unread or longer than its buffer.
     bool value(short column, int row, const char*& data, SQLLEN& indicator) const;
+    // The C type the buffer of `column` takes its values as (a bound column).
+    SQLSMALLINT cType(short column) const { return buffers_[size_t(column)].layout.cType; }
 
 private:
     struct Buffer {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace TessaryDBL {
@@ -82,6 +83,12 @@ public:
     // the buffers, or from the driver at that row for a value they do not
     // hold whole. False at the first value that could not be read.
     bool readRowsetRow(int row);
+    // Appends the text of each column on display in row `row` of the rowset,
+    // each followed by `separator`, to `line` as UTF-8, straight from the
+    // buffers: when every value (or the null text) is printable ASCII held
+    // whole, which that text is byte for byte. Otherwise false, `line` as it
+    // was: readRowsetRow reads the row then.
+    bool appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray& line) const;
     // Back to one row per fetch, read by the value reads.
     void unbindRowset();
     int getBookMark();
@@ -101,7 +108,7 @@ public:
     bool openParamResult(const QString& sCmdStr, int emSQLMode);
     QString NumberRowsInResult() const;
     QString representationOfNullValue() const { return nullText_; }
-    void setRepresentationOfNullValue(const QString& text) { nullText_ = text; }
+    void setRepresentationOfNullValue(const QString& text);
     // The cursor's name in double quotes, ready for WHERE CURRENT OF.
     QString cursorName();
     void showError();
@@ -164,6 +171,9 @@ private:
     // A value that the buffer `data` holds whole, reported with `indicator`,
     // stored as a read of the column would store it.
     bool storeBound(Column& column, const char* data, SQLLEN indicator);
+    // Appends the text storeBound would store of a value of C type `cType`
+    // to `text` when it is printable ASCII; false otherwise.
+    bool appendPlainBound(SQLSMALLINT cType, const char* data, SQLLEN indicator, QByteArray& text) const;
     // Before a fetch into the bound buffers: sizes the rowset by the one
     // fetched last and marks every value unread.
     void prepareBoundFetch();
@@ -185,6 +195,8 @@ private:
     QString statementString_;
     QString additionalStatement_;
     QString nullText_ = QStringLiteral("?");
+    // nullText_ as UTF-8 when it is printable ASCII.
+    std::optional<QByteArray> plainNullText_ = QByteArray("?");
     QString resultName_;
     bool dbProcedureResult_ = false;
     QPointer<QWidget> callingWindow_;

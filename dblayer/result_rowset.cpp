@@ -89,6 +89,31 @@ bool Result::readRowsetRow(int row)
         false);
 }
 
+bool Result::appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray& line) const
+{
+    return guarded(
+        source, "appendPlainRowsetRow",
+        [&] {
+            if (!bound_ || !handlesOk())
+                return false;
+            const qsizetype start = line.size();
+            for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
+                if (!columns_.at(n - 1)->colDisplayVisible())
+                    continue;
+                const char* data = nullptr;
+                SQLLEN indicator = 0;
+                if (!bound_->value(n, row, data, indicator) ||
+                    !appendPlainBound(bound_->cType(n), data, indicator, line)) {
+                    line.resize(start);
+                    return false;
+                }
+                line += separator;
+            }
+            return true;
+        },
+        false);
+}
+
 void Result::unbindRowset()
 {
     guarded(source, "unbindRowset", [&] {

@@ -12,6 +12,8 @@
 #include "platform/odbcdriver/odbcdriver.h"
 #include "util/prompt.h"
 
+#include <algorithm>
+
 namespace TessaryDBL {
 
 namespace {
@@ -85,6 +87,18 @@ QString textOf(Group group, const char* data, qsizetype bytes, bool cut)
         bytes = wholeCharactersLength(QByteArray::fromRawData(data, bytes));
     return QString::fromUtf8(data, bytes);
 }
+
+// Whether every one of `count` characters is printable ASCII: such a text is
+// the same bytes as UTF-8, as Latin-1 and narrowed from UTF-16, and holds no
+// control character to replace.
+template <typename Char>
+bool printableAscii(const Char* characters, qsizetype count)
+{
+    return std::all_of(characters, characters + count, [](Char c) { return unsigned(c) - 0x20u <= 0x5Eu; });
+}
+
+constexpr const char* trueText = "TRUE";
+constexpr const char* falseText = "FALSE";
 
 // The types getColumnDataWhole reads whole, as bytes.
 bool readWhole(int odbcType)
@@ -270,7 +284,7 @@ bool Result::getBitData(short n, Column& column)
         return markReadFailed(column);
     if (ind < 1)
         return storeNull(column, nullText_);
-    return storeValue(column, bit != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    return storeValue(column, QString::fromLatin1(bit != 0 ? trueText : falseText));
 }
 
 ValueLayout Result::bufferedLayout(const Column& column) const
@@ -359,10 +373,48 @@ bool Result::storeBound(Column& column, const char* data, SQLLEN indicator)
     if (indicator == SQL_NULL_DATA || (group == Group::Boolean && indicator < 1))
         return storeNull(column, nullText_);
     if (group == Group::Boolean)
-        return storeValue(column, *data != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        return storeValue(column, QString::fromLatin1(*data != 0 ? trueText : falseText));
     // A value read whole comes as bytes: text as UTF-8, whatever its kind.
     const Group textGroup = readWhole(type) && group == Group::Wide ? Group::Character : group;
     return storeValue(column, textOf(textGroup, data, indicator, false));
+}
+
+bool Result::appendPlainBound(SQLSMALLINT cType, const char* data, SQLLEN indicator, QByteArray& text) const
+{
+    if (indicator == SQL_NULL_DATA || (cType == SQL_C_BIT && indicator < 1)) {
+        if (!plainNullText_)
+            return false;
+        text += *plainNullText_;
+        return true;
+    }
+    if (cType == SQL_C_BIT) {
+        text += *data != 0 ? trueText : falseText;
+        return true;
+    }
+    if (indicator < 0)
+        return false;
+    if (cType == SQL_C_WCHAR) {
+        const auto* units = reinterpret_cast<const char16_t*>(data);
+        const qsizetype count = indicator / 2;
+        if (!printableAscii(units, count))
+            return false;
+        const qsizetype start = text.size();
+        text.resize(start + count);
+        std::copy(units, units + count, text.data() + start);
+        return true;
+    }
+    if (!printableAscii(data, indicator))
+        return false;
+    text.append(data, indicator);
+    return true;
+}
+
+void Result::setRepresentationOfNullValue(const QString& text)
+{
+    nullText_ = text;
+    plainNullText_.reset();
+    if (printableAscii(text.utf16(), text.size()))
+        plainNullText_ = text.toLatin1();
 }
 
 bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk)

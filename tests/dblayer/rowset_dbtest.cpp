@@ -139,6 +139,44 @@ TEST_F(RowsetDb, ReadsTheColumnsOnDisplay)
     }
 }
 
+// A row whose values and null text are all printable ASCII held whole comes
+// straight from the buffers as the export's line; any other row is left to
+// readRowsetRow, the line untouched. Of the twelve rows only the 8th is plain
+// (it holds NULLs, a 511-byte text, an empty varchar and a boolean), and it
+// is not when the null text is not.
+TEST_F(RowsetDb, PlainRowsComeAsTheirTextBytes)
+{
+    struct Case {
+        QString nullText;
+        std::vector<int> plainRows;
+    };
+    const Case cases[] = {{QStringLiteral("?"), {8}}, {QStringLiteral("<null>"), {8}}, {QStringLiteral("∅"), {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nullText.toStdString());
+        Result plain;
+        open(plain);
+        plain.setRepresentationOfNullValue(c.nullText);
+        ASSERT_TRUE(plain.bindRowset(12));
+        int rows = 0;
+        ASSERT_TRUE(plain.extendedFetch(SQL_FETCH_ABSOLUTE, 1, rows, status));
+        ASSERT_EQ(rows, 12);
+        std::vector<int> plainRows;
+        for (int row = 1; row <= rows; ++row) {
+            QByteArray line("kept");
+            if (!plain.appendPlainRowsetRow(row, ";|", line)) {
+                EXPECT_EQ(line, "kept") << "row " << row;
+                continue;
+            }
+            plainRows.push_back(row);
+            QString expectedLine = QStringLiteral("kept");
+            for (const Value& value : expected[size_t(row - 1)])
+                expectedLine += (value.isNull ? c.nullText : value.text) + QStringLiteral(";|");
+            EXPECT_EQ(line, expectedLine.toUtf8()) << "row " << row;
+        }
+        EXPECT_EQ(plainRows, c.plainRows);
+    }
+}
+
 // Wide rows make the rowsets smaller than the first, so the driver does not
 // hold many of them at once; narrow rows after them make the rowsets larger.
 TEST(RowsetSizeDb, FollowsTheWidthOfTheRows)

@@ -26,9 +26,12 @@ using Fetched = ExportedGrid::Fetched;
 // Rows between two turns of the event loop while an export runs.
 constexpr int rowsPerPump = 100;
 // The most rows an export fetches with one call of the driver (fewer when
-// they are wide).
-constexpr int rowsPerBlock = 5000;
+// they are wide): few enough that the values the driver wrote are still in
+// the processor's cache when the export reads them.
+constexpr int rowsPerBlock = 1000;
 const QString lineEnd = QStringLiteral("\r\n");
+// The bytes of text gathered before they go to the file.
+constexpr qsizetype bytesPerWrite = 1 << 16;
 
 }  // namespace
 
@@ -64,6 +67,11 @@ Fetched ExportRows::next()
 bool ExportRows::read()
 {
     return result_->readRowsetRow(current_);
+}
+
+bool ExportRows::appendPlain(QByteArrayView separator, QByteArray& line) const
+{
+    return result_->appendPlainRowsetRow(current_, separator, line);
 }
 
 ResultExporter::ResultExporter(ExportedGrid& grid, QWidget& widget) : grid_(grid), widget_(widget) {}
@@ -169,15 +177,28 @@ void ResultExporter::exportToFile(const QString& fileName)
 
         TessaryDBL::PollScope scope;
         bool rowErrorShown = false;
-        QString line;  // one buffer for every line
+        // A row whose values are plain text goes into `text` straight from
+        // the driver's buffers; any other is read and written value by value.
+        QByteArray text;
+        QString line;
+        const QByteArray plainLineEnd = lineEnd.toUtf8();
+        // Read again whenever events ran, as each line read value by value does.
+        auto separator = [&] { return grid_.globalInfo()->userProfile()->exportSeparator().toUtf8(); };
+        QByteArray plainSeparator = separator();
         ExportRows rows(grid_, result);
         auto writeRow = [&] {
-            if (rows.read()) {
+            if (rows.appendPlain(plainSeparator, text)) {
+                text += plainLineEnd;
+            } else if (rows.read()) {
                 exportDataLine(line);
-                file->write(line.toUtf8());
+                text += line.toUtf8();
             } else if (!rowErrorShown) {
                 rowErrorShown = true;
                 result->showError();
+            }
+            if (text.size() >= bytesPerWrite) {
+                file->write(text);
+                text.resize(0);
             }
         };
         Fetched fetched = rows.next();
@@ -188,6 +209,7 @@ void ResultExporter::exportToFile(const QString& fileName)
                 scope.processEvents();
                 if (!self || grid_.result() != result)
                     return;
+                plainSeparator = separator();
             }
             if (TessaryDBL::keyState().escapeDown()) {
                 ended = true;
@@ -197,6 +219,7 @@ void ResultExporter::exportToFile(const QString& fileName)
             if (fetched == Fetched::Row)
                 writeRow();
         }
+        file->write(text);
         ended = ended || fetched == Fetched::NoRow;
         if (fetched == Fetched::Failed)
             grid_.reportFailure(*result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -80,6 +81,10 @@ public:
     // Reads the current row's columns on display into the Result's columns,
     // long values whole; false when a value could not be read.
     bool read();
+    // Appends the current row's values on display, each followed by
+    // `separator`, to `line` as UTF-8 when they need no reading (see
+    // Result::appendPlainRowsetRow); false when the row must be read.
+    bool appendPlain(QByteArrayView separator, QByteArray& line) const;
 
 private:
     ExportedGrid& grid_;
