@@ -1,7 +1,7 @@
 // Positioned changes on a large table. Run through bench/run-positioned,
 // which starts a private cluster and hands its parameters over in the
-// environment (PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE; PGOPTIONS
-// reaches the server too).
+// environment (PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE), connected
+// with the connection pool's connect string.
 //
 //  - open: a result read with row versions (as the row editing opens it) and
 //    its first 64 rows, of 10,000,000 rows against 100; fastest of 5.
@@ -9,6 +9,7 @@
 //    prepared, the result closed, the UPDATE executed; fastest of 5.
 // The last line printed is
 //   positioned: open scale ratio <t(10M)/t(100)> update ms <t> peak MB <n>
+#include "platform/gantrix/connectstringbuilder.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
@@ -45,13 +46,18 @@ public:
         D::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
         D::SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         D::SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
-        QString password = env("PGPASSWORD");
-        password.replace(u'}', QStringLiteral("}}"));
-        std::u16string text = D::toWide(
-            QStringLiteral("DRIVER={TESSARYODBC};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD={%5};UseDeclareFetch=1;"
-                           "Fetch=1000;BoolsAsChar=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;UpdatableCursors=1;"
-                           "TextAsLongVarchar=1")
-                .arg(env("PGHOST"), env("PGPORT"), env("PGDATABASE"), env("PGUSER"), password));
+        // The pool's own connect string: its driver options and server
+        // settings decide what opening a large table costs.
+        Gantrix::LoginValues login;
+        login.driver = QStringLiteral("TESSARYODBC");
+        login.server = {env("PGHOST"), env("PGPORT")};
+        login.database = env("PGDATABASE");
+        login.user = env("PGUSER");
+        login.password = env("PGPASSWORD");
+        QString refusal;
+        const auto connectString = Gantrix::buildConnectString(login, &refusal);
+        if (!connectString) throw std::runtime_error("connect string refused: " + refusal.toStdString());
+        std::u16string text = D::toWide(*connectString);
         check(D::SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQLSMALLINT(text.size()),
                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               "connect to the benchmark database");
