@@ -138,13 +138,13 @@ protected:
     // Outside a real drag the application delivers no drop: the control's
     // handling of its drop targets gets it as it would.
     void dropOn(QWidget* target, QDropEvent& event) const { static_cast<QObject*>(qbe.data())->eventFilter(target, &event); }
-    // Drags a stored object and one catalog object of the owner onto the
-    // values; the mime text is never read.
-    void drop(TessaryMan::DBObjectType format, int type, const QString& name) const
+    // Drags a stored object and one catalog object onto the values; the mime
+    // text is never read.
+    void drop(TessaryMan::DBObjectType format, int type, const QString& name, const QString& owner = "Owner") const
     {
         info->clearDragObjects();
         info->addStoredFileContent(std::make_shared<TessaryMan::StoredFileContent>());
-        info->addTableObject(0, object("Owner", name, type).get()->objectName(), format);
+        info->addTableObject(0, object(owner, name, type).get()->objectName(), format);
         QMimeData data;
         data.setText("ignored");
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -213,6 +213,8 @@ TEST_F(FormDialogBrowse, RowsComeInBlocksAndTheMovesStayInThem)
     EXPECT_EQ(grid()->Rows(), 65);
     action("mnuNavigateNext")->trigger();
     EXPECT_EQ(grid()->Rows(), 129);
+    // The block's row count in the state gives way to the row shown.
+    EXPECT_EQ(executionState(), "Owner.Tab\"le");
     EXPECT_EQ(rowInfo(), "65 / ?");
     EXPECT_EQ(value(2), "n65");
 
@@ -427,7 +429,7 @@ TEST_F(FormDialogBrowse, SynonymsAreSelectedAsTheyAreNamed)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(FormDialogBrowse, ADroppedViewShowsItsRows)
+TEST_F(FormDialogBrowse, DroppedViewsAndSynonymsShowTheirRows)
 {
     ASSERT_TRUE(DblTest::execute(session, R"(CREATE VIEW "Owner"."Few" AS SELECT id, name FROM "Owner"."Tab""le" WHERE id > 147)"));
     drop(TessaryMan::DBOTable, TessaryMan::cmView, "Few");
@@ -437,6 +439,17 @@ TEST_F(FormDialogBrowse, ADroppedViewShowsItsRows)
     action("mnuNavigateLast")->trigger();
     EXPECT_EQ(rowInfo(), "3 / 3");
     EXPECT_EQ(value(2), "n150");
+
+    const struct {
+        const char* owner;
+        const char* name;
+    } synonyms[] = {{"PUBLIC", "QbePub"}, {"", "Syn"}};
+    for (const auto& c : synonyms) {
+        const QString owner = *c.owner ? QString(c.owner) : probe.name();
+        drop(TessaryMan::DBOTable, TessaryMan::cmSynonym, c.name, owner);
+        EXPECT_EQ(qbe->qbeObject().tableName(), c.name);
+        EXPECT_EQ(value(2), "n1") << c.name;
+    }
     EXPECT_TRUE(messages().isEmpty());
 }
 
