@@ -4,6 +4,7 @@
 
 #include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeobjectfilter.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/statuspanels.h"
@@ -117,6 +118,8 @@ bool QBE::getResult(QBEObject& qbe)
         if (!publicSynonym)
             select += TessaryUtil::Functions::quoteIdentifier(qbe.tableOwner()) + u'.';
         select += TessaryUtil::Functions::quoteIdentifier(qbe.tableName());
+        if (qbe.useFilter())
+            select += qbe.filter().GetFilterAsStatement(false);
         int mode = TessaryDBL::brivaneSimpleMode;
         if (state_.connection && state_.connection->sqlMode() == TessaryDBL::Internal)
             mode = state_.editable ? TessaryDBL::brivaneSimpleUpdateMode : TessaryDBL::brivaneVirtualMode;
@@ -541,6 +544,11 @@ void QBE::refresh()
         if (mnuReport_->isChecked())
             toggleReport();
         vsbColumns_->setValue(1);
+        // The mask is built anew with empty column filters: the filter is
+        // carried across as its stored text.
+        QString keptFilter;
+        qbe.filter().GetDescription(keptFilter, 2);
+        const auto restoreFilter = [&qbe, &keptFilter] { qbe.filter().setDescription(keptFilter); };
         if (state_.globalInfo)
             qbe.setRepOfNullValue(state_.globalInfo->userProfile()->repOfNullValue());
         const QPointer<QBE> self(this);
@@ -555,13 +563,16 @@ void QBE::refresh()
         };
         if (!read) {
             reset();
+            restoreFilter();
             TessaryUtil::messageBox(QStringLiteral("- 23104 Cannot load table definition"));
             return;
         }
         if (!buildMask(qbe)) {
             reset();
+            restoreFilter();
             return;
         }
+        restoreFilter();
         filterToSurface();
         if (!getResult(qbe)) {
             if (!self)

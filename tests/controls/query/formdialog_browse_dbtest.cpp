@@ -1,7 +1,9 @@
 #include "controls/query/formdialog/qbe.h"
 
 #include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbecolumnfilter.h"
 #include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeobjectfilter.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/connection.h"
@@ -9,6 +11,8 @@
 #include "dblayer/dbfixture.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
+#include "management/query/orderpredicates.h"
+#include "management/query/valuepredicates.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
@@ -134,6 +138,18 @@ protected:
     // Outside a real drag the application delivers no drop: the control's
     // handling of its drop targets gets it as it would.
     void dropOn(QWidget* target, QDropEvent& event) const { static_cast<QObject*>(qbe.data())->eventFilter(target, &event); }
+    // Drags a stored object and one catalog object onto the values; the mime
+    // text is never read.
+    void drop(TessaryMan::DBObjectType format, int type, const QString& name, const QString& owner = "Owner") const
+    {
+        info->clearDragObjects();
+        info->addStoredFileContent(std::make_shared<TessaryMan::StoredFileContent>());
+        info->addTableObject(0, object(owner, name, type).get()->objectName(), format);
+        QMimeData data;
+        data.setText("ignored");
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        dropOn(part<QWidget>("picValueContainer"), event);
+    }
     QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
     template <typename Widget>
     Widget* part(const char* name) const
@@ -197,6 +213,8 @@ TEST_F(FormDialogBrowse, RowsComeInBlocksAndTheMovesStayInThem)
     EXPECT_EQ(grid()->Rows(), 65);
     action("mnuNavigateNext")->trigger();
     EXPECT_EQ(grid()->Rows(), 129);
+    // The block's row count in the state gives way to the row shown.
+    EXPECT_EQ(executionState(), "Owner.Tab\"le");
     EXPECT_EQ(rowInfo(), "65 / ?");
     EXPECT_EQ(value(2), "n65");
 
@@ -359,29 +377,84 @@ TEST_F(FormDialogBrowse, AFailedOpeningKeepsWhatWasShown)
     EXPECT_EQ(messages(), QStringList{"- 23104 Cannot load table definition"});
 }
 
-// The statement text is checked: a view's rows come with the positioned
-// statements' cursor stand-in.
+// Only Refresh and the filter switch read the table again, so the filter is
+// set on the open table and Refresh applies it.
+TEST_F(FormDialogBrowse, TheFilterLimitsAndOrdersTheRowsAcrossRefresh)
+{
+    using namespace TessaryMan;
+    open();
+    TessaryQCon::QBEObjectFilter& filter = qbe->qbeObject().filter();
+    auto atLeast = std::make_shared<PredicateComp>();
+    atLeast->setComparison(PredicateCompareEqualGreater);
+    atLeast->setValue("148");
+    filter.columnFilterList().at(2)->setPredicateComparison(atLeast);
+    auto order = std::make_shared<PredicateOrderCols>();
+    auto byId = std::make_shared<PredicateOrderCol>();
+    byId->setColumnName("id");
+    byId->setDirection(OrderDescending);
+    order->addOrderColumn(byId);
+    filter.setPredicateOrderCols(order);
+
+    for (int refresh = 1; refresh <= 2; ++refresh) {
+        action("mnuRefresh")->trigger();
+        EXPECT_TRUE(qbe->result()->statementString().startsWith(tableSelect + " WHERE "))
+            << qbe->result()->statementString().toStdString();
+        EXPECT_EQ(value(2), "n150") << refresh;
+        action("mnuNavigateLast")->trigger();
+        EXPECT_EQ(rowInfo(), "3 / 3") << refresh;
+        EXPECT_EQ(value(2), "n148") << refresh;
+    }
+
+    qbe->qbeObject().setUseFilter(false);
+    action("mnuRefresh")->trigger();
+    EXPECT_EQ(qbe->result()->statementString(), tableSelect);
+    EXPECT_EQ(value(2), "n1");
+    action("mnuNavigateLast")->trigger();
+    EXPECT_EQ(rowInfo(), "150 / 150");
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(FormDialogBrowse, SynonymsAreSelectedAsTheyAreNamed)
 {
     open("QbePub", TessaryMan::cmSynonym, "PUBLIC");
     EXPECT_EQ(qbe->result()->statementString(), R"(SELECT * FROM "QbePub")");
+    EXPECT_EQ(value(2), "n1");
+    EXPECT_EQ(rowInfo(), "1 / ?");
     const QString user = probe.name();
     open("Syn", TessaryMan::cmSynonym, user);
     EXPECT_EQ(qbe->result()->statementString(),
               QStringLiteral(R"(SELECT * FROM "%1"."Syn")").arg(QString(user).replace('"', "\"\"")));
+    EXPECT_EQ(value(2), "n1");
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(FormDialogBrowse, DroppedViewsAndSynonymsShowTheirRows)
+{
+    ASSERT_TRUE(DblTest::execute(session, R"(CREATE VIEW "Owner"."Few" AS SELECT id, name FROM "Owner"."Tab""le" WHERE id > 147)"));
+    drop(TessaryMan::DBOTable, TessaryMan::cmView, "Few");
+    EXPECT_EQ(qbe->qbeObject().tableName(), "Few");
+    EXPECT_EQ(qbe->result()->statementString(), R"(SELECT * FROM "Owner"."Few")");
+    EXPECT_EQ(value(2), "n148");
+    action("mnuNavigateLast")->trigger();
+    EXPECT_EQ(rowInfo(), "3 / 3");
+    EXPECT_EQ(value(2), "n150");
+
+    const struct {
+        const char* owner;
+        const char* name;
+    } synonyms[] = {{"PUBLIC", "QbePub"}, {"", "Syn"}};
+    for (const auto& c : synonyms) {
+        const QString owner = *c.owner ? QString(c.owner) : probe.name();
+        drop(TessaryMan::DBOTable, TessaryMan::cmSynonym, c.name, owner);
+        EXPECT_EQ(qbe->qbeObject().tableName(), c.name);
+        EXPECT_EQ(value(2), "n1") << c.name;
+    }
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(FormDialogBrowse, DropsPasteAndTheChooserOpenTables)
 {
-    auto drop = [this](TessaryMan::DBObjectType format, int type, const QString& name) {
-        info->clearDragObjects();
-        info->addStoredFileContent(std::make_shared<TessaryMan::StoredFileContent>());
-        info->addTableObject(0, object("Owner", name, type).get()->objectName(), format);
-        QMimeData data;
-        data.setText("ignored");
-        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        dropOn(part<QWidget>("picValueContainer"), event);
-    };
     QGuiApplication::clipboard()->setText("the user's");
     qbe->storedFileContent()->setFileName("Stored");
     const struct {
