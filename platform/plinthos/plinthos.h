@@ -126,6 +126,48 @@ void column_setUnique(std::int32_t column, std::uint8_t flag);
 std::int32_t column_alterType(std::int32_t column);
 void column_setAlterType(std::int32_t column, std::int32_t alterType);
 
+// --- Check constraints of a table ----------------------------------------------
+std::int32_t table_constraintCount(std::int32_t table);
+// 0 when there is no such constraint.
+std::int32_t table_constraint(std::int32_t table, std::int32_t index);
+// Appends a constraint named "" without conditions and gives its handle.
+std::int32_t table_addConstraint(std::int32_t table);
+// Later constraints move down.
+void table_removeConstraint(std::int32_t table, std::int32_t index);
+
+// --- Constraints -------------------------------------------------------------
+QString constraint_name(std::int32_t constraint);
+void constraint_setName(std::int32_t constraint, const QString& name);
+std::int32_t constraint_alterType(std::int32_t constraint);
+void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType);
+std::int32_t constraint_conditionCount(std::int32_t constraint);
+// 0 when there is no such condition.
+std::int32_t constraint_condition(std::int32_t constraint, std::int32_t index);
+// Appends an empty condition (column "", NOT 0, predicate "", expression "",
+// noExpression 0, logOperator "<none>") and gives its handle.
+std::int32_t constraint_addCondition(std::int32_t constraint);
+// Later conditions move down.
+void constraint_removeCondition(std::int32_t constraint, std::int32_t index);
+
+// --- Conditions --------------------------------------------------------------
+// A column of the table or a function term.
+QString condition_column(std::int32_t condition);
+void condition_setColumn(std::int32_t condition, const QString& column);
+QString condition_predicate(std::int32_t condition);
+void condition_setPredicate(std::int32_t condition, const QString& predicate);
+QString condition_expression(std::int32_t condition);
+void condition_setExpression(std::int32_t condition, const QString& expression);
+// "AND" or "OR" to the next condition, "<none>" on the last.
+QString condition_logOperator(std::int32_t condition);
+void condition_setLogOperator(std::int32_t condition, const QString& logOperator);
+std::uint8_t condition_notOperator(std::int32_t condition);
+void condition_setNotOperator(std::int32_t condition, std::uint8_t flag);
+// 1 for the predicates that take no expression (NULL, TRUE, FALSE).
+std::uint8_t condition_noExpression(std::int32_t condition);
+void condition_setNoExpression(std::int32_t condition, std::uint8_t flag);
+std::int32_t condition_alterType(std::int32_t condition);
+void condition_setAlterType(std::int32_t condition, std::int32_t alterType);
+
 // --- Catalog, checks, statements, description -----------------------------------
 // Reads the table `owner`.`table` (the catalog's exact spelling, else the one
 // spelling that matches without regard to case) over the connection's

@@ -1,5 +1,6 @@
 #include "platform/plinthos/plinthos.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
 {
     Definition table;
     const std::int32_t c = table_addColumn(table);
+    const std::int32_t k = table_addConstraint(table);
+    const std::int32_t d = constraint_addCondition(k);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -126,6 +129,13 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
         {"keyPos", [&] { column_setKeyPos(c, 1); }},
         {"notNull", [&] { column_setNotNull(c, 1); }},
         {"unique", [&] { column_setUnique(c, 1); }},
+        {"constraint name", [&] { constraint_setName(k, "CK"); }},
+        {"condition column", [&] { condition_setColumn(d, "A"); }},
+        {"predicate", [&] { condition_setPredicate(d, "BETWEEN"); }},
+        {"expression", [&] { condition_setExpression(d, "1 AND 2"); }},
+        {"logOperator", [&] { condition_setLogOperator(d, "OR"); }},
+        {"notOperator", [&] { condition_setNotOperator(d, 2); }},
+        {"noExpression", [&] { condition_setNoExpression(d, 1); }},
     };
     for (const Case& change : changes) {
         table_resetDirty(table);
@@ -141,21 +151,31 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     table_setIgnoreIncomplete(table, 1);
     table_setAlterType(table, 0);
     column_setAlterType(c, 1);
+    constraint_setAlterType(k, 1);
+    condition_setAlterType(d, 1);
     EXPECT_EQ(table_keyCount(table), 1);
     EXPECT_EQ(table_isDirty(table), 0);
     EXPECT_EQ(table_temporary(table), 1);
     EXPECT_EQ(column_dataType(c), "Char");
     EXPECT_EQ(column_codeType(c), "UNICODE");
+    EXPECT_EQ(condition_notOperator(d), 1);
+    EXPECT_EQ(condition_alterType(d), 1);
 
     for (const auto& step : std::vector<std::function<void()>>{[&] { table_addColumn(table); },
                                                                [&] { table_twistColumns(table, 0); },
                                                                [&] { table_removeColumn(table, 1); },
+                                                               [&] { constraint_addCondition(k); },
+                                                               [&] { constraint_removeCondition(k, 1); },
+                                                               [&] { table_addConstraint(table); },
+                                                               [&] { table_removeConstraint(table, 1); },
                                                                [&] { table_reset(table); }}) {
         table_resetDirty(table);
         step();
         EXPECT_EQ(table_isDirty(table), 1);
     }
     EXPECT_EQ(table_columnCount(table), 0);
+    EXPECT_EQ(table_constraintCount(table), 0);
+    EXPECT_EQ(constraint_name(k), "");
     EXPECT_EQ(table_name(table), "N");
     EXPECT_EQ(table_createAs(table), "");
 }
@@ -392,5 +412,114 @@ TEST(Plinthos, ALargeDescriptionComesBackWhole)
     newer.replace("\"version\":1", "\"version\":2");
     for (const QString& refused : {QString("{}"), QString("x"), newer, QString(text).replace("\"alter\":1", "\"alter\":\"1\"")})
         EXPECT_EQ(table_parseDescription(again, refused), 0);
+    EXPECT_EQ(table_genDescription(again), before);
+}
+
+// --- Check constraints in the model -------------------------------------------
+
+TEST(PlinthosConstraints, AddAndRemoveShiftLaterMembersDown)
+{
+    Definition table;
+    const std::int32_t k = table_addConstraint(table);
+    EXPECT_EQ(constraint_name(k), "");
+    EXPECT_EQ(constraint_conditionCount(k), 0);
+    EXPECT_EQ(constraint_alterType(k), 1);
+    const std::int32_t d = constraint_addCondition(k);
+    EXPECT_EQ(condition_column(d), "");
+    EXPECT_EQ(condition_notOperator(d), 0);
+    EXPECT_EQ(condition_predicate(d), "");
+    EXPECT_EQ(condition_expression(d), "");
+    EXPECT_EQ(condition_noExpression(d), 0);
+    EXPECT_EQ(condition_logOperator(d), "<none>");
+    EXPECT_EQ(condition_alterType(d), 1);
+
+    for (const char* column : {"B", "C"})
+        condition_setColumn(constraint_addCondition(k), column);
+    constraint_removeCondition(k, 1);
+    EXPECT_EQ(constraint_conditionCount(k), 2);
+    EXPECT_EQ(condition_column(constraint_condition(k, 1)), "C");
+    EXPECT_EQ(constraint_condition(k, 2), 0);
+    EXPECT_EQ(constraint_condition(k, 0), d);
+
+    for (const char* name : {"K2", "K3"})
+        constraint_setName(table_addConstraint(table), name);
+    table_removeConstraint(table, 0);
+    EXPECT_EQ(table_constraintCount(table), 2);
+    EXPECT_EQ(constraint_name(table_constraint(table, 0)), "K2");
+    EXPECT_EQ(table_constraint(table, 2), 0);
+    EXPECT_EQ(table_constraint(table, -1), 0);
+
+    // The removed constraint and its condition are stale now; so is a handle
+    // of another kind.
+    const std::int32_t column = table_addColumn(table);
+    for (const std::int32_t h : {k, d, column, std::int32_t(table)}) {
+        constraint_setName(h, "X");
+        condition_setColumn(h, "X");
+        constraint_removeCondition(h, 0);
+        EXPECT_EQ(constraint_name(h), "");
+        EXPECT_EQ(condition_column(h), "");
+        EXPECT_EQ(constraint_addCondition(h), 0);
+        EXPECT_EQ(constraint_conditionCount(h), 0);
+    }
+    EXPECT_EQ(column_name(table_constraint(table, 0)), "");
+    EXPECT_EQ(table_constraintCount(column), 0);
+    EXPECT_EQ(constraint_name(table_constraint(table, 0)), "K2");
+}
+
+TEST(PlinthosConstraints, CopiesAndDescriptionsKeepThemWhole)
+{
+    Definition table;
+    table_setName(table, "T");
+    table.column("A", "Integer");
+    const std::int32_t k = table_addConstraint(table);
+    constraint_setName(k, "C\"K\r\n");
+    const std::int32_t d = constraint_addCondition(k);
+    condition_setColumn(d, "A");
+    condition_setPredicate(d, "BETWEEN");
+    condition_setExpression(d, "1 AND 2");
+    condition_setLogOperator(d, "OR");
+    condition_setNotOperator(d, 1);
+    const std::int32_t e = constraint_addCondition(k);
+    condition_setColumn(e, "upper(B)");
+    condition_setPredicate(e, "IS NULL");
+    condition_setNoExpression(e, 1);
+    table_addConstraint(table);
+    table_setAlterType(table, 0);
+    constraint_setAlterType(k, 1);
+
+    const std::int32_t copy = table_copy(table);
+    const QString text = table_genDescription(table);
+    EXPECT_EQ(table_genDescription(copy), text);
+    const std::int32_t copied = table_constraint(copy, 0);
+    EXPECT_NE(copied, k);
+    EXPECT_EQ(condition_alterType(constraint_condition(copied, 1)), 0);
+    condition_setExpression(constraint_condition(copied, 0), "3 AND 4");
+    EXPECT_EQ(condition_expression(d), "1 AND 2");
+    table_delete(copy);
+
+    Definition again;
+    ASSERT_EQ(table_parseDescription(again, text), 1);
+    EXPECT_EQ(table_genDescription(again), text);
+    EXPECT_EQ(table_constraintCount(again), 2);
+    const std::int32_t read = table_constraint(again, 0);
+    EXPECT_EQ(constraint_name(read), "C\"K\r\n");
+    EXPECT_EQ(constraint_alterType(read), 1);
+    EXPECT_EQ(condition_noExpression(constraint_condition(read, 1)), 1);
+    EXPECT_EQ(condition_logOperator(constraint_condition(read, 0)), "OR");
+    // A new member after the parse gets an identity of its own.
+    table_addConstraint(again);
+    EXPECT_NE(table_genDescription(again).count("\"id\":4"), 0);
+
+    // A text written before constraints were kept still reads; a spoilt
+    // constraint or a clash of identities does not.
+    const QString older = QString(text).remove(QRegularExpression(",\"constraints\":\\[.*\\]"));
+    ASSERT_EQ(table_parseDescription(again, older), 1);
+    EXPECT_EQ(table_constraintCount(again), 0);
+    EXPECT_EQ(table_columnCount(again), 1);
+    const QString before = table_genDescription(again);
+    for (const QString& refused : {QString(text).replace("\"not\":true", "\"not\":1"),
+                                   QString(text).replace("\"id\":2", "\"id\":1"),
+                                   QString(text).replace("\"conditions\":[", "\"conditions\":[1,")})
+        EXPECT_EQ(table_parseDescription(again, refused), 0) << refused.toStdString();
     EXPECT_EQ(table_genDescription(again), before);
 }
