@@ -92,6 +92,15 @@ std::int32_t Table::keyCount() const
     return std::int32_t(std::count_if(columns.begin(), columns.end(), [](const auto& c) { return c->key; }));
 }
 
+const Column* Table::columnNamed(const QString& name) const
+{
+    const auto sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto found = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+        return !c->name.isEmpty() && c->name.compare(name, sensitivity) == 0;
+    });
+    return found == columns.end() ? nullptr : found->get();
+}
+
 bool Table::sameContent(const Table& other) const
 {
     const auto sameColumns = std::equal(columns.begin(), columns.end(), other.columns.begin(), other.columns.end(),
@@ -104,6 +113,11 @@ bool Table::sameContent(const Table& other) const
            && duplicates == other.duplicates && sampleUnit == other.sampleUnit && sampleValue == other.sampleValue
            && caseSensitive == other.caseSensitive && temporary == other.temporary
            && ignoreRollback == other.ignoreRollback;
+}
+
+QString writtenName(const Table& table, const QString& name)
+{
+    return table.caseSensitive ? name : name.toUpper();
 }
 
 }  // namespace Plinthos

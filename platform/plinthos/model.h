@@ -95,7 +95,14 @@ struct Table {
     // A new constraint at the end, without conditions.
     Constraint& addConstraint();
     std::int32_t keyCount() const;
+    // The column of that name (without regard to case unless the table is
+    // case sensitive); nullptr when there is none.
+    const Column* columnNamed(const QString& name) const;
     bool sameContent(const Table& other) const;
 };
+
+// How a name the user typed is written: as typed when the table is case
+// sensitive, else in upper case.
+QString writtenName(const Table& table, const QString& name);
 
 }  // namespace Plinthos

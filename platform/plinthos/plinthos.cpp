@@ -1,6 +1,7 @@
 #include "platform/plinthos/plinthos.h"
 
 #include "platform/plinthos/catalogreader.h"
+#include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
 #include "platform/plinthos/ddlwriter.h"
 #include "platform/plinthos/description.h"
@@ -465,6 +466,12 @@ void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType)
     setAlterTypeOf<Constraint>(constraint, alterType);
 }
 
+std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text)
+{
+    const Definition* definition = handles().member<Constraint>(constraint).first;
+    return byte(definition && isFunctionTerm(definition->content, text));
+}
+
 std::int32_t constraint_conditionCount(std::int32_t constraint)
 {
     const Constraint* target = handles().member<Constraint>(constraint).second;
@@ -564,6 +571,8 @@ QString table_findIncompleteDefs(std::int32_t table)
         if (const auto cell = incompleteCell(*columns[row]))
             return QStringLiteral("0 %1 %2").arg(row).arg(int(*cell));
     }
+    if (const auto condition = firstIncompleteCondition(definition->content))
+        return QStringLiteral("1 %1 %2").arg(condition->first).arg(int(condition->second));
     return {};
 }
 

@@ -22,7 +22,8 @@
 //   never by name or position.
 // - Scripts hold one statement per piece, the pieces separated by CR LF "//"
 //   CR LF. Names are quoted, literals written so that no line of a script
-//   starts inside either; see ddlwriter.h for the statement forms.
+//   starts inside either; see ddlwriter.h and checksql.h for the statement
+//   forms.
 #include <sql.h>
 
 #include <QString>
@@ -140,6 +141,10 @@ QString constraint_name(std::int32_t constraint);
 void constraint_setName(std::int32_t constraint, const QString& name);
 std::int32_t constraint_alterType(std::int32_t constraint);
 void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType);
+// 1 when the text is not a plain column of the constraint's table (matched
+// without regard to case unless the table is case sensitive): the condition
+// then writes it as SQL of its own instead of a quoted name.
+std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text);
 std::int32_t constraint_conditionCount(std::int32_t constraint);
 // 0 when there is no such condition.
 std::int32_t constraint_condition(std::int32_t constraint, std::int32_t index);
@@ -176,8 +181,10 @@ void condition_setAlterType(std::int32_t condition, std::int32_t alterType);
 // not be read: nothing changed.
 std::int32_t table_readTableDefinition(std::int32_t table, const QString& tableName, const QString& owner,
                                        std::uint8_t hasSchemaCatalog);
-// "" or the first incomplete member as "tab row column" (tab 0 columns; row
-// 0-based; column 0 Name, 1 Datatype, 2 Dim, 6 Default).
+// "" or the first incomplete member as "tab row column": tab 0 columns (row
+// 0-based; column 0 Name, 1 Datatype, 2 Dim, 6 Default), tab 1 conditions
+// (row: the position among all conditions of all constraints; column 1
+// Column, 2 Predicate, 3 Expression).
 QString table_findIncompleteDefs(std::int32_t table);
 // 1 when some column has a name and one of the eleven types.
 std::uint8_t table_hasValidColumns(std::int32_t table);

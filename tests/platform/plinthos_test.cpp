@@ -9,6 +9,12 @@
 
 using namespace Plinthos;
 
+// Failures show texts as text.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << text.toStdString();
+}
+
 namespace {
 
 const QString sep = "\r\n//\r\n";
@@ -522,4 +528,161 @@ TEST(PlinthosConstraints, CopiesAndDescriptionsKeepThemWhole)
                                    QString(text).replace("\"conditions\":[", "\"conditions\":[1,")})
         EXPECT_EQ(table_parseDescription(again, refused), 0) << refused.toStdString();
     EXPECT_EQ(table_genDescription(again), before);
+}
+
+// --- Check constraints in the statements ----------------------------------------
+
+namespace {
+
+struct ConditionCase {
+    QString column;
+    QString predicate;
+    bool no;
+    QString expression;
+    QString sql;  // the CHECK's body, or the incomplete cell as "1 row cell"
+};
+
+std::int32_t addCondition(std::int32_t constraint, const ConditionCase& c, const QString& logOperator = "<none>")
+{
+    const std::int32_t d = constraint_addCondition(constraint);
+    condition_setColumn(d, c.column);
+    condition_setPredicate(d, c.predicate);
+    condition_setNotOperator(d, c.no);
+    condition_setExpression(d, c.expression);
+    condition_setNoExpression(d, c.predicate == "NULL" || c.predicate == "TRUE" || c.predicate == "FALSE");
+    condition_setLogOperator(d, logOperator);
+    return d;
+}
+
+// "A" Integer DEFAULT 5 and "b" Varchar(10) without a default.
+void addColumns(Definition& table)
+{
+    table_setName(table, "T");
+    table_setCaseSensitive(table, 1);
+    table.column("A", "Integer", {}, "5");
+    table.column("b", "Varchar", "10");
+}
+
+}  // namespace
+
+TEST(PlinthosConstraints, EveryConditionFormIsWrittenExactly)
+{
+    const std::vector<ConditionCase> cases = {
+        {"A", "=", false, "5", "\"A\" = 5"},
+        {"A", "<>", true, "5", "NOT (\"A\" <> 5)"},
+        {"A", "<", false, "ANY (1,2)", "\"A\" < ANY (ARRAY[1,2])"},
+        {"A", ">", true, "ALL (1, 2)", "NOT (\"A\" > ALL (ARRAY[1, 2]))"},
+        {"A", ">=", false, "DEFAULT", "\"A\" >= (5)"},
+        {"A", "<=", false, "ANY(1)", "\"A\" <= ANY(1)"},
+        {"A", "NULL", false, "", "\"A\" IS NULL"},
+        {"A", "NULL", true, "", "\"A\" IS NOT NULL"},
+        {"A", "TRUE", false, "", "\"A\" IS TRUE"},
+        {"A", "FALSE", true, "", "\"A\" IS NOT FALSE"},
+        {"A", "BETWEEN", false, "1 AND 10", "\"A\" BETWEEN 1 AND 10"},
+        {"b", "BETWEEN", true, "'X AND Y' AND 'Z'", "\"b\" NOT BETWEEN 'X AND Y' AND 'Z'"},
+        {"b", "IN", false, "'a','b'", "\"b\" IN ('a','b')"},
+        {"b", "IN", true, "'a'", "\"b\" NOT IN ('a')"},
+        {"b", "LIKE", false, "'A%'", "\"b\" LIKE 'A%'"},
+        {"b", "LIKE", true, "'A#%' ESCAPE '#'", "\"b\" NOT LIKE 'A#%' ESCAPE '#'"},
+        {"b", "LIKE", false, "' ESCAPE '", "\"b\" LIKE ' ESCAPE '"},
+        {"b", "LIKE", false, "'MEIER' (SOUNDS)", "(soundex(\"b\") = soundex('MEIER'))"},
+        {"b", "LIKE", true, "'MEIER' (SOUNDS)", "NOT (soundex(\"b\") = soundex('MEIER'))"},
+        {"lower(b)\r\n", "=", false, "'x' ||\r\n'y'", "lower(b) = 'x' || 'y'"},
+        {"A\"; --", "IN", false, "1", "A\"; -- IN (1)"},
+        // Incomplete: the column, the predicate, the expression.
+        {"", "=", false, "5", "1 1 1"},
+        {"A", "", false, "5", "1 1 2"},
+        {"A", "~", false, "5", "1 1 2"},
+        {"A", "=", false, "", "1 1 3"},
+        {"b", "=", false, "DEFAULT", "1 1 3"},
+        {"lower(b)", "=", false, "DEFAULT", "1 1 3"},
+        {"A", "BETWEEN", false, "1 AND ", "1 1 3"},
+        {"b", "LIKE", false, "'a' ESCAPE ", "1 1 3"},
+    };
+    for (const ConditionCase& c : cases) {
+        Definition table;
+        addColumns(table);
+        const std::int32_t k = table_addConstraint(table);
+        constraint_addCondition(k);  // an empty row is skipped but counted
+        addCondition(k, c);
+        const QString script = table_genCreateStatement(table);
+        if (c.sql.startsWith("1 ")) {
+            EXPECT_EQ(script, "Incomplete") << c.sql.toStdString();
+            EXPECT_EQ(table_findIncompleteDefs(table), c.sql) << c.expression.toStdString();
+            table_setIgnoreIncomplete(table, 1);
+            EXPECT_FALSE(table_genCreateStatement(table).contains("CHECK")) << c.sql.toStdString();
+            continue;
+        }
+        EXPECT_EQ(table_findIncompleteDefs(table), "") << c.sql.toStdString();
+        EXPECT_EQ(script, "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10),\r\n"
+                          "  CHECK ((" + c.sql + "))\r\n)");
+    }
+}
+
+TEST(PlinthosConstraints, ConditionsJoinInOrderAndEmptyConstraintsWriteNothing)
+{
+    Definition table;
+    addColumns(table);
+    table_addConstraint(table);
+    const std::int32_t k = table_addConstraint(table);
+    constraint_setName(k, "c\"K");
+    addCondition(k, {"A", ">", false, "0", {}}, "AND");
+    addCondition(k, {"b", "NULL", true, "", {}}, "OR");
+    addCondition(k, {"a", "=", false, "7", {}}, "AND");
+    EXPECT_EQ(constraint_isFunction(k, "a"), 1);
+    table_setCaseSensitive(table, 0);
+    EXPECT_EQ(constraint_isFunction(k, "a"), 0);
+    EXPECT_EQ(constraint_isFunction(k, "a + 1"), 1);
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"B\" character varying(10),\r\n"
+              "  CONSTRAINT \"C\"\"K\" CHECK ((\"A\" > 0) AND (\"B\" IS NOT NULL) OR (\"A\" = 7))\r\n)");
+
+    table_setMode(table, 2);
+    table_setCreateAs(table, "SELECT 1, 'x'");
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"T\" (\"A\", \"B\") AS SELECT 1, 'x'" + sep
+                  + "ALTER TABLE \"T\" ADD CONSTRAINT \"C\"\"K\" CHECK ((\"A\" > 0) AND (\"B\" IS NOT NULL) OR (\"A\" = 7))");
+}
+
+TEST(PlinthosConstraints, AlterAddsDropsAndChangesByIdentity)
+{
+    Definition table;
+    addColumns(table);
+    table_setOwner(table, "O");
+    // The editors' empty slot, then two constraints as read.
+    const std::int32_t slot = table_addConstraint(table);
+    constraint_addCondition(slot);
+    const std::int32_t k1 = table_addConstraint(table);
+    constraint_setName(k1, "K1");
+    addCondition(k1, {"A", ">", false, "0", {}});
+    const std::int32_t k2 = table_addConstraint(table);
+    constraint_setName(k2, "K2");
+    addCondition(k2, {"A", "<", false, "10", {}});
+    const std::int32_t k3 = table_addConstraint(table);
+    constraint_setName(k3, "K3");
+    addCondition(k3, {"b", "IN", false, "'x'", {}});
+    table_setAlterType(table, 0);
+    const std::int32_t old = table_copy(table);
+    EXPECT_EQ(table_genAlterStatement(table, old), "");
+
+    // The slot marked new and filled, K1 changed, K2 removed, the column of
+    // K3 renamed (and with it the condition): no stray DROP.
+    constraint_setAlterType(slot, 1);
+    constraint_setName(slot, "New");
+    addCondition(slot, {"b2", "NULL", true, "", {}});
+    condition_setExpression(constraint_condition(k1, 0), "1");
+    table_removeConstraint(table, 2);
+    column_setName(table_column(table, 1), "b2");
+    condition_setColumn(constraint_condition(k3, 0), "b2");
+    const QString alter = "ALTER TABLE \"O\".\"T\" ";
+    EXPECT_EQ(table_genAlterStatement(table, old),
+              alter + "DROP CONSTRAINT \"K2\"" + sep + alter + "DROP CONSTRAINT \"K1\"" + sep + alter
+                  + "RENAME COLUMN \"b\" TO \"b2\"" + sep + alter + "ADD CONSTRAINT \"New\" CHECK ((\"b2\" IS NOT NULL))"
+                  + sep + alter + "ADD CONSTRAINT \"K1\" CHECK ((\"A\" > 1))");
+
+    // A new constraint whose old twin was filled is added, the twin dropped.
+    constraint_setAlterType(k3, 1);
+    EXPECT_TRUE(table_genAlterStatement(table, old).endsWith(sep + alter + "ADD CONSTRAINT \"K3\" CHECK ((\"b2\" IN ('x')))"));
+    EXPECT_TRUE(table_genAlterStatement(table, old).contains(alter + "DROP CONSTRAINT \"K3\"" + sep));
+    table_delete(old);
 }
