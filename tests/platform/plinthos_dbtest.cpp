@@ -402,18 +402,18 @@ TEST_F(PlinthosDbTest, AlterAddsDropsAndChangesChecks)
     addColumns(table_, {{"n", "Integer", "", "", ""}});
     const std::int32_t slot = table_addConstraint(table_);
     constraint_addCondition(slot);
-    const std::int32_t low = table_addConstraint(table_);
-    constraint_setName(low, "Low'\"");
-    const std::int32_t lowCondition = constraint_addCondition(low);
-    condition_setColumn(lowCondition, "n");
-    condition_setPredicate(lowCondition, ">");
-    condition_setExpression(lowCondition, "0");
-    const std::int32_t high = table_addConstraint(table_);
-    constraint_setName(high, "High");
-    const std::int32_t highCondition = constraint_addCondition(high);
-    condition_setColumn(highCondition, "n");
-    condition_setPredicate(highCondition, "<");
-    condition_setExpression(highCondition, "100");
+    // A check of one condition on "n"; gives the condition.
+    const auto addCheck = [&](const QString& checkName, const QString& predicate, const QString& expression) {
+        const std::int32_t k = table_addConstraint(table_);
+        constraint_setName(k, checkName);
+        const std::int32_t d = constraint_addCondition(k);
+        condition_setColumn(d, "n");
+        condition_setPredicate(d, predicate);
+        condition_setExpression(d, expression);
+        return d;
+    };
+    const std::int32_t lowCondition = addCheck("Low'\"", ">", "0");
+    addCheck("High", "<", "100");
     ASSERT_EQ(runScript(table_genCreateStatement(table_)), 1);
     ASSERT_TRUE(runPiece("COMMIT"));
     table_setAlterType(table_, 0);
