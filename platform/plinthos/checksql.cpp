@@ -182,6 +182,18 @@ std::optional<std::pair<int, ConditionCell>> firstIncompleteCondition(const Tabl
     return std::nullopt;
 }
 
+std::vector<Condition> parseConditions(const QString& definition)
+{
+    const QString text = oneLine(definition).trimmed();
+    if (text.isEmpty())
+        return {};
+    Condition whole;
+    whole.column = text;
+    whole.predicate = QStringLiteral("=");
+    whole.expression = QStringLiteral("TRUE");
+    return {whole};
+}
+
 QString checkClause(const Table& table, const Constraint& constraint)
 {
     const auto filled = filledConditions(constraint);

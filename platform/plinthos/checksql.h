@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace Plinthos {
 
@@ -39,6 +40,12 @@ bool isWritable(const Table& table, const Constraint& constraint);
 // The editor row (among all conditions of all constraints) and cell of the
 // first incomplete condition.
 std::optional<std::pair<int, ConditionCell>> firstIncompleteCondition(const Table& table);
+
+// The conditions a catalog's check definition reads as. For now every
+// definition reads as one function-term condition holding the whole text
+// on one line, "(text) = TRUE", which lets in what the check lets in; an
+// empty text gives none.
+std::vector<Condition> parseConditions(const QString& definition);
 
 // [CONSTRAINT "N"] CHECK (...) of a writable constraint.
 QString checkClause(const Table& table, const Constraint& constraint);

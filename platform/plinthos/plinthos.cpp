@@ -472,6 +472,17 @@ std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text)
     return byte(definition && isFunctionTerm(definition->content, text));
 }
 
+void constraint_parseConditions(std::int32_t constraint, const QString& definition)
+{
+    const auto [table, target] = handles().member<Constraint>(constraint);
+    if (!target)
+        return;
+    for (const Condition& condition : parseConditions(definition)) {
+        target->addCondition() = condition;
+        table->dirty = true;
+    }
+}
+
 std::int32_t constraint_conditionCount(std::int32_t constraint)
 {
     const Constraint* target = handles().member<Constraint>(constraint).second;

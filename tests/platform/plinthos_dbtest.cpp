@@ -439,4 +439,25 @@ TEST_F(PlinthosDbTest, AlterAddsDropsAndChangesChecks)
     EXPECT_TRUE(runPiece("INSERT INTO " + target + " VALUES (1000)"));
     ASSERT_TRUE(runPiece("ROLLBACK"));
     table_delete(old);
+
+    // Read back, each check holds a condition and stays as it is.
+    const std::int32_t read = table_new();
+    table_setConnection(read, connection_->hDbc(), connection_->hEnv());
+    ASSERT_EQ(table_readTableDefinition(read, name, schema, 1), 0);
+    ASSERT_EQ(table_constraintCount(read), 2);
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t k = table_constraint(read, i);
+        names << constraint_name(k);
+        EXPECT_EQ(constraint_alterType(k), 0);
+        ASSERT_EQ(constraint_conditionCount(k), 1);
+        EXPECT_EQ(condition_alterType(constraint_condition(k, 0)), 0);
+        EXPECT_FALSE(condition_column(constraint_condition(k, 0)).isEmpty());
+    }
+    EXPECT_EQ(names, QStringList({"Low'\"", "Odd"}));
+    EXPECT_EQ(table_findIncompleteDefs(read), "");
+    const std::int32_t readCopy = table_copy(read);
+    EXPECT_EQ(table_genAlterStatement(read, readCopy), "");
+    table_delete(readCopy);
+    table_delete(read);
 }

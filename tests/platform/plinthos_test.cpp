@@ -686,3 +686,23 @@ TEST(PlinthosConstraints, AlterAddsDropsAndChangesByIdentity)
     EXPECT_TRUE(table_genAlterStatement(table, old).contains(alter + "DROP CONSTRAINT \"K3\"" + sep));
     table_delete(old);
 }
+
+// Until the condition forms are read, a definition reads as one condition
+// holding it whole, which writes a check letting in the same rows.
+TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
+{
+    Definition table;
+    addColumns(table);
+    const std::int32_t k = table_addConstraint(table);
+    constraint_parseConditions(k, "");
+    EXPECT_EQ(constraint_conditionCount(k), 0);
+    table_resetDirty(table);
+    constraint_parseConditions(k, "((\"A\" > 0)\r\nAND (b IS NOT NULL))");
+    EXPECT_EQ(table_isDirty(table), 1);
+    ASSERT_EQ(constraint_conditionCount(k), 1);
+    const std::int32_t d = constraint_condition(k, 0);
+    EXPECT_EQ(condition_column(d), "((\"A\" > 0) AND (b IS NOT NULL))");
+    EXPECT_EQ(condition_predicate(d), "=");
+    EXPECT_EQ(condition_expression(d), "TRUE");
+    EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL)) = TRUE))\r\n"));
+}
