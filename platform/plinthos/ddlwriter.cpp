@@ -143,6 +143,23 @@ std::optional<QString> oneLineQuery(const QString& query)
     return line;
 }
 
+// COMMENT ON TABLE and COLUMN for the comments a new table has; the
+// literals keep every line break inside them, so no line of the script
+// starts a comment.
+QStringList comments(const Table& table, const QString& target, const std::vector<const Column*>& columns)
+{
+    QStringList statements;
+    const auto literal = &Functions::quoteLiteralForScript;
+    if (!table.comment.isEmpty())
+        statements << QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(target, literal(table.comment));
+    for (const Column* column : columns) {
+        if (!column->comment.isEmpty())
+            statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
+                              .arg(target, quoted(writtenName(table, column->name)), literal(column->comment));
+    }
+    return statements;
+}
+
 // The statements of one ALTER TABLE, kept apart by kind: drops come first.
 struct AlterScript {
     explicit AlterScript(QString alterTable) : alter(std::move(alterTable)) {}
@@ -262,7 +279,10 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
         clauses << QStringLiteral("PRIMARY KEY (%1)").arg(nameList(keys));
     for (const Constraint* constraint : writableConstraints(table))
         clauses << checkClause(table, *constraint);
-    return QStringLiteral("CREATE TABLE %1 (\r\n  %2\r\n)").arg(target, clauses.join(QStringLiteral(",\r\n  ")));
+    QStringList statements = {
+        QStringLiteral("CREATE TABLE %1 (\r\n  %2\r\n)").arg(target, clauses.join(QStringLiteral(",\r\n  ")))};
+    statements << comments(table, target, columns);
+    return statements.join(separator);
 }
 
 QString alterStatement(const Table& table, const Table& old, bool ignoreIncomplete)

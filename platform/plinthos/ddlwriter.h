@@ -9,6 +9,8 @@
 //     PRIMARY KEY ("C"),
 //     CONSTRAINT "CK" CHECK (("A" > 0))
 //   )
+//   COMMENT ON TABLE "O"."N" IS '...' and COMMENT ON COLUMN "O"."N"."A" IS
+//   '...' for the comments, E'...' when they hold a line break
 //
 // A query table (mode 2) is CREATE TABLE "O"."N" ("A", "B") AS <query>, the
 // query on one line without its comments; a query that holds a ";" outside

@@ -63,7 +63,9 @@ void table_setOwner(std::int32_t table, const QString& owner);
 QString table_basedOn(std::int32_t table);
 void table_setBasedOn(std::int32_t table, const QString& basedOn);
 
-// Options: kept and described here; the statements they make are to come.
+// Options: kept and described here. CREATE writes the table's and the
+// columns' comments; the statements of the other options, and of changed
+// comments in ALTER, are to come.
 QString table_comment(std::int32_t table);
 void table_setComment(std::int32_t table, const QString& comment);
 QString table_duplicates(std::int32_t table);

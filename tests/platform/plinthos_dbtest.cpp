@@ -461,3 +461,18 @@ TEST_F(PlinthosDbTest, AlterAddsDropsAndChangesChecks)
     table_delete(readCopy);
     table_delete(read);
 }
+
+// Comments whose lines start like comments run as the comments they are.
+TEST_F(PlinthosDbTest, CommentsRunAsWritten)
+{
+    table_setName(table_, "Com'\"");
+    addColumns(table_, {{"c'\"", "Integer", "", "", ""}});
+    table_setComment(table_, "it's\r\n//x\r\n-- y");
+    column_setComment(table_column(table_, 0), "--z\n//");
+    EXPECT_EQ(runScript(table_genCreateStatement(table_)), 3);
+    const QString relation = "'\"Plin\"\"th''os;[x]\".\"Com''\"\"\"'::regclass";
+    EXPECT_EQ(values("SELECT pg_catalog.obj_description(" + relation + ", 'pg_class')"),
+              QStringList({"it's\r\n//x\r\n-- y"}));
+    EXPECT_EQ(values("SELECT pg_catalog.col_description(" + relation + ", 1)"), QStringList({"--z\n//"}));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+}

@@ -706,3 +706,14 @@ TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
     EXPECT_EQ(condition_expression(d), "TRUE");
     EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL)) = TRUE))\r\n"));
 }
+
+TEST(PlinthosComments, ANewTableWritesItsCommentsAsLiterals)
+{
+    Definition table;
+    addColumns(table);
+    table_setComment(table, "it's\r\n//x");
+    column_setComment(table_column(table, 1), "--y");
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10)\r\n)" + sep
+                  + "COMMENT ON TABLE \"T\" IS E'it''s\\r\\n//x'" + sep + "COMMENT ON COLUMN \"T\".\"b\" IS '--y'");
+}
