@@ -1,6 +1,7 @@
 #include "platform/plinthos/catalogreader.h"
 
 #include "platform/odbcdriver/odbcdriver.h"
+#include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
 
 #include <QStringList>
@@ -169,7 +170,12 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
                                               "WHERE %1::text = ? AND tablename::text = ? ORDER BY indexname, columnno")
                                    .arg(ownerColumn),
                                exact);
-    if (!columns || !indexes || columns->empty())
+    const auto checks = query(connection,
+                              QStringLiteral("SELECT constraintname::text, definition FROM domain.constraints "
+                                             "WHERE %1::text = ? AND tablename::text = ? ORDER BY constraintname")
+                                  .arg(ownerColumn),
+                              exact);
+    if (!columns || !indexes || !checks || columns->empty())
         return std::nullopt;
 
     Table table;
@@ -199,6 +205,15 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
     for (const auto& [index, names] : uniqueIndexes) {
         if (names.size() == 1 && !byName.at(names.front())->key)
             byName.at(names.front())->unique = true;
+    }
+    for (const Row& row : *checks) {
+        Constraint& constraint = table.addConstraint();
+        constraint.alterType = alterTypeRead;
+        constraint.name = row[0];
+        for (Condition& condition : parseConditions(row[1])) {
+            condition.alterType = alterTypeRead;
+            constraint.addCondition() = condition;
+        }
     }
     return table;
 }

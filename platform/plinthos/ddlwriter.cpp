@@ -1,5 +1,6 @@
 #include "platform/plinthos/ddlwriter.h"
 
+#include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
@@ -24,16 +25,11 @@ QString quoted(const QString& name)
     return Functions::quoteIdentifierForScript(name);
 }
 
-// How a name the user typed is written.
-QString newName(const Table& table, const QString& name)
-{
-    return table.caseSensitive ? name : name.toUpper();
-}
-
 bool hasIncomplete(const Table& table)
 {
     return std::any_of(table.columns.begin(), table.columns.end(),
-                       [](const auto& c) { return !c->isEmpty() && incompleteCell(*c); });
+                       [](const auto& c) { return !c->isEmpty() && incompleteCell(*c); })
+           || firstIncompleteCondition(table);
 }
 
 // "Incomplete" or "Error" in place of a script, or "" to write one.
@@ -69,6 +65,43 @@ std::vector<const Column*> keyColumns(const std::vector<const Column*>& columns)
     return keys;
 }
 
+std::vector<const Constraint*> writableConstraints(const Table& table)
+{
+    std::vector<const Constraint*> constraints;
+    for (const auto& constraint : table.constraints) {
+        if (isWritable(table, *constraint))
+            constraints.push_back(constraint.get());
+    }
+    return constraints;
+}
+
+// The column a condition names, by identity; 0 for a function term.
+std::int32_t columnIdentity(const Table& table, const QString& name)
+{
+    const Column* column = table.columnNamed(name);
+    return column ? column->identity : 0;
+}
+
+// Whether a kept constraint reads differently now. A condition still naming
+// the same column after its rename is unchanged: PostgreSQL renames inside
+// the constraint itself.
+bool constraintChanged(const Table& table, const Constraint& constraint, const Table& old, const Constraint& before)
+{
+    if (constraint.name != before.name || constraint.conditions.size() != before.conditions.size())
+        return true;
+    for (size_t i = 0; i < constraint.conditions.size(); ++i) {
+        Condition now = *constraint.conditions[i];
+        Condition then = *before.conditions[i];
+        const std::int32_t column = columnIdentity(table, now.column);
+        if (column != 0 && column == columnIdentity(old, then.column))
+            now.column = then.column;
+        now.alterType = then.alterType;
+        if (!(now == then))
+            return true;
+    }
+    return false;
+}
+
 QString nameList(const std::vector<QString>& names)
 {
     return QStringList(names.begin(), names.end()).join(QStringLiteral(", "));
@@ -77,7 +110,7 @@ QString nameList(const std::vector<QString>& names)
 // "A" type NOT NULL DEFAULT x, as CREATE TABLE and ADD COLUMN write it.
 QString columnClause(const Table& table, const Column& column)
 {
-    QString clause = quoted(newName(table, column.name)) + QLatin1Char(' ') + *postgresType(column);
+    QString clause = quoted(writtenName(table, column.name)) + QLatin1Char(' ') + *postgresType(column);
     const DefaultSql defaultValue = defaultSql(column);
     if (column.notNull && !column.key && defaultValue.kind != DefaultSql::Identity)
         clause += QStringLiteral(" NOT NULL");
@@ -110,6 +143,23 @@ std::optional<QString> oneLineQuery(const QString& query)
     return line;
 }
 
+// COMMENT ON TABLE and COLUMN for the comments a new table has; the
+// literals keep every line break inside them, so no line of the script
+// starts a comment.
+QStringList comments(const Table& table, const QString& target, const std::vector<const Column*>& columns)
+{
+    QStringList statements;
+    const auto literal = &Functions::quoteLiteralForScript;
+    if (!table.comment.isEmpty())
+        statements << QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(target, literal(table.comment));
+    for (const Column* column : columns) {
+        if (!column->comment.isEmpty())
+            statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
+                              .arg(target, quoted(writtenName(table, column->name)), literal(column->comment));
+    }
+    return statements;
+}
+
 // The statements of one ALTER TABLE, kept apart by kind: drops come first.
 struct AlterScript {
     explicit AlterScript(QString alterTable) : alter(std::move(alterTable)) {}
@@ -118,7 +168,7 @@ struct AlterScript {
     QString addColumn(const Table& table, const Column& column)
     {
         additions << alter + QStringLiteral("ADD COLUMN ") + columnClause(table, column);
-        return newName(table, column.name);
+        return writtenName(table, column.name);
     }
 
     // Adds what turns `before` into `column`; gives the column's name then.
@@ -128,7 +178,7 @@ struct AlterScript {
         const bool sameName = column.name == before.name
                               || (!table.caseSensitive && column.name.compare(before.name, Qt::CaseInsensitive) == 0);
         if (!sameName) {
-            name = newName(table, column.name);
+            name = writtenName(table, column.name);
             renames << alter + QStringLiteral("RENAME COLUMN %1 TO %2").arg(quoted(before.name), quoted(name));
         }
         const QString alterColumn = alter + QStringLiteral("ALTER COLUMN ") + quoted(name) + QLatin1Char(' ');
@@ -160,6 +210,41 @@ struct AlterScript {
     QStringList drops, renames, changes, additions;
 };
 
+// A new constraint is added, a removed one dropped, a changed one dropped
+// and added again. A constraint of alter type 1 is new even when the old
+// copy holds a twin; an empty one is neither.
+void alterConstraints(AlterScript& script, const Table& table, const Table& old)
+{
+    std::unordered_map<std::int32_t, const Constraint*> oldByIdentity;
+    for (const auto& constraint : old.constraints) {
+        if (!constraint->isEmpty())
+            oldByIdentity.emplace(constraint->identity, constraint.get());
+    }
+    std::unordered_map<std::int32_t, const Constraint*> kept;
+    for (const auto& constraint : table.constraints) {
+        const auto found = oldByIdentity.find(constraint->identity);
+        if (constraint->alterType == alterTypeRead && !constraint->isEmpty() && found != oldByIdentity.end())
+            kept.emplace(constraint->identity, found->second);
+    }
+    const auto drop = [&](const Constraint& constraint) {
+        if (!constraint.name.isEmpty())
+            script.drops << script.alter + QStringLiteral("DROP CONSTRAINT ") + quoted(constraint.name);
+    };
+    for (const auto& constraint : old.constraints) {
+        if (!constraint->isEmpty() && !kept.count(constraint->identity))
+            drop(*constraint);
+    }
+    for (const Constraint* constraint : writableConstraints(table)) {
+        const auto found = kept.find(constraint->identity);
+        if (found != kept.end()) {
+            if (!constraintChanged(table, *constraint, old, *found->second))
+                continue;
+            drop(*found->second);
+        }
+        script.additions << script.alter + QStringLiteral("ADD ") + checkClause(table, *constraint);
+    }
+}
+
 }  // namespace
 
 QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaSpelling& schemaSpelling)
@@ -171,25 +256,33 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
         return answer;
 
     const auto spelling = table.owner.isEmpty() || !schemaSpelling ? std::nullopt : schemaSpelling(table.owner);
-    const QString target = qualified(spelling.value_or(newName(table, table.owner)), newName(table, table.name));
+    const QString target = qualified(spelling.value_or(writtenName(table, table.owner)), writtenName(table, table.name));
     if (table.mode == 2) {
         const auto query = oneLineQuery(table.createAs);
         if (!query)
             return incomplete;
         std::vector<QString> names;
         for (const Column* column : columns)
-            names.push_back(quoted(newName(table, column->name)));
-        return QStringLiteral("CREATE TABLE %1 (%2) AS %3").arg(target, nameList(names), *query);
+            names.push_back(quoted(writtenName(table, column->name)));
+        QStringList statements = {QStringLiteral("CREATE TABLE %1 (%2) AS %3").arg(target, nameList(names), *query)};
+        for (const Constraint* constraint : writableConstraints(table))
+            statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(target, checkClause(table, *constraint));
+        return statements.join(separator);
     }
     QStringList clauses;
     for (const Column* column : columns)
         clauses << columnClause(table, *column);
     std::vector<QString> keys;
     for (const Column* column : keyColumns(columns))
-        keys.push_back(quoted(newName(table, column->name)));
+        keys.push_back(quoted(writtenName(table, column->name)));
     if (!keys.empty())
         clauses << QStringLiteral("PRIMARY KEY (%1)").arg(nameList(keys));
-    return QStringLiteral("CREATE TABLE %1 (\r\n  %2\r\n)").arg(target, clauses.join(QStringLiteral(",\r\n  ")));
+    for (const Constraint* constraint : writableConstraints(table))
+        clauses << checkClause(table, *constraint);
+    QStringList statements = {
+        QStringLiteral("CREATE TABLE %1 (\r\n  %2\r\n)").arg(target, clauses.join(QStringLiteral(",\r\n  ")))};
+    statements << comments(table, target, columns);
+    return statements.join(separator);
 }
 
 QString alterStatement(const Table& table, const Table& old, bool ignoreIncomplete)
@@ -236,6 +329,7 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
     }
     if (!newKeys.empty())
         script.additions << script.alter + QStringLiteral("ADD PRIMARY KEY (%1)").arg(nameList(newKeys));
+    alterConstraints(script, table, old);
     return script.text();
 }
 

@@ -22,6 +22,23 @@ QJsonObject columnObject(const Column& column)
     };
 }
 
+QJsonObject constraintObject(const Constraint& constraint)
+{
+    QJsonArray conditions;
+    for (const auto& condition : constraint.conditions) {
+        conditions.append(QJsonObject{
+            {"alter", condition->alterType},     {"column", condition->column},
+            {"predicate", condition->predicate}, {"expression", condition->expression},
+            {"log", condition->logOperator},     {"not", condition->notOperator},
+            {"noExpression", condition->noExpression},
+        });
+    }
+    return QJsonObject{
+        {"id", constraint.identity}, {"alter", constraint.alterType},
+        {"name", constraint.name},   {"conditions", conditions},
+    };
+}
+
 // Reads typed fields; the first missing or mistyped one spoils it.
 class Reader {
 public:
@@ -56,6 +73,41 @@ private:
     bool ok_ = true;
 };
 
+std::shared_ptr<Condition> parseCondition(const QJsonValue& value)
+{
+    const QJsonObject fields = value.toObject();
+    Reader field(fields);
+    auto condition = std::make_shared<Condition>();
+    condition->alterType = field.number("alter");
+    condition->column = field.text("column");
+    condition->predicate = field.text("predicate");
+    condition->expression = field.text("expression");
+    condition->logOperator = field.text("log");
+    condition->notOperator = field.flag("not");
+    condition->noExpression = field.flag("noExpression");
+    return value.isObject() && field.ok() ? condition : nullptr;
+}
+
+std::shared_ptr<Constraint> parseConstraint(const QJsonValue& value)
+{
+    const QJsonObject fields = value.toObject();
+    Reader field(fields);
+    auto constraint = std::make_shared<Constraint>();
+    constraint->identity = field.number("id");
+    constraint->alterType = field.number("alter");
+    constraint->name = field.text("name");
+    const QJsonValue conditions = fields.value(QLatin1String("conditions"));
+    if (!value.isObject() || !field.ok() || !conditions.isArray())
+        return nullptr;
+    for (const QJsonValue& item : conditions.toArray()) {
+        std::shared_ptr<Condition> condition = parseCondition(item);
+        if (!condition)
+            return nullptr;
+        constraint->conditions.push_back(std::move(condition));
+    }
+    return constraint;
+}
+
 }  // namespace
 
 QString describe(const Table& table)
@@ -63,6 +115,9 @@ QString describe(const Table& table)
     QJsonArray columns;
     for (const auto& column : table.columns)
         columns.append(columnObject(*column));
+    QJsonArray constraints;
+    for (const auto& constraint : table.constraints)
+        constraints.append(constraintObject(*constraint));
     const QJsonObject object{
         {"version", descriptionVersion},
         {"mode", table.mode},
@@ -79,6 +134,7 @@ QString describe(const Table& table)
         {"ignoreRollback", table.ignoreRollback},
         {"lastIdentity", table.lastIdentity},
         {"columns", columns},
+        {"constraints", constraints},
     };
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -137,6 +193,17 @@ std::optional<Table> parseDescription(const QString& text)
             || !identities.insert(column->identity).second)
             return std::nullopt;
         table.columns.push_back(std::move(column));
+    }
+    // Texts written before constraints were kept have none.
+    const QJsonValue constraints = object.value(QLatin1String("constraints"));
+    if (!constraints.isUndefined() && !constraints.isArray())
+        return std::nullopt;
+    for (const QJsonValue& value : constraints.toArray()) {
+        std::shared_ptr<Constraint> constraint = parseConstraint(value);
+        if (!constraint || constraint->identity < 1 || constraint->identity > table.lastIdentity
+            || !identities.insert(constraint->identity).second)
+            return std::nullopt;
+        table.constraints.push_back(std::move(constraint));
     }
     return table;
 }

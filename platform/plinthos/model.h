@@ -32,8 +32,38 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
-// A table definition's content. Constraints and foreign keys join the
-// columns here as members of their own.
+// One condition of a check constraint as the constraint editor fills it:
+// a column or function term, a predicate, an expression, and the AND or OR
+// that joins it to the next ("<none>" on the last).
+struct Condition {
+    std::int32_t alterType = alterTypeNew;
+    QString column;
+    QString predicate;
+    QString expression;
+    QString logOperator = QStringLiteral("<none>");
+    bool notOperator = false;
+    bool noExpression = false;
+
+    // Nothing typed into it: such a row is neither incomplete nor generated.
+    bool isEmpty() const;
+    bool operator==(const Condition&) const = default;
+};
+
+// A check constraint: its conditions are shared only inside one definition,
+// like the columns.
+struct Constraint {
+    std::int32_t identity = 0;  // kept by copies: how ALTER finds its old self
+    std::int32_t alterType = alterTypeNew;
+    QString name;
+    std::vector<std::shared_ptr<Condition>> conditions;
+
+    Condition& addCondition();
+    bool isEmpty() const;
+    bool sameContent(const Constraint& other) const;
+};
+
+// A table definition's content. Foreign keys join the columns and
+// constraints here as members of their own.
 struct Table {
     std::int32_t mode = 0;  // 0 none, 1 from a table, 2 from a query, 3 alter
     QString name;
@@ -50,6 +80,7 @@ struct Table {
     // Shared only inside one definition: a column handle holds a weak
     // reference, so it goes stale when its column leaves.
     std::vector<std::shared_ptr<Column>> columns;
+    std::vector<std::shared_ptr<Constraint>> constraints;
     std::int32_t lastIdentity = 0;
 
     Table() = default;
@@ -61,8 +92,17 @@ struct Table {
 
     // A new column at the end, with an identity of its own.
     Column& addColumn();
+    // A new constraint at the end, without conditions.
+    Constraint& addConstraint();
     std::int32_t keyCount() const;
+    // The column of that name (without regard to case unless the table is
+    // case sensitive); nullptr when there is none.
+    const Column* columnNamed(const QString& name) const;
     bool sameContent(const Table& other) const;
 };
+
+// How a name the user typed is written: as typed when the table is case
+// sensitive, else in upper case.
+QString writtenName(const Table& table, const QString& name);
 
 }  // namespace Plinthos

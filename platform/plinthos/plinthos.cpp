@@ -1,6 +1,7 @@
 #include "platform/plinthos/plinthos.h"
 
 #include "platform/plinthos/catalogreader.h"
+#include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
 #include "platform/plinthos/ddlwriter.h"
 #include "platform/plinthos/description.h"
@@ -22,13 +23,21 @@ struct Definition {
     bool ignoreIncomplete = false;
     SQLHDBC connection = SQL_NULL_HDBC;
     SQLHENV environment = SQL_NULL_HENV;
-    std::vector<std::int32_t> columnHandles;  // handed out, to forget with the definition
+    std::vector<std::int32_t> memberHandles;  // handed out, to forget with the definition
 };
 
-struct ColumnHandle {
+// The kinds of member a handle can stand for; a handle of one kind given
+// where another is expected counts as stale.
+template <typename Member> struct MemberKind;
+template <> struct MemberKind<Column> { static constexpr int value = 0; };
+template <> struct MemberKind<Constraint> { static constexpr int value = 1; };
+template <> struct MemberKind<Condition> { static constexpr int value = 2; };
+
+struct MemberHandle {
     std::int32_t table;
-    std::weak_ptr<Column> column;
-    const Column* address;  // its key among the handles by column
+    int kind;
+    std::weak_ptr<void> member;
+    const void* address;  // its key among the handles by member
 };
 
 // Every handle ever handed out comes from one counter, so a freed handle is
@@ -46,7 +55,7 @@ public:
         const auto found = tables_.find(table);
         if (found == tables_.end())
             return;
-        forgetColumns(*found->second);
+        forgetMembers(*found->second);
         tables_.erase(found);
     }
     Definition* table(std::int32_t handle)
@@ -54,46 +63,54 @@ public:
         const auto found = tables_.find(handle);
         return found == tables_.end() ? nullptr : found->second.get();
     }
-    // The handle of a column of the table, handed out on first request.
-    std::int32_t handleOf(std::int32_t table, Definition& definition, const std::shared_ptr<Column>& column)
+    // The handle of a member of the table, handed out on first request.
+    template <typename Member>
+    std::int32_t handleOf(std::int32_t table, Definition& definition, const std::shared_ptr<Member>& member)
     {
-        const auto known = byColumn_.find(column.get());
-        if (known != byColumn_.end()) {
-            const auto entry = columns_.find(known->second);
-            if (entry != columns_.end() && entry->second.column.lock() == column)
+        const auto known = byAddress_.find(member.get());
+        if (known != byAddress_.end()) {
+            const auto entry = members_.find(known->second);
+            if (entry != members_.end() && entry->second.member.lock() == member)
                 return known->second;
         }
         const std::int32_t handle = next();
-        columns_.emplace(handle, ColumnHandle{table, column, column.get()});
-        byColumn_[column.get()] = handle;
-        definition.columnHandles.push_back(handle);
+        members_.emplace(handle, MemberHandle{table, MemberKind<Member>::value, member, member.get()});
+        byAddress_[member.get()] = handle;
+        definition.memberHandles.push_back(handle);
         return handle;
     }
-    // A column with its definition, or {nullptr, nullptr} for a stale handle.
-    std::pair<Definition*, Column*> column(std::int32_t handle)
+    // A member with its definition, or {nullptr, nullptr} for a stale handle.
+    template <typename Member>
+    std::pair<Definition*, Member*> member(std::int32_t handle)
     {
-        const auto found = columns_.find(handle);
-        if (found == columns_.end())
+        const auto found = members_.find(handle);
+        if (found == members_.end() || found->second.kind != MemberKind<Member>::value)
             return {nullptr, nullptr};
         Definition* definition = table(found->second.table);
-        const std::shared_ptr<Column> column = found->second.column.lock();
-        if (!definition || !column)
+        const std::shared_ptr<void> member = found->second.member.lock();
+        if (!definition || !member)
             return {nullptr, nullptr};
-        return {definition, column.get()};
+        return {definition, static_cast<Member*>(member.get())};
     }
-    // Forgets the columns of a definition whose members were replaced.
-    void forgetColumns(Definition& definition)
+    // The table handle a member belongs to, 0 for a stale handle.
+    std::int32_t tableOf(std::int32_t handle) const
     {
-        for (const std::int32_t handle : definition.columnHandles) {
-            const auto found = columns_.find(handle);
-            if (found == columns_.end())
+        const auto found = members_.find(handle);
+        return found == members_.end() ? 0 : found->second.table;
+    }
+    // Forgets the members of a definition whose members were replaced.
+    void forgetMembers(Definition& definition)
+    {
+        for (const std::int32_t handle : definition.memberHandles) {
+            const auto found = members_.find(handle);
+            if (found == members_.end())
                 continue;
-            const auto address = byColumn_.find(found->second.address);
-            if (address != byColumn_.end() && address->second == handle)
-                byColumn_.erase(address);
-            columns_.erase(found);
+            const auto address = byAddress_.find(found->second.address);
+            if (address != byAddress_.end() && address->second == handle)
+                byAddress_.erase(address);
+            members_.erase(found);
         }
-        definition.columnHandles.clear();
+        definition.memberHandles.clear();
     }
 
 private:
@@ -103,14 +120,14 @@ private:
             last_ = 0;
         do {
             ++last_;
-        } while (tables_.count(last_) || columns_.count(last_));
+        } while (tables_.count(last_) || members_.count(last_));
         return last_;
     }
 
     std::int32_t last_ = 0;
     std::unordered_map<std::int32_t, std::unique_ptr<Definition>> tables_;
-    std::unordered_map<std::int32_t, ColumnHandle> columns_;
-    std::unordered_map<const Column*, std::int32_t> byColumn_;
+    std::unordered_map<std::int32_t, MemberHandle> members_;
+    std::unordered_map<const void*, std::int32_t> byAddress_;
 };
 
 Handles& handles()
@@ -144,19 +161,27 @@ Value getTable(std::int32_t table, Value Table::*field)
     return definition ? definition->content.*field : Value{};
 }
 
-template <typename Value>
-void setColumn(std::int32_t column, Value Column::*field, const Value& value)
+template <typename Member, typename Value>
+void setMember(std::int32_t handle, Value Member::*field, const Value& value)
 {
-    const auto [definition, target] = handles().column(column);
+    const auto [definition, target] = handles().member<Member>(handle);
     if (target)
         setContent(*definition, target->*field, value);
 }
 
-template <typename Value>
-Value getColumn(std::int32_t column, Value Column::*field)
+template <typename Member, typename Value>
+Value getMember(std::int32_t handle, Value Member::*field)
 {
-    const Column* target = handles().column(column).second;
+    const Member* target = handles().member<Member>(handle).second;
     return target ? target->*field : Value{};
+}
+
+// Alter types are no content: setting one never makes a definition dirty.
+template <typename Member>
+void setAlterTypeOf(std::int32_t handle, std::int32_t alterType)
+{
+    if (Member* target = handles().member<Member>(handle).second)
+        target->alterType = alterType;
 }
 
 std::uint8_t byte(bool flag)
@@ -169,13 +194,29 @@ void replaceContent(Definition& definition, Table content)
 {
     if (!definition.content.sameContent(content))
         definition.dirty = true;
-    handles().forgetColumns(definition);
+    handles().forgetMembers(definition);
     definition.content = std::move(content);
+}
+
+template <typename Member>
+bool validIndex(const std::vector<Member>& members, std::int32_t index)
+{
+    return index >= 0 && size_t(index) < members.size();
 }
 
 bool validIndex(const Definition& definition, std::int32_t index)
 {
-    return index >= 0 && size_t(index) < definition.content.columns.size();
+    return validIndex(definition.content.columns, index);
+}
+
+// Removes the member at index, later ones moving down; true when removed.
+template <typename Member>
+bool removeAt(std::vector<Member>& members, std::int32_t index)
+{
+    if (!validIndex(members, index))
+        return false;
+    members.erase(members.begin() + index);
+    return true;
 }
 
 }  // namespace
@@ -211,6 +252,7 @@ void table_reset(std::int32_t table)
         return;
     Table emptied = definition->content;
     emptied.columns.clear();
+    emptied.constraints.clear();
     emptied.createAs.clear();
     replaceContent(*definition, std::move(emptied));
 }
@@ -251,6 +293,11 @@ void table_setAlterType(std::int32_t table, std::int32_t alterType)
     if (Definition* definition = handles().table(table)) {
         for (const auto& column : definition->content.columns)
             column->alterType = alterType;
+        for (const auto& constraint : definition->content.constraints) {
+            constraint->alterType = alterType;
+            for (const auto& condition : constraint->conditions)
+                condition->alterType = alterType;
+        }
     }
 }
 
@@ -316,11 +363,8 @@ std::int32_t table_addColumn(std::int32_t table)
 void table_removeColumn(std::int32_t table, std::int32_t index)
 {
     Definition* definition = handles().table(table);
-    if (!definition || !validIndex(*definition, index))
-        return;
-    auto& columns = definition->content.columns;
-    columns.erase(columns.begin() + index);
-    definition->dirty = true;
+    if (definition && removeAt(definition->content.columns, index))
+        definition->dirty = true;
 }
 
 void table_twistColumns(std::int32_t table, std::int32_t index)
@@ -339,46 +383,177 @@ std::int32_t table_keyCount(std::int32_t table)
     return definition ? definition->content.keyCount() : 0;
 }
 
-QString column_name(std::int32_t column) { return getColumn(column, &Column::name); }
-void column_setName(std::int32_t column, const QString& name) { setColumn(column, &Column::name, name); }
-QString column_dataType(std::int32_t column) { return getColumn(column, &Column::dataType); }
+QString column_name(std::int32_t column) { return getMember(column, &Column::name); }
+void column_setName(std::int32_t column, const QString& name) { setMember(column, &Column::name, name); }
+QString column_dataType(std::int32_t column) { return getMember(column, &Column::dataType); }
 
 void column_setDataType(std::int32_t column, const QString& dataType)
 {
     const NormalisedType type = normaliseDataType(dataType);
-    setColumn(column, &Column::dataType, type.dataType);
+    setMember(column, &Column::dataType, type.dataType);
     if (!type.codeType.isEmpty())
-        setColumn(column, &Column::codeType, type.codeType);
+        setMember(column, &Column::codeType, type.codeType);
 }
 
-QString column_dimension(std::int32_t column) { return getColumn(column, &Column::dimension); }
+QString column_dimension(std::int32_t column) { return getMember(column, &Column::dimension); }
 void column_setDimension(std::int32_t column, const QString& dimension)
 {
-    setColumn(column, &Column::dimension, dimension);
+    setMember(column, &Column::dimension, dimension);
 }
-QString column_codeType(std::int32_t column) { return getColumn(column, &Column::codeType); }
-void column_setCodeType(std::int32_t column, const QString& codeType) { setColumn(column, &Column::codeType, codeType); }
-QString column_defaultValue(std::int32_t column) { return getColumn(column, &Column::defaultValue); }
+QString column_codeType(std::int32_t column) { return getMember(column, &Column::codeType); }
+void column_setCodeType(std::int32_t column, const QString& codeType) { setMember(column, &Column::codeType, codeType); }
+QString column_defaultValue(std::int32_t column) { return getMember(column, &Column::defaultValue); }
 void column_setDefaultValue(std::int32_t column, const QString& value)
 {
-    setColumn(column, &Column::defaultValue, value);
+    setMember(column, &Column::defaultValue, value);
 }
-QString column_comment(std::int32_t column) { return getColumn(column, &Column::comment); }
-void column_setComment(std::int32_t column, const QString& comment) { setColumn(column, &Column::comment, comment); }
-std::uint8_t column_key(std::int32_t column) { return byte(getColumn(column, &Column::key)); }
-void column_setKey(std::int32_t column, std::uint8_t flag) { setColumn(column, &Column::key, flag != 0); }
-std::int32_t column_keyPos(std::int32_t column) { return getColumn(column, &Column::keyPos); }
-void column_setKeyPos(std::int32_t column, std::int32_t position) { setColumn(column, &Column::keyPos, position); }
-std::uint8_t column_notNull(std::int32_t column) { return byte(getColumn(column, &Column::notNull)); }
-void column_setNotNull(std::int32_t column, std::uint8_t flag) { setColumn(column, &Column::notNull, flag != 0); }
-std::uint8_t column_unique(std::int32_t column) { return byte(getColumn(column, &Column::unique)); }
-void column_setUnique(std::int32_t column, std::uint8_t flag) { setColumn(column, &Column::unique, flag != 0); }
-std::int32_t column_alterType(std::int32_t column) { return getColumn(column, &Column::alterType); }
+QString column_comment(std::int32_t column) { return getMember(column, &Column::comment); }
+void column_setComment(std::int32_t column, const QString& comment) { setMember(column, &Column::comment, comment); }
+std::uint8_t column_key(std::int32_t column) { return byte(getMember(column, &Column::key)); }
+void column_setKey(std::int32_t column, std::uint8_t flag) { setMember(column, &Column::key, flag != 0); }
+std::int32_t column_keyPos(std::int32_t column) { return getMember(column, &Column::keyPos); }
+void column_setKeyPos(std::int32_t column, std::int32_t position) { setMember(column, &Column::keyPos, position); }
+std::uint8_t column_notNull(std::int32_t column) { return byte(getMember(column, &Column::notNull)); }
+void column_setNotNull(std::int32_t column, std::uint8_t flag) { setMember(column, &Column::notNull, flag != 0); }
+std::uint8_t column_unique(std::int32_t column) { return byte(getMember(column, &Column::unique)); }
+void column_setUnique(std::int32_t column, std::uint8_t flag) { setMember(column, &Column::unique, flag != 0); }
+std::int32_t column_alterType(std::int32_t column) { return getMember(column, &Column::alterType); }
 
 void column_setAlterType(std::int32_t column, std::int32_t alterType)
 {
-    if (Column* target = handles().column(column).second)
-        target->alterType = alterType;
+    setAlterTypeOf<Column>(column, alterType);
+}
+
+std::int32_t table_constraintCount(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? std::int32_t(definition->content.constraints.size()) : 0;
+}
+
+std::int32_t table_constraint(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (!definition || !validIndex(definition->content.constraints, index))
+        return 0;
+    return handles().handleOf(table, *definition, definition->content.constraints[size_t(index)]);
+}
+
+std::int32_t table_addConstraint(std::int32_t table)
+{
+    Definition* definition = handles().table(table);
+    if (!definition)
+        return 0;
+    definition->content.addConstraint();
+    definition->dirty = true;
+    return handles().handleOf(table, *definition, definition->content.constraints.back());
+}
+
+void table_removeConstraint(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (definition && removeAt(definition->content.constraints, index))
+        definition->dirty = true;
+}
+
+QString constraint_name(std::int32_t constraint) { return getMember(constraint, &Constraint::name); }
+void constraint_setName(std::int32_t constraint, const QString& name)
+{
+    setMember(constraint, &Constraint::name, name);
+}
+std::int32_t constraint_alterType(std::int32_t constraint) { return getMember(constraint, &Constraint::alterType); }
+void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType)
+{
+    setAlterTypeOf<Constraint>(constraint, alterType);
+}
+
+std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text)
+{
+    const Definition* definition = handles().member<Constraint>(constraint).first;
+    return byte(definition && isFunctionTerm(definition->content, text));
+}
+
+void constraint_parseConditions(std::int32_t constraint, const QString& definition)
+{
+    const auto [table, target] = handles().member<Constraint>(constraint);
+    if (!target)
+        return;
+    for (const Condition& condition : parseConditions(definition)) {
+        target->addCondition() = condition;
+        table->dirty = true;
+    }
+}
+
+std::int32_t constraint_conditionCount(std::int32_t constraint)
+{
+    const Constraint* target = handles().member<Constraint>(constraint).second;
+    return target ? std::int32_t(target->conditions.size()) : 0;
+}
+
+std::int32_t constraint_condition(std::int32_t constraint, std::int32_t index)
+{
+    const auto [definition, target] = handles().member<Constraint>(constraint);
+    if (!target || !validIndex(target->conditions, index))
+        return 0;
+    return handles().handleOf(handles().tableOf(constraint), *definition, target->conditions[size_t(index)]);
+}
+
+std::int32_t constraint_addCondition(std::int32_t constraint)
+{
+    const auto [definition, target] = handles().member<Constraint>(constraint);
+    if (!target)
+        return 0;
+    target->addCondition();
+    definition->dirty = true;
+    return handles().handleOf(handles().tableOf(constraint), *definition, target->conditions.back());
+}
+
+void constraint_removeCondition(std::int32_t constraint, std::int32_t index)
+{
+    const auto [definition, target] = handles().member<Constraint>(constraint);
+    if (target && removeAt(target->conditions, index))
+        definition->dirty = true;
+}
+
+QString condition_column(std::int32_t condition) { return getMember(condition, &Condition::column); }
+void condition_setColumn(std::int32_t condition, const QString& column)
+{
+    setMember(condition, &Condition::column, column);
+}
+QString condition_predicate(std::int32_t condition) { return getMember(condition, &Condition::predicate); }
+void condition_setPredicate(std::int32_t condition, const QString& predicate)
+{
+    setMember(condition, &Condition::predicate, predicate);
+}
+QString condition_expression(std::int32_t condition) { return getMember(condition, &Condition::expression); }
+void condition_setExpression(std::int32_t condition, const QString& expression)
+{
+    setMember(condition, &Condition::expression, expression);
+}
+QString condition_logOperator(std::int32_t condition) { return getMember(condition, &Condition::logOperator); }
+void condition_setLogOperator(std::int32_t condition, const QString& logOperator)
+{
+    setMember(condition, &Condition::logOperator, logOperator);
+}
+std::uint8_t condition_notOperator(std::int32_t condition)
+{
+    return byte(getMember(condition, &Condition::notOperator));
+}
+void condition_setNotOperator(std::int32_t condition, std::uint8_t flag)
+{
+    setMember(condition, &Condition::notOperator, flag != 0);
+}
+std::uint8_t condition_noExpression(std::int32_t condition)
+{
+    return byte(getMember(condition, &Condition::noExpression));
+}
+void condition_setNoExpression(std::int32_t condition, std::uint8_t flag)
+{
+    setMember(condition, &Condition::noExpression, flag != 0);
+}
+std::int32_t condition_alterType(std::int32_t condition) { return getMember(condition, &Condition::alterType); }
+void condition_setAlterType(std::int32_t condition, std::int32_t alterType)
+{
+    setAlterTypeOf<Condition>(condition, alterType);
 }
 
 std::int32_t table_readTableDefinition(std::int32_t table, const QString& tableName, const QString& owner,
@@ -407,6 +582,8 @@ QString table_findIncompleteDefs(std::int32_t table)
         if (const auto cell = incompleteCell(*columns[row]))
             return QStringLiteral("0 %1 %2").arg(row).arg(int(*cell));
     }
+    if (const auto condition = firstIncompleteCondition(definition->content))
+        return QStringLiteral("1 %1 %2").arg(condition->first).arg(int(condition->second));
     return {};
 }
 

@@ -22,7 +22,8 @@
 //   never by name or position.
 // - Scripts hold one statement per piece, the pieces separated by CR LF "//"
 //   CR LF. Names are quoted, literals written so that no line of a script
-//   starts inside either; see ddlwriter.h for the statement forms.
+//   starts inside either; see ddlwriter.h and checksql.h for the statement
+//   forms.
 #include <sql.h>
 
 #include <QString>
@@ -62,7 +63,9 @@ void table_setOwner(std::int32_t table, const QString& owner);
 QString table_basedOn(std::int32_t table);
 void table_setBasedOn(std::int32_t table, const QString& basedOn);
 
-// Options: kept and described here; the statements they make are to come.
+// Options: kept and described here. CREATE writes the table's and the
+// columns' comments; the statements of the other options, and of changed
+// comments in ALTER, are to come.
 QString table_comment(std::int32_t table);
 void table_setComment(std::int32_t table, const QString& comment);
 QString table_duplicates(std::int32_t table);
@@ -126,6 +129,55 @@ void column_setUnique(std::int32_t column, std::uint8_t flag);
 std::int32_t column_alterType(std::int32_t column);
 void column_setAlterType(std::int32_t column, std::int32_t alterType);
 
+// --- Check constraints of a table ----------------------------------------------
+std::int32_t table_constraintCount(std::int32_t table);
+// 0 when there is no such constraint.
+std::int32_t table_constraint(std::int32_t table, std::int32_t index);
+// Appends a constraint named "" without conditions and gives its handle.
+std::int32_t table_addConstraint(std::int32_t table);
+// Later constraints move down.
+void table_removeConstraint(std::int32_t table, std::int32_t index);
+
+// --- Constraints -------------------------------------------------------------
+QString constraint_name(std::int32_t constraint);
+void constraint_setName(std::int32_t constraint, const QString& name);
+std::int32_t constraint_alterType(std::int32_t constraint);
+void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType);
+// 1 when the text is not a plain column of the constraint's table (matched
+// without regard to case unless the table is case sensitive): the condition
+// then writes it as SQL of its own instead of a quoted name.
+std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text);
+// Appends the conditions a catalog's check definition reads as: never an
+// empty one for a non-empty text (see checksql.h).
+void constraint_parseConditions(std::int32_t constraint, const QString& definition);
+std::int32_t constraint_conditionCount(std::int32_t constraint);
+// 0 when there is no such condition.
+std::int32_t constraint_condition(std::int32_t constraint, std::int32_t index);
+// Appends an empty condition (column "", NOT 0, predicate "", expression "",
+// noExpression 0, logOperator "<none>") and gives its handle.
+std::int32_t constraint_addCondition(std::int32_t constraint);
+// Later conditions move down.
+void constraint_removeCondition(std::int32_t constraint, std::int32_t index);
+
+// --- Conditions --------------------------------------------------------------
+// A column of the table or a function term.
+QString condition_column(std::int32_t condition);
+void condition_setColumn(std::int32_t condition, const QString& column);
+QString condition_predicate(std::int32_t condition);
+void condition_setPredicate(std::int32_t condition, const QString& predicate);
+QString condition_expression(std::int32_t condition);
+void condition_setExpression(std::int32_t condition, const QString& expression);
+// "AND" or "OR" to the next condition, "<none>" on the last.
+QString condition_logOperator(std::int32_t condition);
+void condition_setLogOperator(std::int32_t condition, const QString& logOperator);
+std::uint8_t condition_notOperator(std::int32_t condition);
+void condition_setNotOperator(std::int32_t condition, std::uint8_t flag);
+// 1 for the predicates that take no expression (NULL, TRUE, FALSE).
+std::uint8_t condition_noExpression(std::int32_t condition);
+void condition_setNoExpression(std::int32_t condition, std::uint8_t flag);
+std::int32_t condition_alterType(std::int32_t condition);
+void condition_setAlterType(std::int32_t condition, std::int32_t alterType);
+
 // --- Catalog, checks, statements, description -----------------------------------
 // Reads the table `owner`.`table` (the catalog's exact spelling, else the one
 // spelling that matches without regard to case) over the connection's
@@ -134,8 +186,10 @@ void column_setAlterType(std::int32_t column, std::int32_t alterType);
 // not be read: nothing changed.
 std::int32_t table_readTableDefinition(std::int32_t table, const QString& tableName, const QString& owner,
                                        std::uint8_t hasSchemaCatalog);
-// "" or the first incomplete member as "tab row column" (tab 0 columns; row
-// 0-based; column 0 Name, 1 Datatype, 2 Dim, 6 Default).
+// "" or the first incomplete member as "tab row column": tab 0 columns (row
+// 0-based; column 0 Name, 1 Datatype, 2 Dim, 6 Default), tab 1 conditions
+// (row: the position among all conditions of all constraints; column 1
+// Column, 2 Predicate, 3 Expression).
 QString table_findIncompleteDefs(std::int32_t table);
 // 1 when some column has a name and one of the eleven types.
 std::uint8_t table_hasValidColumns(std::int32_t table);

@@ -340,3 +340,139 @@ TEST_F(PlinthosDbTest, AFailedReadChangesNothing)
     EXPECT_EQ(table_readTableDefinition(table_, "Kept", schema, 1), 1);
     EXPECT_EQ(table_genDescription(table_), before);
 }
+
+// --- Check constraints ------------------------------------------------------------
+
+// Each condition form, under names that need every kind of quoting, lets the
+// right row in and keeps the wrong one out.
+TEST_F(PlinthosDbTest, EachConditionFormAcceptsAndRefusesTheRightRows)
+{
+    struct Case {
+        QString column, predicate;
+        bool no;
+        QString expression, accepted, refused;  // values of ("n", "t'x""")
+    };
+    const QString text = "t'x\"";
+    const std::vector<Case> cases = {
+        {"n", "=", false, "5", "5, 'a'", "6, 'a'"},
+        {"n", "<>", true, "5", "5, 'a'", "6, 'a'"},
+        {"n", "=", false, "ANY (1,2)", "2, 'a'", "3, 'a'"},
+        {"n", "<", true, "ALL (3, 4)", "3, 'a'", "2, 'a'"},
+        {"n", ">=", false, "DEFAULT", "5, 'a'", "4, 'a'"},
+        {text, "NULL", true, "", "1, 'a'", "1, NULL"},
+        {"n", "BETWEEN", true, "1 AND 3", "4, 'a'", "2, 'a'"},
+        {text, "IN", false, "'a','b'", "1, 'b'", "1, 'c'"},
+        {text, "LIKE", false, "'A#%%' ESCAPE '#'", "1, 'A%x'", "1, 'Ax'"},
+        {text, "LIKE", true, "'a%'", "1, 'ba'", "1, 'ab'"},
+        {text, "LIKE", false, "'MEIER' (SOUNDS)", "1, 'MAYER'", "1, 'SMITH'"},
+        {"length(\"t'x\"\"\")", ">", false, "1", "1, 'ab'", "1, 'a'"},
+    };
+    const QString name = "Chk\"'; [x]";
+    const QString target = "\"Plin\"\"th'os;[x]\".\"Chk\"\"'; [x]\"";
+    for (const Case& c : cases) {
+        const std::int32_t table = table_new();
+        table_setOwner(table, schema);
+        table_setName(table, name);
+        table_setCaseSensitive(table, 1);
+        addColumns(table, {{"n", "Integer", "", "", "5"}, {text, "Varchar", "20", "ASCII", ""}});
+        const std::int32_t k = table_addConstraint(table);
+        constraint_setName(k, "C\"k'; [x]\r\n--x");
+        const std::int32_t d = constraint_addCondition(k);
+        condition_setColumn(d, c.column);
+        condition_setPredicate(d, c.predicate);
+        condition_setNotOperator(d, c.no);
+        condition_setExpression(d, c.expression);
+        condition_setNoExpression(d, c.predicate == "NULL");
+        const std::string what = (c.predicate + " " + c.expression).toStdString();
+        EXPECT_EQ(runScript(table_genCreateStatement(table)), 1) << what;
+        EXPECT_TRUE(runPiece("INSERT INTO " + target + " VALUES (" + c.accepted + ")")) << what;
+        EXPECT_FALSE(runPiece("INSERT INTO " + target + " VALUES (" + c.refused + ")")) << what;
+        ASSERT_TRUE(runPiece("ROLLBACK"));
+        table_delete(table);
+    }
+}
+
+// ALTER adds, drops and changes checks by identity, the editors' marked slot
+// among them, with no stray DROP; a column rename leaves the checks alone.
+TEST_F(PlinthosDbTest, AlterAddsDropsAndChangesChecks)
+{
+    const QString name = "Alt\"'; [x]";
+    const QString target = "\"Plin\"\"th'os;[x]\".\"Alt\"\"'; [x]\"";
+    table_setName(table_, name);
+    addColumns(table_, {{"n", "Integer", "", "", ""}});
+    const std::int32_t slot = table_addConstraint(table_);
+    constraint_addCondition(slot);
+    // A check of one condition on "n"; gives the condition.
+    const auto addCheck = [&](const QString& checkName, const QString& predicate, const QString& expression) {
+        const std::int32_t k = table_addConstraint(table_);
+        constraint_setName(k, checkName);
+        const std::int32_t d = constraint_addCondition(k);
+        condition_setColumn(d, "n");
+        condition_setPredicate(d, predicate);
+        condition_setExpression(d, expression);
+        return d;
+    };
+    const std::int32_t lowCondition = addCheck("Low'\"", ">", "0");
+    addCheck("High", "<", "100");
+    ASSERT_EQ(runScript(table_genCreateStatement(table_)), 1);
+    ASSERT_TRUE(runPiece("COMMIT"));
+    table_setAlterType(table_, 0);
+    const std::int32_t old = table_copy(table_);
+
+    constraint_setAlterType(slot, 1);
+    const std::int32_t odd = constraint_condition(slot, 0);
+    constraint_setName(slot, "Odd");
+    condition_setColumn(odd, "m");
+    condition_setPredicate(odd, "<>");
+    condition_setExpression(odd, "7");
+    condition_setExpression(lowCondition, "10");
+    table_removeConstraint(table_, 2);
+    column_setName(table_column(table_, 0), "m");
+    condition_setColumn(lowCondition, "m");
+    const QString script = table_genAlterStatement(table_, old);
+    EXPECT_EQ(script.count("DROP CONSTRAINT"), 2) << script.toStdString();
+    EXPECT_EQ(runScript(script), 5);
+    ASSERT_TRUE(runPiece("COMMIT"));
+    for (const QString& refused : {"5", "7"})
+        EXPECT_FALSE(runPiece("INSERT INTO " + target + " VALUES (" + refused + ")")) << refused.toStdString();
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+    EXPECT_TRUE(runPiece("INSERT INTO " + target + " VALUES (1000)"));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+    table_delete(old);
+
+    // Read back, each check holds a condition and stays as it is.
+    const std::int32_t read = table_new();
+    table_setConnection(read, connection_->hDbc(), connection_->hEnv());
+    ASSERT_EQ(table_readTableDefinition(read, name, schema, 1), 0);
+    ASSERT_EQ(table_constraintCount(read), 2);
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t k = table_constraint(read, i);
+        names << constraint_name(k);
+        EXPECT_EQ(constraint_alterType(k), 0);
+        ASSERT_EQ(constraint_conditionCount(k), 1);
+        EXPECT_EQ(condition_alterType(constraint_condition(k, 0)), 0);
+        EXPECT_FALSE(condition_column(constraint_condition(k, 0)).isEmpty());
+    }
+    EXPECT_EQ(names, QStringList({"Low'\"", "Odd"}));
+    EXPECT_EQ(table_findIncompleteDefs(read), "");
+    const std::int32_t readCopy = table_copy(read);
+    EXPECT_EQ(table_genAlterStatement(read, readCopy), "");
+    table_delete(readCopy);
+    table_delete(read);
+}
+
+// Comments whose lines start like comments run as the comments they are.
+TEST_F(PlinthosDbTest, CommentsRunAsWritten)
+{
+    table_setName(table_, "Com'\"");
+    addColumns(table_, {{"c'\"", "Integer", "", "", ""}});
+    table_setComment(table_, "it's\r\n//x\r\n-- y");
+    column_setComment(table_column(table_, 0), "--z\n//");
+    EXPECT_EQ(runScript(table_genCreateStatement(table_)), 3);
+    const QString relation = "'\"Plin\"\"th''os;[x]\".\"Com''\"\"\"'::regclass";
+    EXPECT_EQ(values("SELECT pg_catalog.obj_description(" + relation + ", 'pg_class')"),
+              QStringList({"it's\r\n//x\r\n-- y"}));
+    EXPECT_EQ(values("SELECT pg_catalog.col_description(" + relation + ", 1)"), QStringList({"--z\n//"}));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+}

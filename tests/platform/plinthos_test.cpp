@@ -1,5 +1,6 @@
 #include "platform/plinthos/plinthos.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,12 @@
 #include <functional>
 
 using namespace Plinthos;
+
+// Failures show texts as text.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << text.toStdString();
+}
 
 namespace {
 
@@ -100,6 +107,8 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
 {
     Definition table;
     const std::int32_t c = table_addColumn(table);
+    const std::int32_t k = table_addConstraint(table);
+    const std::int32_t d = constraint_addCondition(k);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -126,6 +135,13 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
         {"keyPos", [&] { column_setKeyPos(c, 1); }},
         {"notNull", [&] { column_setNotNull(c, 1); }},
         {"unique", [&] { column_setUnique(c, 1); }},
+        {"constraint name", [&] { constraint_setName(k, "CK"); }},
+        {"condition column", [&] { condition_setColumn(d, "A"); }},
+        {"predicate", [&] { condition_setPredicate(d, "BETWEEN"); }},
+        {"expression", [&] { condition_setExpression(d, "1 AND 2"); }},
+        {"logOperator", [&] { condition_setLogOperator(d, "OR"); }},
+        {"notOperator", [&] { condition_setNotOperator(d, 2); }},
+        {"noExpression", [&] { condition_setNoExpression(d, 1); }},
     };
     for (const Case& change : changes) {
         table_resetDirty(table);
@@ -141,21 +157,31 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     table_setIgnoreIncomplete(table, 1);
     table_setAlterType(table, 0);
     column_setAlterType(c, 1);
+    constraint_setAlterType(k, 1);
+    condition_setAlterType(d, 1);
     EXPECT_EQ(table_keyCount(table), 1);
     EXPECT_EQ(table_isDirty(table), 0);
     EXPECT_EQ(table_temporary(table), 1);
     EXPECT_EQ(column_dataType(c), "Char");
     EXPECT_EQ(column_codeType(c), "UNICODE");
+    EXPECT_EQ(condition_notOperator(d), 1);
+    EXPECT_EQ(condition_alterType(d), 1);
 
     for (const auto& step : std::vector<std::function<void()>>{[&] { table_addColumn(table); },
                                                                [&] { table_twistColumns(table, 0); },
                                                                [&] { table_removeColumn(table, 1); },
+                                                               [&] { constraint_addCondition(k); },
+                                                               [&] { constraint_removeCondition(k, 1); },
+                                                               [&] { table_addConstraint(table); },
+                                                               [&] { table_removeConstraint(table, 1); },
                                                                [&] { table_reset(table); }}) {
         table_resetDirty(table);
         step();
         EXPECT_EQ(table_isDirty(table), 1);
     }
     EXPECT_EQ(table_columnCount(table), 0);
+    EXPECT_EQ(table_constraintCount(table), 0);
+    EXPECT_EQ(constraint_name(k), "");
     EXPECT_EQ(table_name(table), "N");
     EXPECT_EQ(table_createAs(table), "");
 }
@@ -393,4 +419,301 @@ TEST(Plinthos, ALargeDescriptionComesBackWhole)
     for (const QString& refused : {QString("{}"), QString("x"), newer, QString(text).replace("\"alter\":1", "\"alter\":\"1\"")})
         EXPECT_EQ(table_parseDescription(again, refused), 0);
     EXPECT_EQ(table_genDescription(again), before);
+}
+
+// --- Check constraints in the model -------------------------------------------
+
+TEST(PlinthosConstraints, AddAndRemoveShiftLaterMembersDown)
+{
+    Definition table;
+    const std::int32_t k = table_addConstraint(table);
+    EXPECT_EQ(constraint_name(k), "");
+    EXPECT_EQ(constraint_conditionCount(k), 0);
+    EXPECT_EQ(constraint_alterType(k), 1);
+    const std::int32_t d = constraint_addCondition(k);
+    EXPECT_EQ(condition_column(d), "");
+    EXPECT_EQ(condition_notOperator(d), 0);
+    EXPECT_EQ(condition_predicate(d), "");
+    EXPECT_EQ(condition_expression(d), "");
+    EXPECT_EQ(condition_noExpression(d), 0);
+    EXPECT_EQ(condition_logOperator(d), "<none>");
+    EXPECT_EQ(condition_alterType(d), 1);
+
+    for (const char* column : {"B", "C"})
+        condition_setColumn(constraint_addCondition(k), column);
+    constraint_removeCondition(k, 1);
+    EXPECT_EQ(constraint_conditionCount(k), 2);
+    EXPECT_EQ(condition_column(constraint_condition(k, 1)), "C");
+    EXPECT_EQ(constraint_condition(k, 2), 0);
+    EXPECT_EQ(constraint_condition(k, 0), d);
+
+    for (const char* name : {"K2", "K3"})
+        constraint_setName(table_addConstraint(table), name);
+    table_removeConstraint(table, 0);
+    EXPECT_EQ(table_constraintCount(table), 2);
+    EXPECT_EQ(constraint_name(table_constraint(table, 0)), "K2");
+    EXPECT_EQ(table_constraint(table, 2), 0);
+    EXPECT_EQ(table_constraint(table, -1), 0);
+
+    // The removed constraint and its condition are stale now; so is a handle
+    // of another kind.
+    const std::int32_t column = table_addColumn(table);
+    for (const std::int32_t h : {k, d, column, std::int32_t(table)}) {
+        constraint_setName(h, "X");
+        condition_setColumn(h, "X");
+        constraint_removeCondition(h, 0);
+        EXPECT_EQ(constraint_name(h), "");
+        EXPECT_EQ(condition_column(h), "");
+        EXPECT_EQ(constraint_addCondition(h), 0);
+        EXPECT_EQ(constraint_conditionCount(h), 0);
+    }
+    EXPECT_EQ(column_name(table_constraint(table, 0)), "");
+    EXPECT_EQ(table_constraintCount(column), 0);
+    EXPECT_EQ(constraint_name(table_constraint(table, 0)), "K2");
+}
+
+TEST(PlinthosConstraints, CopiesAndDescriptionsKeepThemWhole)
+{
+    Definition table;
+    table_setName(table, "T");
+    table.column("A", "Integer");
+    const std::int32_t k = table_addConstraint(table);
+    constraint_setName(k, "C\"K\r\n");
+    const std::int32_t d = constraint_addCondition(k);
+    condition_setColumn(d, "A");
+    condition_setPredicate(d, "BETWEEN");
+    condition_setExpression(d, "1 AND 2");
+    condition_setLogOperator(d, "OR");
+    condition_setNotOperator(d, 1);
+    const std::int32_t e = constraint_addCondition(k);
+    condition_setColumn(e, "upper(B)");
+    condition_setPredicate(e, "IS NULL");
+    condition_setNoExpression(e, 1);
+    table_addConstraint(table);
+    table_setAlterType(table, 0);
+    constraint_setAlterType(k, 1);
+
+    const std::int32_t copy = table_copy(table);
+    const QString text = table_genDescription(table);
+    EXPECT_EQ(table_genDescription(copy), text);
+    const std::int32_t copied = table_constraint(copy, 0);
+    EXPECT_NE(copied, k);
+    EXPECT_EQ(condition_alterType(constraint_condition(copied, 1)), 0);
+    condition_setExpression(constraint_condition(copied, 0), "3 AND 4");
+    EXPECT_EQ(condition_expression(d), "1 AND 2");
+    table_delete(copy);
+
+    Definition again;
+    ASSERT_EQ(table_parseDescription(again, text), 1);
+    EXPECT_EQ(table_genDescription(again), text);
+    EXPECT_EQ(table_constraintCount(again), 2);
+    const std::int32_t read = table_constraint(again, 0);
+    EXPECT_EQ(constraint_name(read), "C\"K\r\n");
+    EXPECT_EQ(constraint_alterType(read), 1);
+    EXPECT_EQ(condition_noExpression(constraint_condition(read, 1)), 1);
+    EXPECT_EQ(condition_logOperator(constraint_condition(read, 0)), "OR");
+    // A new member after the parse gets an identity of its own.
+    table_addConstraint(again);
+    EXPECT_NE(table_genDescription(again).count("\"id\":4"), 0);
+
+    // A text written before constraints were kept still reads; a spoilt
+    // constraint or a clash of identities does not.
+    const QString older = QString(text).remove(QRegularExpression(",\"constraints\":\\[.*\\]"));
+    ASSERT_EQ(table_parseDescription(again, older), 1);
+    EXPECT_EQ(table_constraintCount(again), 0);
+    EXPECT_EQ(table_columnCount(again), 1);
+    const QString before = table_genDescription(again);
+    for (const QString& refused : {QString(text).replace("\"not\":true", "\"not\":1"),
+                                   QString(text).replace("\"id\":2", "\"id\":1"),
+                                   QString(text).replace("\"conditions\":[", "\"conditions\":[1,")})
+        EXPECT_EQ(table_parseDescription(again, refused), 0) << refused.toStdString();
+    EXPECT_EQ(table_genDescription(again), before);
+}
+
+// --- Check constraints in the statements ----------------------------------------
+
+namespace {
+
+struct ConditionCase {
+    QString column;
+    QString predicate;
+    bool no;
+    QString expression;
+    QString sql;  // the CHECK's body, or the incomplete cell as "1 row cell"
+};
+
+std::int32_t addCondition(std::int32_t constraint, const ConditionCase& c, const QString& logOperator = "<none>")
+{
+    const std::int32_t d = constraint_addCondition(constraint);
+    condition_setColumn(d, c.column);
+    condition_setPredicate(d, c.predicate);
+    condition_setNotOperator(d, c.no);
+    condition_setExpression(d, c.expression);
+    condition_setNoExpression(d, c.predicate == "NULL" || c.predicate == "TRUE" || c.predicate == "FALSE");
+    condition_setLogOperator(d, logOperator);
+    return d;
+}
+
+// "A" Integer DEFAULT 5 and "b" Varchar(10) without a default.
+void addColumns(Definition& table)
+{
+    table_setName(table, "T");
+    table_setCaseSensitive(table, 1);
+    table.column("A", "Integer", {}, "5");
+    table.column("b", "Varchar", "10");
+}
+
+}  // namespace
+
+TEST(PlinthosConstraints, EveryConditionFormIsWrittenExactly)
+{
+    const std::vector<ConditionCase> cases = {
+        {"A", "=", false, "5", "\"A\" = 5"},
+        {"A", "<>", true, "5", "NOT (\"A\" <> 5)"},
+        {"A", "<", false, "ANY (1,2)", "\"A\" < ANY (ARRAY[1,2])"},
+        {"A", ">", true, "ALL (1, 2)", "NOT (\"A\" > ALL (ARRAY[1, 2]))"},
+        {"A", ">=", false, "DEFAULT", "\"A\" >= (5)"},
+        {"A", "<=", false, "ANY(1)", "\"A\" <= ANY(1)"},
+        {"A", "NULL", false, "", "\"A\" IS NULL"},
+        {"A", "NULL", true, "", "\"A\" IS NOT NULL"},
+        {"A", "TRUE", false, "", "\"A\" IS TRUE"},
+        {"A", "FALSE", true, "", "\"A\" IS NOT FALSE"},
+        {"A", "BETWEEN", false, "1 AND 10", "\"A\" BETWEEN 1 AND 10"},
+        {"b", "BETWEEN", true, "'X AND Y' AND 'Z'", "\"b\" NOT BETWEEN 'X AND Y' AND 'Z'"},
+        {"b", "IN", false, "'a','b'", "\"b\" IN ('a','b')"},
+        {"b", "IN", true, "'a'", "\"b\" NOT IN ('a')"},
+        {"b", "LIKE", false, "'A%'", "\"b\" LIKE 'A%'"},
+        {"b", "LIKE", true, "'A#%' ESCAPE '#'", "\"b\" NOT LIKE 'A#%' ESCAPE '#'"},
+        {"b", "LIKE", false, "' ESCAPE '", "\"b\" LIKE ' ESCAPE '"},
+        {"b", "LIKE", false, "'MEIER' (SOUNDS)", "(soundex(\"b\") = soundex('MEIER'))"},
+        {"b", "LIKE", true, "'MEIER' (SOUNDS)", "NOT (soundex(\"b\") = soundex('MEIER'))"},
+        {"lower(b)\r\n", "=", false, "'x' ||\r\n'y'", "lower(b) = 'x' || 'y'"},
+        {"A\"; --", "IN", false, "1", "A\"; -- IN (1)"},
+        // Incomplete: the column, the predicate, the expression.
+        {"", "=", false, "5", "1 1 1"},
+        {"A", "", false, "5", "1 1 2"},
+        {"A", "~", false, "5", "1 1 2"},
+        {"A", "=", false, "", "1 1 3"},
+        {"b", "=", false, "DEFAULT", "1 1 3"},
+        {"lower(b)", "=", false, "DEFAULT", "1 1 3"},
+        {"A", "BETWEEN", false, "1 AND ", "1 1 3"},
+        {"b", "LIKE", false, "'a' ESCAPE ", "1 1 3"},
+    };
+    for (const ConditionCase& c : cases) {
+        Definition table;
+        addColumns(table);
+        const std::int32_t k = table_addConstraint(table);
+        constraint_addCondition(k);  // an empty row is skipped but counted
+        addCondition(k, c);
+        const QString script = table_genCreateStatement(table);
+        if (c.sql.startsWith("1 ")) {
+            EXPECT_EQ(script, "Incomplete") << c.sql.toStdString();
+            EXPECT_EQ(table_findIncompleteDefs(table), c.sql) << c.expression.toStdString();
+            table_setIgnoreIncomplete(table, 1);
+            EXPECT_FALSE(table_genCreateStatement(table).contains("CHECK")) << c.sql.toStdString();
+            continue;
+        }
+        EXPECT_EQ(table_findIncompleteDefs(table), "") << c.sql.toStdString();
+        EXPECT_EQ(script, "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10),\r\n"
+                          "  CHECK ((" + c.sql + "))\r\n)");
+    }
+}
+
+TEST(PlinthosConstraints, ConditionsJoinInOrderAndEmptyConstraintsWriteNothing)
+{
+    Definition table;
+    addColumns(table);
+    table_addConstraint(table);
+    const std::int32_t k = table_addConstraint(table);
+    constraint_setName(k, "c\"K");
+    addCondition(k, {"A", ">", false, "0", {}}, "AND");
+    addCondition(k, {"b", "NULL", true, "", {}}, "OR");
+    addCondition(k, {"a", "=", false, "7", {}}, "AND");
+    EXPECT_EQ(constraint_isFunction(k, "a"), 1);
+    table_setCaseSensitive(table, 0);
+    EXPECT_EQ(constraint_isFunction(k, "a"), 0);
+    EXPECT_EQ(constraint_isFunction(k, "a + 1"), 1);
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"B\" character varying(10),\r\n"
+              "  CONSTRAINT \"C\"\"K\" CHECK ((\"A\" > 0) AND (\"B\" IS NOT NULL) OR (\"A\" = 7))\r\n)");
+
+    table_setMode(table, 2);
+    table_setCreateAs(table, "SELECT 1, 'x'");
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"T\" (\"A\", \"B\") AS SELECT 1, 'x'" + sep
+                  + "ALTER TABLE \"T\" ADD CONSTRAINT \"C\"\"K\" CHECK ((\"A\" > 0) AND (\"B\" IS NOT NULL) OR (\"A\" = 7))");
+}
+
+TEST(PlinthosConstraints, AlterAddsDropsAndChangesByIdentity)
+{
+    Definition table;
+    addColumns(table);
+    table_setOwner(table, "O");
+    // The editors' empty slot, then two constraints as read.
+    const std::int32_t slot = table_addConstraint(table);
+    constraint_addCondition(slot);
+    const std::int32_t k1 = table_addConstraint(table);
+    constraint_setName(k1, "K1");
+    addCondition(k1, {"A", ">", false, "0", {}});
+    const std::int32_t k2 = table_addConstraint(table);
+    constraint_setName(k2, "K2");
+    addCondition(k2, {"A", "<", false, "10", {}});
+    const std::int32_t k3 = table_addConstraint(table);
+    constraint_setName(k3, "K3");
+    addCondition(k3, {"b", "IN", false, "'x'", {}});
+    table_setAlterType(table, 0);
+    const std::int32_t old = table_copy(table);
+    EXPECT_EQ(table_genAlterStatement(table, old), "");
+
+    // The slot marked new and filled, K1 changed, K2 removed, the column of
+    // K3 renamed (and with it the condition): no stray DROP.
+    constraint_setAlterType(slot, 1);
+    constraint_setName(slot, "New");
+    addCondition(slot, {"b2", "NULL", true, "", {}});
+    condition_setExpression(constraint_condition(k1, 0), "1");
+    table_removeConstraint(table, 2);
+    column_setName(table_column(table, 1), "b2");
+    condition_setColumn(constraint_condition(k3, 0), "b2");
+    const QString alter = "ALTER TABLE \"O\".\"T\" ";
+    EXPECT_EQ(table_genAlterStatement(table, old),
+              alter + "DROP CONSTRAINT \"K2\"" + sep + alter + "DROP CONSTRAINT \"K1\"" + sep + alter
+                  + "RENAME COLUMN \"b\" TO \"b2\"" + sep + alter + "ADD CONSTRAINT \"New\" CHECK ((\"b2\" IS NOT NULL))"
+                  + sep + alter + "ADD CONSTRAINT \"K1\" CHECK ((\"A\" > 1))");
+
+    // A new constraint whose old twin was filled is added, the twin dropped.
+    constraint_setAlterType(k3, 1);
+    EXPECT_TRUE(table_genAlterStatement(table, old).endsWith(sep + alter + "ADD CONSTRAINT \"K3\" CHECK ((\"b2\" IN ('x')))"));
+    EXPECT_TRUE(table_genAlterStatement(table, old).contains(alter + "DROP CONSTRAINT \"K3\"" + sep));
+    table_delete(old);
+}
+
+// Until the condition forms are read, a definition reads as one condition
+// holding it whole, which writes a check letting in the same rows.
+TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
+{
+    Definition table;
+    addColumns(table);
+    const std::int32_t k = table_addConstraint(table);
+    constraint_parseConditions(k, "");
+    EXPECT_EQ(constraint_conditionCount(k), 0);
+    table_resetDirty(table);
+    constraint_parseConditions(k, "((\"A\" > 0)\r\nAND (b IS NOT NULL))");
+    EXPECT_EQ(table_isDirty(table), 1);
+    ASSERT_EQ(constraint_conditionCount(k), 1);
+    const std::int32_t d = constraint_condition(k, 0);
+    EXPECT_EQ(condition_column(d), "((\"A\" > 0) AND (b IS NOT NULL))");
+    EXPECT_EQ(condition_predicate(d), "=");
+    EXPECT_EQ(condition_expression(d), "TRUE");
+    EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL)) = TRUE))\r\n"));
+}
+
+TEST(PlinthosComments, ANewTableWritesItsCommentsAsLiterals)
+{
+    Definition table;
+    addColumns(table);
+    table_setComment(table, "it's\r\n//x");
+    column_setComment(table_column(table, 1), "--y");
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10)\r\n)" + sep
+                  + "COMMENT ON TABLE \"T\" IS E'it''s\\r\\n//x'" + sep + "COMMENT ON COLUMN \"T\".\"b\" IS '--y'");
 }
