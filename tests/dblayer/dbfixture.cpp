@@ -3,7 +3,7 @@
 #include "dblayer/column.h"
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
-#include "support/testdb.h"
+#include "support/testconnections.h"
 
 namespace DblTest {
 
@@ -11,13 +11,7 @@ using namespace TessaryDBL;
 
 Session::Session(const QString& password)
 {
-    const auto& db = TessaryTest::testDatabase();
-    manager.setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
-    manager.setDriver(QStringLiteral("TESSARYODBC"));
-    manager.setDbServer(db.serverNode());
-    manager.setDataBase(db.database);
-    manager.setUid(db.user);
-    manager.setPwd(password);
+    TessaryTest::useTestDatabase(manager, TessaryTest::testDatabase().user, password);
     manager.setProtWindow(&protocol);
 }
 

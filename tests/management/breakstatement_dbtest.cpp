@@ -7,7 +7,7 @@
 #include "management/query/breakstatement.h"
 #include "management/query/parameterdialog.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
-#include "support/testdb.h"
+#include "support/testconnections.h"
 #include "util/prompt.h"
 
 #include <QDialog>
@@ -41,13 +41,7 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto& db = TessaryTest::testDatabase();
-        manager_.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
-        manager_.setDriver(QStringLiteral("TESSARYODBC"));
-        manager_.setDbServer(db.serverNode());
-        manager_.setDataBase(db.database);
-        manager_.setUid(db.user);
-        manager_.setPwd(db.password);
+        TessaryTest::useTestDatabase(manager_);
         manager_.setProtWindow(&protocol_);
         ASSERT_TRUE(manager_.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
                                            connection_));

@@ -8,7 +8,7 @@
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
-#include "support/testdb.h"
+#include "support/testconnections.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,14 +32,8 @@ CatalogSession::CatalogSession(const QString& user, const QString& password)
     : info(std::make_shared<TessaryMan::GlobalInfo>())
     , view(std::make_unique<TessaryCV::CatalogView>())
 {
-    const auto& db = TessaryTest::testDatabase();
     auto manager = info->conMan();
-    manager->setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
-    manager->setDriver(QStringLiteral("TESSARYODBC"));
-    manager->setDbServer(db.serverNode());
-    manager->setDataBase(db.database);
-    manager->setUid(user);
-    manager->setPwd(password);
+    TessaryTest::useTestDatabase(*manager, user, password);
     manager->setProtWindow(&protocol);
     info->userProfile()->setLocalRoot(localRoot.path());
     view->resize(400, 400);

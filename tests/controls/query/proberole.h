@@ -2,7 +2,7 @@
 
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
-#include "support/testdb.h"
+#include "support/testconnections.h"
 
 #include <QString>
 
@@ -46,13 +46,7 @@ public:
     // exclusive connection per request and auto commit off.
     void signIn(TessaryDBL::Connections& manager) const
     {
-        const auto& db = TessaryTest::testDatabase();
-        manager.setPoolingMode(TessaryDBL::WA_DBC_EXCL_AUTOCOMMIT_OFF);
-        manager.setDriver(QStringLiteral("TESSARYODBC"));
-        manager.setDbServer(db.serverNode());
-        manager.setDataBase(db.database);
-        manager.setUid(name_);
-        manager.setPwd(password_);
+        TessaryTest::useTestDatabase(manager, name_, password_);
     }
 
     // Ends every session of the role.
