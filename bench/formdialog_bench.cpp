@@ -6,7 +6,7 @@
 // Each run reads the catalog and builds the mask of a shown control, after
 // the previous mask was painted; the fastest of 3 runs counts. The last line printed is
 //   form dialog mask: ms <t(1600)> scale ratio <(t(1600)/1600)/(t(160)/160)> peak MB <peak resident memory>
-#include "benchsession.h"
+#include "benchcontrol.h"
 
 #include "controls/query/formdialog/qbe.h"
 #include "controls/query/formdialog/qbeobject.h"
@@ -51,12 +51,7 @@ void createTable(const Table& table)
 void makeDialog()
 {
     globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
-    dialog = new TessaryQCon::QBE;
-    dialog->resize(800, 600);
-    dialog->setGlobalInfo(globalInfo);
-    dialog->setConnection(session->connection);
-    dialog->show();
-    QCoreApplication::processEvents();
+    dialog = BenchSupport::showControl<TessaryQCon::QBE>(*session, globalInfo);
 }
 
 void BM_CatalogAndMask(benchmark::State& state)

@@ -8,7 +8,7 @@
 // only), so both of its SELECTs count; the fastest of 5 runs counts. Last on
 // the large table is cancelled after 50 blocks. The last line printed is
 //   form dialog open: scale ratio <t(10M)/t(100)> last ms per block <n> peak MB <n>
-#include "benchsession.h"
+#include "benchcontrol.h"
 
 #include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbe.h"
@@ -70,12 +70,7 @@ PlatformFlexGrid::FlexGrid& grid()
 void makeDialog()
 {
     globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
-    dialog = new TessaryQCon::QBE;
-    dialog->resize(800, 600);
-    dialog->setGlobalInfo(globalInfo);
-    dialog->setConnection(session->connection);
-    dialog->show();
-    QCoreApplication::processEvents();
+    dialog = BenchSupport::showControl<TessaryQCon::QBE>(*session, globalInfo);
 }
 
 void BM_Open(benchmark::State& state)

@@ -7,7 +7,7 @@
 // Each run times execute() of a shown dialog, Clipped Result View off; the
 // fastest of 5 runs counts. The last line printed is
 //   sqldialog first grid: scale ratio <t(10M)/t(100)> peak MB <peak resident memory>
-#include "benchsession.h"
+#include "benchcontrol.h"
 
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/directsql.h"
@@ -45,12 +45,7 @@ void makeDialog()
 {
     globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
     globalInfo->userProfile()->setClippedResultView(false);
-    dialog = new TessaryQCon::DirectSQL;
-    dialog->resize(800, 600);
-    dialog->setGlobalInfo(globalInfo);
-    dialog->setConnection(session->connection);
-    dialog->show();
-    QCoreApplication::processEvents();
+    dialog = BenchSupport::showControl<TessaryQCon::DirectSQL>(*session, globalInfo);
 }
 
 void BM_FirstGrid(benchmark::State& state)
