@@ -11,6 +11,7 @@
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/plinthos/plinthos.h"
+#include "util/hourglass.h"
 #include "util/prompt.h"
 #include "util/twips.h"
 
@@ -130,6 +131,10 @@ void TableDefinition::buildForm()
     place(lblTemplate_, nameLeft, 700, layout_.templateWidth, 255);
     place(tabTableProperties_, layout_.tabsLeft, tabsTop, layout_.tabsWidth, layout_.tabsHeight);
 
+    // Moving over these repairs a splitter pointer other windows left.
+    for (QWidget* tracked : {static_cast<QWidget*>(this), static_cast<QWidget*>(fraFrame_),
+                             static_cast<QWidget*>(tabTableProperties_)})
+        tracked->setMouseTracking(true);
     watch(this, true);
     watch(fraFrame_, true);
     watch(lblTablename_, true);
@@ -540,6 +545,19 @@ void TableDefinition::showImportWindow(const QString&)
 
 // --- events ---
 
+void TableDefinition::repairPointer()
+{
+    guarded(source, "UserControl_MouseMove", [&] {
+        if (!globalInfo_)
+            return;
+        const auto hourglass = globalInfo_->hourglass();
+        if (hourglass->state() == TessaryUtil::kxArrowWEOn)
+            hourglass->setState(TessaryUtil::kxArrowWEOff);
+        if (hourglass->state() == TessaryUtil::kxIBeam)
+            hourglass->setState(TessaryUtil::kxHourglassOff);
+    });
+}
+
 bool TableDefinition::nameBoxKey(QEvent* event)
 {
     if (event->type() == QEvent::KeyRelease) {
@@ -579,6 +597,10 @@ bool TableDefinition::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         if (watched == txtTablename_)
             return nameBoxKey(event);
+        break;
+    case QEvent::MouseMove:
+        if (watched == this || watched == fraFrame_ || watched == tabTableProperties_)
+            repairPointer();
         break;
     case QEvent::MouseButtonRelease: {
         const auto button = static_cast<QMouseEvent*>(event)->button();

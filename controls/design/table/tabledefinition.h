@@ -178,6 +178,8 @@ private:
     void checkValidColumns();
     void importDefinition(const QString& mode, const std::function<void()>& update);
     bool nameBoxKey(QEvent* event);
+    // A splitter or I-beam pointer left by other windows goes back to normal.
+    void repairPointer();
 
     Layout layout_;
     std::int32_t tableDef_ = 0;

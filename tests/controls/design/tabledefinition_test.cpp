@@ -6,6 +6,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "platform/plinthos/plinthos.h"
+#include "util/hourglass.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -320,6 +321,28 @@ TEST(TableDefinition, EveryDropTargetAndEachEditorsDroppedReachTheDropHandlingOn
     emit control.refIntegrityEditor()->Dropped();
     emit control.miscEditor()->Dropped();
     EXPECT_EQ(control.drops, before + 4);
+}
+
+TEST(TableDefinition, MovingOverTheControlRepairsASplitterOrIBeamPointer)
+{
+    Editor editor;
+    TableDefinition& control = editor.control;
+    auto info = std::make_shared<TessaryMan::GlobalInfo>();
+    control.setGlobalInfo(info);
+    using TessaryUtil::hourGlassState;
+    for (hourGlassState before : {TessaryUtil::kxArrowWEOn, TessaryUtil::kxIBeam}) {
+        for (QWidget* over : {static_cast<QWidget*>(&control), static_cast<QWidget*>(control.frame()),
+                              static_cast<QWidget*>(control.tabs())}) {
+            info->hourglass()->setState(before);
+            // On the tab control: the free end of its tab row.
+            QTest::mouseMove(over, over == control.tabs() ? QPoint(over->width() - 4, 4) : QPoint(3, 3));
+            const hourGlassState after = info->hourglass()->state();
+            SCOPED_TRACE(over->objectName().toStdString() + " from " + std::to_string(int(before)));
+            EXPECT_NE(after, TessaryUtil::kxArrowWEOn);
+            EXPECT_NE(after, TessaryUtil::kxIBeam);
+        }
+    }
+    info->hourglass()->setState(TessaryUtil::kxHourglassOff);
 }
 
 TEST(TableDefinition, TerminationDeletesTheDefinitionAndItsCopy)
