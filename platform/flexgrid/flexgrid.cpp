@@ -6,6 +6,7 @@
 #include "util/twips.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -117,6 +118,24 @@ void FlexGrid::AddItem(const QString& item, int index)
     }
 }
 
+void FlexGrid::RemoveItem(int index)
+{
+    checkRow(index);
+    const int oldRow = row_;
+    const int oldCol = col_;
+    model_->removeRow(index);
+    customRowHeights_.erase(customRowHeights_.begin() + index);
+    const int last = Rows() - 1;
+    row_ = qMin(row_, qMax(last, 0));
+    rowSel_ = qMin(rowSel_, qMax(last, 0));
+    if (!model_->batching()) {
+        applyHidden();
+        layoutOverlays();
+    }
+    applySelection();
+    reportMove(oldRow, oldCol);
+}
+
 int FlexGrid::Cols() const
 {
     return model_->cols();
@@ -186,17 +205,27 @@ void FlexGrid::setText(const QString& text)
 void FlexGrid::setRow(int row)
 {
     checkRow(row);
+    const int oldRow = row_;
     row_ = rowSel_ = row;
     colSel_ = col_;
     applySelection();
+    reportMove(oldRow, col_);
 }
 
 void FlexGrid::setCol(int col)
 {
     checkCol(col);
+    const int oldCol = col_;
     col_ = colSel_ = col;
     rowSel_ = row_;
     applySelection();
+    reportMove(row_, oldCol);
+}
+
+void FlexGrid::reportMove(int oldRow, int oldCol)
+{
+    if (row_ != oldRow || col_ != oldCol)
+        emit RowColChange();
 }
 
 void FlexGrid::setRowSel(int row)
@@ -253,6 +282,7 @@ void FlexGrid::takeUserCurrent()
         return;
     row_ = rowSel_ = current.row();
     col_ = colSel_ = current.column();
+    reportMove(leftRow, leftCol);
 }
 
 // A mouse drag moves the view's current cell to the far corner of the one
@@ -402,6 +432,27 @@ int FlexGrid::RowPos(int row) const
         pixels = fixedHeightPixels() + main_->rowViewportPosition(row);
     }
     return TessaryUtil::Twips::fromPixelsY(pixels);
+}
+
+int FlexGrid::CellLeft() const
+{
+    return ColPos(col_);
+}
+
+int FlexGrid::CellTop() const
+{
+    return RowPos(row_);
+}
+
+int FlexGrid::CellWidth() const
+{
+    checkCol(col_);
+    return TessaryUtil::Twips::fromPixelsX(colWidthPixels(col_));
+}
+
+int FlexGrid::CellHeight() const
+{
+    return RowHeight(row_);
 }
 
 bool FlexGrid::ColIsVisible(int col) const
@@ -612,6 +663,28 @@ void FlexGrid::setSelectionMode(int mode)
                                                             : QAbstractItemView::SelectItems);
 }
 
+void FlexGrid::setAllowUserResizing(int setting)
+{
+    if (setting < ResizeNone || setting > ResizeBoth)
+        throw std::out_of_range("Invalid AllowUserResizing value");
+    allowUserResizing_ = setting;
+    const auto columns = setting & ResizeColumns ? QHeaderView::Interactive : QHeaderView::Fixed;
+    const auto rows = setting & ResizeRows ? QHeaderView::Interactive : QHeaderView::Fixed;
+    for (GridView* view : {main_, top_, left_, corner_}) {
+        view->horizontalHeader()->setSectionResizeMode(columns);
+        view->verticalHeader()->setSectionResizeMode(rows);
+    }
+}
+
+void FlexGrid::setOLEDropMode(int mode)
+{
+    if (mode != OLEDropNone && mode != OLEDropManual)
+        throw std::out_of_range("Invalid OLEDropMode value");
+    oleDropMode_ = mode;
+    for (GridView* view : {main_, top_, left_, corner_})
+        view->viewport()->setAcceptDrops(mode == OLEDropManual);
+}
+
 void FlexGrid::checkRow(int row) const
 {
     if (row < 0 || row >= Rows())
@@ -651,7 +724,25 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == main_->viewport() && event->type() == QEvent::Resize)
         placeOverlays();
-    return mouseEvent(watched, event);
+    return dropEvent(watched, event) || mouseEvent(watched, event);
+}
+
+bool FlexGrid::dropEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (oleDropMode_ != OLEDropManual ||
+        (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop))
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        const QPointF at = static_cast<QWidget*>(watched)->mapTo(this, drop->position().toPoint());
+        emit OLEDragDrop(drop->mimeData(), PlatformKeys::buttonMask(drop->buttons()),
+                         PlatformKeys::shiftMask(drop->modifiers()), at.x() * TessaryUtil::Twips::perPixelX(),
+                         at.y() * TessaryUtil::Twips::perPixelY());
+    }
+    return true;
 }
 
 bool FlexGrid::mouseEvent(QObject* watched, QEvent* event)
@@ -665,12 +756,18 @@ bool FlexGrid::mouseEvent(QObject* watched, QEvent* event)
     const double x = at.x() * TessaryUtil::Twips::perPixelX();
     const double y = at.y() * TessaryUtil::Twips::perPixelY();
     const int shift = PlatformKeys::shiftMask(mouse->modifiers());
+    const auto* view = qobject_cast<const QAbstractItemView*>(watched->parent());
+    const QModelIndex cell = view ? view->indexAt(mouse->position().toPoint()) : QModelIndex();
+    mouseRow_ = cell.isValid() ? cell.row() : -1;
+    mouseCol_ = cell.isValid() ? cell.column() : -1;
     switch (type) {
     case QEvent::MouseButtonPress:
         emit MouseDown(PlatformKeys::buttonMask(mouse->button()), shift, x, y);
         break;
     case QEvent::MouseButtonRelease:
         emit MouseUp(PlatformKeys::buttonMask(mouse->button()), shift, x, y);
+        if (mouse->button() == Qt::LeftButton)
+            emit Click();
         break;
     case QEvent::MouseMove:
         emit MouseMove(PlatformKeys::buttonMask(mouse->buttons()), shift, x, y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <vector>
 
+class QMimeData;
 class QTableView;
 
 namespace PlatformFlexGrid {
@@ -49,6 +51,9 @@ public:
     // Inserts a row at `index` (Rows() appends) holding the texts of `item`,
     // TAB between columns.
     void AddItem(const QString& item, int index);
+    // Drops the row at `index`; the rows below move up, and a current cell
+    // below the new last row moves onto it.
+    void RemoveItem(int index);
     int FixedRows() const { return fixedRows_; }
     void setFixedRows(int rows);
     int FixedCols() const { return fixedCols_; }
@@ -84,6 +89,11 @@ public:
     // left of or above the scrollable area).
     int ColPos(int col) const;
     int RowPos(int row) const;
+    // The current cell's place and size, from the grid's top left corner.
+    int CellLeft() const;
+    int CellTop() const;
+    int CellWidth() const;
+    int CellHeight() const;
     // Whether any part of the column or row is in view.
     bool ColIsVisible(int col) const;
     bool RowIsVisible(int row) const;
@@ -96,7 +106,13 @@ public:
     QColor CellBackColor() const;
     void setCellBackColor(const QColor& color);
 
-    // One font for every cell: the cell-font members change it for all.
+    // The picture shown in the current cell; a null pixmap shows none.
+    QPixmap CellPicture() const;
+    void setCellPicture(const QPixmap& picture);
+
+    // One font for every cell: the cell-font members change it for all,
+    // except that each cell is bold or not on its own (CellFontBold, of the
+    // current cell).
     QString CellFontName() const;
     void setCellFontName(const QString& name);
     double CellFontSize() const;
@@ -124,6 +140,18 @@ public:
     void setScrollBars(int setting);
     int SelectionMode() const { return selectionMode_; }
     void setSelectionMode(int mode);
+    enum AllowUserResizingSetting { ResizeNone = 0, ResizeColumns = 1, ResizeRows = 2, ResizeBoth = 3 };
+    // Whether the user may drag column widths and row heights.
+    int AllowUserResizing() const { return allowUserResizing_; }
+    void setAllowUserResizing(int setting);
+    enum OLEDropModeSetting { OLEDropNone = 0, OLEDropManual = 1 };
+    // Manual: drops on the grid are taken as copies and raise OLEDragDrop.
+    int OLEDropMode() const { return oleDropMode_; }
+    void setOLEDropMode(int mode);
+    // The cell under the mouse at the last mouse event over the grid; -1
+    // where no cell was.
+    int MouseRow() const { return mouseRow_; }
+    int MouseCol() const { return mouseCol_; }
     QString Tag() const { return tag_; }
     void setTag(const QString& tag) { tag_ = tag; }
 
@@ -154,6 +182,13 @@ signals:
     void MouseUp(int button, int shift, double x, double y);
     void MouseMove(int button, int shift, double x, double y);
     void DblClick();
+    // The left button went down and up over the grid; comes after MouseUp.
+    void Click();
+    // The current cell moved, by the user or by code.
+    void RowColChange();
+    // Something was dropped on the grid (OLEDropMode manual), as a copy; x
+    // and y in twips.
+    void OLEDragDrop(const QMimeData* data, int button, int shift, double x, double y);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -180,6 +215,9 @@ private:
     int fixedWidthPixels() const;
     int fixedHeightPixels() const;
     bool mouseEvent(QObject* watched, QEvent* event);
+    bool dropEvent(QObject* watched, QEvent* event);
+    // Raises RowColChange when the current cell is not the one before.
+    void reportMove(int oldRow, int oldCol);
 
     FlexGridModel* model_;
     GridView* main_;
@@ -200,6 +238,10 @@ private:
     bool applyingSelection_ = false;
     int scrollBars_ = ScrollBarsBoth;
     int selectionMode_ = SelectionFree;
+    int allowUserResizing_ = ResizeNone;
+    int oleDropMode_ = OLEDropNone;
+    int mouseRow_ = -1;
+    int mouseCol_ = -1;
     QString tag_;
     QSet<int> heldKeys_;
 };

@@ -84,14 +84,22 @@ void FlexGrid::setCellFontSize(double points)
 
 bool FlexGrid::CellFontBold() const
 {
-    return model_->font().bold();
+    return model_->cellBold(row_, col_);
 }
 
 void FlexGrid::setCellFontBold(bool on)
 {
-    QFont font = model_->font();
-    font.setBold(on);
-    setCellFont(font);
+    model_->setCellBold(row_, col_, on);
+}
+
+QPixmap FlexGrid::CellPicture() const
+{
+    return model_->cellPicture(row_, col_);
+}
+
+void FlexGrid::setCellPicture(const QPixmap& picture)
+{
+    model_->setCellPicture(row_, col_, picture);
 }
 
 bool FlexGrid::CellFontItalic() const

@@ -44,8 +44,15 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return text(row, col);
-    case Qt::FontRole:
-        return font_;
+    case Qt::FontRole: {
+        QFont font = font_;
+        font.setBold(cellBold(row, col));
+        return font;
+    }
+    case Qt::DecorationRole: {
+        const QPixmap picture = cellPicture(row, col);
+        return picture.isNull() ? QVariant() : QVariant(picture);
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(toQt(cellAlignment(row, col), text(row, col)));
     case Qt::BackgroundRole: {
@@ -140,6 +147,8 @@ void FlexGridModel::clearCells()
     texts_.clear();
     cellAlignments_.clear();
     backColors_.clear();
+    boldCells_.clear();
+    pictures_.clear();
     if (shownRows_ > 0 && cols() > 0)
         emit dataChanged(index(0, 0), index(shownRows_ - 1, cols() - 1));
 }
@@ -180,6 +189,31 @@ void FlexGridModel::setCellBackColor(int row, int col, const QColor& color)
     cellChanged(row, col);
 }
 
+bool FlexGridModel::cellBold(int row, int col) const
+{
+    return boldCells_.value(key(row, col), font_.bold());
+}
+
+void FlexGridModel::setCellBold(int row, int col, bool on)
+{
+    boldCells_.insert(key(row, col), on);
+    cellChanged(row, col);
+}
+
+QPixmap FlexGridModel::cellPicture(int row, int col) const
+{
+    return pictures_.value(key(row, col));
+}
+
+void FlexGridModel::setCellPicture(int row, int col, const QPixmap& picture)
+{
+    if (picture.isNull())
+        pictures_.remove(key(row, col));
+    else
+        pictures_.insert(key(row, col), picture);
+    cellChanged(row, col);
+}
+
 void FlexGridModel::setFont(const QFont& font)
 {
     if (font == font_)
@@ -204,16 +238,7 @@ void FlexGridModel::insertRow(int row)
 {
     if (row < 0 || row > rows())
         throw std::out_of_range("Invalid Row value");
-    auto shift = [row](auto& byCell) {
-        std::remove_reference_t<decltype(byCell)> moved;
-        for (auto it = byCell.cbegin(); it != byCell.cend(); ++it) {
-            const int at = int(it.key() >> 32);
-            moved.insert(at >= row ? key(at + 1, int(it.key() & 0xffffffffu)) : it.key(), it.value());
-        }
-        byCell.swap(moved);
-    };
-    shift(cellAlignments_);
-    shift(backColors_);
+    remapRows([row](int at) { return at >= row ? at + 1 : at; });
     // A row among those the views know is announced at once, also in a batch.
     const bool known = row <= shownRows_;
     if (known)
@@ -229,6 +254,45 @@ void FlexGridModel::insertRow(int row)
     } else if (dirtyLastRow_ >= row) {
         ++dirtyLastRow_;
     }
+}
+
+void FlexGridModel::removeRow(int row)
+{
+    if (row < 0 || row >= rows())
+        throw std::out_of_range("Invalid Row value");
+    remapRows([row](int at) { return at == row ? -1 : at > row ? at - 1 : at; });
+    const bool known = row < shownRows_;
+    if (known)
+        beginRemoveRows({}, row, row);
+    for (int below = row; below + 1 < rows(); ++below)
+        for (int col = 0; col < cols(); ++col)
+            texts_.setText(below, col, texts_.text(below + 1, col));
+    texts_.setRows(rows() - 1);
+    if (known) {
+        --shownRows_;
+        endRemoveRows();
+    }
+    if (dirtyFirstRow_ > row)
+        --dirtyFirstRow_;
+    if (dirtyLastRow_ >= row)
+        dirtyLastRow_ = qMax(dirtyLastRow_ - 1, dirtyFirstRow_);
+}
+
+void FlexGridModel::remapRows(const std::function<int(int)>& moveRow)
+{
+    auto remap = [&moveRow](auto& byCell) {
+        std::remove_reference_t<decltype(byCell)> moved;
+        for (auto it = byCell.cbegin(); it != byCell.cend(); ++it) {
+            const int to = moveRow(int(it.key() >> 32));
+            if (to >= 0)
+                moved.insert(key(to, int(it.key() & 0xffffffffu)), it.value());
+        }
+        byCell.swap(moved);
+    };
+    remap(cellAlignments_);
+    remap(backColors_);
+    remap(boldCells_);
+    remap(pictures_);
 }
 
 void FlexGridModel::beginBatch()

@@ -6,15 +6,18 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace PlatformFlexGrid {
 
 // The cells of a flex grid: exactly the texts the grid's owner wrote, one
-// font for every cell, alignments by column with per-cell exceptions, and
-// per-cell background colours.
+// font for every cell (each cell may be bold on its own), alignments by
+// column with per-cell exceptions, and per-cell background colours and
+// pictures.
 //
 // While a batch is open, writes change the store only; the views learn about
 // new rows and changed texts once, when the batch is flushed or closed.
@@ -34,11 +37,14 @@ public:
     void setCols(int cols);
     // A new empty row at `row`; the rows from there on move down one.
     void insertRow(int row);
+    // Drops the row at `row`; the rows below move up one.
+    void removeRow(int row);
     void setFixed(int fixedRows, int fixedCols);
 
     QString text(int row, int col) const;
     void setText(int row, int col, const QString& text);
-    // Empties every cell and forgets cell alignments and colours.
+    // Empties every cell and forgets cell alignments, colours, bold marks
+    // and pictures.
     void clearCells();
 
     // Classic alignment codes: 0-8 are left/centre/right times top/centre/
@@ -50,6 +56,11 @@ public:
     void setCellAlignment(int row, int col, int alignment);
     QColor cellBackColor(int row, int col) const;
     void setCellBackColor(int row, int col, const QColor& color);
+
+    bool cellBold(int row, int col) const;
+    void setCellBold(int row, int col, bool on);
+    QPixmap cellPicture(int row, int col) const;
+    void setCellPicture(int row, int col, const QPixmap& picture);
 
     QFont font() const { return font_; }
     void setFont(const QFont& font);
@@ -63,6 +74,8 @@ public:
 private:
     static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
     void cellChanged(int row, int col);
+    // Moves every per-cell setting to the row `moveRow` gives (-1 drops it).
+    void remapRows(const std::function<int(int)>& moveRow);
 
     CellTexts texts_;
     int fixedRows_ = 0;
@@ -71,6 +84,8 @@ private:
     std::vector<int> colAlignments_;
     QHash<quint64, int> cellAlignments_;
     QHash<quint64, QColor> backColors_;
+    QHash<quint64, bool> boldCells_;
+    QHash<quint64, QPixmap> pictures_;
     QFont font_;
     bool batching_ = false;
     int dirtyFirstRow_ = -1;

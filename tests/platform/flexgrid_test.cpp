@@ -1,6 +1,10 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/keycodes/keycodes.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 
@@ -274,6 +278,162 @@ TEST(FlexGrid, KeysPressedInTheGridAreHeldUntilReleased)
     QTest::keyClick(grid.view(), Qt::Key_Down);
     EXPECT_EQ(grid.Row(), 8);
     EXPECT_EQ(grid.view()->currentIndex().row(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlexGrid, CellPlaceAndSizeOfTheCurrentCellInTwips)
+{
+    ShownGrid shown(4);
+    FlexGrid& grid = shown.grid;
+    grid.setColWidth(0, 600);
+    grid.setColWidth(1, 1500);
+    grid.setRowHeight(2, 450);
+    grid.setRow(2);
+    grid.setCol(1);
+    EXPECT_EQ(grid.CellLeft(), 600);
+    EXPECT_EQ(grid.CellTop(), grid.RowHeight(0) + grid.RowHeight(1));
+    EXPECT_EQ(grid.CellWidth(), 1500);
+    EXPECT_EQ(grid.CellHeight(), 450);
+    grid.setCol(2);
+    EXPECT_EQ(grid.CellLeft(), 2100);
+    EXPECT_EQ(grid.CellLeft(), grid.ColPos(2));
+}
+
+TEST(FlexGrid, RemoveItemMovesTheRowsBelowUpWithTheirCellSettings)
+{
+    ShownGrid shown(5);
+    FlexGrid& grid = shown.grid;
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    grid.setRow(3);
+    grid.setCol(1);
+    grid.setCellBackColor(Qt::yellow);
+    grid.setCellFontBold(true);
+    grid.setCellPicture(picture);
+    for (bool redraw : {true, false}) {
+        grid.setRedraw(redraw);
+        grid.RemoveItem(1);
+        grid.setRedraw(true);
+    }
+    EXPECT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 3);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("3,0"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral("4,2"));
+    // The current cell was row 3, now beyond the last row.
+    EXPECT_EQ(grid.Row(), 2);
+    grid.setRow(1);
+    EXPECT_EQ(grid.CellBackColor(), QColor(Qt::yellow));
+    EXPECT_TRUE(grid.CellFontBold());
+    EXPECT_EQ(grid.CellPicture().toImage(), picture.toImage());
+    grid.setRow(2);
+    EXPECT_FALSE(grid.CellFontBold());
+    EXPECT_TRUE(grid.CellPicture().isNull());
+    EXPECT_THROW(grid.RemoveItem(3), std::out_of_range);
+}
+
+TEST(FlexGrid, BoldAndPictureBelongToTheCurrentCellTheFontToTheGrid)
+{
+    ShownGrid shown(3);
+    FlexGrid& grid = shown.grid;
+    QPixmap key(12, 12);
+    key.fill(Qt::blue);
+    grid.setRow(0);
+    grid.setCol(2);
+    grid.setCellFontBold(true);
+    grid.setCellPicture(key);
+    const QAbstractItemModel* model = grid.view()->model();
+    EXPECT_TRUE(model->index(0, 2).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model->index(0, 2).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(model->index(1, 2).data(Qt::DecorationRole).isNull());
+    grid.setCol(1);
+    EXPECT_FALSE(grid.CellFontBold());
+    EXPECT_TRUE(grid.CellPicture().isNull());
+
+    QFont italic = grid.cellFont();
+    italic.setItalic(true);
+    grid.setCellFont(italic);
+    EXPECT_TRUE(model->index(2, 0).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_TRUE(model->index(0, 2).data(Qt::FontRole).value<QFont>().bold());
+}
+
+TEST(FlexGrid, MovesOfTheCurrentCellAndClicksAreReportedWithTheCellUnderTheMouse)
+{
+    ShownGrid shown(6);
+    FlexGrid& grid = shown.grid;
+    grid.setRow(1);
+    grid.setCol(1);
+    QStringList events;
+    QObject::connect(&grid, &FlexGrid::RowColChange, [&] { events.append(QStringLiteral("RowColChange")); });
+    QObject::connect(&grid, &FlexGrid::MouseUp, [&](int, int, double, double) { events.append(QStringLiteral("MouseUp")); });
+    QObject::connect(&grid, &FlexGrid::Click, [&] { events.append(QStringLiteral("Click")); });
+    grid.setRow(1);
+    EXPECT_TRUE(events.isEmpty());
+    grid.setRow(2);
+    grid.setCol(2);
+    EXPECT_EQ(events, QStringList({"RowColChange", "RowColChange"}));
+    events.clear();
+
+    QTableView* view = grid.view();
+    const QPoint cell = view->visualRect(view->model()->index(4, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(grid.MouseRow(), 4);
+    EXPECT_EQ(grid.MouseCol(), 1);
+    EXPECT_EQ(grid.Row(), 4);
+    EXPECT_EQ(events, QStringList({"RowColChange", "MouseUp", "Click"}));
+    events.clear();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell);
+    EXPECT_EQ(events, QStringList({"MouseUp"}));
+}
+
+TEST(FlexGrid, AllowUserResizingTakesTheFourSettings)
+{
+    FlexGrid grid;
+    EXPECT_EQ(grid.AllowUserResizing(), FlexGrid::ResizeNone);
+    const std::pair<int, std::pair<QHeaderView::ResizeMode, QHeaderView::ResizeMode>> cases[] = {
+        {FlexGrid::ResizeNone, {QHeaderView::Fixed, QHeaderView::Fixed}},
+        {FlexGrid::ResizeColumns, {QHeaderView::Interactive, QHeaderView::Fixed}},
+        {FlexGrid::ResizeRows, {QHeaderView::Fixed, QHeaderView::Interactive}},
+        {FlexGrid::ResizeBoth, {QHeaderView::Interactive, QHeaderView::Interactive}},
+    };
+    for (const auto& [setting, modes] : cases) {
+        grid.setAllowUserResizing(setting);
+        EXPECT_EQ(grid.AllowUserResizing(), setting);
+        EXPECT_EQ(grid.view()->horizontalHeader()->sectionResizeMode(0), modes.first) << setting;
+        EXPECT_EQ(grid.view()->verticalHeader()->sectionResizeMode(0), modes.second) << setting;
+    }
+    EXPECT_THROW(grid.setAllowUserResizing(4), std::out_of_range);
+}
+
+TEST(FlexGrid, AManualDropIsTakenAsACopyAndReported)
+{
+    ShownGrid shown(3);
+    FlexGrid& grid = shown.grid;
+    QWidget* viewport = grid.view()->viewport();
+    int drops = 0;
+    QString dropped;
+    QObject::connect(&grid, &FlexGrid::OLEDragDrop, [&](const QMimeData* data, int, int, double, double) {
+        ++drops;
+        dropped = data->text();
+    });
+    QMimeData data;
+    data.setText(QStringLiteral("payload"));
+    auto dropOnGrid = [&] {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        return drop.dropAction();
+    };
+    dropOnGrid();
+    EXPECT_EQ(drops, 0);
+    grid.setOLEDropMode(FlexGrid::OLEDropManual);
+    EXPECT_EQ(dropOnGrid(), Qt::CopyAction);
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(dropped, QStringLiteral("payload"));
 }
 
 }  // namespace

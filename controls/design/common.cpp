@@ -1,0 +1,173 @@
+#include "controls/design/common.h"
+
+#include "controls/design/reporter.h"
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/enums.h"
+#include "dblayer/result.h"
+#include "util/functions.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace TessaryCDCon::Common {
+
+namespace {
+
+constexpr char source[] = "VAVedod.Common";
+
+bool rewriting = false;
+
+QHash<const TessaryDBL::Connection*, int>& busyConnections()
+{
+    static QHash<const TessaryDBL::Connection*, int> connections;
+    return connections;
+}
+
+// Sets the flag for its lifetime, whichever way the rewrite ends.
+class RewriteScope {
+public:
+    RewriteScope() { rewriting = true; }
+    ~RewriteScope() { rewriting = false; }
+    RewriteScope(const RewriteScope&) = delete;
+    RewriteScope& operator=(const RewriteScope&) = delete;
+};
+
+// The schemas the query offers, and the position of `schemaName` among them
+// (-1 when it is not there); nothing when the query fails or finds no row.
+struct SchemaList {
+    QStringList schemas;
+    int selected = -1;
+};
+
+SchemaList readSchemas(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& schemaName)
+{
+    SchemaList list;
+    const QString query = QStringLiteral("SELECT schema,createin FROM domain.schemaprivileges where grantee  = '") +
+                          TessaryUtil::Functions::convertStringForCharCol(connection->userGroup(), true) +
+                          QStringLiteral("'order by schema");
+    TessaryDBL::Result result;
+    result.setConnection(connection);
+    ConnectionBusy busy(*connection);
+    if (!result.openResult(query, TessaryDBL::Internal) || !result.fetch() || result.noRows() || !result.getData())
+        return list;
+    while (!result.noRows()) {
+        if (grantsCreate(result.column(2)->colValue())) {
+            const QString schema = result.column(1)->colValue();
+            list.schemas.append(schema);
+            if (schema == schemaName)
+                list.selected = int(list.schemas.size()) - 1;
+        }
+        if (result.fetch() && !result.noRows())
+            result.getData();
+    }
+    result.closeResult();
+    return list;
+}
+
+}  // namespace
+
+void InitByteArray(std::vector<std::uint8_t>& buffer)
+{
+    guarded(source, "InitByteArray", [&] { std::fill(buffer.begin(), buffer.end(), std::uint8_t(1)); });
+}
+
+void fillSchemaBox(const std::shared_ptr<TessaryDBL::Connection>& connection, QString& schemaName, QComboBox& combo)
+{
+    guarded(source, "fillSchemaBox", [&] {
+        combo.clear();
+        if (schemaName.isEmpty())
+            schemaName = connection->userGroup();
+        SchemaList list;
+        if (connection->dataBaseHasSchemaCatalog()) {
+            list = readSchemas(connection, schemaName);
+        } else {
+            list.schemas = {connection->userGroup()};
+            list.selected = 0;
+        }
+        {
+            // An empty box would take its first item as chosen; only the
+            // schema asked for is.
+            const QSignalBlocker blocker(combo);
+            combo.addItems(list.schemas);
+            combo.setCurrentIndex(-1);
+        }
+        if (list.selected >= 0)
+            combo.setCurrentIndex(list.selected);
+    });
+}
+
+bool grantsCreate(const QString& createin)
+{
+    return createin.toUpper() == QLatin1String("YES");
+}
+
+bool isNumericKey(int keyAscii)
+{
+    if (keyAscii >= 0 && keyAscii <= 30)
+        return true;
+    if (keyAscii >= '0' && keyAscii <= '9')
+        return true;
+    switch (keyAscii) {
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case 'E':
+    case 'e':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString schemaOrOwner(const TessaryDBL::Connection& connection)
+{
+    return guarded(source, "schemaOrOwner", [&] {
+        return connection.dataBaseHasSchemaCatalog() ? QStringLiteral("schema") : QStringLiteral("owner");
+    }, QString());
+}
+
+bool upperCaseGuard()
+{
+    return rewriting;
+}
+
+void upperCaseNameBox(QLineEdit& box, std::function<bool()> upperCases, QString source, QString procedure)
+{
+    QObject::connect(&box, &QLineEdit::textChanged, &box,
+                     [&box, upperCases = std::move(upperCases), source = std::move(source),
+                      procedure = std::move(procedure)] {
+                         if (rewriting)
+                             return;
+                         guarded(source, procedure, [&] {
+                             const RewriteScope scope;
+                             if (!upperCases())
+                                 return;
+                             const int caret = box.cursorPosition();
+                             box.setText(box.text().toUpper());
+                             box.setCursorPosition(caret);
+                         });
+                     });
+}
+
+ConnectionBusy::ConnectionBusy(const TessaryDBL::Connection& connection) : connection_(&connection)
+{
+    ++busyConnections()[connection_];
+}
+
+ConnectionBusy::~ConnectionBusy()
+{
+    auto& connections = busyConnections();
+    if (--connections[connection_] == 0)
+        connections.remove(connection_);
+}
+
+bool ConnectionBusy::isBusy(const TessaryDBL::Connection& connection)
+{
+    return busyConnections().contains(&connection);
+}
+
+}  // namespace TessaryCDCon::Common

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+
+namespace TessaryDBL {
+class Connection;
+}
+
+// The helpers every definition control of the library shares.
+namespace TessaryCDCon::Common {
+
+// Sizes of the text buffers handed to the generator: whole statements and
+// descriptions, and everything else (names, types, defaults, comments).
+inline constexpr std::size_t statementBufferSize = 65537;
+inline constexpr std::size_t textBufferSize = 513;
+
+// Sets every byte of the buffer to 1, as the generator expects before its
+// first write into it.
+void InitByteArray(std::vector<std::uint8_t>& buffer);
+
+// Fills `combo` with the schemas in which the connection's user group may
+// create objects and selects `schemaName` among them (nothing when it is not
+// there). An empty schemaName becomes the user group, in the caller's
+// variable too. Without a schema catalog the user group is the only item,
+// selected. A failed query leaves the box empty and shows nothing. The
+// selection is made once, after the list is complete.
+void fillSchemaBox(const std::shared_ptr<TessaryDBL::Connection>& connection, QString& schemaName, QComboBox& combo);
+
+// Whether a schema privilege row's createin value grants creating (YES in
+// any letter case).
+bool grantsCreate(const QString& createin);
+
+// Whether a key of a numeric input box is kept: control keys (0 to 30),
+// digits, "+", ",", "-", ".", "E" and "e".
+bool isNumericKey(int keyAscii);
+
+// "schema" when the database has a schema catalog, else "owner": the name of
+// the owner column in catalog queries.
+QString schemaOrOwner(const TessaryDBL::Connection& connection);
+
+// The process-wide name-rewrite flag: true only while a name box replaces
+// its text by the upper-case form, so the nested change it causes returns at
+// once.
+bool upperCaseGuard();
+
+// Makes `box` a name box: every change of its text, typed or set by code,
+// turns it into upper case with the caret kept, while `upperCases` answers
+// true. The flag is cleared on every way out of the rewrite, an error
+// included, which is reported under `source` and `procedure`.
+void upperCaseNameBox(QLineEdit& box, std::function<bool()> upperCases, QString source, QString procedure);
+
+// Marks a connection busy while a statement of the library polls on it.
+// Every database call lets events run: a command that arrives meanwhile (a
+// timer, a queued call, a drop sent by code) and would run SQL or replace a
+// definition asks isBusy and does nothing.
+class ConnectionBusy {
+public:
+    explicit ConnectionBusy(const TessaryDBL::Connection& connection);
+    ~ConnectionBusy();
+    ConnectionBusy(const ConnectionBusy&) = delete;
+    ConnectionBusy& operator=(const ConnectionBusy&) = delete;
+
+    static bool isBusy(const TessaryDBL::Connection& connection);
+
+private:
+    const TessaryDBL::Connection* connection_;
+};
+
+}  // namespace TessaryCDCon::Common

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "controls/design/table/tableeditors.h"
+#include "util/stdfont.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+
+namespace TessaryDBL {
+class Connection;
+}
+
+namespace TessaryMan {
+class GlobalInfo;
+class StoredFileContent;
+}
+
+namespace TessaryCDCon {
+
+// The table editor: one working definition of the table-definition
+// generator, held as a handle, shown in four editors on tabs (columns, check
+// constraints, foreign keys, table options) that all edit that handle
+// directly. The control keeps the name and schema boxes, routes the editors'
+// events to each other and to its own operations, owns the menu "&Table
+// Definition", enforces the read-only state and lays everything out in
+// twips.
+//
+// When the generator refuses a new definition the control says so and stays
+// without one: no call then reaches the generator or the editors.
+class TableDefinition : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the control is built from: the generator's table constructor and
+    // the four editors (made with their page as parent).
+    struct Parts {
+        std::function<std::int32_t()> newTable;
+        std::function<ColumnDefinition*(QWidget*)> columnEditor;
+        std::function<ConstraintDefinition*(QWidget*)> constraintEditor;
+        std::function<RefIntegrityDefinition*(QWidget*)> refIntegrityEditor;
+        std::function<MiscDefinition*(QWidget*)> miscEditor;
+    };
+    // The generator and the editors of the program.
+    static Parts standardParts();
+
+    // The menu items, in menu order.
+    enum MenuItem { PasteTable, GetTable, CreateTable, ShowSQL, SaveDefinition, SaveAs };
+
+    // Places in twips of the last layout.
+    struct Layout {
+        double frameLeft = 120;
+        double frameWidth = 10095;
+        double schemaLeft = 6720;
+        double schemaTop = 240;
+        double schemaWidth = 1695;
+        double nameWidth = 5055;
+        double templateWidth = 8655;
+        double tabsLeft = 120;
+        double tabsWidth = 12720;
+        double tabsHeight = 5295;
+        double editorLeft = 200;
+        double editorWidth = 11175;
+        double columnEditorHeight = 3975;
+        double editorHeight = 3975;
+        double laidOutWidth = 0;
+        double laidOutHeight = 0;
+    };
+
+    explicit TableDefinition(QWidget* parent = nullptr);
+    explicit TableDefinition(Parts parts, QWidget* parent = nullptr);
+    // Deletes the definition and its unchanged copy, then disconnects the
+    // connection.
+    ~TableDefinition() override;
+
+    // --- what the host sets and calls ---
+    std::int32_t appVersion() const { return appVersion_; }
+    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    QWidget* callingWindow() const { return callingWindow_; }
+    void setCallingWindow(QWidget* window) { callingWindow_ = window; }
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    QWidget* parentControl() const { return parentWidget(); }
+    // The draft object of this definition; made on first use when missing.
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    // The generator's definition mode: 0 none, 1 from a table, 2 from a
+    // query, 3 alter.
+    std::int32_t mode() const;
+    void setMode(std::int32_t mode);
+    // The font of the name, schema and template boxes, then of the editors.
+    // Always false.
+    bool setFont(const TessaryUtil::StdFontPtr& newFont);
+
+    // --- what the loaders and the other operations of the editor use ---
+    std::int32_t tableDef() const { return tableDef_; }
+    std::int32_t oldTableDef() const { return oldTableDef_; }
+    // Takes the unchanged copy made for altering and hands it to the four
+    // editors; it is deleted with the control.
+    void adoptOldTableDef(std::int32_t oldTableDef);
+    bool readOnly() const { return readOnly_; }
+    // Hands the flag to the four editors (column, constraint, table options,
+    // foreign key) and enables the schema box exactly when it is false.
+    void setControlReadOnly(bool readOnly);
+    // Enables the menu items by the read-only flag, the mode and the drag
+    // payloads.
+    void checkMenus();
+    // checkMenus, then the menu at the pointer.
+    void popupTableMenu();
+    // The name box, column names, constraint names and references in upper
+    // case.
+    void makeAllIdentifiersUpperCase();
+    // Lays the parts out for an inner size in twips; a size that did not
+    // change in one direction moves nothing in it.
+    void resizeControls(double width, double height);
+    const Layout& layout() const { return layout_; }
+
+    QMenu* menu() const { return mnuTable_; }
+    QAction* menuItem(MenuItem item) const;
+    QFrame* frame() const { return fraFrame_; }
+    QLabel* nameLabel() const { return lblTablename_; }
+    QLineEdit* tablenameBox() const { return txtTablename_; }
+    QComboBox* schemaBox() const { return cmbSchema_; }
+    QLabel* templateCaption() const { return lblTemplateLabel_; }
+    QLabel* templateLabel() const { return lblTemplate_; }
+    QTabWidget* tabs() const { return tabTableProperties_; }
+    ColumnDefinition* columnEditor() const { return ctlColumnDefinition_; }
+    ConstraintDefinition* constraintEditor() const { return ctlConstraintDefinition_; }
+    RefIntegrityDefinition* refIntegrityEditor() const { return ctlRefIntegrityDefinition_; }
+    MiscDefinition* miscEditor() const { return ctlMiscDefinition_; }
+
+signals:
+    void CloseMe();
+    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent> oSFC, bool bSaveAs);
+
+protected:
+    // What every drop target and each editor's Dropped reach: the drag
+    // payloads of the session go into the definition (the dropped data is
+    // not read).
+    virtual void dragDropActions();
+    // The import dialog for "Columns", "Constraints" or "ForeignKeys"; sets
+    // importCanceled.
+    virtual void showImportWindow(const QString& mode);
+    bool importCanceled() const { return importCanceled_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildForm();
+    void buildMenu();
+    QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
+    void placeEditors(Parts& parts);
+    void connectEditors();
+    void initializeDefinition();
+    void watch(QWidget* widget, bool dropTarget);
+    // The tab control's mouse release: the menu, or the focus into the
+    // chosen page's editor.
+    void tabReleased(Qt::MouseButton button);
+    void showOnlyEditor(int page);
+    TabEditor* editorOf(int page) const;
+    void enterFocus(int page, bool forward);
+    void checkValidColumns();
+    void importDefinition(const QString& mode, const std::function<void()>& update);
+    bool nameBoxKey(QEvent* event);
+    // A splitter or I-beam pointer left by other windows goes back to normal.
+    void repairPointer();
+
+    Layout layout_;
+    std::int32_t tableDef_ = 0;
+    std::int32_t oldTableDef_ = 0;
+    bool readOnly_ = false;
+    bool importCanceled_ = false;
+    std::int32_t appVersion_ = 0;
+    QPointer<QWidget> callingWindow_;
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
+
+    QFrame* fraFrame_ = nullptr;
+    QLabel* lblTablename_ = nullptr;
+    QLineEdit* txtTablename_ = nullptr;
+    QComboBox* cmbSchema_ = nullptr;
+    QLabel* lblTemplateLabel_ = nullptr;
+    QLabel* lblTemplate_ = nullptr;
+    QTabWidget* tabTableProperties_ = nullptr;
+    ColumnDefinition* ctlColumnDefinition_ = nullptr;
+    ConstraintDefinition* ctlConstraintDefinition_ = nullptr;
+    RefIntegrityDefinition* ctlRefIntegrityDefinition_ = nullptr;
+    MiscDefinition* ctlMiscDefinition_ = nullptr;
+    QMenu* mnuTable_ = nullptr;
+};
+
+}  // namespace TessaryCDCon
