@@ -78,7 +78,9 @@ bool CatalogView::checkForSystemTable2(const QString& owner, const QString& tabl
 bool CatalogView::checkForTableTypeColumn()
 {
     return guarded(controlSource, "checkForTableTypeColumn", [&] {
-        const QString statement = QStringLiteral("SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES'");
+        // One row answers the probe: without the limit the server compares
+        // every relation's name ignoring case before the first row comes.
+        const QString statement = QStringLiteral("SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES' LIMIT 1");
         auto result = newResult();
         result->setLimitForLong(-1);
         if (!connection_ || !result->openResult(statement, TessaryDBL::Internal))
