@@ -109,6 +109,7 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     const std::int32_t c = table_addColumn(table);
     const std::int32_t k = table_addConstraint(table);
     const std::int32_t d = constraint_addCondition(k);
+    const std::int32_t f = table_addForeignKey(table);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -142,6 +143,11 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
         {"logOperator", [&] { condition_setLogOperator(d, "OR"); }},
         {"notOperator", [&] { condition_setNotOperator(d, 2); }},
         {"noExpression", [&] { condition_setNoExpression(d, 1); }},
+        {"foreign key name", [&] { foreignkey_setName(f, "FK"); }},
+        {"referencing columns", [&] { foreignkey_setReferencingColumns(f, "A"); }},
+        {"reference", [&] { foreignkey_setReference(f, "O.T (X)"); }},
+        {"onDelete", [&] { foreignkey_setOnDelete(f, "CASCADE"); }},
+        {"foreign key comment", [&] { foreignkey_setComment(f, "c"); }},
     };
     for (const Case& change : changes) {
         table_resetDirty(table);
@@ -159,6 +165,7 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     column_setAlterType(c, 1);
     constraint_setAlterType(k, 1);
     condition_setAlterType(d, 1);
+    foreignkey_setAlterType(f, 1);
     EXPECT_EQ(table_keyCount(table), 1);
     EXPECT_EQ(table_isDirty(table), 0);
     EXPECT_EQ(table_temporary(table), 1);
@@ -174,6 +181,8 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
                                                                [&] { constraint_removeCondition(k, 1); },
                                                                [&] { table_addConstraint(table); },
                                                                [&] { table_removeConstraint(table, 1); },
+                                                               [&] { table_addForeignKey(table); },
+                                                               [&] { table_removeForeignKey(table, 1); },
                                                                [&] { table_reset(table); }}) {
         table_resetDirty(table);
         step();
@@ -181,7 +190,9 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     }
     EXPECT_EQ(table_columnCount(table), 0);
     EXPECT_EQ(table_constraintCount(table), 0);
+    EXPECT_EQ(table_foreignKeyCount(table), 0);
     EXPECT_EQ(constraint_name(k), "");
+    EXPECT_EQ(foreignkey_name(f), "");
     EXPECT_EQ(table_name(table), "N");
     EXPECT_EQ(table_createAs(table), "");
 }
@@ -518,7 +529,7 @@ TEST(PlinthosConstraints, CopiesAndDescriptionsKeepThemWhole)
 
     // A text written before constraints were kept still reads; a spoilt
     // constraint or a clash of identities does not.
-    const QString older = QString(text).remove(QRegularExpression(",\"constraints\":\\[.*\\]"));
+    const QString older = QString(text).remove(QRegularExpression(",\"constraints\":\\[.*\\](?=,\"createAs\")"));
     ASSERT_EQ(table_parseDescription(again, older), 1);
     EXPECT_EQ(table_constraintCount(again), 0);
     EXPECT_EQ(table_columnCount(again), 1);
@@ -716,4 +727,199 @@ TEST(PlinthosComments, ANewTableWritesItsCommentsAsLiterals)
     EXPECT_EQ(table_genCreateStatement(table),
               "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10)\r\n)" + sep
                   + "COMMENT ON TABLE \"T\" IS E'it''s\\r\\n//x'" + sep + "COMMENT ON COLUMN \"T\".\"b\" IS '--y'");
+}
+
+// --- Foreign keys --------------------------------------------------------------
+
+TEST(PlinthosForeignKeys, TextsAreStoredAsGivenAndRemovalShiftsDown)
+{
+    Definition table;
+    const std::int32_t f = table_addForeignKey(table);
+    for (const QString& text : {foreignkey_name(f), foreignkey_referencingColumns(f), foreignkey_reference(f),
+                                foreignkey_onDelete(f), foreignkey_comment(f)})
+        EXPECT_EQ(text, "");
+    EXPECT_EQ(foreignkey_alterType(f), 1);
+
+    // The import's order: the reference grows while the columns change, and
+    // neither touches the other.
+    const std::vector<std::pair<QString, QString>> steps = {
+        {"", "U.T ("}, {"a", "U.T ("}, {"a", "U.T (x"}, {"a,", "U.T (x"}, {"a,", "U.T (x,"},
+        {"a,b", "U.T (x,"}, {"a,b", "U.T (x,y"}, {"a,b", "U.T (x,y)"},
+    };
+    for (const auto& [columns, reference] : steps) {
+        foreignkey_setReference(f, reference);
+        foreignkey_setReferencingColumns(f, columns);
+        EXPECT_EQ(foreignkey_reference(f), reference);
+        EXPECT_EQ(foreignkey_referencingColumns(f), columns);
+    }
+    foreignkey_setOnDelete(f, " SET NULL ");
+    foreignkey_setComment(f, "it's\r\n");
+    EXPECT_EQ(foreignkey_onDelete(f), " SET NULL ");
+    EXPECT_EQ(foreignkey_comment(f), "it's\r\n");
+
+    for (const char* name : {"F2", "F3"})
+        foreignkey_setName(table_addForeignKey(table), name);
+    table_removeForeignKey(table, 0);
+    EXPECT_EQ(table_foreignKeyCount(table), 2);
+    EXPECT_EQ(foreignkey_name(table_foreignKey(table, 0)), "F2");
+    EXPECT_EQ(table_foreignKey(table, 2), 0);
+    EXPECT_EQ(table_foreignKey(table, -1), 0);
+    // The removed key is stale, and so is a handle of another kind.
+    const std::int32_t k = table_addConstraint(table);
+    for (const std::int32_t h : {f, k, 0}) {
+        foreignkey_setName(h, "X");
+        table_removeForeignKey(h, 0);
+        EXPECT_EQ(foreignkey_name(h), "");
+        EXPECT_EQ(foreignkey_alterType(h), 0);
+        EXPECT_EQ(table_addForeignKey(h), 0);
+    }
+    EXPECT_EQ(foreignkey_name(table), "");
+    EXPECT_EQ(constraint_name(table_foreignKey(table, 0)), "");
+    EXPECT_EQ(foreignkey_name(table_foreignKey(table, 0)), "F2");
+
+    // Copies and descriptions keep them whole; older texts have none.
+    table_setAlterType(table, 0);
+    const std::int32_t copy = table_copy(table);
+    EXPECT_EQ(foreignkey_alterType(table_foreignKey(copy, 1)), 0);
+    const QString text = table_genDescription(table);
+    EXPECT_EQ(table_genDescription(copy), text);
+    table_delete(copy);
+    Definition again;
+    ASSERT_EQ(table_parseDescription(again, text), 1);
+    EXPECT_EQ(table_genDescription(again), text);
+    EXPECT_EQ(foreignkey_name(table_foreignKey(again, 1)), "F3");
+    ASSERT_EQ(table_parseDescription(again, QString(text).remove(QRegularExpression(",\"foreignKeys\":\\[[^]]*\\]"))), 1);
+    EXPECT_EQ(table_foreignKeyCount(again), 0);
+    EXPECT_EQ(table_parseDescription(again, QString(text).replace("\"onDelete\":\"\"", "\"onDelete\":0")), 0);
+}
+
+namespace {
+
+struct ForeignKeyCase {
+    QString name, columns, reference, onDelete, comment;
+    QString sql;  // the clause and what follows the table, or the incomplete cell as "2 row cell"
+};
+
+std::int32_t addForeignKey(std::int32_t table, const ForeignKeyCase& c)
+{
+    const std::int32_t f = table_addForeignKey(table);
+    foreignkey_setName(f, c.name);
+    foreignkey_setReferencingColumns(f, c.columns);
+    foreignkey_setReference(f, c.reference);
+    foreignkey_setOnDelete(f, c.onDelete);
+    foreignkey_setComment(f, c.comment);
+    return f;
+}
+
+}  // namespace
+
+TEST(PlinthosForeignKeys, EveryRuleAndReferenceIsWrittenExactly)
+{
+    const QString start = "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10),\r\n  ";
+    const std::vector<ForeignKeyCase> cases = {
+        {"F", "A", "O.T (X)", "RESTRICT", "",
+         "CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") ON DELETE RESTRICT\r\n)"},
+        {"", "A,b", "o.t (x,Y)", " CASCADE ", "",
+         "FOREIGN KEY (\"A\",\"b\") REFERENCES \"o\".\"t\" (\"x\",\"Y\") ON DELETE CASCADE\r\n)"},
+        {"F\"'; [x]", "b", "O\"'; [x].T\"'; [x] (X\"'; [x])", "SET NULL", "",
+         "CONSTRAINT \"F\"\"'; [x]\" FOREIGN KEY (\"b\") REFERENCES \"O\"\"'; [x]\".\"T\"\"'; [x]\" (\"X\"\"'; [x]\") "
+         "ON DELETE SET NULL\r\n)"},
+        {"F", "A", "O.T (X)", "SET DEFAULT", "--c\r\n//d",
+         "CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") ON DELETE SET DEFAULT\r\n)" + sep
+             + "COMMENT ON CONSTRAINT \"F\" ON \"T\" IS E'--c\\r\\n//d'"},
+        {"F", "A", "O.T(X)", "", "", "CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\")\r\n)"},
+        // Incomplete: the columns, the reference, the rule, the name of a comment.
+        {"F", "", "O.T (X)", "RESTRICT", "", "2 1 2"},
+        {"F", "A,", "O.T (X)", "RESTRICT", "", "2 1 2"},
+        {"F", "A", "", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "U.T (", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "T (X)", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O.T X", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O. (X)", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O.T (X,Y)", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O.T (X)", "NO ACTION; DROP TABLE T", "", "2 1 4"},
+        {"", "A", "O.T (X)", "", "c", "2 1 1"},
+    };
+    for (const ForeignKeyCase& c : cases) {
+        Definition table;
+        addColumns(table);
+        addForeignKey(table, {"", "", "", "RESTRICT", "", {}});  // the editor's empty row: nothing
+        addForeignKey(table, c);
+        const QString script = table_genCreateStatement(table);
+        if (c.sql.startsWith("2 ")) {
+            EXPECT_EQ(script, "Incomplete") << c.sql.toStdString();
+            EXPECT_EQ(table_findIncompleteDefs(table), c.sql) << c.reference.toStdString();
+            table_setIgnoreIncomplete(table, 1);
+            EXPECT_FALSE(table_genCreateStatement(table).contains("FOREIGN")) << c.sql.toStdString();
+            continue;
+        }
+        EXPECT_EQ(table_findIncompleteDefs(table), "") << c.sql.toStdString();
+        EXPECT_EQ(script, start + c.sql);
+    }
+
+    // Names upper-cased unless the table keeps case; a query table adds its
+    // keys after the CREATE; a temporary table has no schema.
+    Definition table;
+    addColumns(table);
+    table_setCaseSensitive(table, 0);
+    table_setOwner(table, "s");
+    table_setTemporary(table, 1);
+    table_setMode(table, 2);
+    table_setCreateAs(table, "SELECT 1, 'x'");
+    addForeignKey(table, {"f", "a", "o.t (x)", "CASCADE", "", {}});
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TEMPORARY TABLE \"T\" (\"A\", \"B\") AS SELECT 1, 'x'" + sep
+                  + "ALTER TABLE \"T\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") "
+                    "ON DELETE CASCADE");
+}
+
+TEST(PlinthosForeignKeys, AlterAddsDropsAndChangesByIdentityAndTwin)
+{
+    Definition table;
+    addColumns(table);
+    table_setOwner(table, "O");
+    // The editors' empty row, then three keys as read.
+    const std::int32_t slot = addForeignKey(table, {"", "", "", "", "", {}});
+    addForeignKey(table, {"F1", "A", "O.P (X)", "RESTRICT", "one", {}});
+    const std::int32_t f2 = addForeignKey(table, {"F2", "b", "O.P (Y)", "CASCADE", "", {}});
+    const std::int32_t f3 = addForeignKey(table, {"F3", "b", "O.Q (Z)", "SET NULL", "three", {}});
+    table_setComment(table, "t");
+    table_setAlterType(table, 0);
+    const std::int32_t old = table_copy(table);
+    EXPECT_EQ(table_genAlterStatement(table, old), "");
+
+    // The empty slot filled as new, F1 removed, F2's rule changed, F3's
+    // comment changed and its column renamed with the column: no stray DROP.
+    foreignkey_setAlterType(slot, 1);
+    foreignkey_setName(slot, "New");
+    foreignkey_setReferencingColumns(slot, "A");
+    foreignkey_setReference(slot, "O.P (X)");
+    foreignkey_setComment(slot, "new");
+    table_removeForeignKey(table, 1);
+    foreignkey_setOnDelete(f2, " SET DEFAULT");
+    foreignkey_setComment(f3, "");
+    column_setName(table_column(table, 1), "c");
+    foreignkey_setReferencingColumns(f3, "c");
+    foreignkey_setReferencingColumns(f2, "c");
+    table_setComment(table, "");
+    const QString alter = "ALTER TABLE \"O\".\"T\" ";
+    EXPECT_EQ(table_genAlterStatement(table, old),
+              alter + "DROP CONSTRAINT \"F1\"" + sep + alter + "DROP CONSTRAINT \"F2\"" + sep + alter
+                  + "RENAME COLUMN \"b\" TO \"c\"" + sep + alter
+                  + "ADD CONSTRAINT \"New\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"P\" (\"X\")" + sep + alter
+                  + "ADD CONSTRAINT \"F2\" FOREIGN KEY (\"c\") REFERENCES \"O\".\"P\" (\"Y\") ON DELETE SET DEFAULT"
+                  + sep + "COMMENT ON TABLE \"O\".\"T\" IS NULL" + sep
+                  + "COMMENT ON CONSTRAINT \"New\" ON \"O\".\"T\" IS 'new'" + sep
+                  + "COMMENT ON CONSTRAINT \"F3\" ON \"O\".\"T\" IS NULL");
+
+    // Marked new while its twin in the old copy is filled: the twin goes,
+    // the key comes again, its comment with it.
+    foreignkey_setAlterType(f3, 1);
+    foreignkey_setComment(f3, "3");
+    const QString marked = table_genAlterStatement(table, old);
+    EXPECT_TRUE(marked.contains(alter + "DROP CONSTRAINT \"F3\"" + sep)) << marked.toStdString();
+    EXPECT_TRUE(marked.contains(alter + "ADD CONSTRAINT \"F3\" FOREIGN KEY (\"c\") REFERENCES \"O\".\"Q\" (\"Z\") "
+                                        "ON DELETE SET NULL"));
+    EXPECT_TRUE(marked.endsWith("COMMENT ON CONSTRAINT \"F3\" ON \"O\".\"T\" IS '3'"));
+    table_delete(old);
 }
