@@ -3,6 +3,7 @@
 #include "platform/odbcdriver/odbcdriver.h"
 #include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
+#include "platform/plinthos/conditionreader.h"
 #include "platform/plinthos/foreignkeysql.h"
 
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "platform/plinthos/catalogreader.h"
 #include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
+#include "platform/plinthos/conditionreader.h"
 #include "platform/plinthos/ddlwriter.h"
 #include "platform/plinthos/description.h"
 #include "platform/plinthos/foreignkeysql.h"

@@ -149,7 +149,7 @@ void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType);
 // then writes it as SQL of its own instead of a quoted name.
 std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text);
 // Appends the conditions a catalog's check definition reads as: never an
-// empty one for a non-empty text (see checksql.h).
+// empty one for a non-empty text (see conditionreader.h).
 void constraint_parseConditions(std::int32_t constraint, const QString& definition);
 std::int32_t constraint_conditionCount(std::int32_t constraint);
 // 0 when there is no such condition.

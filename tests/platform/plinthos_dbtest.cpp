@@ -345,7 +345,8 @@ TEST_F(PlinthosDbTest, AFailedReadChangesNothing)
 // --- Check constraints ------------------------------------------------------------
 
 // Each condition form, under names that need every kind of quoting, lets the
-// right row in and keeps the wrong one out.
+// right row in and keeps the wrong one out, also when read back from the
+// catalog and written again.
 TEST_F(PlinthosDbTest, EachConditionFormAcceptsAndRefusesTheRightRows)
 {
     struct Case {
@@ -386,6 +387,19 @@ TEST_F(PlinthosDbTest, EachConditionFormAcceptsAndRefusesTheRightRows)
         condition_setNoExpression(d, c.predicate == "NULL");
         const std::string what = (c.predicate + " " + c.expression).toStdString();
         EXPECT_EQ(runScript(table_genCreateStatement(table)), 1) << what;
+        // Read back and written anew, the check lets in what it let in.
+        const std::int32_t read = table_new();
+        table_setConnection(read, connection_->hDbc(), connection_->hEnv());
+        ASSERT_EQ(table_readTableDefinition(read, name, schema, 1), 0) << what;
+        table_setCaseSensitive(read, 1);
+        table_setAlterType(read, 0);
+        const std::int32_t old = table_copy(read);
+        EXPECT_EQ(table_genAlterStatement(read, old), "") << what;
+        EXPECT_EQ(table_findIncompleteDefs(read), "") << what;
+        constraint_setAlterType(table_constraint(read, 0), 1);
+        EXPECT_EQ(runScript(table_genAlterStatement(read, old)), 2) << what;
+        table_delete(old);
+        table_delete(read);
         EXPECT_TRUE(runPiece("INSERT INTO " + target + " VALUES (" + c.accepted + ")")) << what;
         EXPECT_FALSE(runPiece("INSERT INTO " + target + " VALUES (" + c.refused + ")")) << what;
         ASSERT_TRUE(runPiece("ROLLBACK"));

@@ -698,8 +698,8 @@ TEST(PlinthosConstraints, AlterAddsDropsAndChangesByIdentity)
     table_delete(old);
 }
 
-// Until the condition forms are read, a definition reads as one condition
-// holding it whole, which writes a check letting in the same rows.
+// A definition that does not read (here its brackets do not close) is one
+// condition holding it whole, on one line.
 TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
 {
     Definition table;
@@ -708,14 +708,129 @@ TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
     constraint_parseConditions(k, "");
     EXPECT_EQ(constraint_conditionCount(k), 0);
     table_resetDirty(table);
-    constraint_parseConditions(k, "((\"A\" > 0)\r\nAND (b IS NOT NULL))");
+    constraint_parseConditions(k, "((\"A\" > 0)\r\nAND (b IS NOT NULL)");
     EXPECT_EQ(table_isDirty(table), 1);
     ASSERT_EQ(constraint_conditionCount(k), 1);
     const std::int32_t d = constraint_condition(k, 0);
-    EXPECT_EQ(condition_column(d), "((\"A\" > 0) AND (b IS NOT NULL))");
+    EXPECT_EQ(condition_column(d), "((\"A\" > 0) AND (b IS NOT NULL)");
     EXPECT_EQ(condition_predicate(d), "=");
     EXPECT_EQ(condition_expression(d), "TRUE");
-    EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL)) = TRUE))\r\n"));
+    EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL) = TRUE))\r\n"));
+}
+
+namespace {
+
+// A constraint's conditions as "column|NOT|predicate|expression|joint", one
+// string each.
+QStringList conditionTexts(std::int32_t constraint)
+{
+    QStringList texts;
+    for (int i = 0; i < constraint_conditionCount(constraint); ++i) {
+        const std::int32_t d = constraint_condition(constraint, i);
+        const bool noExpression = condition_predicate(d) == "NULL" || condition_predicate(d) == "TRUE"
+                                  || condition_predicate(d) == "FALSE";
+        EXPECT_EQ(condition_noExpression(d), noExpression) << condition_predicate(d).toStdString();
+        texts << QStringList{condition_column(d), QString::number(condition_notOperator(d)), condition_predicate(d),
+                             condition_expression(d), condition_logOperator(d)}
+                     .join('|');
+    }
+    return texts;
+}
+
+// The CHECK clause of a one-constraint table's CREATE.
+QString checkOf(std::int32_t table)
+{
+    const QString script = table_genCreateStatement(table);
+    const qsizetype at = script.indexOf("  CHECK (");
+    return at < 0 ? script : script.mid(at + 9, script.indexOf("\r\n", at) - at - 10);
+}
+
+}  // namespace
+
+// PostgreSQL's forms of each condition read as the editors hold them; what
+// has no place in the list stays one condition that holds it whole.
+TEST(PlinthosConstraints, CatalogDefinitionsReadAsEquivalentConditions)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"(((\"A\" > 0) AND (b IS NOT NULL)) OR (\"A\" = 7))", {"A|0|>|0|AND", "b|1|NULL||OR", "A|0|=|7|<none>"}},
+        {"((\"A\" > 0) AND ((b IS NOT NULL) OR (\"A\" = 7)))",
+         {"A|0|>|0|AND", "((b IS NOT NULL) OR (\"A\" = 7))|0|=|TRUE|<none>"}},
+        {"(NOT (\"A\" <> 5))", {"A|1|<>|5|<none>"}},
+        {"(\"A\" < ANY (ARRAY[1, 2]))", {"A|0|<|ANY (1, 2)|<none>"}},
+        {"(n > ALL (ARRAY[1.5, (2)::numeric]))", {"n|0|>|ALL (1.5, 2)|<none>"}},
+        {"(\"A\" = ANY (ARRAY[1, 2]))", {"A|0|IN|1, 2|<none>"}},
+        {"(\"A\" <> ALL (ARRAY[1, 2]))", {"A|1|IN|1, 2|<none>"}},
+        {"((b)::text = ANY ((ARRAY['a'::character varying, 'b'::character varying])::text[]))",
+         {"b|0|IN|'a', 'b'|<none>"}},
+        {"(((b)::text < 'X AND Y'::text) OR ((b)::text > 'Z'::text))", {"b|1|BETWEEN|'X AND Y' AND 'Z'|<none>"}},
+        {"(((\"A\" >= 1) AND (\"A\" <= 10)) AND (f IS NOT FALSE))", {"A|0|BETWEEN|1 AND 10|AND", "f|1|FALSE||<none>"}},
+        {"((b)::text <> 'a'::text)", {"b|0|<>|'a'|<none>"}},
+        {"((\"t'x\"\"\")::text !~~ like_escape('A#%'::text, '#'::text))", {"t'x\"|1|LIKE|'A#%' ESCAPE '#'|<none>"}},
+        {"((b)::text ~~ 'A%'::text)", {"b|0|LIKE|'A%'|<none>"}},
+        {"(NOT (soundex((b)::text) = soundex('MEIER'::text)))", {"b|1|LIKE|'MEIER' (SOUNDS)|<none>"}},
+        {"(lower((b)::text) = ('x'::text || 'y'::text))", {"lower(b)|0|=|('x' || 'y')|<none>"}},
+        {"(ts > '2024-01-01 00:00:00'::timestamp without time zone)", {"ts|0|>|'2024-01-01 00:00:00'|<none>"}},
+        {"((f IS TRUE) OR (f IS NULL))", {"f|0|TRUE||OR", "f|0|NULL||<none>"}},
+        {"(length((b)::text) > 1)", {"length(b)|0|>|1|<none>"}},
+        // No form of the editors: one condition each.
+        {"f", {"(f)|0|=|TRUE|<none>"}},
+        {"(x IS DISTINCT FROM 1)", {"(x IS DISTINCT FROM 1)|0|=|TRUE|<none>"}},
+        {"(NOT ((a > 1) OR (b > 2)))", {"(NOT ((a > 1) OR (b > 2)))|0|=|TRUE|<none>"}},
+        {"(a > ANY (arr))", {"(a > ANY (arr))|0|=|TRUE|<none>"}},
+        {"(a > 1) AND OR (b > 2)", {"((a > 1) AND)|0|=|TRUE|OR", "b|0|>|2|<none>"}},
+        {"()", {"(())|0|=|TRUE|<none>"}},
+        {"('x)", {"('x)|0|=|TRUE|<none>"}},
+        {"(a > 1]", {"(a > 1]|0|=|TRUE|<none>"}},
+        {"-- only a comment\n", {"-- only a comment|0|=|TRUE|<none>"}},
+    };
+    for (const auto& [definition, conditions] : cases) {
+        Definition table;
+        const std::int32_t k = table_addConstraint(table);
+        constraint_parseConditions(k, definition);
+        EXPECT_EQ(conditionTexts(k), conditions) << definition.toStdString();
+    }
+}
+
+// What the generator writes reads back into conditions that write it again;
+// "= ANY" and "<> ALL" come back as their IN twins.
+TEST(PlinthosConstraints, GeneratedChecksReadBackAsWritten)
+{
+    const std::vector<std::vector<ConditionCase>> checks = {
+        {{"A", "=", false, "5", {}}},
+        {{"A", "<>", true, "5", {}}},
+        {{"A", "<", false, "ANY (1,2)", {}}, {"A", ">", true, "ALL (1, 2)", {}}},
+        {{"A", "=", false, "ANY (1,2)", "\"A\" IN (1,2)"}},
+        {{"A", "<>", false, "ALL (1,2)", "\"A\" NOT IN (1,2)"}},
+        {{"A", ">=", false, "DEFAULT", "\"A\" >= (5)"}},
+        {{"A", "NULL", false, "", {}}, {"b", "NULL", true, "", {}}, {"A", "TRUE", false, "", {}},
+         {"A", "FALSE", true, "", {}}},
+        {{"A", "BETWEEN", false, "1 AND 10", {}}},
+        {{"b", "BETWEEN", true, "'X AND Y' AND 'Z'", {}}},
+        {{"A", ">=", false, "1", {}}, {"A", "<=", false, "10", {}}},
+        {{"b", "IN", false, "'a','b'", {}}, {"b", "IN", true, "'a'", {}}},
+        {{"b", "LIKE", false, "'A%'", {}}, {"b", "LIKE", true, "'A#%' ESCAPE '#'", {}},
+         {"b", "LIKE", false, "' ESCAPE '", {}}},
+        {{"b", "LIKE", false, "'MEIER' (SOUNDS)", {}}, {"b", "LIKE", true, "'MEIER' (SOUNDS)", {}}},
+        {{"lower(b)", "=", false, "'x' || 'y'", {}}, {"length(\"b\")", ">", false, "1", {}}},
+    };
+    for (const QString joint : {"AND", "OR"}) {
+        for (const auto& conditions : checks) {
+            Definition table;
+            addColumns(table);
+            const std::int32_t k = table_addConstraint(table);
+            QString expected;
+            for (size_t i = 0; i < conditions.size(); ++i) {
+                addCondition(k, conditions[i], i + 1 < conditions.size() ? joint : "<none>");
+                if (!conditions[i].sql.isEmpty())
+                    expected = "(" + conditions[i].sql + ")";
+            }
+            const QString check = checkOf(table);
+            const std::int32_t again = table_addConstraint(table);
+            constraint_parseConditions(again, check);
+            table_removeConstraint(table, 0);
+            EXPECT_EQ(checkOf(table), expected.isEmpty() ? check : expected) << check.toStdString();
+        }
+    }
 }
 
 TEST(PlinthosComments, ANewTableWritesItsCommentsAsLiterals)
