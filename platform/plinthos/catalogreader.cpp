@@ -213,7 +213,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
         query(connection,
               QStringLiteral("SELECT fkeyname::text, columnname::text, refowner::text, reftablename::text, "
                              "refcolumnname::text, rule, comment FROM domain.foreignkeycolumns "
-                             "WHERE %1::text = ? AND tablename::text = ? ORDER BY fkeyname, columnno")
+                             "WHERE %1::text = ? AND tablename::text = ? ORDER BY fkeyname::text, columnno")
                   .arg(ownerColumn),
               exact);
     if (!columns || !indexes || !checks || !foreignKeys || columns->empty())

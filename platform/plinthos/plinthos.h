@@ -22,8 +22,8 @@
 //   never by name or position.
 // - Scripts hold one statement per piece, the pieces separated by CR LF "//"
 //   CR LF. Names are quoted, literals written so that no line of a script
-//   starts inside either; see ddlwriter.h and checksql.h for the statement
-//   forms.
+//   starts inside either; see ddlwriter.h, checksql.h and foreignkeysql.h
+//   for the statement forms.
 #include <sql.h>
 
 #include <QString>
