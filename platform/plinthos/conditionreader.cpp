@@ -458,7 +458,7 @@ std::vector<Condition> parseConditions(const QString& definition)
     if (!tokens || tokens->size() == 0 || !balanced(*tokens))
         return {wholeCondition(line)};
     tokens = TokenList::lex(withoutCasts(*tokens));
-    while (tokens && tokens->size() > 0) {
+    while (tokens && tokens->size() > 0 && balanced(*tokens)) {
         const auto unwrapped = withoutLoneParentheses(*tokens);
         if (!unwrapped)
             return ConditionReader(*tokens).read();
