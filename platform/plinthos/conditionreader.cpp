@@ -271,11 +271,12 @@ private:
         return between;
     }
 
-    // The column term: a name alone is the column's, any other is SQL.
+    // The column term: a name alone is the column's, any other is SQL, and
+    // so is the empty name "", which no column has.
     QString term(Range range) const
     {
         if (range.first == range.last && tokens_[range.first].kind == Token::QuotedName
-            && tokens_.source(range.first).startsWith(u'"'))
+            && tokens_.source(range.first).startsWith(u'"') && tokens_[range.first].length > 2)
             return tokens_.nameValue(range.first);
         return text(range);
     }

@@ -781,6 +781,7 @@ TEST(PlinthosConstraints, CatalogDefinitionsReadAsEquivalentConditions)
         {"()", {"(())|0|=|TRUE|<none>"}},
         {"('x)", {"('x)|0|=|TRUE|<none>"}},
         {"(a > 1]", {"(a > 1]|0|=|TRUE|<none>"}},
+        {"(\"\" > 1)", {"\"\"|0|>|1|<none>"}},
         {"-- only a comment\n", {"-- only a comment|0|=|TRUE|<none>"}},
     };
     for (const auto& [definition, conditions] : cases) {
