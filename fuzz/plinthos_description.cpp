@@ -1,7 +1,8 @@
 // Table descriptions: a text the generator accepts, written and read into a
 // fresh definition, writes the same text again; a text it refuses changes
-// nothing. Definitions built from any texts describe themselves stably, and
-// writing their statements never fails.
+// nothing. Definitions built from any texts, with their constraints and
+// foreign keys, describe themselves stably, and writing their statements
+// never fails.
 #include "platform/plinthos/plinthos.h"
 #include "support/fuzzcheck.h"
 #include "support/fuzzinput.h"
@@ -52,10 +53,15 @@ void checkBuilt(FuzzedDataProvider& in)
     static const TextSetter columnTexts[] = {column_setName,         column_setDataType, column_setDimension,
                                              column_setCodeType,     column_setDefaultValue,
                                              column_setComment};
+    static const TextSetter conditionTexts[] = {condition_setColumn, condition_setPredicate, condition_setExpression,
+                                                condition_setLogOperator};
+    static const TextSetter foreignKeyTexts[] = {foreignkey_setName, foreignkey_setReferencingColumns,
+                                                 foreignkey_setReference, foreignkey_setOnDelete,
+                                                 foreignkey_setComment};
     while (in.remaining_bytes() > 0) {
         const std::int32_t count = table_columnCount(h);
         const std::int32_t column = table_column(h, in.ConsumeIntegralInRange(0, count));
-        switch (in.ConsumeIntegralInRange(0, 7)) {
+        switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0:
             tableTexts[in.ConsumeIntegralInRange<size_t>(0, std::size(tableTexts) - 1)](h, Fuzz::anyText(in, 12));
             break;
@@ -84,6 +90,24 @@ void checkBuilt(FuzzedDataProvider& in)
         case 6:
             table_twistColumns(h, in.ConsumeIntegralInRange(-1, count));
             break;
+        case 7: {
+            const std::int32_t k = in.ConsumeBool() ? table_addConstraint(h)
+                                                    : table_constraint(h, table_constraintCount(h) - 1);
+            constraint_setName(k, Fuzz::anyText(in, 12));
+            const std::int32_t d = in.ConsumeBool() ? constraint_addCondition(k)
+                                                    : constraint_condition(k, constraint_conditionCount(k) - 1);
+            conditionTexts[in.ConsumeIntegralInRange<size_t>(0, std::size(conditionTexts) - 1)](d,
+                                                                                               Fuzz::anyText(in, 12));
+            condition_setNotOperator(d, in.ConsumeIntegral<std::uint8_t>());
+            break;
+        }
+        case 8: {
+            const std::int32_t f = in.ConsumeBool() ? table_addForeignKey(h)
+                                                    : table_foreignKey(h, table_foreignKeyCount(h) - 1);
+            foreignKeyTexts[in.ConsumeIntegralInRange<size_t>(0, std::size(foreignKeyTexts) - 1)](f,
+                                                                                                 Fuzz::anyText(in, 12));
+            break;
+        }
         default:
             table_removeColumn(h, in.ConsumeIntegralInRange(-1, count));
             break;

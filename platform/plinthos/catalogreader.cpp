@@ -3,6 +3,8 @@
 #include "platform/odbcdriver/odbcdriver.h"
 #include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
+#include "platform/plinthos/conditionreader.h"
+#include "platform/plinthos/foreignkeysql.h"
 
 #include <QStringList>
 
@@ -138,7 +140,39 @@ Column columnOf(const Row& row)
         column.defaultValue = defaultValue(row[5], column);
     // NOT NULL goes without saying for a serial, as for a key column.
     column.notNull = row[6] == u"NO" && column.defaultValue != u"SERIAL";
+    column.comment = row[7];
     return column;
+}
+
+// One foreign key of each name from its rows, one row per column pair: the
+// rule from the catalog's "DELETE rule", where NO ACTION reads as RESTRICT.
+void readForeignKeys(Table& table, const std::vector<Row>& rows)
+{
+    ForeignKey* current = nullptr;
+    Reference reference;
+    QStringList columns;
+    const auto finish = [&] {
+        if (!current)
+            return;
+        current->referencingColumns = columns.join(QLatin1Char(','));
+        current->reference = referenceText(reference);
+    };
+    for (const Row& row : rows) {
+        // fkeyname, columnname, refowner, reftablename, refcolumnname, rule, comment
+        if (!current || current->name != row[0]) {
+            finish();
+            current = &table.addForeignKey();
+            current->alterType = alterTypeRead;
+            current->name = row[0];
+            current->onDelete = row[5].mid(7);
+            current->comment = row[6];
+            reference = {row[2], row[3], {}};
+            columns.clear();
+        }
+        columns << row[1];
+        reference.columns << row[4];
+    }
+    finish();
 }
 
 }  // namespace
@@ -148,7 +182,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
 {
     const QString ownerColumn = hasSchemaCatalog ? QStringLiteral("schema") : QStringLiteral("owner");
     const auto tables = query(connection,
-                              QStringLiteral("SELECT %1, tablename FROM domain.tables "
+                              QStringLiteral("SELECT %1, tablename, comment FROM domain.tables "
                                              "WHERE %1 = ? AND tablename = ? AND type <> 'SYNONYM'")
                                   .arg(ownerColumn),
                               {owner, tableName});
@@ -160,7 +194,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
     const QStringList exact = {(*found)[0], (*found)[1]};
 
     const auto columns = query(connection,
-                               QStringLiteral("SELECT columnname, datatype, codetype, len, dec, \"default\", nullable "
+                               QStringLiteral("SELECT columnname, datatype, codetype, len, dec, \"default\", nullable, comment "
                                               "FROM domain.columns WHERE %1::text = ? AND tablename::text = ? "
                                               "ORDER BY columnno")
                                    .arg(ownerColumn),
@@ -175,12 +209,20 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
                                              "WHERE %1::text = ? AND tablename::text = ? ORDER BY constraintname")
                                   .arg(ownerColumn),
                               exact);
-    if (!columns || !indexes || !checks || columns->empty())
+    const auto foreignKeys =
+        query(connection,
+              QStringLiteral("SELECT fkeyname::text, columnname::text, refowner::text, reftablename::text, "
+                             "refcolumnname::text, rule, comment FROM domain.foreignkeycolumns "
+                             "WHERE %1::text = ? AND tablename::text = ? ORDER BY fkeyname::text, columnno")
+                  .arg(ownerColumn),
+              exact);
+    if (!columns || !indexes || !checks || !foreignKeys || columns->empty())
         return std::nullopt;
 
     Table table;
     table.owner = exact[0];
     table.name = exact[1];
+    table.comment = (*found)[2];
     std::map<QString, Column*> byName;
     for (const Row& row : *columns) {
         Column& column = table.addColumn();
@@ -215,6 +257,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
             constraint.addCondition() = condition;
         }
     }
+    readForeignKeys(table, *foreignKeys);
     return table;
 }
 

@@ -15,7 +15,8 @@ namespace Plinthos {
 // The table `owner`.`tableName` with its columns (domain.columns), key order
 // and single-column unique indexes (domain.indexcolumns), its check
 // constraints by name (domain.constraints, each definition through
-// parseConditions of checksql.h); names as the
+// parseConditions of conditionreader.h), its foreign keys by name
+// (domain.foreignkeycolumns) and the table's and columns' comments; names as the
 // catalog spells them (exact, else the one match without regard to case),
 // every member with alter type 0. nullopt when the table cannot be read.
 std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, const QString& owner,

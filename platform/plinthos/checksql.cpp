@@ -15,17 +15,6 @@ const QStringList comparisons = {"=", "<>", "<", ">", "<=", ">="};
 const QStringList noExpressionPredicates = {"NULL", "TRUE", "FALSE"};
 const QStringList expressionPredicates = {"BETWEEN", "IN", "LIKE"};
 
-// The user's SQL on one line; its blanks stay, since the separators of an
-// expression count only with theirs.
-QString oneLine(const QString& sql)
-{
-    QString line = sql;
-    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
 // Where the separator first stands outside quoted literals and names; -1
 // when it does not.
 qsizetype findOutsideQuotes(const QString& text, const QString& separator)
@@ -148,6 +137,15 @@ std::vector<const Condition*> filledConditions(const Constraint& constraint)
 
 }  // namespace
 
+QString oneLine(const QString& sql)
+{
+    QString line = sql;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
 bool isFunctionTerm(const Table& table, const QString& text)
 {
     return table.columnNamed(text) == nullptr;
@@ -180,18 +178,6 @@ std::optional<std::pair<int, ConditionCell>> firstIncompleteCondition(const Tabl
         }
     }
     return std::nullopt;
-}
-
-std::vector<Condition> parseConditions(const QString& definition)
-{
-    const QString text = oneLine(definition).trimmed();
-    if (text.isEmpty())
-        return {};
-    Condition whole;
-    whole.column = text;
-    whole.predicate = QStringLiteral("=");
-    whole.expression = QStringLiteral("TRUE");
-    return {whole};
 }
 
 QString checkClause(const Table& table, const Constraint& constraint)

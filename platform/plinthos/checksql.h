@@ -30,6 +30,10 @@ namespace Plinthos {
 // The cells of a condition row that findIncompleteDefs names.
 enum ConditionCell : int { cellConditionColumn = 1, cellPredicate = 2, cellExpression = 3 };
 
+// The user's SQL on one line: line breaks become blanks, other blanks stay,
+// since the separators of an expression count only with theirs.
+QString oneLine(const QString& sql);
+
 // 1 when the text is not a plain column of the table.
 bool isFunctionTerm(const Table& table, const QString& text);
 
@@ -40,12 +44,6 @@ bool isWritable(const Table& table, const Constraint& constraint);
 // The editor row (among all conditions of all constraints) and cell of the
 // first incomplete condition.
 std::optional<std::pair<int, ConditionCell>> firstIncompleteCondition(const Table& table);
-
-// The conditions a catalog's check definition reads as. For now every
-// definition reads as one function-term condition holding the whole text
-// on one line, "(text) = TRUE", which lets in what the check lets in; an
-// empty text gives none.
-std::vector<Condition> parseConditions(const QString& definition);
 
 // [CONSTRAINT "N"] CHECK (...) of a writable constraint.
 QString checkClause(const Table& table, const Constraint& constraint);

@@ -2,6 +2,7 @@
 
 #include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
+#include "platform/plinthos/foreignkeysql.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 
@@ -29,7 +30,7 @@ bool hasIncomplete(const Table& table)
 {
     return std::any_of(table.columns.begin(), table.columns.end(),
                        [](const auto& c) { return !c->isEmpty() && incompleteCell(*c); })
-           || firstIncompleteCondition(table);
+           || firstIncompleteCondition(table) || firstIncompleteForeignKey(table);
 }
 
 // "Incomplete" or "Error" in place of a script, or "" to write one.
@@ -46,14 +47,21 @@ QString qualified(const QString& owner, const QString& name)
     return owner.isEmpty() ? quoted(name) : quoted(owner) + QLatin1Char('.') + quoted(name);
 }
 
+// The members that pass the test, in order.
+template <typename Member, typename Test>
+std::vector<const Member*> membersWhere(const std::vector<std::shared_ptr<Member>>& members, Test test)
+{
+    std::vector<const Member*> passed;
+    for (const auto& member : members) {
+        if (test(*member))
+            passed.push_back(member.get());
+    }
+    return passed;
+}
+
 std::vector<const Column*> writableColumns(const Table& table)
 {
-    std::vector<const Column*> columns;
-    for (const auto& column : table.columns) {
-        if (isWritable(*column))
-            columns.push_back(column.get());
-    }
-    return columns;
+    return membersWhere(table.columns, [](const Column& c) { return isWritable(c); });
 }
 
 // Key columns in key order (position, then place in the table).
@@ -67,12 +75,12 @@ std::vector<const Column*> keyColumns(const std::vector<const Column*>& columns)
 
 std::vector<const Constraint*> writableConstraints(const Table& table)
 {
-    std::vector<const Constraint*> constraints;
-    for (const auto& constraint : table.constraints) {
-        if (isWritable(table, *constraint))
-            constraints.push_back(constraint.get());
-    }
-    return constraints;
+    return membersWhere(table.constraints, [&](const Constraint& c) { return isWritable(table, c); });
+}
+
+std::vector<const ForeignKey*> writableForeignKeys(const Table& table)
+{
+    return membersWhere(table.foreignKeys, [](const ForeignKey& f) { return isWritable(f); });
 }
 
 // The column a condition names, by identity; 0 for a function term.
@@ -143,26 +151,46 @@ std::optional<QString> oneLineQuery(const QString& query)
     return line;
 }
 
-// COMMENT ON TABLE and COLUMN for the comments a new table has; the
-// literals keep every line break inside them, so no line of the script
-// starts a comment.
+// COMMENT ON ... IS, NULL for an empty comment. The literal keeps every
+// line break inside it, so no line of the script starts a comment.
+QString commentOn(const QString& object, const QString& comment)
+{
+    const QString value = comment.isEmpty() ? QStringLiteral("NULL") : Functions::quoteLiteralForScript(comment);
+    return QStringLiteral("COMMENT ON %1 IS %2").arg(object, value);
+}
+
+QString columnObject(const QString& target, const QString& writtenColumn)
+{
+    return QStringLiteral("COLUMN %1.%2").arg(target, quoted(writtenColumn));
+}
+
+QString foreignKeyObject(const Table& table, const QString& target, const ForeignKey& foreignKey)
+{
+    return QStringLiteral("CONSTRAINT %1 ON %2").arg(quoted(writtenName(table, foreignKey.name)), target);
+}
+
+// The comments a new table has.
 QStringList comments(const Table& table, const QString& target, const std::vector<const Column*>& columns)
 {
     QStringList statements;
-    const auto literal = &Functions::quoteLiteralForScript;
     if (!table.comment.isEmpty())
-        statements << QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(target, literal(table.comment));
+        statements << commentOn(QStringLiteral("TABLE ") + target, table.comment);
     for (const Column* column : columns) {
         if (!column->comment.isEmpty())
-            statements << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
-                              .arg(target, quoted(writtenName(table, column->name)), literal(column->comment));
+            statements << commentOn(columnObject(target, writtenName(table, column->name)), column->comment);
+    }
+    for (const ForeignKey* foreignKey : writableForeignKeys(table)) {
+        if (!foreignKey->comment.isEmpty())
+            statements << commentOn(foreignKeyObject(table, target, *foreignKey), foreignKey->comment);
     }
     return statements;
 }
 
 // The statements of one ALTER TABLE, kept apart by kind: drops come first.
 struct AlterScript {
-    explicit AlterScript(QString alterTable) : alter(std::move(alterTable)) {}
+    explicit AlterScript(const QString& table) : alter(QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ')), target(table)
+    {
+    }
 
     // Adds the column; gives its name as written.
     QString addColumn(const Table& table, const Column& column)
@@ -204,45 +232,101 @@ struct AlterScript {
         return name;
     }
 
-    QString text() const { return QStringList(drops + renames + changes + additions).join(separator); }
+    QString text() const
+    {
+        return QStringList(constraintDrops + drops + renames + changes + additions + comments).join(separator);
+    }
 
-    const QString alter;  // ALTER TABLE "O"."N" and a blank
-    QStringList drops, renames, changes, additions;
+    const QString alter;     // ALTER TABLE "O"."N" and a blank
+    const QString target;    // "O"."N"
+    // Constraints are dropped before columns: dropping a column may drop a
+    // constraint on it with it.
+    QStringList constraintDrops, drops, renames, changes, additions, comments;
 };
 
-// A new constraint is added, a removed one dropped, a changed one dropped
-// and added again. A constraint of alter type 1 is new even when the old
-// copy holds a twin; an empty one is neither.
+// Whether a kept foreign key reads differently now, its comment aside. A
+// referencing column renamed with its column is unchanged, as for checks.
+bool foreignKeyChanged(const Table& table, const ForeignKey& foreignKey, const Table& old, const ForeignKey& before)
+{
+    const QStringList now = parseNameList(foreignKey.referencingColumns).value_or(QStringList());
+    const QStringList then = parseNameList(before.referencingColumns).value_or(QStringList());
+    if (foreignKey.name != before.name || foreignKey.onDelete.trimmed() != before.onDelete.trimmed()
+        || now.size() != then.size())
+        return true;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const std::int32_t column = columnIdentity(table, now[i]);
+        if (now[i] != then[i] && (column == 0 || column != columnIdentity(old, then[i])))
+            return true;
+    }
+    const auto reference = parseReference(foreignKey.reference);
+    const auto referenceBefore = parseReference(before.reference);
+    return !reference || !referenceBefore || reference->owner != referenceBefore->owner
+           || reference->table != referenceBefore->table || reference->columns != referenceBefore->columns;
+}
+
+// A new member is added, a removed one dropped, a changed one dropped and
+// added again. A member of alter type 1 is new even when the old copy holds
+// a twin; an empty one is neither. `write` adds the statements of a member,
+// told its old twin when that is kept and unchanged.
+template <typename Member, typename Changed, typename Write>
+void alterMembers(AlterScript& script, const std::vector<std::shared_ptr<Member>>& members,
+                  const std::vector<std::shared_ptr<Member>>& oldMembers, const std::vector<const Member*>& writable,
+                  Changed changed, Write write)
+{
+    std::unordered_map<std::int32_t, const Member*> oldByIdentity;
+    for (const auto& member : oldMembers) {
+        if (!member->isEmpty())
+            oldByIdentity.emplace(member->identity, member.get());
+    }
+    std::unordered_map<std::int32_t, const Member*> kept;
+    for (const auto& member : members) {
+        const auto found = oldByIdentity.find(member->identity);
+        if (member->alterType == alterTypeRead && !member->isEmpty() && found != oldByIdentity.end())
+            kept.emplace(member->identity, found->second);
+    }
+    const auto drop = [&](const Member& member) {
+        if (!member.name.isEmpty())
+            script.constraintDrops << script.alter + QStringLiteral("DROP CONSTRAINT ") + quoted(member.name);
+    };
+    for (const auto& member : oldMembers) {
+        if (!member->isEmpty() && !kept.count(member->identity))
+            drop(*member);
+    }
+    for (const Member* member : writable) {
+        const auto found = kept.find(member->identity);
+        if (found != kept.end() && !changed(*member, *found->second)) {
+            write(*member, found->second);
+            continue;
+        }
+        if (found != kept.end())
+            drop(*found->second);
+        write(*member, nullptr);
+    }
+}
+
 void alterConstraints(AlterScript& script, const Table& table, const Table& old)
 {
-    std::unordered_map<std::int32_t, const Constraint*> oldByIdentity;
-    for (const auto& constraint : old.constraints) {
-        if (!constraint->isEmpty())
-            oldByIdentity.emplace(constraint->identity, constraint.get());
-    }
-    std::unordered_map<std::int32_t, const Constraint*> kept;
-    for (const auto& constraint : table.constraints) {
-        const auto found = oldByIdentity.find(constraint->identity);
-        if (constraint->alterType == alterTypeRead && !constraint->isEmpty() && found != oldByIdentity.end())
-            kept.emplace(constraint->identity, found->second);
-    }
-    const auto drop = [&](const Constraint& constraint) {
-        if (!constraint.name.isEmpty())
-            script.drops << script.alter + QStringLiteral("DROP CONSTRAINT ") + quoted(constraint.name);
-    };
-    for (const auto& constraint : old.constraints) {
-        if (!constraint->isEmpty() && !kept.count(constraint->identity))
-            drop(*constraint);
-    }
-    for (const Constraint* constraint : writableConstraints(table)) {
-        const auto found = kept.find(constraint->identity);
-        if (found != kept.end()) {
-            if (!constraintChanged(table, *constraint, old, *found->second))
-                continue;
-            drop(*found->second);
-        }
-        script.additions << script.alter + QStringLiteral("ADD ") + checkClause(table, *constraint);
-    }
+    alterMembers(
+        script, table.constraints, old.constraints, writableConstraints(table),
+        [&](const Constraint& now, const Constraint& before) { return constraintChanged(table, now, old, before); },
+        [&](const Constraint& constraint, const Constraint* unchanged) {
+            if (!unchanged)
+                script.additions << script.alter + QStringLiteral("ADD ") + checkClause(table, constraint);
+        });
+}
+
+void alterForeignKeys(AlterScript& script, const Table& table, const Table& old)
+{
+    alterMembers(
+        script, table.foreignKeys, old.foreignKeys, writableForeignKeys(table),
+        [&](const ForeignKey& now, const ForeignKey& before) { return foreignKeyChanged(table, now, old, before); },
+        [&](const ForeignKey& foreignKey, const ForeignKey* unchanged) {
+            if (!unchanged)
+                script.additions << script.alter + QStringLiteral("ADD ") + foreignKeyClause(table, foreignKey);
+            const QString before = unchanged ? unchanged->comment : QString();
+            if (foreignKey.comment != before)
+                script.comments << commentOn(foreignKeyObject(table, script.target, foreignKey), foreignKey.comment);
+        });
 }
 
 }  // namespace
@@ -255,8 +339,11 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
     if (const QString answer = refusal(table, ignoreIncomplete, columns); !answer.isEmpty())
         return answer;
 
-    const auto spelling = table.owner.isEmpty() || !schemaSpelling ? std::nullopt : schemaSpelling(table.owner);
-    const QString target = qualified(spelling.value_or(writtenName(table, table.owner)), writtenName(table, table.name));
+    // A temporary table lives in a schema of its own.
+    const QString owner = table.temporary ? QString() : table.owner;
+    const auto spelling = owner.isEmpty() || !schemaSpelling ? std::nullopt : schemaSpelling(owner);
+    const QString target = qualified(spelling.value_or(writtenName(table, owner)), writtenName(table, table.name));
+    const QString create = table.temporary ? QStringLiteral("CREATE TEMPORARY TABLE ") : QStringLiteral("CREATE TABLE ");
     if (table.mode == 2) {
         const auto query = oneLineQuery(table.createAs);
         if (!query)
@@ -264,9 +351,12 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
         std::vector<QString> names;
         for (const Column* column : columns)
             names.push_back(quoted(writtenName(table, column->name)));
-        QStringList statements = {QStringLiteral("CREATE TABLE %1 (%2) AS %3").arg(target, nameList(names), *query)};
+        QStringList statements = {create + QStringLiteral("%1 (%2) AS %3").arg(target, nameList(names), *query)};
         for (const Constraint* constraint : writableConstraints(table))
             statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(target, checkClause(table, *constraint));
+        for (const ForeignKey* foreignKey : writableForeignKeys(table))
+            statements << QStringLiteral("ALTER TABLE %1 ADD %2").arg(target, foreignKeyClause(table, *foreignKey));
+        statements << comments(table, target, columns);
         return statements.join(separator);
     }
     QStringList clauses;
@@ -279,8 +369,10 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
         clauses << QStringLiteral("PRIMARY KEY (%1)").arg(nameList(keys));
     for (const Constraint* constraint : writableConstraints(table))
         clauses << checkClause(table, *constraint);
+    for (const ForeignKey* foreignKey : writableForeignKeys(table))
+        clauses << foreignKeyClause(table, *foreignKey);
     QStringList statements = {
-        QStringLiteral("CREATE TABLE %1 (\r\n  %2\r\n)").arg(target, clauses.join(QStringLiteral(",\r\n  ")))};
+        create + QStringLiteral("%1 (\r\n  %2\r\n)").arg(target, clauses.join(QStringLiteral(",\r\n  ")))};
     statements << comments(table, target, columns);
     return statements.join(separator);
 }
@@ -307,7 +399,9 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
             kept.emplace(column->identity, found->second);
     }
 
-    AlterScript script(QStringLiteral("ALTER TABLE ") + qualified(old.owner, old.name) + QLatin1Char(' '));
+    AlterScript script(qualified(old.owner, old.name));
+    if (table.comment != old.comment)
+        script.comments << commentOn(QStringLiteral("TABLE ") + script.target, table.comment);
     bool hadKey = false;
     for (const auto& column : old.columns) {
         if (column->isEmpty())
@@ -319,8 +413,11 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
     std::unordered_map<std::int32_t, QString> writtenNames;
     for (const Column* column : columns) {
         const auto found = kept.find(column->identity);
-        writtenNames[column->identity] = found == kept.end() ? script.addColumn(table, *column)
-                                                             : script.changeColumn(table, *found->second, *column);
+        const QString name = found == kept.end() ? script.addColumn(table, *column)
+                                                 : script.changeColumn(table, *found->second, *column);
+        writtenNames[column->identity] = name;
+        if (column->comment != (found == kept.end() ? QString() : found->second->comment))
+            script.comments << commentOn(columnObject(script.target, name), column->comment);
     }
     std::vector<QString> newKeys;
     if (!hadKey) {
@@ -330,6 +427,7 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
     if (!newKeys.empty())
         script.additions << script.alter + QStringLiteral("ADD PRIMARY KEY (%1)").arg(nameList(newKeys));
     alterConstraints(script, table, old);
+    alterForeignKeys(script, table, old);
     return script.text();
 }
 

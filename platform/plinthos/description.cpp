@@ -39,6 +39,16 @@ QJsonObject constraintObject(const Constraint& constraint)
     };
 }
 
+QJsonObject foreignKeyObject(const ForeignKey& foreignKey)
+{
+    return QJsonObject{
+        {"id", foreignKey.identity},     {"alter", foreignKey.alterType},
+        {"name", foreignKey.name},       {"columns", foreignKey.referencingColumns},
+        {"reference", foreignKey.reference}, {"onDelete", foreignKey.onDelete},
+        {"comment", foreignKey.comment},
+    };
+}
+
 // Reads typed fields; the first missing or mistyped one spoils it.
 class Reader {
 public:
@@ -108,6 +118,41 @@ std::shared_ptr<Constraint> parseConstraint(const QJsonValue& value)
     return constraint;
 }
 
+std::shared_ptr<ForeignKey> parseForeignKey(const QJsonValue& value)
+{
+    const QJsonObject fields = value.toObject();
+    Reader field(fields);
+    auto foreignKey = std::make_shared<ForeignKey>();
+    foreignKey->identity = field.number("id");
+    foreignKey->alterType = field.number("alter");
+    foreignKey->name = field.text("name");
+    foreignKey->referencingColumns = field.text("columns");
+    foreignKey->reference = field.text("reference");
+    foreignKey->onDelete = field.text("onDelete");
+    foreignKey->comment = field.text("comment");
+    return value.isObject() && field.ok() ? foreignKey : nullptr;
+}
+
+// The members of one array of the text, each with an identity of its own
+// below the next one handed out; false for a spoilt one. A text written
+// before the kind was kept has none.
+template <typename Member, typename Parse>
+bool parseMembers(const QJsonObject& object, const char* key, const Table& table, std::set<std::int32_t>& identities,
+                  std::vector<std::shared_ptr<Member>>& members, Parse parse)
+{
+    const QJsonValue array = object.value(QLatin1String(key));
+    if (!array.isUndefined() && !array.isArray())
+        return false;
+    for (const QJsonValue& value : array.toArray()) {
+        std::shared_ptr<Member> member = parse(value);
+        if (!member || member->identity < 1 || member->identity > table.lastIdentity
+            || !identities.insert(member->identity).second)
+            return false;
+        members.push_back(std::move(member));
+    }
+    return true;
+}
+
 }  // namespace
 
 QString describe(const Table& table)
@@ -118,6 +163,9 @@ QString describe(const Table& table)
     QJsonArray constraints;
     for (const auto& constraint : table.constraints)
         constraints.append(constraintObject(*constraint));
+    QJsonArray foreignKeys;
+    for (const auto& foreignKey : table.foreignKeys)
+        foreignKeys.append(foreignKeyObject(*foreignKey));
     const QJsonObject object{
         {"version", descriptionVersion},
         {"mode", table.mode},
@@ -135,6 +183,7 @@ QString describe(const Table& table)
         {"lastIdentity", table.lastIdentity},
         {"columns", columns},
         {"constraints", constraints},
+        {"foreignKeys", foreignKeys},
     };
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -194,17 +243,9 @@ std::optional<Table> parseDescription(const QString& text)
             return std::nullopt;
         table.columns.push_back(std::move(column));
     }
-    // Texts written before constraints were kept have none.
-    const QJsonValue constraints = object.value(QLatin1String("constraints"));
-    if (!constraints.isUndefined() && !constraints.isArray())
+    if (!parseMembers(object, "constraints", table, identities, table.constraints, parseConstraint)
+        || !parseMembers(object, "foreignKeys", table, identities, table.foreignKeys, parseForeignKey))
         return std::nullopt;
-    for (const QJsonValue& value : constraints.toArray()) {
-        std::shared_ptr<Constraint> constraint = parseConstraint(value);
-        if (!constraint || constraint->identity < 1 || constraint->identity > table.lastIdentity
-            || !identities.insert(constraint->identity).second)
-            return std::nullopt;
-        table.constraints.push_back(std::move(constraint));
-    }
     return table;
 }
 

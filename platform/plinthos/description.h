@@ -1,10 +1,11 @@
 #pragma once
 
 // The description of a table definition: compact JSON holding a version and
-// everything the definition holds (mode, names, query, options, every column
-// and check constraint, with its identity and alter type, and the conditions
-// of each constraint), so that a stored draft comes back as it was. Texts
-// written before constraints were kept read as having none. JSON escapes
+// everything the definition holds (mode, names, query, options, every column,
+// check constraint and foreign key, with its identity and alter type, and
+// the conditions of each constraint), so that a stored draft comes back as
+// it was. Texts written before constraints or foreign keys were kept read as
+// having none. JSON escapes
 // control characters, so the text nests in stored objects.
 #include "platform/plinthos/model.h"
 

@@ -15,6 +15,11 @@ bool Condition::isEmpty() const
     return column.isEmpty() && predicate.isEmpty() && expression.isEmpty() && !notOperator && !noExpression;
 }
 
+bool ForeignKey::isEmpty() const
+{
+    return name.isEmpty() && referencingColumns.isEmpty() && reference.isEmpty() && comment.isEmpty();
+}
+
 Condition& Constraint::addCondition()
 {
     conditions.push_back(std::make_shared<Condition>());
@@ -68,6 +73,10 @@ Table& Table::operator=(const Table& other)
             condition = std::make_shared<Condition>(*condition);
         constraints.push_back(std::move(copy));
     }
+    foreignKeys.clear();
+    foreignKeys.reserve(other.foreignKeys.size());
+    for (const auto& foreignKey : other.foreignKeys)
+        foreignKeys.push_back(std::make_shared<ForeignKey>(*foreignKey));
     return *this;
 }
 
@@ -85,6 +94,14 @@ Constraint& Table::addConstraint()
     constraint->identity = ++lastIdentity;
     constraints.push_back(constraint);
     return *constraint;
+}
+
+ForeignKey& Table::addForeignKey()
+{
+    auto foreignKey = std::make_shared<ForeignKey>();
+    foreignKey->identity = ++lastIdentity;
+    foreignKeys.push_back(foreignKey);
+    return *foreignKey;
 }
 
 std::int32_t Table::keyCount() const
@@ -108,7 +125,10 @@ bool Table::sameContent(const Table& other) const
     const auto sameConstraints =
         std::equal(constraints.begin(), constraints.end(), other.constraints.begin(), other.constraints.end(),
                    [](const auto& a, const auto& b) { return a->sameContent(*b); });
-    return sameColumns && sameConstraints && mode == other.mode && name == other.name && owner == other.owner
+    const auto sameForeignKeys =
+        std::equal(foreignKeys.begin(), foreignKeys.end(), other.foreignKeys.begin(), other.foreignKeys.end(),
+                   [](const auto& a, const auto& b) { return *a == *b; });
+    return sameColumns && sameConstraints && sameForeignKeys && mode == other.mode && name == other.name && owner == other.owner
            && basedOn == other.basedOn && createAs == other.createAs && comment == other.comment
            && duplicates == other.duplicates && sampleUnit == other.sampleUnit && sampleValue == other.sampleValue
            && caseSensitive == other.caseSensitive && temporary == other.temporary

@@ -62,8 +62,25 @@ struct Constraint {
     bool sameContent(const Constraint& other) const;
 };
 
-// A table definition's content. Foreign keys join the columns and
-// constraints here as members of their own.
+// A foreign key as the foreign key editor fills it: texts kept as set, the
+// referencing columns "A,B", the reference "OWNER.TABLE (X,Y)", the rule one
+// of RESTRICT, CASCADE, SET NULL, SET DEFAULT with blanks around allowed.
+struct ForeignKey {
+    std::int32_t identity = 0;  // kept by copies: how ALTER finds its old self
+    std::int32_t alterType = alterTypeNew;
+    QString name;
+    QString referencingColumns;
+    QString reference;
+    QString onDelete;
+    QString comment;
+
+    // Nothing but perhaps a rule: the editor sets the rule of its empty row,
+    // and such a key is neither incomplete nor generated.
+    bool isEmpty() const;
+    bool operator==(const ForeignKey&) const = default;
+};
+
+// A table definition's content.
 struct Table {
     std::int32_t mode = 0;  // 0 none, 1 from a table, 2 from a query, 3 alter
     QString name;
@@ -81,6 +98,7 @@ struct Table {
     // reference, so it goes stale when its column leaves.
     std::vector<std::shared_ptr<Column>> columns;
     std::vector<std::shared_ptr<Constraint>> constraints;
+    std::vector<std::shared_ptr<ForeignKey>> foreignKeys;
     std::int32_t lastIdentity = 0;
 
     Table() = default;
@@ -94,6 +112,8 @@ struct Table {
     Column& addColumn();
     // A new constraint at the end, without conditions.
     Constraint& addConstraint();
+    // A new foreign key at the end, all its texts empty.
+    ForeignKey& addForeignKey();
     std::int32_t keyCount() const;
     // The column of that name (without regard to case unless the table is
     // case sensitive); nullptr when there is none.

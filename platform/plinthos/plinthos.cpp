@@ -3,8 +3,10 @@
 #include "platform/plinthos/catalogreader.h"
 #include "platform/plinthos/checksql.h"
 #include "platform/plinthos/columnsql.h"
+#include "platform/plinthos/conditionreader.h"
 #include "platform/plinthos/ddlwriter.h"
 #include "platform/plinthos/description.h"
+#include "platform/plinthos/foreignkeysql.h"
 #include "platform/plinthos/model.h"
 
 #include <limits>
@@ -32,6 +34,7 @@ template <typename Member> struct MemberKind;
 template <> struct MemberKind<Column> { static constexpr int value = 0; };
 template <> struct MemberKind<Constraint> { static constexpr int value = 1; };
 template <> struct MemberKind<Condition> { static constexpr int value = 2; };
+template <> struct MemberKind<ForeignKey> { static constexpr int value = 3; };
 
 struct MemberHandle {
     std::int32_t table;
@@ -253,6 +256,7 @@ void table_reset(std::int32_t table)
     Table emptied = definition->content;
     emptied.columns.clear();
     emptied.constraints.clear();
+    emptied.foreignKeys.clear();
     emptied.createAs.clear();
     replaceContent(*definition, std::move(emptied));
 }
@@ -298,6 +302,8 @@ void table_setAlterType(std::int32_t table, std::int32_t alterType)
             for (const auto& condition : constraint->conditions)
                 condition->alterType = alterType;
         }
+        for (const auto& foreignKey : definition->content.foreignKeys)
+            foreignKey->alterType = alterType;
     }
 }
 
@@ -556,6 +562,71 @@ void condition_setAlterType(std::int32_t condition, std::int32_t alterType)
     setAlterTypeOf<Condition>(condition, alterType);
 }
 
+std::int32_t table_foreignKeyCount(std::int32_t table)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? std::int32_t(definition->content.foreignKeys.size()) : 0;
+}
+
+std::int32_t table_foreignKey(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (!definition || !validIndex(definition->content.foreignKeys, index))
+        return 0;
+    return handles().handleOf(table, *definition, definition->content.foreignKeys[size_t(index)]);
+}
+
+std::int32_t table_addForeignKey(std::int32_t table)
+{
+    Definition* definition = handles().table(table);
+    if (!definition)
+        return 0;
+    definition->content.addForeignKey();
+    definition->dirty = true;
+    return handles().handleOf(table, *definition, definition->content.foreignKeys.back());
+}
+
+void table_removeForeignKey(std::int32_t table, std::int32_t index)
+{
+    Definition* definition = handles().table(table);
+    if (definition && removeAt(definition->content.foreignKeys, index))
+        definition->dirty = true;
+}
+
+QString foreignkey_name(std::int32_t foreignKey) { return getMember(foreignKey, &ForeignKey::name); }
+void foreignkey_setName(std::int32_t foreignKey, const QString& name)
+{
+    setMember(foreignKey, &ForeignKey::name, name);
+}
+QString foreignkey_referencingColumns(std::int32_t foreignKey)
+{
+    return getMember(foreignKey, &ForeignKey::referencingColumns);
+}
+void foreignkey_setReferencingColumns(std::int32_t foreignKey, const QString& columns)
+{
+    setMember(foreignKey, &ForeignKey::referencingColumns, columns);
+}
+QString foreignkey_reference(std::int32_t foreignKey) { return getMember(foreignKey, &ForeignKey::reference); }
+void foreignkey_setReference(std::int32_t foreignKey, const QString& reference)
+{
+    setMember(foreignKey, &ForeignKey::reference, reference);
+}
+QString foreignkey_onDelete(std::int32_t foreignKey) { return getMember(foreignKey, &ForeignKey::onDelete); }
+void foreignkey_setOnDelete(std::int32_t foreignKey, const QString& rule)
+{
+    setMember(foreignKey, &ForeignKey::onDelete, rule);
+}
+QString foreignkey_comment(std::int32_t foreignKey) { return getMember(foreignKey, &ForeignKey::comment); }
+void foreignkey_setComment(std::int32_t foreignKey, const QString& comment)
+{
+    setMember(foreignKey, &ForeignKey::comment, comment);
+}
+std::int32_t foreignkey_alterType(std::int32_t foreignKey) { return getMember(foreignKey, &ForeignKey::alterType); }
+void foreignkey_setAlterType(std::int32_t foreignKey, std::int32_t alterType)
+{
+    setAlterTypeOf<ForeignKey>(foreignKey, alterType);
+}
+
 std::int32_t table_readTableDefinition(std::int32_t table, const QString& tableName, const QString& owner,
                                        std::uint8_t hasSchemaCatalog)
 {
@@ -584,6 +655,8 @@ QString table_findIncompleteDefs(std::int32_t table)
     }
     if (const auto condition = firstIncompleteCondition(definition->content))
         return QStringLiteral("1 %1 %2").arg(condition->first).arg(int(condition->second));
+    if (const auto foreignKey = firstIncompleteForeignKey(definition->content))
+        return QStringLiteral("2 %1 %2").arg(foreignKey->first).arg(int(foreignKey->second));
     return {};
 }
 

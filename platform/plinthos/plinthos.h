@@ -22,8 +22,8 @@
 //   never by name or position.
 // - Scripts hold one statement per piece, the pieces separated by CR LF "//"
 //   CR LF. Names are quoted, literals written so that no line of a script
-//   starts inside either; see ddlwriter.h and checksql.h for the statement
-//   forms.
+//   starts inside either; see ddlwriter.h, checksql.h and foreignkeysql.h
+//   for the statement forms.
 #include <sql.h>
 
 #include <QString>
@@ -63,9 +63,10 @@ void table_setOwner(std::int32_t table, const QString& owner);
 QString table_basedOn(std::int32_t table);
 void table_setBasedOn(std::int32_t table, const QString& basedOn);
 
-// Options: kept and described here. CREATE writes the table's and the
-// columns' comments; the statements of the other options, and of changed
-// comments in ALTER, are to come.
+// Options: kept and described here. The comments are written as COMMENT ON,
+// in CREATE and, when changed, in ALTER, and read back from the catalog; a
+// temporary table is CREATE TEMPORARY TABLE without schema. Duplicates, the
+// sample and ignoreRollback write nothing (see ddlwriter.h).
 QString table_comment(std::int32_t table);
 void table_setComment(std::int32_t table, const QString& comment);
 QString table_duplicates(std::int32_t table);
@@ -148,7 +149,7 @@ void constraint_setAlterType(std::int32_t constraint, std::int32_t alterType);
 // then writes it as SQL of its own instead of a quoted name.
 std::uint8_t constraint_isFunction(std::int32_t constraint, const QString& text);
 // Appends the conditions a catalog's check definition reads as: never an
-// empty one for a non-empty text (see checksql.h).
+// empty one for a non-empty text (see conditionreader.h).
 void constraint_parseConditions(std::int32_t constraint, const QString& definition);
 std::int32_t constraint_conditionCount(std::int32_t constraint);
 // 0 when there is no such condition.
@@ -178,6 +179,35 @@ void condition_setNoExpression(std::int32_t condition, std::uint8_t flag);
 std::int32_t condition_alterType(std::int32_t condition);
 void condition_setAlterType(std::int32_t condition, std::int32_t alterType);
 
+// --- Foreign keys of a table ---------------------------------------------------
+std::int32_t table_foreignKeyCount(std::int32_t table);
+// 0 when there is no such foreign key.
+std::int32_t table_foreignKey(std::int32_t table, std::int32_t index);
+// Appends a foreign key whose texts are all "" and gives its handle.
+std::int32_t table_addForeignKey(std::int32_t table);
+// Later foreign keys move down.
+void table_removeForeignKey(std::int32_t table, std::int32_t index);
+
+// --- Foreign keys ------------------------------------------------------------
+// Every text is stored as given, and no setter touches another text: the
+// import builds a reference "U.T (" step by step up to "U.T (x,y)".
+QString foreignkey_name(std::int32_t foreignKey);
+void foreignkey_setName(std::int32_t foreignKey, const QString& name);
+// The referencing columns' names joined by ",".
+QString foreignkey_referencingColumns(std::int32_t foreignKey);
+void foreignkey_setReferencingColumns(std::int32_t foreignKey, const QString& columns);
+// OWNER.TABLE (C1,C2): the owner, ".", the table, " (", the referenced
+// columns' names joined by ",", ")".
+QString foreignkey_reference(std::int32_t foreignKey);
+void foreignkey_setReference(std::int32_t foreignKey, const QString& reference);
+// "RESTRICT", "CASCADE", "SET NULL" or "SET DEFAULT", blanks around allowed.
+QString foreignkey_onDelete(std::int32_t foreignKey);
+void foreignkey_setOnDelete(std::int32_t foreignKey, const QString& rule);
+QString foreignkey_comment(std::int32_t foreignKey);
+void foreignkey_setComment(std::int32_t foreignKey, const QString& comment);
+std::int32_t foreignkey_alterType(std::int32_t foreignKey);
+void foreignkey_setAlterType(std::int32_t foreignKey, std::int32_t alterType);
+
 // --- Catalog, checks, statements, description -----------------------------------
 // Reads the table `owner`.`table` (the catalog's exact spelling, else the one
 // spelling that matches without regard to case) over the connection's
@@ -189,7 +219,10 @@ std::int32_t table_readTableDefinition(std::int32_t table, const QString& tableN
 // "" or the first incomplete member as "tab row column": tab 0 columns (row
 // 0-based; column 0 Name, 1 Datatype, 2 Dim, 6 Default), tab 1 conditions
 // (row: the position among all conditions of all constraints; column 1
-// Column, 2 Predicate, 3 Expression).
+// Column, 2 Predicate, 3 Expression), tab 2 foreign keys (row: the index;
+// column 1 Name for a comment without a name, 2 Referencing Columns, 3
+// Reference, 4 On Delete). Empty constraints and foreign keys are not
+// incomplete.
 QString table_findIncompleteDefs(std::int32_t table);
 // 1 when some column has a name and one of the eleven types.
 std::uint8_t table_hasValidColumns(std::int32_t table);

@@ -6,6 +6,7 @@
 #include "platform/plinthos/plinthos.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "support/testconnections.h"
+#include "util/functions.h"
 #include "util/prompt.h"
 
 #include <QDialog>
@@ -338,7 +339,8 @@ TEST_F(PlinthosDbTest, AFailedReadChangesNothing)
 // --- Check constraints ------------------------------------------------------------
 
 // Each condition form, under names that need every kind of quoting, lets the
-// right row in and keeps the wrong one out.
+// right row in and keeps the wrong one out, also when read back from the
+// catalog and written again.
 TEST_F(PlinthosDbTest, EachConditionFormAcceptsAndRefusesTheRightRows)
 {
     struct Case {
@@ -379,6 +381,19 @@ TEST_F(PlinthosDbTest, EachConditionFormAcceptsAndRefusesTheRightRows)
         condition_setNoExpression(d, c.predicate == "NULL");
         const std::string what = (c.predicate + " " + c.expression).toStdString();
         EXPECT_EQ(runScript(table_genCreateStatement(table)), 1) << what;
+        // Read back and written anew, the check lets in what it let in.
+        const std::int32_t read = table_new();
+        table_setConnection(read, connection_->hDbc(), connection_->hEnv());
+        ASSERT_EQ(table_readTableDefinition(read, name, schema, 1), 0) << what;
+        table_setCaseSensitive(read, 1);
+        table_setAlterType(read, 0);
+        const std::int32_t old = table_copy(read);
+        EXPECT_EQ(table_genAlterStatement(read, old), "") << what;
+        EXPECT_EQ(table_findIncompleteDefs(read), "") << what;
+        constraint_setAlterType(table_constraint(read, 0), 1);
+        EXPECT_EQ(runScript(table_genAlterStatement(read, old)), 2) << what;
+        table_delete(old);
+        table_delete(read);
         EXPECT_TRUE(runPiece("INSERT INTO " + target + " VALUES (" + c.accepted + ")")) << what;
         EXPECT_FALSE(runPiece("INSERT INTO " + target + " VALUES (" + c.refused + ")")) << what;
         ASSERT_TRUE(runPiece("ROLLBACK"));
@@ -469,4 +484,194 @@ TEST_F(PlinthosDbTest, CommentsRunAsWritten)
               QStringList({"it's\r\n//x\r\n-- y"}));
     EXPECT_EQ(values("SELECT pg_catalog.col_description(" + relation + ", 1)"), QStringList({"--z\n//"}));
     ASSERT_TRUE(runPiece("ROLLBACK"));
+}
+
+// --- Foreign keys -----------------------------------------------------------------
+
+namespace {
+
+QString quotedName(const QString& name)
+{
+    return TessaryUtil::Functions::quoteIdentifierForScript(name);
+}
+
+struct ForeignKeyRow {
+    QString name, columns, reference, onDelete, comment;
+};
+
+void expectForeignKeys(std::int32_t table, const std::vector<ForeignKeyRow>& rows)
+{
+    ASSERT_EQ(table_foreignKeyCount(table), int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::int32_t f = table_foreignKey(table, int(i));
+        EXPECT_EQ(foreignkey_name(f), rows[i].name);
+        EXPECT_EQ(foreignkey_referencingColumns(f), rows[i].columns) << rows[i].name.toStdString();
+        EXPECT_EQ(foreignkey_reference(f), rows[i].reference) << rows[i].name.toStdString();
+        EXPECT_EQ(foreignkey_onDelete(f), rows[i].onDelete) << rows[i].name.toStdString();
+        EXPECT_EQ(foreignkey_comment(f), rows[i].comment) << rows[i].name.toStdString();
+        EXPECT_EQ(foreignkey_alterType(f), 0) << rows[i].name.toStdString();
+    }
+}
+
+}  // namespace
+
+// Keys of every rule, under names that need every kind of quoting, act by
+// their rule, read back with the comments as written, and ALTER adds, drops
+// and changes them, the editors' empty slot among them, with no stray DROP.
+TEST_F(PlinthosDbTest, ForeignKeysActByTheirRuleReadBackAndAlter)
+{
+    const QString owner = quotedName(schema) + ".";
+    const QString parentName = "Par\"'; [x]";
+    const QString parent = owner + quotedName(parentName);
+    table_setName(table_, parentName);
+    addColumns(table_, {{"Id'\"", "Integer", "", "", "", true}});
+    ASSERT_EQ(runScript(table_genCreateStatement(table_)), 1);
+    ASSERT_TRUE(runPiece("INSERT INTO " + parent + " VALUES (1), (2), (3)"));
+
+    const QString childName = "Kid\"'; [x]";
+    const QString child = owner + quotedName(childName);
+    const std::int32_t kid = table_new();
+    table_setConnection(kid, connection_->hDbc(), connection_->hEnv());
+    table_setOwner(kid, schema);
+    table_setName(kid, childName);
+    table_setCaseSensitive(kid, 1);
+    table_setComment(kid, "kids\r\n// not a separator\r\n-- nor a comment");
+    addColumns(kid, {{"id", "Integer", "", "", "", true},
+                     {"r\"'", "Integer", "", "", ""},
+                     {"c;", "Integer", "", "", ""},
+                     {"s[x]", "Integer", "", "", ""},
+                     {"Dd", "Integer", "", "", "1"}});
+    column_setComment(table_column(kid, 1), "//r\n--r");
+    const QString reference = schema + "." + parentName + " (Id'\")";
+    const std::vector<ForeignKeyRow> keys = {
+        {"Cascade;", "c;", reference, "CASCADE", ""},
+        {"Default[x]", "Dd", reference, "SET DEFAULT", "--d"},
+        {"Null\"", "s[x]", reference, "SET NULL", ""},
+        {"Restrict'", "r\"'", reference, "RESTRICT", "//r\r\n--x"},
+    };
+    for (const ForeignKeyRow& key : keys) {
+        const std::int32_t f = table_addForeignKey(kid);
+        foreignkey_setName(f, key.name);
+        foreignkey_setReferencingColumns(f, key.columns);
+        foreignkey_setReference(f, key.reference);
+        foreignkey_setOnDelete(f, " " + key.onDelete + " ");
+        foreignkey_setComment(f, key.comment);
+    }
+    table_addForeignKey(kid);  // the editor's empty row writes nothing
+    EXPECT_EQ(table_findIncompleteDefs(kid), "");
+    ASSERT_EQ(runScript(table_genCreateStatement(kid)), 5);
+    ASSERT_TRUE(runPiece("COMMIT"));
+
+    // Each rule on deleting parent 2.
+    struct Rule {
+        QString column, afterDelete;  // the child's value of that column after the delete; "" gone
+    };
+    for (const Rule& rule : std::vector<Rule>{{"c;", ""}, {"s[x]", "NULL"}, {"Dd", "1"}}) {
+        ASSERT_TRUE(runPiece("INSERT INTO " + child + " (id, " + quotedName(rule.column) + ") VALUES (1, 2)"));
+        ASSERT_TRUE(runPiece("DELETE FROM " + parent + " WHERE \"Id'\"\"\" = 2")) << rule.column.toStdString();
+        const QStringList left = values("SELECT coalesce(" + quotedName(rule.column) + "::text, 'NULL') FROM " + child);
+        EXPECT_EQ(left, rule.afterDelete.isEmpty() ? QStringList() : QStringList(rule.afterDelete))
+            << rule.column.toStdString();
+        ASSERT_TRUE(runPiece("ROLLBACK"));
+    }
+    ASSERT_TRUE(runPiece("INSERT INTO " + child + " (id, \"r\"\"'\") VALUES (1, 2)"));
+    ASSERT_TRUE(runPiece("COMMIT"));
+    EXPECT_FALSE(runPiece("DELETE FROM " + parent + " WHERE \"Id'\"\"\" = 2"));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+    EXPECT_FALSE(runPiece("INSERT INTO " + child + " (id, \"c;\") VALUES (2, 9)"));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+
+    // Read back: keys, rules and comments as written, nothing to change.
+    const std::int32_t read = table_new();
+    table_setConnection(read, connection_->hDbc(), connection_->hEnv());
+    ASSERT_EQ(table_readTableDefinition(read, childName, schema, 1), 0);
+    expectForeignKeys(read, keys);
+    EXPECT_EQ(table_comment(read), table_comment(kid));
+    EXPECT_EQ(column_comment(table_column(read, 1)), "//r\n--r");
+    EXPECT_EQ(column_comment(table_column(read, 2)), "");
+    table_setCaseSensitive(read, 1);
+    table_addForeignKey(read);  // the editor's row for a new key
+    table_setMode(read, 3);
+    table_setAlterType(read, 0);
+    const std::int32_t old = table_copy(read);
+    EXPECT_EQ(table_genAlterStatement(read, old), "");
+
+    // The slot filled, Cascade dropped, Default's rule changed, Null's
+    // comment changed, Restrict marked new with its twin filled; the table's
+    // and a column's comments changed.
+    const std::int32_t slot = table_foreignKey(read, 4);
+    foreignkey_setName(slot, "Added'\"");
+    foreignkey_setReferencingColumns(slot, "c;");
+    foreignkey_setReference(slot, reference);
+    foreignkey_setOnDelete(slot, "RESTRICT");
+    foreignkey_setComment(slot, "//added");
+    foreignkey_setOnDelete(table_foreignKey(read, 1), "CASCADE");
+    foreignkey_setComment(table_foreignKey(read, 2), "null\r\n--now");
+    foreignkey_setAlterType(table_foreignKey(read, 3), 1);
+    table_removeForeignKey(read, 0);
+    table_setComment(read, "");
+    column_setComment(table_column(read, 2), "--c");
+    const QString alter = table_genAlterStatement(read, old);
+    EXPECT_EQ(alter.count("DROP CONSTRAINT"), 3) << alter.toStdString();
+    EXPECT_EQ(runScript(alter), 12) << alter.toStdString();
+    ASSERT_TRUE(runPiece("COMMIT"));
+
+    const std::int32_t again = table_new();
+    table_setConnection(again, connection_->hDbc(), connection_->hEnv());
+    ASSERT_EQ(table_readTableDefinition(again, childName, schema, 1), 0);
+    expectForeignKeys(again, {{"Added'\"", "c;", reference, "RESTRICT", "//added"},
+                              {"Default[x]", "Dd", reference, "CASCADE", "--d"},
+                              {"Null\"", "s[x]", reference, "SET NULL", "null\r\n--now"},
+                              {"Restrict'", "r\"'", reference, "RESTRICT", "//r\r\n--x"}});
+    EXPECT_EQ(table_comment(again), "");
+    EXPECT_EQ(column_comment(table_column(again, 2)), "--c");
+    EXPECT_FALSE(runPiece("DELETE FROM " + parent + " WHERE \"Id'\"\"\" = 2"));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+    for (const std::int32_t h : {kid, read, old, again})
+        table_delete(h);
+}
+
+// A temporary table is written without its schema and runs.
+TEST_F(PlinthosDbTest, ATemporaryTableRuns)
+{
+    table_setName(table_, "Tmp\"'; [x]");
+    table_setTemporary(table_, 1);
+    table_setIgnoreRollback(table_, 1);
+    table_setSampleUnit(table_, "Rows");
+    table_setSampleValue(table_, 20000);
+    table_setDuplicates(table_, "Ignore");
+    addColumns(table_, {{"a", "Integer", "", "", ""}});
+    const QString script = table_genCreateStatement(table_);
+    EXPECT_EQ(script, "CREATE TEMPORARY TABLE \"Tmp\"\"'; [x]\" (\r\n  \"a\" integer\r\n)");
+    ASSERT_EQ(runScript(script), 1);
+    EXPECT_EQ(values("SELECT relpersistence::text FROM pg_catalog.pg_class WHERE relname = 'Tmp\"''; [x]'"),
+              QStringList("t"));
+    ASSERT_TRUE(runPiece("ROLLBACK"));
+}
+
+// A column dropped with the check and the key on it: the constraints go
+// first, since dropping the column takes them with it.
+TEST_F(PlinthosDbTest, ConstraintsAreDroppedBeforeTheirColumn)
+{
+    table_setName(table_, "Drop'\"");
+    addColumns(table_, {{"id", "Integer", "", "", "", true}, {"m;", "Integer", "", "", ""}});
+    const std::int32_t k = table_addConstraint(table_);
+    constraint_setName(k, "On m'");
+    const std::int32_t d = constraint_addCondition(k);
+    condition_setColumn(d, "m;");
+    condition_setPredicate(d, ">");
+    condition_setExpression(d, "0");
+    const std::int32_t f = table_addForeignKey(table_);
+    foreignkey_setName(f, "Self\"");
+    foreignkey_setReferencingColumns(f, "m;");
+    foreignkey_setReference(f, schema + ".Drop'\" (id)");
+    ASSERT_EQ(runScript(table_genCreateStatement(table_)), 1);
+    ASSERT_TRUE(runPiece("COMMIT"));
+    table_setAlterType(table_, 0);
+    const std::int32_t old = table_copy(table_);
+    table_removeColumn(table_, 1);
+    table_removeConstraint(table_, 0);
+    table_removeForeignKey(table_, 0);
+    EXPECT_EQ(runScript(table_genAlterStatement(table_, old)), 3);
+    table_delete(old);
 }

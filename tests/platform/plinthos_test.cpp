@@ -109,6 +109,7 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     const std::int32_t c = table_addColumn(table);
     const std::int32_t k = table_addConstraint(table);
     const std::int32_t d = constraint_addCondition(k);
+    const std::int32_t f = table_addForeignKey(table);
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -142,6 +143,11 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
         {"logOperator", [&] { condition_setLogOperator(d, "OR"); }},
         {"notOperator", [&] { condition_setNotOperator(d, 2); }},
         {"noExpression", [&] { condition_setNoExpression(d, 1); }},
+        {"foreign key name", [&] { foreignkey_setName(f, "FK"); }},
+        {"referencing columns", [&] { foreignkey_setReferencingColumns(f, "A"); }},
+        {"reference", [&] { foreignkey_setReference(f, "O.T (X)"); }},
+        {"onDelete", [&] { foreignkey_setOnDelete(f, "CASCADE"); }},
+        {"foreign key comment", [&] { foreignkey_setComment(f, "c"); }},
     };
     for (const Case& change : changes) {
         table_resetDirty(table);
@@ -159,6 +165,7 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     column_setAlterType(c, 1);
     constraint_setAlterType(k, 1);
     condition_setAlterType(d, 1);
+    foreignkey_setAlterType(f, 1);
     EXPECT_EQ(table_keyCount(table), 1);
     EXPECT_EQ(table_isDirty(table), 0);
     EXPECT_EQ(table_temporary(table), 1);
@@ -174,6 +181,8 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
                                                                [&] { constraint_removeCondition(k, 1); },
                                                                [&] { table_addConstraint(table); },
                                                                [&] { table_removeConstraint(table, 1); },
+                                                               [&] { table_addForeignKey(table); },
+                                                               [&] { table_removeForeignKey(table, 1); },
                                                                [&] { table_reset(table); }}) {
         table_resetDirty(table);
         step();
@@ -181,7 +190,9 @@ TEST(Plinthos, OnlyARealChangeOfContentMakesItDirty)
     }
     EXPECT_EQ(table_columnCount(table), 0);
     EXPECT_EQ(table_constraintCount(table), 0);
+    EXPECT_EQ(table_foreignKeyCount(table), 0);
     EXPECT_EQ(constraint_name(k), "");
+    EXPECT_EQ(foreignkey_name(f), "");
     EXPECT_EQ(table_name(table), "N");
     EXPECT_EQ(table_createAs(table), "");
 }
@@ -518,7 +529,7 @@ TEST(PlinthosConstraints, CopiesAndDescriptionsKeepThemWhole)
 
     // A text written before constraints were kept still reads; a spoilt
     // constraint or a clash of identities does not.
-    const QString older = QString(text).remove(QRegularExpression(",\"constraints\":\\[.*\\]"));
+    const QString older = QString(text).remove(QRegularExpression(",\"constraints\":\\[.*\\](?=,\"createAs\")"));
     ASSERT_EQ(table_parseDescription(again, older), 1);
     EXPECT_EQ(table_constraintCount(again), 0);
     EXPECT_EQ(table_columnCount(again), 1);
@@ -687,8 +698,8 @@ TEST(PlinthosConstraints, AlterAddsDropsAndChangesByIdentity)
     table_delete(old);
 }
 
-// Until the condition forms are read, a definition reads as one condition
-// holding it whole, which writes a check letting in the same rows.
+// A definition that does not read (here its brackets do not close) is one
+// condition holding it whole, on one line.
 TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
 {
     Definition table;
@@ -697,14 +708,130 @@ TEST(PlinthosConstraints, ADefinitionReadsAsOneWholeCondition)
     constraint_parseConditions(k, "");
     EXPECT_EQ(constraint_conditionCount(k), 0);
     table_resetDirty(table);
-    constraint_parseConditions(k, "((\"A\" > 0)\r\nAND (b IS NOT NULL))");
+    constraint_parseConditions(k, "((\"A\" > 0)\r\nAND (b IS NOT NULL)");
     EXPECT_EQ(table_isDirty(table), 1);
     ASSERT_EQ(constraint_conditionCount(k), 1);
     const std::int32_t d = constraint_condition(k, 0);
-    EXPECT_EQ(condition_column(d), "((\"A\" > 0) AND (b IS NOT NULL))");
+    EXPECT_EQ(condition_column(d), "((\"A\" > 0) AND (b IS NOT NULL)");
     EXPECT_EQ(condition_predicate(d), "=");
     EXPECT_EQ(condition_expression(d), "TRUE");
-    EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL)) = TRUE))\r\n"));
+    EXPECT_TRUE(table_genCreateStatement(table).contains("  CHECK ((((\"A\" > 0) AND (b IS NOT NULL) = TRUE))\r\n"));
+}
+
+namespace {
+
+// A constraint's conditions as "column|NOT|predicate|expression|joint", one
+// string each.
+QStringList conditionTexts(std::int32_t constraint)
+{
+    QStringList texts;
+    for (int i = 0; i < constraint_conditionCount(constraint); ++i) {
+        const std::int32_t d = constraint_condition(constraint, i);
+        const bool noExpression = condition_predicate(d) == "NULL" || condition_predicate(d) == "TRUE"
+                                  || condition_predicate(d) == "FALSE";
+        EXPECT_EQ(condition_noExpression(d), noExpression) << condition_predicate(d).toStdString();
+        texts << QStringList{condition_column(d), QString::number(condition_notOperator(d)), condition_predicate(d),
+                             condition_expression(d), condition_logOperator(d)}
+                     .join('|');
+    }
+    return texts;
+}
+
+// The CHECK clause of a one-constraint table's CREATE.
+QString checkOf(std::int32_t table)
+{
+    const QString script = table_genCreateStatement(table);
+    const qsizetype at = script.indexOf("  CHECK (");
+    return at < 0 ? script : script.mid(at + 9, script.indexOf("\r\n", at) - at - 10);
+}
+
+}  // namespace
+
+// PostgreSQL's forms of each condition read as the editors hold them; what
+// has no place in the list stays one condition that holds it whole.
+TEST(PlinthosConstraints, CatalogDefinitionsReadAsEquivalentConditions)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"(((\"A\" > 0) AND (b IS NOT NULL)) OR (\"A\" = 7))", {"A|0|>|0|AND", "b|1|NULL||OR", "A|0|=|7|<none>"}},
+        {"((\"A\" > 0) AND ((b IS NOT NULL) OR (\"A\" = 7)))",
+         {"A|0|>|0|AND", "((b IS NOT NULL) OR (\"A\" = 7))|0|=|TRUE|<none>"}},
+        {"(NOT (\"A\" <> 5))", {"A|1|<>|5|<none>"}},
+        {"(\"A\" < ANY (ARRAY[1, 2]))", {"A|0|<|ANY (1, 2)|<none>"}},
+        {"(n > ALL (ARRAY[1.5, (2)::numeric]))", {"n|0|>|ALL (1.5, 2)|<none>"}},
+        {"(\"A\" = ANY (ARRAY[1, 2]))", {"A|0|IN|1, 2|<none>"}},
+        {"(\"A\" <> ALL (ARRAY[1, 2]))", {"A|1|IN|1, 2|<none>"}},
+        {"((b)::text = ANY ((ARRAY['a'::character varying, 'b'::character varying])::text[]))",
+         {"b|0|IN|'a', 'b'|<none>"}},
+        {"(((b)::text < 'X AND Y'::text) OR ((b)::text > 'Z'::text))", {"b|1|BETWEEN|'X AND Y' AND 'Z'|<none>"}},
+        {"(((\"A\" >= 1) AND (\"A\" <= 10)) AND (f IS NOT FALSE))", {"A|0|BETWEEN|1 AND 10|AND", "f|1|FALSE||<none>"}},
+        {"((b)::text <> 'a'::text)", {"b|0|<>|'a'|<none>"}},
+        {"((\"t'x\"\"\")::text !~~ like_escape('A#%'::text, '#'::text))", {"t'x\"|1|LIKE|'A#%' ESCAPE '#'|<none>"}},
+        {"((b)::text ~~ 'A%'::text)", {"b|0|LIKE|'A%'|<none>"}},
+        {"(NOT (soundex((b)::text) = soundex('MEIER'::text)))", {"b|1|LIKE|'MEIER' (SOUNDS)|<none>"}},
+        {"(lower((b)::text) = ('x'::text || 'y'::text))", {"lower(b)|0|=|('x' || 'y')|<none>"}},
+        {"(ts > '2024-01-01 00:00:00'::timestamp without time zone)", {"ts|0|>|'2024-01-01 00:00:00'|<none>"}},
+        {"((f IS TRUE) OR (f IS NULL))", {"f|0|TRUE||OR", "f|0|NULL||<none>"}},
+        {"(length((b)::text) > 1)", {"length(b)|0|>|1|<none>"}},
+        // No form of the editors: one condition each.
+        {"f", {"(f)|0|=|TRUE|<none>"}},
+        {"(x IS DISTINCT FROM 1)", {"(x IS DISTINCT FROM 1)|0|=|TRUE|<none>"}},
+        {"(NOT ((a > 1) OR (b > 2)))", {"(NOT ((a > 1) OR (b > 2)))|0|=|TRUE|<none>"}},
+        {"(a > ANY (arr))", {"(a > ANY (arr))|0|=|TRUE|<none>"}},
+        {"(a > 1) AND OR (b > 2)", {"((a > 1) AND)|0|=|TRUE|OR", "b|0|>|2|<none>"}},
+        {"()", {"(())|0|=|TRUE|<none>"}},
+        {"('x)", {"('x)|0|=|TRUE|<none>"}},
+        {"(a > 1]", {"(a > 1]|0|=|TRUE|<none>"}},
+        {"(\"\" > 1)", {"\"\"|0|>|1|<none>"}},
+        {"-- only a comment\n", {"-- only a comment|0|=|TRUE|<none>"}},
+    };
+    for (const auto& [definition, conditions] : cases) {
+        Definition table;
+        const std::int32_t k = table_addConstraint(table);
+        constraint_parseConditions(k, definition);
+        EXPECT_EQ(conditionTexts(k), conditions) << definition.toStdString();
+    }
+}
+
+// What the generator writes reads back into conditions that write it again;
+// "= ANY" and "<> ALL" come back as their IN twins.
+TEST(PlinthosConstraints, GeneratedChecksReadBackAsWritten)
+{
+    const std::vector<std::vector<ConditionCase>> checks = {
+        {{"A", "=", false, "5", {}}},
+        {{"A", "<>", true, "5", {}}},
+        {{"A", "<", false, "ANY (1,2)", {}}, {"A", ">", true, "ALL (1, 2)", {}}},
+        {{"A", "=", false, "ANY (1,2)", "\"A\" IN (1,2)"}},
+        {{"A", "<>", false, "ALL (1,2)", "\"A\" NOT IN (1,2)"}},
+        {{"A", ">=", false, "DEFAULT", "\"A\" >= (5)"}},
+        {{"A", "NULL", false, "", {}}, {"b", "NULL", true, "", {}}, {"A", "TRUE", false, "", {}},
+         {"A", "FALSE", true, "", {}}},
+        {{"A", "BETWEEN", false, "1 AND 10", {}}},
+        {{"b", "BETWEEN", true, "'X AND Y' AND 'Z'", {}}},
+        {{"A", ">=", false, "1", {}}, {"A", "<=", false, "10", {}}},
+        {{"b", "IN", false, "'a','b'", {}}, {"b", "IN", true, "'a'", {}}},
+        {{"b", "LIKE", false, "'A%'", {}}, {"b", "LIKE", true, "'A#%' ESCAPE '#'", {}},
+         {"b", "LIKE", false, "' ESCAPE '", {}}},
+        {{"b", "LIKE", false, "'MEIER' (SOUNDS)", {}}, {"b", "LIKE", true, "'MEIER' (SOUNDS)", {}}},
+        {{"lower(b)", "=", false, "'x' || 'y'", {}}, {"length(\"b\")", ">", false, "1", {}}},
+    };
+    for (const QString joint : {"AND", "OR"}) {
+        for (const auto& conditions : checks) {
+            Definition table;
+            addColumns(table);
+            const std::int32_t k = table_addConstraint(table);
+            QString expected;
+            for (size_t i = 0; i < conditions.size(); ++i) {
+                addCondition(k, conditions[i], i + 1 < conditions.size() ? joint : "<none>");
+                if (!conditions[i].sql.isEmpty())
+                    expected = "(" + conditions[i].sql + ")";
+            }
+            const QString check = checkOf(table);
+            const std::int32_t again = table_addConstraint(table);
+            constraint_parseConditions(again, check);
+            table_removeConstraint(table, 0);
+            EXPECT_EQ(checkOf(table), expected.isEmpty() ? check : expected) << check.toStdString();
+        }
+    }
 }
 
 TEST(PlinthosComments, ANewTableWritesItsCommentsAsLiterals)
@@ -716,4 +843,199 @@ TEST(PlinthosComments, ANewTableWritesItsCommentsAsLiterals)
     EXPECT_EQ(table_genCreateStatement(table),
               "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10)\r\n)" + sep
                   + "COMMENT ON TABLE \"T\" IS E'it''s\\r\\n//x'" + sep + "COMMENT ON COLUMN \"T\".\"b\" IS '--y'");
+}
+
+// --- Foreign keys --------------------------------------------------------------
+
+TEST(PlinthosForeignKeys, TextsAreStoredAsGivenAndRemovalShiftsDown)
+{
+    Definition table;
+    const std::int32_t f = table_addForeignKey(table);
+    for (const QString& text : {foreignkey_name(f), foreignkey_referencingColumns(f), foreignkey_reference(f),
+                                foreignkey_onDelete(f), foreignkey_comment(f)})
+        EXPECT_EQ(text, "");
+    EXPECT_EQ(foreignkey_alterType(f), 1);
+
+    // The import's order: the reference grows while the columns change, and
+    // neither touches the other.
+    const std::vector<std::pair<QString, QString>> steps = {
+        {"", "U.T ("}, {"a", "U.T ("}, {"a", "U.T (x"}, {"a,", "U.T (x"}, {"a,", "U.T (x,"},
+        {"a,b", "U.T (x,"}, {"a,b", "U.T (x,y"}, {"a,b", "U.T (x,y)"},
+    };
+    for (const auto& [columns, reference] : steps) {
+        foreignkey_setReference(f, reference);
+        foreignkey_setReferencingColumns(f, columns);
+        EXPECT_EQ(foreignkey_reference(f), reference);
+        EXPECT_EQ(foreignkey_referencingColumns(f), columns);
+    }
+    foreignkey_setOnDelete(f, " SET NULL ");
+    foreignkey_setComment(f, "it's\r\n");
+    EXPECT_EQ(foreignkey_onDelete(f), " SET NULL ");
+    EXPECT_EQ(foreignkey_comment(f), "it's\r\n");
+
+    for (const char* name : {"F2", "F3"})
+        foreignkey_setName(table_addForeignKey(table), name);
+    table_removeForeignKey(table, 0);
+    EXPECT_EQ(table_foreignKeyCount(table), 2);
+    EXPECT_EQ(foreignkey_name(table_foreignKey(table, 0)), "F2");
+    EXPECT_EQ(table_foreignKey(table, 2), 0);
+    EXPECT_EQ(table_foreignKey(table, -1), 0);
+    // The removed key is stale, and so is a handle of another kind.
+    const std::int32_t k = table_addConstraint(table);
+    for (const std::int32_t h : {f, k, 0}) {
+        foreignkey_setName(h, "X");
+        table_removeForeignKey(h, 0);
+        EXPECT_EQ(foreignkey_name(h), "");
+        EXPECT_EQ(foreignkey_alterType(h), 0);
+        EXPECT_EQ(table_addForeignKey(h), 0);
+    }
+    EXPECT_EQ(foreignkey_name(table), "");
+    EXPECT_EQ(constraint_name(table_foreignKey(table, 0)), "");
+    EXPECT_EQ(foreignkey_name(table_foreignKey(table, 0)), "F2");
+
+    // Copies and descriptions keep them whole; older texts have none.
+    table_setAlterType(table, 0);
+    const std::int32_t copy = table_copy(table);
+    EXPECT_EQ(foreignkey_alterType(table_foreignKey(copy, 1)), 0);
+    const QString text = table_genDescription(table);
+    EXPECT_EQ(table_genDescription(copy), text);
+    table_delete(copy);
+    Definition again;
+    ASSERT_EQ(table_parseDescription(again, text), 1);
+    EXPECT_EQ(table_genDescription(again), text);
+    EXPECT_EQ(foreignkey_name(table_foreignKey(again, 1)), "F3");
+    ASSERT_EQ(table_parseDescription(again, QString(text).remove(QRegularExpression(",\"foreignKeys\":\\[[^]]*\\]"))), 1);
+    EXPECT_EQ(table_foreignKeyCount(again), 0);
+    EXPECT_EQ(table_parseDescription(again, QString(text).replace("\"onDelete\":\"\"", "\"onDelete\":0")), 0);
+}
+
+namespace {
+
+struct ForeignKeyCase {
+    QString name, columns, reference, onDelete, comment;
+    QString sql;  // the clause and what follows the table, or the incomplete cell as "2 row cell"
+};
+
+std::int32_t addForeignKey(std::int32_t table, const ForeignKeyCase& c)
+{
+    const std::int32_t f = table_addForeignKey(table);
+    foreignkey_setName(f, c.name);
+    foreignkey_setReferencingColumns(f, c.columns);
+    foreignkey_setReference(f, c.reference);
+    foreignkey_setOnDelete(f, c.onDelete);
+    foreignkey_setComment(f, c.comment);
+    return f;
+}
+
+}  // namespace
+
+TEST(PlinthosForeignKeys, EveryRuleAndReferenceIsWrittenExactly)
+{
+    const QString start = "CREATE TABLE \"T\" (\r\n  \"A\" integer DEFAULT 5,\r\n  \"b\" character varying(10),\r\n  ";
+    const std::vector<ForeignKeyCase> cases = {
+        {"F", "A", "O.T (X)", "RESTRICT", "",
+         "CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") ON DELETE RESTRICT\r\n)"},
+        {"", "A,b", "o.t (x,Y)", " CASCADE ", "",
+         "FOREIGN KEY (\"A\",\"b\") REFERENCES \"o\".\"t\" (\"x\",\"Y\") ON DELETE CASCADE\r\n)"},
+        {"F\"'; [x]", "b", "O\"'; [x].T\"'; [x] (X\"'; [x])", "SET NULL", "",
+         "CONSTRAINT \"F\"\"'; [x]\" FOREIGN KEY (\"b\") REFERENCES \"O\"\"'; [x]\".\"T\"\"'; [x]\" (\"X\"\"'; [x]\") "
+         "ON DELETE SET NULL\r\n)"},
+        {"F", "A", "O.T (X)", "SET DEFAULT", "--c\r\n//d",
+         "CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") ON DELETE SET DEFAULT\r\n)" + sep
+             + "COMMENT ON CONSTRAINT \"F\" ON \"T\" IS E'--c\\r\\n//d'"},
+        {"F", "A", "O.T(X)", "", "", "CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\")\r\n)"},
+        // Incomplete: the columns, the reference, the rule, the name of a comment.
+        {"F", "", "O.T (X)", "RESTRICT", "", "2 1 2"},
+        {"F", "A,", "O.T (X)", "RESTRICT", "", "2 1 2"},
+        {"F", "A", "", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "U.T (", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "T (X)", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O.T X", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O. (X)", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O.T (X,Y)", "RESTRICT", "", "2 1 3"},
+        {"F", "A", "O.T (X)", "NO ACTION; DROP TABLE T", "", "2 1 4"},
+        {"", "A", "O.T (X)", "", "c", "2 1 1"},
+    };
+    for (const ForeignKeyCase& c : cases) {
+        Definition table;
+        addColumns(table);
+        addForeignKey(table, {"", "", "", "RESTRICT", "", {}});  // the editor's empty row: nothing
+        addForeignKey(table, c);
+        const QString script = table_genCreateStatement(table);
+        if (c.sql.startsWith("2 ")) {
+            EXPECT_EQ(script, "Incomplete") << c.sql.toStdString();
+            EXPECT_EQ(table_findIncompleteDefs(table), c.sql) << c.reference.toStdString();
+            table_setIgnoreIncomplete(table, 1);
+            EXPECT_FALSE(table_genCreateStatement(table).contains("FOREIGN")) << c.sql.toStdString();
+            continue;
+        }
+        EXPECT_EQ(table_findIncompleteDefs(table), "") << c.sql.toStdString();
+        EXPECT_EQ(script, start + c.sql);
+    }
+
+    // Names upper-cased unless the table keeps case; a query table adds its
+    // keys after the CREATE; a temporary table has no schema.
+    Definition table;
+    addColumns(table);
+    table_setCaseSensitive(table, 0);
+    table_setOwner(table, "s");
+    table_setTemporary(table, 1);
+    table_setMode(table, 2);
+    table_setCreateAs(table, "SELECT 1, 'x'");
+    addForeignKey(table, {"f", "a", "o.t (x)", "CASCADE", "", {}});
+    EXPECT_EQ(table_genCreateStatement(table),
+              "CREATE TEMPORARY TABLE \"T\" (\"A\", \"B\") AS SELECT 1, 'x'" + sep
+                  + "ALTER TABLE \"T\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") "
+                    "ON DELETE CASCADE");
+}
+
+TEST(PlinthosForeignKeys, AlterAddsDropsAndChangesByIdentityAndTwin)
+{
+    Definition table;
+    addColumns(table);
+    table_setOwner(table, "O");
+    // The editors' empty row, then three keys as read.
+    const std::int32_t slot = addForeignKey(table, {"", "", "", "", "", {}});
+    addForeignKey(table, {"F1", "A", "O.P (X)", "RESTRICT", "one", {}});
+    const std::int32_t f2 = addForeignKey(table, {"F2", "b", "O.P (Y)", "CASCADE", "", {}});
+    const std::int32_t f3 = addForeignKey(table, {"F3", "b", "O.Q (Z)", "SET NULL", "three", {}});
+    table_setComment(table, "t");
+    table_setAlterType(table, 0);
+    const std::int32_t old = table_copy(table);
+    EXPECT_EQ(table_genAlterStatement(table, old), "");
+
+    // The empty slot filled as new, F1 removed, F2's rule changed, F3's
+    // comment changed and its column renamed with the column: no stray DROP.
+    foreignkey_setAlterType(slot, 1);
+    foreignkey_setName(slot, "New");
+    foreignkey_setReferencingColumns(slot, "A");
+    foreignkey_setReference(slot, "O.P (X)");
+    foreignkey_setComment(slot, "new");
+    table_removeForeignKey(table, 1);
+    foreignkey_setOnDelete(f2, " SET DEFAULT");
+    foreignkey_setComment(f3, "");
+    column_setName(table_column(table, 1), "c");
+    foreignkey_setReferencingColumns(f3, "c");
+    foreignkey_setReferencingColumns(f2, "c");
+    table_setComment(table, "");
+    const QString alter = "ALTER TABLE \"O\".\"T\" ";
+    EXPECT_EQ(table_genAlterStatement(table, old),
+              alter + "DROP CONSTRAINT \"F1\"" + sep + alter + "DROP CONSTRAINT \"F2\"" + sep + alter
+                  + "RENAME COLUMN \"b\" TO \"c\"" + sep + alter
+                  + "ADD CONSTRAINT \"New\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"P\" (\"X\")" + sep + alter
+                  + "ADD CONSTRAINT \"F2\" FOREIGN KEY (\"c\") REFERENCES \"O\".\"P\" (\"Y\") ON DELETE SET DEFAULT"
+                  + sep + "COMMENT ON TABLE \"O\".\"T\" IS NULL" + sep
+                  + "COMMENT ON CONSTRAINT \"New\" ON \"O\".\"T\" IS 'new'" + sep
+                  + "COMMENT ON CONSTRAINT \"F3\" ON \"O\".\"T\" IS NULL");
+
+    // Marked new while its twin in the old copy is filled: the twin goes,
+    // the key comes again, its comment with it.
+    foreignkey_setAlterType(f3, 1);
+    foreignkey_setComment(f3, "3");
+    const QString marked = table_genAlterStatement(table, old);
+    EXPECT_TRUE(marked.contains(alter + "DROP CONSTRAINT \"F3\"" + sep)) << marked.toStdString();
+    EXPECT_TRUE(marked.contains(alter + "ADD CONSTRAINT \"F3\" FOREIGN KEY (\"c\") REFERENCES \"O\".\"Q\" (\"Z\") "
+                                        "ON DELETE SET NULL"));
+    EXPECT_TRUE(marked.endsWith("COMMENT ON CONSTRAINT \"F3\" ON \"O\".\"T\" IS '3'"));
+    table_delete(old);
 }
