@@ -232,42 +232,8 @@ Widget* VisualQuery::part(QWidget* parent, const char* name, const QRectF& twips
 {
     auto* widget = new Widget(parent);
     widget->setObjectName(QLatin1String(name));
-    place(widget, twips);
+    places_.place(widget, twips);
     return widget;
-}
-
-void VisualQuery::place(QWidget* part, const QRectF& twips)
-{
-    places_[part] = twips;
-    part->setGeometry(TessaryUtil::Twips::toPixels(twips));
-}
-
-void VisualQuery::setTop(QWidget* part, double top)
-{
-    QRectF twips = placeOf(part);
-    twips.moveTop(top);
-    place(part, twips);
-}
-
-void VisualQuery::setLeft(QWidget* part, double left)
-{
-    QRectF twips = placeOf(part);
-    twips.moveLeft(left);
-    place(part, twips);
-}
-
-void VisualQuery::setWidth(QWidget* part, double width)
-{
-    QRectF twips = placeOf(part);
-    twips.setWidth(width);
-    place(part, twips);
-}
-
-void VisualQuery::setHeight(QWidget* part, double height)
-{
-    QRectF twips = placeOf(part);
-    twips.setHeight(height);
-    place(part, twips);
 }
 
 void VisualQuery::buildParts()
@@ -353,7 +319,7 @@ void VisualQuery::buildStatusBar()
     stbConProp_->setObjectName(QStringLiteral("stbConProp"));
     stbConProp_->setMouseTracking(true);
     stbConProp_->installEventFilter(this);
-    place(stbConProp_, {0, 0, 7720, statusBarHeight});
+    places_.place(stbConProp_, {0, 0, 7720, statusBarHeight});
     lstIsoLevel_ = part<QComboBox>(this, "lstIsoLevel", {1670, 45, 2400, 300});
     lstIsoLevel_->setToolTip(tr("Isolation Level"));
     fraErrorOccured_ = part<QFrame>(this, "fraErrorOccured", {3680, 60, 3400, statusBarHeight - 120});

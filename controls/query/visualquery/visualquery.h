@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/common/twipswidget.h"
+#include "controls/query/twipsplaces.h"
 #include "util/stdfont.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -162,7 +162,7 @@ public:
     void closeResult();
 
     // --- state the host and tests read ---
-    QRectF placeOf(const QWidget* part) const { return places_.value(part); }
+    QRectF placeOf(const QWidget* part) const { return places_.placeOf(part); }
     double scaleWidth() const { return sizeTwips().width(); }
     double scaleHeight() const { return sizeTwips().height(); }
     int resultDivider() const { return resultDivider_; }
@@ -204,11 +204,6 @@ private:
     void buildGrid();
     template <typename Widget>
     Widget* part(QWidget* parent, const char* name, const QRectF& twips);
-    void place(QWidget* part, const QRectF& twips);
-    void setTop(QWidget* part, double top);
-    void setLeft(QWidget* part, double left);
-    void setWidth(QWidget* part, double width);
-    void setHeight(QWidget* part, double height);
     void tmrState_Timer();
     void relayMouseMove(QWidget* source, QMouseEvent* event);
 
@@ -277,7 +272,7 @@ private:
     QLabel* lblErrorOccured_;
     QTimer* tmrState_;
     QMenu* mnuVisualQuery_;
-    QHash<const QWidget*, QRectF> places_;
+    TwipsPlaces places_;
 };
 
 }  // namespace TessaryQCon

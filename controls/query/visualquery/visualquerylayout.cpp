@@ -44,67 +44,67 @@ void VisualQuery::resizeControls()
         const double px = Twips::perPixelX();
         const double py = Twips::perPixelY();
         // The status bar is docked at the bottom.
-        place(stbConProp_, {0, H - statusBarHeight, W, statusBarHeight});
+        places_.place(stbConProp_, {0, H - statusBarHeight, W, statusBarHeight});
         const QRectF S = placeOf(stbConProp_);
         const double isoLeft = stbConProp_->panelLeft(IsolationLevelPanel);
-        place(lstIsoLevel_, {isoLeft, S.top() + 3 * py, double(stbConProp_->panelWidth(IsolationLevelPanel)),
+        places_.place(lstIsoLevel_, {isoLeft, S.top() + 3 * py, double(stbConProp_->panelWidth(IsolationLevelPanel)),
                              placeOf(lstIsoLevel_).height()});
-        setLeft(imgResultContainer_, 0);
+        places_.setLeft(imgResultContainer_, 0);
         const QRectF errorFrame = placeOf(fraErrorOccured_);
-        place(lblErrorOccured_, {0, 0, errorFrame.width(), errorFrame.height()});
+        places_.place(lblErrorOccured_, {0, 0, errorFrame.width(), errorFrame.height()});
 
         if (structuredMaximized_ && isGrouped_) {
             ctlResult_->hide();
             ctlStructuredResult_->show();
-            place(imgResultContainer_, {0, 0, double(w), H - 10});
+            places_.place(imgResultContainer_, {0, 0, double(w), H - 10});
             const QRectF container = placeOf(imgResultContainer_);
-            place(ctlStructuredResult_, {0, 0, container.width(), container.height() - 100});
+            places_.place(ctlStructuredResult_, {0, 0, container.width(), container.height() - 100});
             return;
         }
 
         // A control too narrow for its status bar keeps its widths.
         if (isoLeft - 10 * px < S.width()) {
             for (QWidget* wide : {fraTable_, static_cast<QWidget*>(sprColumn_), imgResultContainer_})
-                setWidth(wide, w99);
+                places_.setWidth(wide, w99);
             const double barWidth = placeOf(vsbTable_).width();
-            setLeft(vsbTable_, w - rounded(barWidth * 10) / 9);
-            setWidth(hsbTable_, w - barWidth);
-            place(cmdHome_, {placeOf(vsbTable_).left(), placeOf(cmdHome_).top(), barWidth, placeOf(cmdHome_).height()});
+            places_.setLeft(vsbTable_, w - rounded(barWidth * 10) / 9);
+            places_.setWidth(hsbTable_, w - barWidth);
+            places_.place(cmdHome_, {placeOf(vsbTable_).left(), placeOf(cmdHome_).top(), barWidth, placeOf(cmdHome_).height()});
             for (QWidget* divider : {static_cast<QWidget*>(picSplitter_), imgSplitter_, imgSplitter2_,
                                      static_cast<QWidget*>(picSplitter2_)})
-                setWidth(divider, w);
+                places_.setWidth(divider, w);
             stbConProp_->setPanelWidth(ExecutionStatePanel, rounded(S.width() - isoLeft - 10 * px));
             const double stateLeft = stbConProp_->panelLeft(ExecutionStatePanel);
             const double stateWidth = stbConProp_->panelWidth(ExecutionStatePanel);
-            setTop(fraErrorOccured_, S.top() + 4 * py);
-            setLeft(fraErrorOccured_, stateLeft + 4 * px);
+            places_.setTop(fraErrorOccured_, S.top() + 4 * py);
+            places_.setLeft(fraErrorOccured_, stateLeft + 4 * px);
             if (stateWidth > 158 * px)
-                setWidth(fraErrorOccured_, stateWidth - 158 * px);
+                places_.setWidth(fraErrorOccured_, stateWidth - 158 * px);
         }
 
         const double hsbHeight = placeOf(hsbTable_).height();
         const int g = rounded(gridDivider_ - hsbHeight);
         if (g > 0)
-            setHeight(fraTable_, g);
+            places_.setHeight(fraTable_, g);
 
         if (H > 300) {
             const double splitterHeight = placeOf(picSplitter2_).height();
             imgResultContainer_->setVisible(resultShown_);
             if (resultShown_) {
                 if (resultDivider_ - gridDivider_ > 0)
-                    setHeight(sprColumn_, resultDivider_ - gridDivider_);
+                    places_.setHeight(sprColumn_, resultDivider_ - gridDivider_);
                 const int r = rounded(H - resultDivider_ - rounded(S.height() * 3) / 2);
                 if (r > 0)
-                    setHeight(imgResultContainer_, r);
+                    places_.setHeight(imgResultContainer_, r);
                 const QRectF container = placeOf(imgResultContainer_);
                 const double resultHeight = std::max(rounded(container.height() - 100), 0);
                 if (isGrouped_) {
                     ctlResult_->hide();
                     ctlStructuredResult_->show();
-                    place(ctlStructuredResult_, {0, 100, container.width() - 10, resultHeight});
+                    places_.place(ctlStructuredResult_, {0, 100, container.width() - 10, resultHeight});
                 } else {
                     ctlStructuredResult_->hide();
-                    place(ctlResult_, {0, 100, container.width() - 20, resultHeight});
+                    places_.place(ctlResult_, {0, 100, container.width() - 20, resultHeight});
                     ctlResult_->show();
                 }
                 imgSplitter_->show();
@@ -114,28 +114,28 @@ void VisualQuery::resizeControls()
                     resultPart->hide();
                 const int s = rounded(H - gridDivider_ - S.height() - 2 * splitterHeight);
                 if (s > 0)
-                    setHeight(sprColumn_, s);
+                    places_.setHeight(sprColumn_, s);
             }
             // One above the other: table area, grid divider, grid, result divider, result.
-            setTop(sprColumn_, hsbHeight + placeOf(fraTable_).height() + splitterHeight);
+            places_.setTop(sprColumn_, hsbHeight + placeOf(fraTable_).height() + splitterHeight);
             const QRectF grid = placeOf(sprColumn_);
-            setTop(imgSplitter_, grid.top() + grid.height());
-            setTop(picSplitter_, placeOf(imgSplitter_).top());
-            setTop(imgSplitter2_, grid.top() - splitterHeight);
-            setTop(picSplitter2_, placeOf(imgSplitter2_).top());
-            setTop(imgResultContainer_, placeOf(imgSplitter_).top() + placeOf(imgSplitter_).height());
+            places_.setTop(imgSplitter_, grid.top() + grid.height());
+            places_.setTop(picSplitter_, placeOf(imgSplitter_).top());
+            places_.setTop(imgSplitter2_, grid.top() - splitterHeight);
+            places_.setTop(picSplitter2_, placeOf(imgSplitter2_).top());
+            places_.setTop(imgResultContainer_, placeOf(imgSplitter_).top() + placeOf(imgSplitter_).height());
 
             const double tableHeight = placeOf(fraTable_).height();
-            setHeight(vsbTable_, tableHeight);
-            setTop(hsbTable_, tableHeight);
-            place(cmdHome_, {placeOf(cmdHome_).left(), tableHeight, placeOf(cmdHome_).width(), hsbHeight});
+            places_.setHeight(vsbTable_, tableHeight);
+            places_.setTop(hsbTable_, tableHeight);
+            places_.place(cmdHome_, {placeOf(cmdHome_).left(), tableHeight, placeOf(cmdHome_).width(), hsbHeight});
 
             const double closeHeight = placeOf(cmdClose_).height();
             const double closeSide = hsbHeight - 15;
-            place(cmdClose_, {grid.width() - placeOf(cmdClose_).width(),
+            places_.place(cmdClose_, {grid.width() - placeOf(cmdClose_).width(),
                               grid.top() + grid.height() - rounded(closeHeight * 99) / 100, closeSide, closeSide});
         }
-        setHeight(txtValue_, sprColumn_->RowHeight(0) - 5 * py);
+        places_.setHeight(txtValue_, sprColumn_->RowHeight(0) - 5 * py);
     });
 }
 
@@ -152,7 +152,7 @@ bool VisualQuery::splitterEvent(QWidget* grab, QEvent* event)
     case QEvent::MouseButtonPress:
         guarded(source, procedure("imgSplitter_MouseDown", "imgSplitter2_MouseDown"), [&] {
             const QRectF at = placeOf(grab);
-            place(bar, {at.left(), at.top(), at.width(), at.height() - 20});
+            places_.place(bar, {at.left(), at.top(), at.width(), at.height() - 20});
             bar->show();
             bar->raise();
             dividerDragging_ = true;
@@ -165,7 +165,7 @@ bool VisualQuery::splitterEvent(QWidget* grab, QEvent* event)
             const double y = static_cast<QMouseEvent*>(event)->position().y() * TessaryUtil::Twips::perPixelY();
             const double t = placeOf(grab).top() + y;
             const double bottom = scaleHeight() - dividerMargin;
-            setTop(bar, t > bottom ? bottom : t < dividerMargin ? double(dividerMargin) : t);
+            places_.setTop(bar, t > bottom ? bottom : t < dividerMargin ? double(dividerMargin) : t);
         });
         return true;
     case QEvent::MouseButtonRelease:
