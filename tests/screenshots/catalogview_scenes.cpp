@@ -4,6 +4,7 @@
 #include "controls/catalogview/catalogmenu.h"
 #include "controls/catalogview/catalogview.h"
 #include "controls/catalogview/dbfolderstore.h"
+#include "controls/catalogview/frmchoosetable.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -112,6 +113,29 @@ const SceneRegistration storedObjects("catalogview-storedobjects", [](SceneConte
     if (auto* root = tree.find(TessaryCV::NodeKeys::storedObjectsRootKey))
         tree.scrollToItem(root, QAbstractItemView::PositionAtTop);
     return context.shoot(view);
+});
+
+}  // namespace
+}  // namespace TessaryScreens
+
+namespace TessaryScreens {
+namespace {
+
+// "Choose Table" over the Sales schema, one table selected.
+const SceneRegistration chooseTable("choosetable", [](SceneContext& context) {
+    TessaryCV::frmChooseTable dialog;
+    dialog.setConnection(context.sessionConnection());
+    dialog.setGlobalInfo(context.globalInfo());
+    dialog.loadFolders();
+    auto& tree = dialog.ctlCM().tree();
+    if (auto* folder = tree.find(TessaryCV::NodeKeys::categoryFolderKey("Tables", TessaryCV::itemTables)))
+        folder->setExpanded(true);
+    if (auto* owner = tree.find(QStringList{"Tables", "Sales", "0", "9", "2"}.join(QChar(3)))) {
+        owner->setExpanded(true);
+        if (auto* table = owner->child())
+            tree.setSelectedItem(table);
+    }
+    return context.shoot(dialog);
 });
 
 }  // namespace

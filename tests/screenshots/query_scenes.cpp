@@ -16,6 +16,7 @@
 #include "controls/query/results/zoom.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
+#include "controls/query/visualquery/visualquery.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -491,6 +492,30 @@ const SceneRegistration formDialogReport("formdialog-report", [](SceneContext& c
     openOrderLines(context, dialog, 3);
     dialog.menu()->findChild<QAction*>(QStringLiteral("mnuReport"))->trigger();
     return context.shoot(dialog);
+});
+
+}  // namespace
+}  // namespace TessaryScreens
+
+namespace TessaryScreens {
+namespace {
+
+// An empty Visual Query on a connection of its own, its menu open as the
+// popup of the table area.
+const SceneRegistration visualQueryEmpty("visualquery-empty", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    query.resize(900, 600);
+    std::shared_ptr<TessaryDBL::Connection> own;
+    context.globalInfo()->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
+                                                  TessaryDBL::AutoCommitOn, own);
+    query.setGlobalInfo(context.globalInfo());
+    query.setConnection(own);
+    context.show(query);
+    query.checkMenus(TessaryQCon::VisualQuery::areaTables, 2400, 1350);
+    query.menu()->popup(query.mapToGlobal(QPoint(160, 90)));
+    const QImage picture = context.shoot(query);
+    query.menu()->hide();
+    return picture;
 });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "controls/query/formdialog/qbe.h"
 
 #include "controls/common/navigation.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/reporter.h"
@@ -40,7 +41,8 @@ namespace TessaryQCon {
 
 using namespace QBEParts;
 
-QBE::QBE(QWidget* parent) : QWidget(parent)
+QBE::QBE(QWidget* parent)
+    : QWidget(parent), tableChooserFactory_([] { return std::make_unique<CatalogTableChooser>(); })
 {
     guarded(source, "UserControl_Initialize", [&] {
         buildParts();

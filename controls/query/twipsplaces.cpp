@@ -1,0 +1,43 @@
+#include "controls/query/twipsplaces.h"
+
+#include "util/twips.h"
+
+#include <QWidget>
+
+namespace TessaryQCon {
+
+void TwipsPlaces::place(QWidget* part, const QRectF& twips)
+{
+    places_[part] = twips;
+    part->setGeometry(TessaryUtil::Twips::toPixels(twips));
+}
+
+void TwipsPlaces::setTop(QWidget* part, double top)
+{
+    QRectF twips = placeOf(part);
+    twips.moveTop(top);
+    place(part, twips);
+}
+
+void TwipsPlaces::setLeft(QWidget* part, double left)
+{
+    QRectF twips = placeOf(part);
+    twips.moveLeft(left);
+    place(part, twips);
+}
+
+void TwipsPlaces::setWidth(QWidget* part, double width)
+{
+    QRectF twips = placeOf(part);
+    twips.setWidth(width);
+    place(part, twips);
+}
+
+void TwipsPlaces::setHeight(QWidget* part, double height)
+{
+    QRectF twips = placeOf(part);
+    twips.setHeight(height);
+    place(part, twips);
+}
+
+}  // namespace TessaryQCon

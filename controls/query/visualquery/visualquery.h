@@ -1,0 +1,278 @@
+#pragma once
+
+#include "controls/common/twipswidget.h"
+#include "controls/query/twipsplaces.h"
+#include "util/stdfont.h"
+
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+
+namespace PlatformFlexGrid {
+class FlexGrid;
+}
+namespace TessaryCCon {
+class Column;
+class QTable;
+}
+namespace TessaryDBL {
+class Connection;
+}
+namespace TessaryMan {
+class GlobalInfo;
+class StoredFileContent;
+class TableObject;
+class VIQColumn;
+}  // namespace TessaryMan
+namespace TessaryUtil {
+class FreeList;
+}
+
+namespace TessaryQCon {
+
+class ResultGrid;
+class StatusPanels;
+class StruturedResult;
+
+// The Visual Query control: a table area of table boxes over the criteria
+// grid and the result area, with two draggable dividers between them and a
+// status bar of SQL mode, isolation level and execution state below.
+//
+// The design: up to 16 table boxes (lstTable 1 to 16, slot 0 the hidden
+// template) told apart by table and occurrence numbers from free lists, and
+// criteria columns 1 to 254 of the grid; column 255 is the spare column,
+// kept empty, into which nothing is ever pushed.
+//
+// Layout numbers are twips; every part's twips stay readable through
+// placeOf(). The control owns the menu "Visual &Query" that its host merges
+// into the menu bar and that also serves as its popup menu; the menu's
+// shortcuts act only while the focus is inside the control.
+//
+// SaveMe must be connected directly: the host may replace the content.
+// Destroying the control releases its boxes and disconnects its connection.
+// Unexpected errors are reported under "VisualQuery".
+class VisualQuery : public TessaryCCon::TwipsWidget {
+    Q_OBJECT
+
+public:
+    static constexpr std::int32_t defaultAppVersion = 72200;
+    static constexpr int maxTables = 16;
+    static constexpr int gridRows = 128;
+    static constexpr int gridCols = 256;
+    static constexpr int spareColumn = gridCols - 1;
+    // Where a divider may be dragged: this far from the top and the bottom.
+    static constexpr int dividerMargin = 900;
+    // The menu areas checkMenus is asked for.
+    enum MenuArea { areaTableRow = 0, areaTables = 1, areaGrid = 2 };
+    enum controlSize { sizeNormal = 0, sizeMax = 1, sizeMin = 2 };
+
+    explicit VisualQuery(QWidget* parent = nullptr);
+    ~VisualQuery() override;
+
+    // --- the host's interface ---
+    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    std::int32_t appVersion() const { return appVersion_; }
+    void setCallingWindow(QWidget* window) { callingWindow_ = window; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    // Null is ignored; any other content replaces the design's.
+    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    bool isDirty() const { return isDirty_; }
+    void setIsDirty(bool dirty) { isDirty_ = dirty; }
+    // Strips the driver's prefix and shows the text in the execution state;
+    // with the timer it is cleared 10 seconds later.
+    void setState(const QString& State, bool WithTimer);
+    // The same over the state panel in red.
+    void setErrorState(const QString& State, bool WithTimer);
+    // The template's, the grid's and the editors' font, then every box's.
+    // Always false.
+    bool setFont(const TessaryUtil::StdFontPtr& newFont);
+
+    // --- the query model ---
+    // Makes table box p at the lowest free index and returns that index, 0
+    // when 16 boxes stand; the box is empty and hidden until it is placed.
+    int loadTableBox();
+    // Places the new box p as table owner.table of the catalog item type
+    // `kind`: it takes the table number of another box of the same table (or
+    // a free one) and the lowest free occurrence number. The result is the
+    // occurrence number minus 1.
+    std::int32_t checkForTable(const QString& owner, const QString& table, std::int32_t kind, int p);
+    // The Tag of box i: owner, table, kind, table number and occurrence.
+    QString qTableInfo(int index) const;
+    // The box whose caption is exactly `reference`.
+    bool FindTable(const QString& reference, QPointer<TessaryCCon::QTable>& box) const;
+    // Row 1 to count of the box whose text is exactly `columnName` ("*" finds the star row).
+    bool FindColumn(TessaryCCon::QTable& box, const QString& columnName, TessaryCCon::Column*& row) const;
+    // Puts a field described by columnInfo into grid column c, moving c and
+    // everything right of it one place on. Refused (false, nothing moves) at
+    // column 0, at the spare column and whenever column 254 holds anything.
+    bool InsertColumn(const QString& columnInfo, int c);
+    // Empties column c and moves the columns right of it one place back; the
+    // spare column and beyond are left alone.
+    bool removeColumn(int c);
+    // Removes box i with the criteria columns whose field begins with its
+    // caption and "."; false for the template or an empty Tag.
+    bool RemoveTable(int index);
+    // Appends to `list` every selected row of box i as "owner"."table"."column"
+    // (or "reference"."column" for a later occurrence), joined by ", ", and
+    // adds one column payload per row to the session's drag objects.
+    bool GetColumnList(QString& list, int index);
+    // Releases every box: the control is not used afterwards.
+    void cleanUpTables();
+    // "Clear &Window": removes every box, its columns and joins, and closes a result.
+    void mnuTablesClear_Click();
+
+    // --- members of the parts still to come: they answer empty or false ---
+    bool setVisualQuery(const TessaryMan::StoredFileContent&) { return false; }
+    void OrganizeTables() {}
+    bool GetVisualQuery(TessaryMan::StoredFileContent&) { return false; }
+    void makeGetValueFieldsInvisible() {}
+    bool JoinHitTest(float, float) { return false; }
+    bool RemoveJoin(int) { return false; }
+    bool GetSQLFromVisualQuery(QString&) { return false; }
+    void execute() {}
+    void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>&) {}
+
+    // --- layout, menu and state ---
+    void resizeControls();
+    // Prepares the menu for a popup over an area at (x, y) twips of its source.
+    void checkMenus(int area, float x, float y);
+    void PopupVisualQueryMenu(int area, float x, float y);
+    // The menu "Visual &Query".
+    QMenu* menu() const { return mnuVisualQuery_; }
+    QAction* menuItem(const char* name) const;
+    // Execution marks a result as shown; closing it clears the mark.
+    void setResultShown(bool shown);
+    void closeResult();
+
+    // --- state the host and tests read ---
+    QRectF placeOf(const QWidget* part) const { return places_.placeOf(part); }
+    double scaleWidth() const { return sizeTwips().width(); }
+    double scaleHeight() const { return sizeTwips().height(); }
+    int resultDivider() const { return resultDivider_; }
+    int gridDivider() const { return gridDivider_; }
+    bool resultShown() const { return resultShown_; }
+    bool isGrouped() const { return isGrouped_; }
+    std::int32_t resultMode() const { return resultMode_; }
+    float menuX() const { return menuX_; }
+    float menuY() const { return menuY_; }
+    const QString& ownerColumnWord() const { return ownerColumnWord_; }
+    QPointer<TessaryCCon::QTable> lstTable(int index) const { return lstTable_.at(std::size_t(index)); }
+    std::shared_ptr<TessaryMan::VIQColumn> criteriaColumn(int c) const { return criteriaColumns_.at(std::size_t(c)); }
+    PlatformFlexGrid::FlexGrid& sprColumn() const { return *sprColumn_; }
+    ResultGrid& ctlResult() const { return *ctlResult_; }
+    StruturedResult& ctlStructuredResult() const { return *ctlStructuredResult_; }
+    StatusPanels& stbConProp() const { return *stbConProp_; }
+    TessaryUtil::FreeList& tableFreeList() const { return *tableFreeList_; }
+    TessaryUtil::FreeList& occurrenceFreeList(int q) const { return *occurrenceFreeList_.at(std::size_t(q)); }
+
+signals:
+    void Activate();
+    void MouseMove(int button, int shift, float x, float y);
+    // Kept for hosts that listen; never raised.
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+    void Resize(TessaryQCon::VisualQuery::controlSize sizeControl);
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC, bool bSaveAs);
+    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building (visualquery.cpp).
+    void buildParts();
+    void buildStatusBar();
+    void buildGrid();
+    template <typename Widget>
+    Widget* part(QWidget* parent, const char* name, const QRectF& twips);
+    void tmrState_Timer();
+    void relayMouseMove(QWidget* source, QMouseEvent* event);
+
+    // Dividers (visualquerylayout.cpp).
+    bool splitterEvent(QWidget* grab, QEvent* event);
+
+    // Menu (visualquerymenu.cpp).
+    void buildMenu();
+    QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
+    void switchSpecialMenusOff();
+    void mnuVisualQuery_Click();
+    void mnuClippedResultView_Click();
+
+    // Model (visualquerymodel.cpp).
+    bool hasTables() const;
+    bool isColumnEmpty(int c) const;
+    // Moves the columns first..last one place: each column to the next to the
+    // right (or left), the one at the end wrapping round to the other end.
+    void rotateColumns(int first, int last, bool toTheRight);
+
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
+    bool isDirty_ = false;
+    std::int32_t appVersion_ = defaultAppVersion;
+    QPointer<QWidget> callingWindow_;
+    std::int32_t resultMode_ = 0;
+    bool isGrouped_ = false;
+    bool resultShown_ = false;
+    int resultDivider_ = 0;
+    int gridDivider_ = 0;
+    bool structuredMaximized_ = false;
+    bool dividerDragging_ = false;
+    float menuX_ = 0;
+    float menuY_ = 0;
+    bool menuPrepared_ = false;
+    bool isoListLoading_ = false;
+    QString ownerColumnWord_;
+    int currentTable_ = 0;
+
+    std::unique_ptr<TessaryUtil::FreeList> tableFreeList_;
+    std::unique_ptr<TessaryUtil::FreeList> joinFreeList_;
+    std::array<std::unique_ptr<TessaryUtil::FreeList>, maxTables + 1> occurrenceFreeList_;
+    std::array<QPointer<TessaryCCon::QTable>, maxTables + 1> lstTable_;
+    std::array<std::shared_ptr<TessaryMan::VIQColumn>, gridCols + 1> criteriaColumns_;
+
+    QWidget* fraTable_;
+    QScrollBar* vsbTable_;
+    QScrollBar* hsbTable_;
+    QToolButton* cmdHome_;
+    PlatformFlexGrid::FlexGrid* sprColumn_;
+    QLineEdit* txtValue_;
+    QComboBox* cobYesNo_;
+    QComboBox* cobSortOrder_;
+    QWidget* imgSplitter2_;
+    QWidget* imgSplitter_;
+    QFrame* picSplitter2_;
+    QFrame* picSplitter_;
+    QWidget* imgResultContainer_;
+    ResultGrid* ctlResult_;
+    StruturedResult* ctlStructuredResult_;
+    QToolButton* cmdClose_;
+    StatusPanels* stbConProp_;
+    QComboBox* lstIsoLevel_;
+    QFrame* fraErrorOccured_;
+    QLabel* lblErrorOccured_;
+    QTimer* tmrState_;
+    QMenu* mnuVisualQuery_;
+    TwipsPlaces places_;
+};
+
+}  // namespace TessaryQCon

@@ -1,0 +1,328 @@
+// The design: table boxes with their table and occurrence numbers, and the
+// criteria columns of the grid.
+#include "controls/query/visualquery/visualquery.h"
+
+#include "controls/common/qtable.h"
+#include "controls/query/reporter.h"
+#include "controls/query/visualquery/qtableinfo.h"
+#include "controls/query/visualquery/visualqueryparts.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/globalinfo.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "util/freelist.h"
+#include "util/functions.h"
+#include "util/twips.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace TessaryQCon {
+
+using namespace VisualQueryParts;
+
+namespace {
+
+// The classic grid's code for text centred both ways.
+constexpr int centred = 4;
+// The Tag of a table box.
+constexpr char tagProperty[] = "Tag";
+
+// What one criteria column holds, while columns are moved.
+struct GridColumn {
+    QStringList texts;
+    QList<int> alignments;  // rows FieldRow to OrderRow
+    int width = 0;
+    std::shared_ptr<TessaryMan::VIQColumn> criteria;
+};
+
+GridColumn takeColumn(PlatformFlexGrid::FlexGrid& grid, int c)
+{
+    GridColumn column;
+    for (int row = 0; row < grid.Rows(); ++row)
+        column.texts << grid.TextMatrix(row, c);
+    grid.setCol(c);
+    for (int row = FieldRow; row <= OrderRow; ++row) {
+        grid.setRow(row);
+        column.alignments << grid.CellAlignment();
+    }
+    column.width = grid.ColWidth(c);
+    return column;
+}
+
+void putColumn(PlatformFlexGrid::FlexGrid& grid, int c, const GridColumn& column)
+{
+    for (int row = 0; row < grid.Rows(); ++row) {
+        if (grid.TextMatrix(row, c) != column.texts.at(row))
+            grid.setTextMatrix(row, c, column.texts.at(row));
+    }
+    grid.setCol(c);
+    for (int row = FieldRow; row <= OrderRow; ++row) {
+        grid.setRow(row);
+        grid.setCellAlignment(column.alignments.at(row));
+    }
+    grid.setColWidth(c, column.width);
+}
+
+}  // namespace
+
+bool VisualQuery::hasTables() const
+{
+    return tableFreeList_->freeCount() < maxTables;
+}
+
+QString VisualQuery::qTableInfo(int index) const
+{
+    const QPointer<TessaryCCon::QTable> box = lstTable(index);
+    return box ? box->property(tagProperty).toString() : QString();
+}
+
+int VisualQuery::loadTableBox()
+{
+    return guarded(source, "loadTableBox", [&] {
+        std::int32_t index = 0;
+        if (!tableFreeList_->getNextFreeIndex(index))
+            return 0;
+        auto* box = new TessaryCCon::QTable(fraTable_);
+        box->setObjectName(QStringLiteral("lstTable"));
+        box->setFont(lstTable_[0]->font());
+        box->setGeometryTwips(lstTable_[0]->geometryTwips());
+        box->hide();
+        lstTable_[std::size_t(index)] = box;
+        return int(index);
+    }, 0);
+}
+
+std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& table, std::int32_t kind, int p)
+{
+    return guarded(source, "checkForTable", [&]() -> std::int32_t {
+        QTableInfo info{owner, table, kind, 0, 0};
+        for (int index = 1; index <= maxTables; ++index) {
+            if (index == p || tableFreeList_->isFree(index))
+                continue;
+            const auto other = QTableInfo::split(qTableInfo(index));
+            if (other && other->owner == owner && other->table == table) {
+                info.kind = other->kind;
+                info.tableNumber = other->tableNumber;
+                break;
+            }
+        }
+        if (info.tableNumber == 0)
+            occurrenceFreeList_[0]->getNextFreeIndex(info.tableNumber);
+        occurrenceFreeList_.at(std::size_t(info.tableNumber))->getNextFreeIndex(info.occurrence);
+        TessaryCCon::QTable& box = *lstTable_.at(std::size_t(p));
+        box.setProperty(tagProperty, info.joined());
+        box.setCaption(info.caption());
+        return info.occurrence - 1;
+    }, 0);
+}
+
+bool VisualQuery::FindTable(const QString& reference, QPointer<TessaryCCon::QTable>& box) const
+{
+    return guarded(source, "FindTable", [&] {
+        box = nullptr;
+        for (int index = 1; index <= maxTables; ++index) {
+            if (tableFreeList_->isFree(index))
+                continue;
+            const auto info = QTableInfo::split(qTableInfo(index));
+            if (info && info->caption() == reference) {
+                box = lstTable_[std::size_t(index)];
+                return true;
+            }
+        }
+        return false;
+    }, false);
+}
+
+bool VisualQuery::FindColumn(TessaryCCon::QTable& box, const QString& columnName, TessaryCCon::Column*& row) const
+{
+    return guarded(source, "FindColumn", [&] {
+        row = nullptr;
+        for (const auto& [key, item] : *box.columns()) {
+            if (item->text() == columnName) {
+                row = item.get();
+                return true;
+            }
+        }
+        return false;
+    }, false);
+}
+
+bool VisualQuery::isColumnEmpty(int c) const
+{
+    for (int row = 0; row < gridRows; ++row) {
+        if (!sprColumn_->TextMatrix(row, c).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void VisualQuery::rotateColumns(int first, int last, bool toTheRight)
+{
+    // Columns right of the last one holding anything are empty alike: the
+    // turn need not pass them.
+    int used = last;
+    while (used > first && isColumnEmpty(used) && isColumnEmpty(used - 1))
+        --used;
+    last = used;
+    const int previousRow = sprColumn_->Row();
+    sprColumn_->setRedraw(false);
+    const auto take = [this](int c) {
+        GridColumn column = takeColumn(*sprColumn_, c);
+        column.criteria = criteriaColumns_.at(std::size_t(c));
+        return column;
+    };
+    const auto put = [this](int c, const GridColumn& column) {
+        putColumn(*sprColumn_, c, column);
+        criteriaColumns_.at(std::size_t(c)) = column.criteria;
+    };
+    if (toTheRight) {
+        const GridColumn wrapped = take(last);
+        for (int k = last - 1; k >= first; --k)
+            put(k + 1, take(k));
+        put(first, wrapped);
+    } else {
+        const GridColumn wrapped = take(first);
+        for (int k = first + 1; k <= last; ++k)
+            put(k - 1, take(k));
+        put(last, wrapped);
+    }
+    sprColumn_->setRow(previousRow);
+    sprColumn_->setRedraw(true);
+}
+
+bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
+{
+    return guarded(source, "InsertColumn", [&] {
+        // The spare column stays empty: nothing is inserted at it, nor
+        // pushed into it.
+        if (c <= 0 || c >= spareColumn || !isColumnEmpty(spareColumn - 1))
+            return false;
+        rotateColumns(c, spareColumn, true);
+        auto criteria = std::make_shared<TessaryMan::VIQColumn>();
+        criteria->setColumnInfo(columnInfo);
+        criteriaColumns_[std::size_t(c)] = criteria;
+        const QString field = (criteria->tableRefName().isEmpty()
+                                   ? criteria->tableOwner() + QLatin1Char('.') + criteria->tableName()
+                                   : criteria->tableRefName())
+                              + QLatin1Char('.') + criteria->columnName();
+        sprColumn_->setTextMatrix(VisibleRow, c, tr("Yes"));
+        sprColumn_->setTextMatrix(GroupRow, c, tr("No"));
+        sprColumn_->setTextMatrix(FieldRow, c, field);
+        sprColumn_->setCol(c);
+        for (int row : {VisibleRow, GroupRow, FieldRow}) {
+            sprColumn_->setRow(row);
+            sprColumn_->setCellAlignment(centred);
+        }
+        const double textWidth =
+            QFontMetrics(sprColumn_->font()).horizontalAdvance(field) * TessaryUtil::Twips::perPixelX();
+        sprColumn_->setColWidth(c, int(std::max(textWidth + fieldMargin, minimumFieldWidth)));
+        return true;
+    }, false);
+}
+
+bool VisualQuery::removeColumn(int c)
+{
+    return guarded(source, "removeColumn", [&] {
+        if (c >= spareColumn)
+            return true;
+        for (int row = 0; row < gridRows; ++row)
+            sprColumn_->setTextMatrix(row, c, QString());
+        sprColumn_->setColWidth(c, sprColumn_->ColWidth(0));
+        criteriaColumns_[std::size_t(c)].reset();
+        rotateColumns(c, spareColumn, false);
+        return true;
+    }, false);
+}
+
+bool VisualQuery::RemoveTable(int index)
+{
+    return guarded(source, "RemoveTable", [&] {
+        const auto info = index > 0 ? QTableInfo::split(qTableInfo(index)) : std::nullopt;
+        if (!info)
+            return false;
+        const QString prefix = info->fieldPrefix();
+        for (int c = 1; c < spareColumn;) {
+            if (sprColumn_->TextMatrix(FieldRow, c).startsWith(prefix))
+                removeColumn(c);
+            else
+                ++c;
+        }
+        TessaryUtil::FreeList& occurrences = *occurrenceFreeList_.at(std::size_t(info->tableNumber));
+        occurrences.freeIndex(info->occurrence);
+        if (occurrences.freeCount() == maxTables)
+            occurrenceFreeList_[0]->freeIndex(info->tableNumber);
+        const QPointer<TessaryCCon::QTable> box = lstTable_.at(std::size_t(index));
+        lstTable_[std::size_t(index)] = nullptr;
+        if (currentTable_ == index)
+            currentTable_ = 0;
+        if (box) {
+            box->cleanUp();
+            box->hide();
+            box->deleteLater();
+        }
+        tableFreeList_->freeIndex(index);
+        OrganizeTables();
+        return true;
+    }, false);
+}
+
+bool VisualQuery::GetColumnList(QString& list, int index)
+{
+    return guarded(source, "GetColumnList", [&] {
+        const auto info = QTableInfo::split(qTableInfo(index));
+        TessaryCCon::QTable* box = lstTable_.at(std::size_t(index));
+        if (!info || !box)
+            return false;
+        const QString table = info->referenceName().isEmpty()
+                                  ? TessaryUtil::Functions::quoteIdentifier(info->owner) + QLatin1Char('.')
+                                        + TessaryUtil::Functions::quoteIdentifier(info->table)
+                                  : TessaryUtil::Functions::quoteIdentifier(info->referenceName());
+        bool listed = false;
+        for (const auto& [key, row] : *box->columns()) {
+            if (!row->selected())
+                continue;
+            list += table + QLatin1Char('.') + TessaryUtil::Functions::quoteIdentifier(row->text())
+                    + QStringLiteral(", ");
+            listed = true;
+            // The payload reads the row's description where the session looks for it.
+            row->setProperty(TessaryMan::columnTagProperty, row->tag());
+            if (globalInfo_)
+                globalInfo_->addColumnObject(box->hWnd(), box, row.get());
+        }
+        if (listed)
+            list.chop(2);
+        return true;
+    }, false);
+}
+
+void VisualQuery::cleanUpTables()
+{
+    guarded(source, "cleanUpTables", [&] {
+        for (std::size_t index = 0; index < lstTable_.size(); ++index) {
+            const QPointer<TessaryCCon::QTable> box = lstTable_[index];
+            if (!box)
+                continue;
+            box->cleanUp();
+            if (index == 0)
+                continue;
+            lstTable_[index] = nullptr;
+            box->hide();
+            box->deleteLater();
+        }
+    });
+}
+
+void VisualQuery::mnuTablesClear_Click()
+{
+    guarded(source, "mnuTablesClear_Click", [&] {
+        for (int index = 1; index <= maxTables; ++index) {
+            if (!tableFreeList_->isFree(index))
+                RemoveTable(index);
+        }
+        if (resultShown_)
+            closeResult();
+    });
+}
+
+}  // namespace TessaryQCon
