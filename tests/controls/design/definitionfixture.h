@@ -75,10 +75,13 @@ inline std::shared_ptr<TessaryMan::TableObject> tableObject(const QString& owner
     return object;
 }
 
-// Sends a drop to `target`; whether it was accepted.
+// Sends a drop to `target` (a drop comes to the widget its drag entered);
+// whether it was accepted.
 inline bool drop(QWidget& target)
 {
     QMimeData data;
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
     QDropEvent event(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &event);
     return event.isAccepted();
@@ -88,7 +91,7 @@ inline bool drop(QWidget& target)
 inline bool dragOver(QWidget& target)
 {
     QMimeData data;
-    QDragMoveEvent event(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent event(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &event);
     return event.isAccepted();
 }
