@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -214,6 +215,17 @@ QString DefinitionControl::commentStatement(const QString& words, const QString&
         return QString();
     return words + target + QStringLiteral(" IS '") + TessaryUtil::Functions::convertStringForCharCol(comment, true)
            + QStringLiteral("'");
+}
+
+void DefinitionControl::fitCaptions()
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QCheckBox*>(widget))
+            continue;
+        const int needed = widget->sizeHint().width();
+        if (needed > widget->width())
+            widget->resize(needed, widget->height());
+    }
 }
 
 // --- menu ---

@@ -157,6 +157,9 @@ protected:
     // COMMENT words, target and the comment between quotes; empty when the
     // comment box is empty.
     QString commentStatement(const QString& words, const QString& target) const;
+    // Widens every label and check box whose caption is wider than its
+    // design place in the user's font.
+    void fitCaptions();
     // Builds the pop-up menu with its caption; items by addMenuItem.
     void buildMenu(const char* name, const QString& caption);
     QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});

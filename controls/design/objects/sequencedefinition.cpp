@@ -69,6 +69,7 @@ SequenceDefinition::SequenceDefinition(QWidget* parent)
     addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog"));
     connect(menuItem(QStringLiteral("mnuCreateSequence")), &QAction::triggered, this, [this] { execute(); });
     connect(menuItem(QStringLiteral("mnuShowSQL")), &QAction::triggered, this, [this] { exportToSqlDialog(); });
+    fitCaptions();
     resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
 }
 

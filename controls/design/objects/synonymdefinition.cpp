@@ -53,6 +53,7 @@ SynonymDefinition::SynonymDefinition(QWidget* parent)
     connect(create, &QAction::triggered, this, [this] { execute(); });
     connect(exportItem, &QAction::triggered, this, [this] { exportToSqlDialog(); });
     connect(menu(), &QMenu::aboutToShow, this, [this] { checkMenus(); });
+    fitCaptions();
     resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
 }
 
