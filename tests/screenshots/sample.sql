@@ -63,3 +63,7 @@ END $$;
 CREATE PROCEDURE raise_totals(percent numeric)
 LANGUAGE sql
 AS $$ UPDATE orders SET "Total" = round("Total" * (1 + percent / 100), 2) $$;
+
+-- A public synonym for the customers, with its comment.
+CALL tessary.create_synonym('CUSTOMER_LIST', NULL, 'Customers', true);
+CALL tessary.comment_synonym('CUSTOMER_LIST', true, 'Everyone''s customers');

@@ -1,0 +1,454 @@
+#include "controls/design/objects/definitioncontrol.h"
+
+#include "controls/design/common.h"
+#include "controls/design/reporter.h"
+#include "controls/design/strings.h"
+#include "controls/query/formdialog/tablechooser.h"
+#include "dblayer/connection.h"
+#include "dblayer/enums.h"
+#include "dblayer/error.h"
+#include "dblayer/result.h"
+#include "management/query/breakstatement.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDialog>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+
+namespace TessaryCDCon {
+
+namespace {
+
+const QString lineBreak = QStringLiteral("\r\n");
+
+// The simple result mode of the statement runner: no result windows.
+constexpr int simpleResultMode = 0;
+
+}  // namespace
+
+QString DefinitionControl::Composition::text() const
+{
+    return lineBreak + statements.join(lineBreak + QStringLiteral("//") + lineBreak);
+}
+
+DefinitionControl::DefinitionControl(const char* errorSource, Messages messages, QWidget* parent)
+    : QWidget(parent), source_(errorSource), messages_(std::move(messages)),
+      breakStatement_(std::make_unique<TessaryMan::BreakStatement>())
+{
+    setAcceptDrops(true);
+    breakStatement_->addComment(QStringLiteral("//"));
+    breakStatement_->addComment(QStringLiteral("--"));
+    // The statements are composed one by one: none is split again or asked
+    // for bracketed parameters.
+    breakStatement_->setRunAsWritten(true);
+}
+
+DefinitionControl::~DefinitionControl() = default;
+
+void DefinitionControl::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    guarded(source_, "p_SET globalInfo", [&] {
+        globalInfo_ = std::move(globalInfo);
+        if (!globalInfo_)
+            return;
+        const auto profile = globalInfo_->userProfile();
+        setFont(profile->getUserStdFont());
+        setUpperCase(!profile->identifiersCaseSensitiv());
+    });
+}
+
+void DefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    connection_ = std::move(connection);
+}
+
+bool DefinitionControl::busy() const
+{
+    return connection_ && Common::ConnectionBusy::isBusy(*connection_);
+}
+
+QString DefinitionControl::composedText()
+{
+    return guarded(source_, "composeSQLStatement", [&] {
+        const Composition composition = composeSQLStatement();
+        return composition.refusal ? QString() : composition.text();
+    }, QString());
+}
+
+void DefinitionControl::message(int textId, int titleId) const
+{
+    TessaryUtil::messageBox(loadString(textId), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
+                            loadString(titleId));
+}
+
+void DefinitionControl::showRefusal(const QString& marker)
+{
+    if (marker.isEmpty()) {
+        message(messages_.missingNameText, messages_.missingNameTitle);
+        return;
+    }
+    const auto found = messages_.refusals.constFind(marker);
+    if (found != messages_.refusals.constEnd())
+        message(found->first, found->second);
+}
+
+void DefinitionControl::execute()
+{
+    const QPointer<DefinitionControl> self(this);
+    guarded(source_, "execute", [&] {
+        if (!connection_ || busy())
+            return;
+        const Composition composition = composeSQLStatement();
+        if (composition.refusal) {
+            showRefusal(*composition.refusal);
+            return;
+        }
+        const std::shared_ptr<TessaryDBL::Connection> connection = connection_;
+        bool done = true;
+        {
+            const Common::ConnectionBusy polling(*connection);
+            breakStatement_->setConnection(connection);
+            breakStatement_->setResultMode(simpleResultMode);
+            breakStatement_->setCallingWindow(callingWindow_);
+            for (const QString& statement : composition.statements) {
+                done = runStatement(statement);
+                if (!done || !self)
+                    break;
+            }
+            // A failed COMMIT is a failure too: the input stays for another try.
+            if (done && self)
+                done = runStatement(QStringLiteral("COMMIT"));
+            if (!done) {
+                connection->error().showError();
+                if (self)
+                    runStatement(QStringLiteral("ROLLBACK"));
+            }
+        }
+        if (!done || !self)
+            return;
+        message(messages_.createdText, messages_.createdTitle);
+        if (self)
+            emit CloseMe();
+    });
+}
+
+bool DefinitionControl::runStatement(const QString& statement)
+{
+    breakStatement_->setStatement(statement);
+    std::shared_ptr<TessaryDBL::Result> result;
+    return breakStatement_->execute(result, TessaryDBL::Internal);
+}
+
+void DefinitionControl::exportToSqlDialog()
+{
+    guarded(source_, "mnuShowSQL_Click", [&] {
+        if (busy())
+            return;
+        const Composition composition = composeSQLStatement();
+        if (composition.refusal) {
+            showRefusal(*composition.refusal);
+            return;
+        }
+        auto content = std::make_shared<TessaryMan::StoredFileContent>();
+        content->setSqlData(composition.text());
+        content->setAppVersion(appVersion_);
+        content->setVersion(appVersion_);
+        content->setStoredIcon(TessaryMan::cmStoredDSQL);
+        content->setFileName(QString());
+        emit ShowSQLInDirectSQL(content);
+    });
+}
+
+// --- names and comments ---
+
+void DefinitionControl::setNameWidgets(QLineEdit* name, QCheckBox* upperCase, QPlainTextEdit* comment)
+{
+    nameBox_ = name;
+    upperCaseBox_ = upperCase;
+    commentBox_ = comment;
+    Common::upperCaseNameBox(*nameBox_, [this] { return upperCase_; }, QString::fromLatin1(source_),
+                             nameBox_->objectName() + QStringLiteral("_Change"));
+    connect(upperCaseBox_, &QCheckBox::clicked, this, [this] { upperCaseClicked(); });
+    commentBox_->setTabChangesFocus(true);
+}
+
+void DefinitionControl::setUpperCase(bool on)
+{
+    upperCaseBox_->setChecked(on);
+    upperCaseClicked();
+}
+
+void DefinitionControl::upperCaseClicked()
+{
+    guarded(source_, "chkUpperCase_Click", [&] {
+        upperCase_ = upperCaseBox_->isChecked();
+        if (upperCase_)
+            nameBox_->setText(nameBox_->text().toUpper());
+    });
+}
+
+QString DefinitionControl::composedName() const
+{
+    return upperCase_ ? nameBox_->text().toUpper() : nameBox_->text();
+}
+
+QString DefinitionControl::commentStatement(const QString& words, const QString& target) const
+{
+    const QString comment = commentBox_->toPlainText();
+    if (comment.isEmpty())
+        return QString();
+    return words + target + QStringLiteral(" IS '") + TessaryUtil::Functions::convertStringForCharCol(comment, true)
+           + QStringLiteral("'");
+}
+
+void DefinitionControl::fitCaptions()
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QCheckBox*>(widget))
+            continue;
+        const int needed = widget->sizeHint().width();
+        if (needed > widget->width())
+            widget->resize(needed, widget->height());
+    }
+}
+
+// --- menu ---
+
+void DefinitionControl::buildMenu(const char* name, const QString& caption)
+{
+    menu_ = new QMenu(caption, this);
+    menu_->setObjectName(QLatin1String(name));
+}
+
+QAction* DefinitionControl::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
+{
+    QAction* item = menu_->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    if (key.isEmpty())
+        return item;
+    // The menu shows the key; the control's own shortcut acts on it while
+    // the focus is inside the control.
+    item->setShortcut(key);
+    item->setShortcutContext(Qt::WidgetShortcut);
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, item] {
+        checkMenus();
+        if (item->isEnabled())
+            item->trigger();
+    });
+    return item;
+}
+
+QAction* DefinitionControl::menuItem(const QString& name) const
+{
+    return menu_->findChild<QAction*>(name);
+}
+
+void DefinitionControl::checkMenus()
+{
+    guarded(source_, "checkMenus", [&] {
+        if (QAction* paste = menuItem(QStringLiteral("mnuTablePaste")))
+            paste->setEnabled(firstTablePayload() != nullptr);
+    });
+}
+
+void DefinitionControl::mouseUpAction(Qt::MouseButton button)
+{
+    guarded(source_, "mouseUpAction", [&] {
+        if (button != Qt::RightButton)
+            return;
+        checkMenus();
+        menu_->popup(QCursor::pos());
+    });
+}
+
+// --- drag payloads and tables ---
+
+bool DefinitionControl::isStoredObject(const std::shared_ptr<TessaryMan::DragPayload>& payload)
+{
+    if (std::dynamic_pointer_cast<TessaryMan::StoredFileContent>(payload))
+        return true;
+    const auto formatted = std::dynamic_pointer_cast<TessaryMan::FormattedPayload>(payload);
+    return formatted && formatted->format() == TessaryMan::DBOStoredObject;
+}
+
+std::shared_ptr<TessaryMan::TableObject> DefinitionControl::firstTablePayload() const
+{
+    if (!globalInfo_)
+        return nullptr;
+    for (const auto& payload : *globalInfo_->dragObjects()) {
+        if (isStoredObject(payload))
+            continue;
+        const auto table = std::dynamic_pointer_cast<TessaryMan::TableObject>(payload);
+        if (table && table->format() == TessaryMan::DBOTable)
+            return table;
+    }
+    return nullptr;
+}
+
+void DefinitionControl::checkDragObject(QDragMoveEvent* event) const
+{
+    if (!globalInfo_)
+        return;
+    for (const auto& payload : *globalInfo_->dragObjects()) {
+        if (isStoredObject(payload)) {
+            event->ignore();
+            return;
+        }
+    }
+    event->acceptProposedAction();
+}
+
+bool DefinitionControl::takeTable(const std::shared_ptr<TessaryMan::TableObject>&)
+{
+    return false;
+}
+
+void DefinitionControl::getTable()
+{
+    const QPointer<DefinitionControl> self(this);
+    guarded(source_, "mnuTableGet_Click", [&] {
+        if (busy() || !tableChooserFactory_ || !globalInfo_)
+            return;
+        std::unique_ptr<TessaryQCon::TableChooser> chooser = tableChooserFactory_();
+        chooser->setConnection(connection_);
+        chooser->setGlobalInfo(globalInfo_);
+        chooser->setFont(globalInfo_->userProfile()->getUserStdFont());
+        chooser->LoadFolders();
+        TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
+        if (!self)
+            return;
+        const std::shared_ptr<TessaryMan::TableObject> chosen = chooser->getCatalogObject();
+        chooser.reset();
+        // A cancelled choice changes nothing.
+        if (chosen && chosen->format() == TessaryMan::DBOTable && takeTable(chosen))
+            tableTaken();
+    });
+}
+
+void DefinitionControl::pasteTable()
+{
+    guarded(source_, "mnuTablePaste_Click", [&] {
+        if (busy())
+            return;
+        const auto table = firstTablePayload();
+        if (table && takeTable(table))
+            tableTaken();
+    });
+}
+
+void DefinitionControl::bringToFront()
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* subWindow = qobject_cast<QMdiSubWindow*>(widget)) {
+            if (QMdiArea* area = subWindow->mdiArea())
+                area->setActiveSubWindow(subWindow);
+            subWindow->raise();
+            return;
+        }
+    }
+    if (QWidget* host = window(); host != this) {
+        host->raise();
+        host->activateWindow();
+    }
+}
+
+// --- events of the children ---
+
+void DefinitionControl::watch(QWidget* widget, bool menu, bool dropTarget)
+{
+    widget->installEventFilter(this);
+    widget->setAcceptDrops(dropTarget);
+    widget->setProperty("definitionMenu", menu);
+}
+
+bool DefinitionControl::tabKey(QWidget* from, bool forward)
+{
+    return guarded(source_, QString(from->objectName() + QStringLiteral("_KeyDown")), [&] {
+        QWidget* current = from;
+        // A disabled target is passed over to its own next step; the cycles
+        // are short, so a bound ends any loop of disabled widgets.
+        for (int steps = 0; steps < 16; ++steps) {
+            const TabStep step = tabStep(current, forward);
+            if (!step.target || !step.target->isVisible())
+                return step.target != nullptr;
+            if (!step.target->isEnabled()) {
+                current = step.target;
+                continue;
+            }
+            step.target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            if (step.select) {
+                if (auto* line = qobject_cast<QLineEdit*>(step.target))
+                    line->selectAll();
+                else if (auto* text = qobject_cast<QPlainTextEdit*>(step.target))
+                    text->selectAll();
+            }
+            return true;
+        }
+        return true;
+    }, false);
+}
+
+bool DefinitionControl::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (widget && widget->acceptDrops()) {
+            guarded(source_, "OLEDragOver", [&] { checkDragObject(static_cast<QDragMoveEvent*>(event)); });
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (widget && widget->acceptDrops()) {
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            guarded(source_, "OLEDragDrop", [&] {
+                if (!busy())
+                    dropped();
+            });
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && widget) {
+            const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+            if (tabKey(widget, forward))
+                return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (widget && widget->property("definitionMenu").toBool()) {
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            if (button == Qt::RightButton) {
+                mouseUpAction(button);
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace TessaryCDCon

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "util/stdfont.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QDragMoveEvent;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+
+namespace TessaryDBL {
+class Connection;
+}
+
+namespace TessaryMan {
+class BreakStatement;
+class DragPayload;
+class GlobalInfo;
+class StoredFileContent;
+class TableObject;
+}  // namespace TessaryMan
+
+namespace TessaryQCon {
+class TableChooser;
+}
+
+namespace TessaryCDCon {
+
+// What the definition controls (sequence, synonym, index, view) share: the
+// session the host hands them, the composed CREATE and COMMENT statements
+// run one by one and committed (or rolled back at the first failure), the
+// export of their text to an SQL Dialog, the drag-over check, the pop-up
+// menu, taking a table from the Choose Table dialog or the drag payloads, the
+// upper-case name box and the Tab cycles. Each control gives its texts, its
+// statements, its error source and its widgets.
+//
+// While a statement of the control polls on its connection, commands that
+// would run SQL or replace the definition (Execute, Export, drops, Get and
+// Paste Table) do nothing.
+class DefinitionControl : public QWidget {
+    Q_OBJECT
+
+public:
+    using TableChooserFactory = std::function<std::unique_ptr<TessaryQCon::TableChooser>()>;
+
+    // The composed statements, or the marker of a refusal ("" for a missing
+    // name, else the control's own word).
+    struct Composition {
+        QStringList statements;
+        std::optional<QString> refusal;
+
+        // CR LF, then the statements separated by lines holding "//".
+        QString text() const;
+    };
+
+    ~DefinitionControl() override;
+
+    // --- what the host sets and calls ---
+    std::int32_t appVersion() const { return appVersion_; }
+    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    QWidget* callingWindow() const { return callingWindow_; }
+    void setCallingWindow(QWidget* window) { callingWindow_ = window; }
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
+    // Stores the session, gives the control the user's font and sets upper
+    // case from the profile (off when identifiers keep their case).
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
+    virtual void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    QWidget* parentControl() const { return parentWidget(); }
+    // The dialog Get Table shows; without one Get Table does nothing.
+    void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
+    // Gives the control's text widgets the font. Always false.
+    virtual bool setFont(const TessaryUtil::StdFontPtr& newFont) = 0;
+
+    // Composes the statements and runs them, each as written, then COMMIT;
+    // at the first failure (COMMIT included) the database error is shown,
+    // ROLLBACK runs and the control keeps its input.
+    void execute();
+    // Hands the composed text to a new SQL Dialog (ShowSQLInDirectSQL).
+    void exportToSqlDialog();
+    // Whether a statement of the control polls on its connection now.
+    bool busy() const;
+
+    bool upperCase() const { return upperCase_; }
+    bool showMode() const { return showMode_; }
+    QMenu* menu() const { return menu_; }
+    QLineEdit* nameBox() const { return nameBox_; }
+    QCheckBox* upperCaseBox() const { return upperCaseBox_; }
+    QPlainTextEdit* commentBox() const { return commentBox_; }
+    // The menu's items by object name (mnuTablePaste, mnuCreateSynonym ...).
+    QAction* menuItem(const QString& name) const;
+
+    // The whole composed text: what Export hands on.
+    QString composedText();
+
+signals:
+    void CloseMe();
+    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
+
+protected:
+    // The texts a control shows, by their string-table numbers.
+    struct Messages {
+        int missingNameText = 0;
+        int missingNameTitle = 0;
+        int createdText = 0;
+        int createdTitle = 0;
+        // Other refusal markers: message and title.
+        QHash<QString, QPair<int, int>> refusals;
+    };
+    // One step of a Tab cycle: the widget to focus, and whether its whole
+    // text is selected.
+    struct TabStep {
+        QWidget* target = nullptr;
+        bool select = false;
+    };
+
+    DefinitionControl(const char* errorSource, Messages messages, QWidget* parent);
+
+    const char* errorSource() const { return source_; }
+    virtual Composition composeSQLStatement() = 0;
+    // Shows a refusal the Messages do not hold (a field named in it).
+    virtual void showRefusal(const QString& marker);
+    // The step of the control's Tab cycle from `from`; no target: Tab is left
+    // to the platform.
+    virtual TabStep tabStep(QWidget* from, bool forward) const = 0;
+    // Takes a catalog table payload (Get and Paste Table); false when it is
+    // not taken.
+    virtual bool takeTable(const std::shared_ptr<TessaryMan::TableObject>& table);
+    // After a table was taken by Get or Paste Table.
+    virtual void tableTaken() {}
+    // A drop on one of the control's drop targets.
+    virtual void dropped() {}
+    // Called before the menu pops up.
+    virtual void checkMenus();
+
+    // --- building blocks for the controls ---
+    // The name box, upper-case box and comment box of the control: the name
+    // box rewrites itself in upper case while upperCase is on, the check box
+    // switches it, the comment box drops typed Tab characters.
+    void setNameWidgets(QLineEdit* name, QCheckBox* upperCase, QPlainTextEdit* comment);
+    void setUpperCase(bool on);
+    void setShowMode(bool on) { showMode_ = on; }
+    // The typed name, upper-cased while upperCase is on.
+    QString composedName() const;
+    // COMMENT words, target and the comment between quotes; empty when the
+    // comment box is empty.
+    QString commentStatement(const QString& words, const QString& target) const;
+    // Widens every label and check box whose caption is wider than its
+    // design place in the user's font.
+    void fitCaptions();
+    // Builds the pop-up menu with its caption; items by addMenuItem.
+    void buildMenu(const char* name, const QString& caption);
+    QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
+    // Right button: checkMenus, then the menu at the pointer.
+    void mouseUpAction(Qt::MouseButton button);
+    // Event handling of a child: MouseUp pops the menu (when `menu`), drags
+    // are checked and drops go to dropped() (when `dropTarget`), Tab follows
+    // tabStep.
+    void watch(QWidget* widget, bool menu, bool dropTarget);
+    // Ignores a drag that carries a stored object.
+    void checkDragObject(QDragMoveEvent* event) const;
+    // Raises and activates the window that hosts the control.
+    void bringToFront();
+    void getTable();
+    void pasteTable();
+    // The first catalog table among the drag payloads that is not a stored
+    // object.
+    std::shared_ptr<TessaryMan::TableObject> firstTablePayload() const;
+    static bool isStoredObject(const std::shared_ptr<TessaryMan::DragPayload>& payload);
+    void message(int textId, int titleId) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool runStatement(const QString& statement);
+    bool tabKey(QWidget* from, bool forward);
+    void upperCaseClicked();
+
+    const char* source_;
+    Messages messages_;
+    std::int32_t appVersion_ = 72200;
+    QPointer<QWidget> callingWindow_;
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    std::unique_ptr<TessaryMan::BreakStatement> breakStatement_;
+    TableChooserFactory tableChooserFactory_;
+    bool upperCase_ = true;
+    bool showMode_ = false;
+    QLineEdit* nameBox_ = nullptr;
+    QCheckBox* upperCaseBox_ = nullptr;
+    QPlainTextEdit* commentBox_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+}  // namespace TessaryCDCon
