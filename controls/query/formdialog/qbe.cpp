@@ -55,6 +55,7 @@ QBE::QBE(QWidget* parent) : QWidget(parent)
         state_.qbeObject->setUseFilter(true);
         buildMenu();
         connectCommands();
+        buildRowCommands();
     });
 }
 

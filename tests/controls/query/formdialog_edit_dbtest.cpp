@@ -1,0 +1,196 @@
+#include "controls/query/formdialog/qbe.h"
+
+#include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/formdialog/qberowstatement.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/dbfixture.h"
+#include "dblayer/enums.h"
+#include "dblayer/result.h"
+#include "management/session/enums.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "proberole.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using TessaryQCon::QBE;
+using TessaryUtil::PromptAnswer;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QueryTest::ProbeRole probe(QStringLiteral("QBE'EDIT"), QStringLiteral("probe"));
+const QString changedByAnother = QStringLiteral("Another user changed or deleted the row since it was read");
+
+// An editable Form Dialog on a connection of its own in a session of the
+// probe role, which owns schema "Owner" with a 150-row table; `session` is
+// another user's connection.
+class FormDialogEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        probe.create();
+        manager = info->conMan();
+        probe.signIn(*manager);
+        manager->setProtWindow(&protocol);
+        ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
+                                           session));
+        for (const char* statement : {
+                 R"(CREATE SCHEMA "Owner")",
+                 R"(CREATE TABLE "Owner"."Tab" (id serial PRIMARY KEY, name varchar(20), amount numeric(8,2)))",
+                 R"(INSERT INTO "Owner"."Tab" (name, amount) SELECT 'n' || g, g FROM generate_series(1, 150) g)"})
+            ASSERT_TRUE(sql(statement)) << statement;
+        ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
+                                           own));
+        // A connection shows the protocol: hidden, it leaves errors to messages.
+        protocol.hide();
+        info->userProfile()->setQbeReadOnly(false);
+        qbe = new QBE;
+        qbe->resize(800, 600);
+        qbe->setHostCaption("Form Dialog");
+        qbe->setGlobalInfo(info);
+        qbe->setConnection(own);
+        qbe->setStoredFileContent(nullptr);
+        QObject::connect(qbe, &QBE::CaptionChanged, [this](const QString& text) { caption = text; });
+        qbe->show();
+    }
+
+    void TearDown() override
+    {
+        delete qbe.data();
+        own.reset();
+        session.reset();
+        manager->disconnect();
+        TessaryTest::adminSql("ALTER ROLE " + probe.quoted() + " LOGIN");
+        probe.drop();
+    }
+
+    bool sql(const QString& statement) const { return DblTest::execute(session, statement); }
+    QString first(const QString& query) const { return DblTest::firstValue(session, query); }
+    void open(const QString& name = "Tab", int type = TessaryMan::cmTable)
+    {
+        auto payload = std::make_shared<TessaryMan::TableObject>();
+        payload->setFormat(TessaryMan::DBOTable);
+        payload->setObjectName("\"Owner\"" + QString(QChar(4)) + '"' + name + '"' + QChar(4) + QString::number(type));
+        qbe->setDBOTable(payload);
+    }
+    QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
+    // Opens the menu and chooses the item, as the user does.
+    void choose(const char* name) const
+    {
+        emit qbe->menu()->aboutToShow();
+        action(name)->trigger();
+    }
+    template <typename Widget>
+    Widget* part(const char* name) const
+    {
+        return qbe->findChild<Widget*>(name);
+    }
+    PlatformFlexGrid::FlexGrid* grid() const { return part<PlatformFlexGrid::FlexGrid>("grdResult"); }
+    QString rowInfo() const { return part<TessaryCCon::Navigation>("ctrDataScroll")->rowInfo(); }
+    QLineEdit* box(int row) const { return qbe->maskRows().at(row).txtColumn; }
+    QString value(int row) const { return box(row)->text(); }
+    // Types into a field as the user does.
+    void type(int row, const QString& text) const
+    {
+        box(row)->setFocus();
+        box(row)->selectAll();
+        QTest::keyClicks(box(row), text.isEmpty() ? QString() : text);
+        if (text.isEmpty())
+            QTest::keyClick(box(row), Qt::Key_Delete);
+    }
+    void next(int times) const
+    {
+        for (int i = 0; i < times; ++i)
+            choose("mnuNavigateNext");
+    }
+    QString executionState() const { return part<QLabel>("ExecutionState")->text(); }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& record : prompt.records())
+            texts << record.text;
+        return texts;
+    }
+    // The row statements the protocol shows.
+    QStringList writes() const
+    {
+        QStringList found;
+        for (const QString& line : protocol.text().split("\r\n")) {
+            if (line.startsWith("UPDATE ") || line.startsWith("INSERT ") || line.startsWith("DELETE "))
+                found << line;
+        }
+        return found;
+    }
+
+    std::shared_ptr<TessaryMan::GlobalInfo> info = std::make_shared<TessaryMan::GlobalInfo>();
+    std::shared_ptr<TessaryDBL::Connections> manager;
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    std::shared_ptr<TessaryDBL::Connection> session;
+    std::shared_ptr<TessaryDBL::Connection> own;
+    QPointer<QBE> qbe;
+    QString caption;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+};
+
+}  // namespace
+
+TEST_F(FormDialogEdit, AnotherUsersChangeIsNeverOverwritten)
+{
+    // One row a page (too short to be compressed): a row changed by another
+    // user keeps its place in the table's order.
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Shared" (id int PRIMARY KEY, name varchar(20), pad text))"
+                    R"( WITH (fillfactor = 10))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Shared" SELECT g, 'n' || g, repeat(md5('p' || g), 60))"
+                    R"( FROM generate_series(1, 150) g)"));
+    open("Shared");
+    next(63);
+    ASSERT_EQ(rowInfo(), "64 / ?");
+    ASSERT_TRUE(sql(R"(UPDATE "Owner"."Shared" SET name = 'theirs' WHERE id = 64)"));
+    type(2, "ours");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(first(R"(SELECT name FROM "Owner"."Shared" WHERE id = 64)"), "theirs");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(changedByAnother)) << messages().first().toStdString();
+    EXPECT_EQ(value(2), "ours");
+    EXPECT_TRUE(qbe->state().currentRowDirty);
+
+    // The cursor goes on after the rows the grid holds.
+    prompt.answer(PromptAnswer::No);  // Update Last Changed Row ?
+    choose("mnuNavigateNext");
+    EXPECT_EQ(rowInfo(), "65 / ?");
+    EXPECT_EQ(value(2), "n65");
+    ASSERT_EQ(grid()->Rows(), 129);
+    for (int row = 1; row <= 128; ++row)
+        EXPECT_EQ(grid()->TextMatrix(row, 1), QString::number(row)) << row;
+
+    choose("mnuNavigatePrevious");
+    ASSERT_TRUE(sql(R"(DELETE FROM "Owner"."Shared" WHERE id = 64)"));
+    choose("mnuDeleteExecute");
+    ASSERT_EQ(messages().size(), 3);
+    EXPECT_TRUE(messages().last().contains("nother user")) << messages().last().toStdString();
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Shared")"), "149");
+    EXPECT_EQ(value(2), "n64");
+}
