@@ -73,18 +73,22 @@ bool RowStatement::execute(const ColumnCatalog& catalog, const QBEColumnList& fi
         error.showError();
         return false;
     }
-    while (needsData()) {
+    // Each paramData names the next field wanted, until the statement ran;
+    // a success leaves the return code as it was, so it is cleared first.
+    if (!needsData())
+        return true;
+    for (;;) {
         std::intptr_t position = 0;
+        error.reset();
         if (!functions_.paramData(handle_, position)) {
             error.showError();
             return false;
         }
         if (!needsData())
-            break;
+            return true;
         if (!sendField(catalog, fields, position))
             return false;
     }
-    return true;
 }
 
 // The import fills either the text or the file of a field, never both.

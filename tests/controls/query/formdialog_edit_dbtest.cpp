@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,4 +194,158 @@ TEST_F(FormDialogEdit, AnotherUsersChangeIsNeverOverwritten)
     EXPECT_TRUE(messages().last().contains("nother user")) << messages().last().toStdString();
     EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Shared")"), "149");
     EXPECT_EQ(value(2), "n64");
+}
+
+TEST_F(FormDialogEdit, OnlyChangedFieldsAreWrittenAsTheirValueTexts)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Vals" (c char(5) DEFAULT 'dflt', v varchar(10), n numeric(8,2),)"
+                    R"( req varchar(10) NOT NULL))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Vals" VALUES ('a', 'b', 1.5, 'x'))"));
+    open("Vals");
+    const auto row = [this] { return first(R"(SELECT concat_ws('|', c, v, coalesce(n::text, 'null'), req) FROM "Owner"."Vals")"); };
+
+    protocol.setText(QString());
+    choose("mnuUpdateRow");  // nothing changed: nothing sent, the row read again
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    const struct {
+        int field;
+        const char* typed;
+        const char* update;  // without its WHERE CURRENT OF
+        const char* stored;
+    } cases[] = {
+        {2, "z", R"(UPDATE "Owner"."Vals" SET "v" = 'z')", "a    |z|1.50|x"},
+        {3, "?", R"(UPDATE "Owner"."Vals" SET "n" =  NULL )", "a    |z|null|x"},
+        {1, "", R"(UPDATE "Owner"."Vals" SET "c" =  DEFAULT )", "dflt |z|null|x"},
+        {2, "", R"(UPDATE "Owner"."Vals" SET "v" =  NULL )", "dflt |null|x"},
+    };
+    for (const auto& c : cases) {
+        protocol.setText(QString());
+        type(c.field, c.typed);
+        choose("mnuUpdateRow");
+        ASSERT_EQ(writes().size(), 1) << c.typed;
+        EXPECT_TRUE(writes().first().startsWith(QString(c.update) + " WHERE CURRENT OF ")) << writes().first().toStdString();
+        EXPECT_EQ(row(), c.stored) << c.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty());
+
+    // The NULL text in a NOT NULL column: nothing written, the typed values stay.
+    type(2, "kept");
+    type(4, "?");
+    protocol.setText(QString());
+    choose("mnuUpdateRow");
+    EXPECT_EQ(messages(), QStringList{"Enter column value."});
+    EXPECT_EQ(prompt.records().last().icon, TessaryUtil::PromptIcon::Information);
+    EXPECT_TRUE(box(4)->hasFocus());
+    EXPECT_EQ(value(2), "kept");
+    EXPECT_EQ(value(4), "?");
+    EXPECT_TRUE(writes().isEmpty());
+
+    // Another SQL mode writes nothing and keeps what was typed.
+    type(4, "y");
+    std::shared_ptr<TessaryDBL::Connection> ansi;
+    ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, 2, TessaryDBL::AutoCommitOn, ansi));
+    protocol.hide();
+    qbe->setConnection(ansi);
+    choose("mnuUpdateRow");
+    qbe->setConnection(own);
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(value(2), "kept");
+
+    // Insert on a shown row copies it, the typed values with it; the INSERT
+    // names its columns.
+    choose("mnuInsertExecute");
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(writes().first(), R"(INSERT INTO "Owner"."Vals" ("c", "v", "n", "req") VALUES ('dflt ', 'kept',  NULL , 'y'))");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Vals" WHERE v = 'kept' AND req = 'y')"), "1");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Vals")"), "2");
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(FormDialogEdit, DeleteShowsTheRowBefore)
+{
+    open();
+    next(4);
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(rowInfo(), "4 / ?");
+    EXPECT_EQ(value(1), "4");
+    choose("mnuNavigateFirst");
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_EQ(value(1), "2");
+    EXPECT_EQ(first(R"(SELECT string_agg(id::text, ',' ORDER BY id) FROM "Owner"."Tab" WHERE id < 7)"), "2,3,4,6");
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(FormDialogEdit, RowsWithoutKeyAndViews)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Twins" (a int, b varchar(5)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Twins" VALUES (1, 'x'), (1, 'x'), (1, 'x'))"));
+    open("Twins");
+    next(1);
+    type(2, "y");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(first(R"(SELECT string_agg(b, ',' ORDER BY b) FROM "Owner"."Twins")"), "x,x,y");
+    next(1);
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Twins")"), "2");
+    EXPECT_TRUE(messages().isEmpty());
+
+    ASSERT_TRUE(sql(R"(CREATE VIEW "Owner"."Few" AS SELECT id, name FROM "Owner"."Tab" WHERE id < 4)"));
+    open("Few", TessaryMan::cmView);
+    ASSERT_TRUE(qbe->state().editable);
+    type(2, "viewed");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'viewed')"), "0");
+    EXPECT_EQ(value(2), "viewed");
+}
+
+TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Longs" VALUES (1, 'old', NULL))"));
+    open("Longs");
+    qbe->qbeColumns().SetColumn(2, QString::fromUtf8("gr\xC3\xA4n"), 4, QString());
+    protocol.setText(QString());
+    choose("mnuUpdateRow");
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_TRUE(writes().first().startsWith(R"(UPDATE "Owner"."Longs" SET "t" = ? WHERE)")) << writes().first().toStdString();
+    EXPECT_EQ(first(R"(SELECT t FROM "Owner"."Longs")"), QString::fromUtf8("gr\xC3\xA4n"));
+    EXPECT_EQ(TessaryQCon::RowStatement::textBytes(QString::fromUtf8("\xC3\xA4z"), true), QByteArray("\xE4\0z\0", 4));
+    EXPECT_EQ(TessaryQCon::RowStatement::textBytes(QString::fromUtf8("\xC3\xA4"), false), QByteArray("\xC3\xA4"));
+
+    QTemporaryDir dir;
+    QList<std::pair<int, int>> progress;  // Max, Value
+    auto* bar = part<QProgressBar>("pgbFileStream");
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { progress.append({bar->maximum(), v}); });
+    QByteArray every;
+    for (int byte = 0; byte < 256; ++byte)
+        every.append(char(byte));
+    const struct {
+        QByteArray bytes;
+        QList<std::pair<int, int>> progress;
+    } files[] = {
+        {QByteArray(32766, 'a'), {{1, 0}}},
+        {QByteArray(32767, 'b'), {}},
+        {every.repeated(384) + "x", {{4, 0}, {4, 1}, {4, 2}, {4, 3}}},
+        {every, {{1, 0}}},
+    };
+    for (const auto& c : files) {
+        const QString path = dir.filePath(QString::number(c.bytes.size()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        progress.clear();
+        bar->reset();
+        qbe->qbeColumns().SetColumn(3, QString(), 0, path);
+        choose("mnuUpdateRow");
+        EXPECT_EQ(first(R"(SELECT octet_length(b) || ' ' || md5(b) FROM "Owner"."Longs")"),
+                  QString::number(c.bytes.size()) + ' '
+                      + QCryptographicHash::hash(c.bytes, QCryptographicHash::Md5).toHex());
+        EXPECT_TRUE(bar->isHidden());
+        if (!c.progress.isEmpty())
+            EXPECT_EQ(progress, c.progress) << c.bytes.size();
+    }
+    EXPECT_TRUE(messages().isEmpty());
 }
