@@ -349,3 +349,103 @@ TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
     }
     EXPECT_TRUE(messages().isEmpty());
 }
+
+TEST_F(FormDialogEdit, TheChangedRowQuestionStopsOnCancelAndFailure)
+{
+    open();
+    const auto name = [this](int id) { return first(QStringLiteral(R"(SELECT name FROM "Owner"."Tab" WHERE id = %1)").arg(id)); };
+    type(2, "cancelled");
+    prompt.answer(PromptAnswer::Cancel);
+    choose("mnuNavigateNext");
+    const TessaryUtil::PromptRecord& asked = prompt.records().last();
+    EXPECT_EQ(asked.text, "Update Last Changed Row ?");
+    EXPECT_EQ(asked.title, "Form Dialog");
+    EXPECT_EQ(asked.icon, TessaryUtil::PromptIcon::Question);
+    EXPECT_EQ(asked.buttons, TessaryUtil::PromptButtons::YesNoCancel);
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_EQ(value(2), "cancelled");
+
+    // A Yes whose write fails keeps the row too.
+    type(1, "?");
+    prompt.answer(PromptAnswer::Yes);
+    choose("mnuNavigateNext");
+    ASSERT_GE(messages().size(), 3);
+    EXPECT_EQ(messages().at(messages().size() - 2), "Update Last Changed Row ?");
+    EXPECT_TRUE(messages().last().startsWith("Database error")) << messages().last().toStdString();
+    EXPECT_EQ(rowInfo(), "1 / ?");
+
+    type(1, "1");
+    prompt.answer(PromptAnswer::Yes);
+    choose("mnuNavigateNext");
+    EXPECT_EQ(name(1), "cancelled");
+    EXPECT_EQ(rowInfo(), "2 / ?");
+
+    // Without confirmation the change is dropped unasked.
+    info->userProfile()->setConfirmation(false);
+    const qsizetype asks = prompt.records().size();
+    type(2, "dropped");
+    choose("mnuNavigateNext");
+    EXPECT_EQ(prompt.records().size(), asks);
+    EXPECT_EQ(name(2), "n2");
+    EXPECT_EQ(rowInfo(), "3 / ?");
+}
+
+TEST_F(FormDialogEdit, NewRowModeInsertsAndLeaves)
+{
+    open();
+    choose("mnuInsertNew");
+    EXPECT_TRUE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(qbe->state().currentAction, QBE::actionInsert);
+    EXPECT_EQ(value(1), "<DEFAULT SERIAL>");
+    type(2, "new one");
+    protocol.setText(QString());
+    choose("mnuInsertExecute");
+    EXPECT_EQ(writes(), QStringList{R"(INSERT INTO "Owner"."Tab" ("id", "name", "amount") VALUES ( DEFAULT , 'new one',  NULL ))"});
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'new one')"), "1");
+    // Still a new row, empty again; an unknown total stays unknown.
+    EXPECT_TRUE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(value(2), "?");
+    EXPECT_EQ(part<TessaryCCon::Navigation>("ctrDataScroll")->totalRows(), -1);
+
+    // New in new-row mode drops the typed row and shows row 1.
+    type(2, "dropped");
+    choose("mnuInsertNew");
+    EXPECT_FALSE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'dropped')"), "0");
+
+    // A new row left in the mask by the report: asked about; Cancel stays.
+    choose("mnuInsertNew");
+    type(2, "asked");
+    part<QPushButton>("cmdReport")->setEnabled(true);
+    part<QPushButton>("cmdReport")->click();
+    EXPECT_FALSE(action("mnuInsertNew")->isChecked());
+    prompt.answer(PromptAnswer::Cancel);
+    part<QPushButton>("cmdInsertNew")->setEnabled(true);
+    part<QPushButton>("cmdInsertNew")->click();
+    EXPECT_EQ(prompt.records().last().text, "Insert Current Row ?");
+    for (const char* button : {"cmdDelete", "cmdUpdate", "cmdReport", "cmdInsertNew"})
+        EXPECT_FALSE(part<QPushButton>(button)->isEnabled()) << button;
+    EXPECT_FALSE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'asked')"), "0");
+}
+
+TEST_F(FormDialogEdit, TheControlsKeysMoveAndTabWraps)
+{
+    open();
+    qbe->activateWindow();
+    box(1)->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* row;
+    } keys[] = {{Qt::Key_F11, "2 / ?"}, {Qt::Key_PageUp, "3 / ?"}, {Qt::Key_F10, "2 / ?"},
+                {Qt::Key_PageDown, "1 / ?"}, {Qt::Key_F12, "150 / 150"}, {Qt::Key_F9, "1 / 150"}};
+    for (const auto& k : keys) {
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        EXPECT_EQ(rowInfo(), k.row) << k.key;
+    }
+    box(3)->setFocus();
+    QTest::keyClick(box(3), Qt::Key_Tab);
+    EXPECT_TRUE(box(1)->hasFocus());
+    EXPECT_TRUE(messages().isEmpty());
+}
