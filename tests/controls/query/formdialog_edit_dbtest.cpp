@@ -449,3 +449,28 @@ TEST_F(FormDialogEdit, TheControlsKeysMoveAndTabWraps)
     EXPECT_TRUE(box(1)->hasFocus());
     EXPECT_TRUE(messages().isEmpty());
 }
+
+TEST_F(FormDialogEdit, NothingRunsWhileRowsAreReadOrWritten)
+{
+    open();
+    const auto post = [this](auto body) { QMetaObject::invokeMethod(qbe, body, Qt::QueuedConnection); };
+    post([this] { QTest::keyClick(box(1), Qt::Key_F11); });
+    post([this] { choose("mnuDeleteExecute"); });
+    choose("mnuNavigateLast");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowInfo(), "150 / 150");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab")"), "150");
+
+    // A slow update lets events run: a Refresh posted meanwhile runs nothing.
+    ASSERT_TRUE(sql(R"(CREATE FUNCTION "Owner".slow() RETURNS trigger LANGUAGE plpgsql AS)"
+                    R"( $$BEGIN PERFORM pg_sleep(0.3); RETURN NEW; END$$)"));
+    ASSERT_TRUE(sql(R"(CREATE TRIGGER slow BEFORE UPDATE ON "Owner"."Tab" FOR EACH ROW EXECUTE FUNCTION "Owner".slow())"));
+    type(2, "slow");
+    protocol.setText(QString());
+    post([this] { choose("mnuRefresh"); });
+    choose("mnuUpdateRow");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first(R"(SELECT name FROM "Owner"."Tab" WHERE id = 150)"), "slow");
+    EXPECT_EQ(protocol.text().count(QStringLiteral("SELECT * FROM \"Owner\".\"Tab\"\r\n")), 1);
+    EXPECT_TRUE(messages().isEmpty());
+}
