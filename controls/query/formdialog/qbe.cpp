@@ -57,6 +57,7 @@ QBE::QBE(QWidget* parent)
         state_.qbeObject->setUseFilter(true);
         buildMenu();
         connectCommands();
+        buildRowCommands();
     });
 }
 

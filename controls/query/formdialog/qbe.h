@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -143,14 +144,21 @@ public:
     bool newQueryByExample(const QString& tableOwner, const QString& tableName, int tableType, bool tableUpdateable);
     // Runs the current action; with no table open (currentAction 0) nothing.
     void execute();
-    // Inserting and updating the mask's row come with row editing.
-    void executeCurrentAction() {}
+    // Inserts the new row in the mask, or updates the row shown.
+    void executeCurrentAction();
     // Refuses the close while rows are being read.
     void queryUnload(int& Cancel, int UnloadMode);
     // Opens a table of the catalog (a payload of format DBOTable).
     void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
     // An empty mask for a new row when rows may be changed, else row 1.
     void forceInsertMode();
+    // Writes the changed fields into the row shown; true when it was
+    // written. The caller reads the row again.
+    bool updateCurrentRow();
+    // Inserts the mask as a new row; true when it was inserted.
+    bool insertCurrentRow();
+    // Marks every field but the LONG ones changed, so an insert copies them.
+    void forceCurrentRowDirty();
     // The caption of the host window as the host itself set it.
     void setHostCaption(const QString& caption) { hostCaption_ = caption; }
     // Makes the table chooser of Get Table; without one Get Table does nothing.
@@ -174,6 +182,8 @@ public:
 
     // --- state and parts the host and tests read ---
     const State& state() const { return state_; }
+    // The mask's pending field values; the LONG import fills them.
+    QBEColumnList& qbeColumns() { return state_.qbeColumns; }
     // Rows 0 (the template) to the last loaded one.
     const QList<MaskRow>& maskRows() const { return rows_; }
     // The twips a part was last given.
@@ -242,12 +252,15 @@ private:
     int columnTypeOf(int row) const;
     QString nullText();
     void markFieldChanged(int row);
-    // The Form Dialog's key commands, menu states, changed-row question and
-    // the filter in the mask come with row editing and the filter commands.
-    bool manageKeyDownClick(int, int) { return false; }
-    void checkMenus() {}
-    void checkForDirtyRow(bool) {}
+    // The filter in the mask comes with the filter commands.
     void filterToSurface() {}
+    // The control's own keys: true when the key was handled (and is gone).
+    bool manageKeyDownClick(int keyCode, int shift);
+    // Enables the commands from the dialog's state.
+    void checkMenus();
+    // Offers to write a changed row before it is left; false when the user
+    // cancelled or the write failed: the move or the close stops then.
+    bool checkForDirtyRow(bool refreshAfter);
 
     // The menu and the commands' wiring.
     void buildMenu();
@@ -305,6 +318,29 @@ private:
     void checkReconnect();
     void setState(const QString& text);
 
+    // Row editing.
+    enum class Written { done, nothingToWrite, failed };
+    struct ColumnValues;
+    void buildRowCommands();
+    QAction* menuItem(const char* name) const;
+    bool getColumnValues(bool updateForm, ColumnValues& values);
+    Written updateRow();
+    Written insertRow();
+    bool resumedAfter(Written (QBE::*write)());
+    void readAgainAndShow(bool wholeTable, std::int32_t row);
+    void showStreamProgress(int pieces, int piece);
+    bool positionOnRow(bool& found);
+    bool showsRowRead();
+    bool resumeResult();
+    // The table as the SELECT names it, quoted: a public synonym without
+    // its owner.
+    QString targetName(const QBEObject& qbe) const;
+    void mnuInsertExecute_Click();
+    void mnuUpdateRow_Click();
+    void mnuDeleteExecute_Click();
+    void mnuInsertNew_Click();
+    void onKeyPreview(QKeyEvent& event);
+
     // Parts.
     QWidget* picColumns_;
     QWidget* picValueContainer_;
@@ -340,6 +376,9 @@ private:
     bool pumping_ = false;
     QString hostCaption_;
     TableChooserFactory tableChooserFactory_;
+    // A row statement or a file stream runs.
+    bool writing_ = false;
+    QObject* keyPreview_ = nullptr;
 };
 
 }  // namespace TessaryQCon

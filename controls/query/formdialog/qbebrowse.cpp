@@ -52,7 +52,7 @@ bool rightAligned(int brivaneColType)
 
 bool QBE::busy() const
 {
-    return pumping_ || TessaryDBL::PollScope::isPolling();
+    return pumping_ || writing_ || TessaryDBL::PollScope::isPolling();
 }
 
 void QBE::setHourglass(int state)
@@ -64,6 +64,17 @@ void QBE::setHourglass(int state)
 QString QBE::tableText() const
 {
     return state_.qbeObject ? state_.qbeObject->tableOwner() + u'.' + state_.qbeObject->tableName() : QString();
+}
+
+QString QBE::targetName(const QBEObject& qbe) const
+{
+    const bool publicSynonym = state_.tableType == TessaryMan::cmSynonym
+        && Common::isSynonympPublic(state_.connection, qbe.tableOwner(), qbe.tableName());
+    // Quoted as every generated name is, so no name can end the quotes.
+    QString name;
+    if (!publicSynonym)
+        name = TessaryUtil::Functions::quoteIdentifier(qbe.tableOwner()) + u'.';
+    return name + TessaryUtil::Functions::quoteIdentifier(qbe.tableName());
 }
 
 bool QBE::gridHasRows() const
@@ -111,13 +122,7 @@ bool QBE::getResult(QBEObject& qbe)
             grdResult_->setColAlignment(i, rightAligned(column.brivaneColType()) ? alignRightCenter : alignLeftCenter);
         }
         checkTableAttributes();
-        const bool publicSynonym = state_.tableType == TessaryMan::cmSynonym
-            && Common::isSynonympPublic(state_.connection, qbe.tableOwner(), qbe.tableName());
-        // Quoted as every generated name is, so no name can end the quotes.
-        QString select = QStringLiteral("SELECT * FROM ");
-        if (!publicSynonym)
-            select += TessaryUtil::Functions::quoteIdentifier(qbe.tableOwner()) + u'.';
-        select += TessaryUtil::Functions::quoteIdentifier(qbe.tableName());
+        QString select = QStringLiteral("SELECT * FROM ") + targetName(qbe);
         if (qbe.useFilter())
             select += qbe.filter().GetFilterAsStatement(false);
         int mode = TessaryDBL::brivaneSimpleMode;
@@ -167,8 +172,8 @@ void QBE::showTotal()
     std::int32_t total = -1;
     if (result.rowCount() > 0)
         total = result.rowCount();
-    else if (result.fetchedRows() > 0 && result.noRows())
-        total = result.fetchedRows();
+    else if (grdResult_->Rows() > 1 && result.noRows())
+        total = grdResult_->Rows() - 1;
     ctrDataScroll_->setTotalRows(total);
 }
 
@@ -253,7 +258,8 @@ bool QBE::showNextResult()
             }
             if (!result->noRows()) {
                 ++count;
-                int row = result->fetchedRows();
+                // After the held rows, also when the cursor was placed anew.
+                int row = grdResult_->Rows();
                 grdResult_->setRows(row + 1);
                 Common::drawResultLine(row, *grdResult_, *result, profile && profile->replaceNonCharsInLongColumns());
             }
@@ -353,17 +359,16 @@ void QBE::clearColumns()
 // --- moves ---
 
 // A new row being typed is dropped without a question and the query runs
-// again; a changed row of the result is asked about.
+// again; a changed row of the result is asked about. False: the move stops.
 bool QBE::leaveNewRow()
 {
     if (mnuInsertNew_->isChecked()) {
         state_.currentAction = actionUpdate;
         mnuInsertNew_->setChecked(false);
         refresh();
-    } else {
-        checkForDirtyRow(true);
+        return true;
     }
-    return true;
+    return checkForDirtyRow(true);
 }
 
 void QBE::mnuNavigateFirst_Click()
@@ -371,7 +376,8 @@ void QBE::mnuNavigateFirst_Click()
     guarded(source, "mnuNavigateFirst_Click", [&] {
         if (busy())
             return;
-        leaveNewRow();
+        if (!leaveNewRow())
+            return;
         state_.currentRow = 1;
         if (!gridHasRows())
             return;
@@ -385,7 +391,8 @@ void QBE::mnuNavigatePrevious_Click()
     guarded(source, "mnuNavigatePrevious_Click", [&] {
         if (busy())
             return;
-        leaveNewRow();
+        if (!leaveNewRow())
+            return;
         if (!gridHasRows())
             return;
         state_.currentRow = std::max(1, state_.currentRow - 1);
@@ -399,7 +406,8 @@ void QBE::mnuNavigateNext_Click()
     guarded(source, "mnuNavigateNext_Click", [&] {
         if (busy())
             return;
-        leaveNewRow();
+        if (!leaveNewRow())
+            return;
         if (!gridHasRows())
             return;
         if (state_.currentRow == grdResult_->Rows() - 1) {
@@ -420,7 +428,8 @@ void QBE::mnuNavigateLast_Click()
     guarded(source, "mnuNavigateLast_Click", [&] {
         if (busy())
             return;
-        leaveNewRow();
+        if (!leaveNewRow())
+            return;
         if (!gridHasRows())
             return;
         state_.cancelFetch = false;

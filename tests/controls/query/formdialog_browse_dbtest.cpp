@@ -151,6 +151,13 @@ protected:
         dropOn(part<QWidget>("picValueContainer"), event);
     }
     QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
+    // Opens the menu and chooses the item, as the user does: the menu's
+    // items follow the dialog's state when it opens.
+    void choose(const char* name) const
+    {
+        emit qbe->menu()->aboutToShow();
+        action(name)->trigger();
+    }
     template <typename Widget>
     Widget* part(const char* name) const
     {
@@ -195,23 +202,23 @@ TEST_F(FormDialogBrowse, RowsComeInBlocksAndTheMovesStayInThem)
     EXPECT_EQ(value(2), "n1");
     EXPECT_EQ(qbe->state().currentAction, QBE::actionUpdate);
 
-    action("mnuNavigateLast")->trigger();
+    choose("mnuNavigateLast");
     EXPECT_EQ(rowInfo(), "150 / 150");
     EXPECT_EQ(value(2), "n150");
-    action("mnuNavigateNext")->trigger();
+    choose("mnuNavigateNext");
     EXPECT_EQ(rowInfo(), "150 / 150");
-    action("mnuNavigateFirst")->trigger();
-    action("mnuNavigatePrevious")->trigger();
+    choose("mnuNavigateFirst");
+    choose("mnuNavigatePrevious");
     EXPECT_EQ(rowInfo(), "1 / 150");
     EXPECT_EQ(value(2), "n1");
 
     // Refresh reads the first block again; Next on row 64 reads the next.
-    action("mnuRefresh")->trigger();
+    choose("mnuRefresh");
     EXPECT_EQ(grid()->Rows(), 65);
     for (int row = 1; row < 64; ++row)
-        action("mnuNavigateNext")->trigger();
+        choose("mnuNavigateNext");
     EXPECT_EQ(grid()->Rows(), 65);
-    action("mnuNavigateNext")->trigger();
+    choose("mnuNavigateNext");
     EXPECT_EQ(grid()->Rows(), 129);
     // The block's row count in the state gives way to the row shown.
     EXPECT_EQ(executionState(), "Owner.Tab\"le");
@@ -219,10 +226,10 @@ TEST_F(FormDialogBrowse, RowsComeInBlocksAndTheMovesStayInThem)
     EXPECT_EQ(value(2), "n65");
 
     // A Cancel already waiting stops Last after the block it lets through.
-    action("mnuRefresh")->trigger();
+    choose("mnuRefresh");
     auto* cancel = part<QPushButton>("cmdCancelFetch");
     QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
-    action("mnuNavigateLast")->trigger();
+    choose("mnuNavigateLast");
     EXPECT_EQ(grid()->Rows(), 129);
     EXPECT_EQ(rowInfo(), "128 / ?");
     EXPECT_TRUE(cancel->isHidden());
@@ -234,10 +241,10 @@ TEST_F(FormDialogBrowse, TheReportShowsTheGridAndScrollsOnInBlocks)
 {
     open();
     for (int row = 1; row < 3; ++row)
-        action("mnuNavigateNext")->trigger();
+        choose("mnuNavigateNext");
     auto* report = part<QPushButton>("cmdReport");
     auto* record = part<QPushButton>("cmdRecord");
-    action("mnuReport")->trigger();
+    choose("mnuReport");
     EXPECT_TRUE(action("mnuReport")->isChecked());
     EXPECT_FALSE(grid()->isHidden());
     EXPECT_TRUE(part<QWidget>("picColumns")->isHidden());
@@ -396,20 +403,20 @@ TEST_F(FormDialogBrowse, TheFilterLimitsAndOrdersTheRowsAcrossRefresh)
     filter.setPredicateOrderCols(order);
 
     for (int refresh = 1; refresh <= 2; ++refresh) {
-        action("mnuRefresh")->trigger();
+        choose("mnuRefresh");
         EXPECT_TRUE(qbe->result()->statementString().startsWith(tableSelect + " WHERE "))
             << qbe->result()->statementString().toStdString();
         EXPECT_EQ(value(2), "n150") << refresh;
-        action("mnuNavigateLast")->trigger();
+        choose("mnuNavigateLast");
         EXPECT_EQ(rowInfo(), "3 / 3") << refresh;
         EXPECT_EQ(value(2), "n148") << refresh;
     }
 
     qbe->qbeObject().setUseFilter(false);
-    action("mnuRefresh")->trigger();
+    choose("mnuRefresh");
     EXPECT_EQ(qbe->result()->statementString(), tableSelect);
     EXPECT_EQ(value(2), "n1");
-    action("mnuNavigateLast")->trigger();
+    choose("mnuNavigateLast");
     EXPECT_EQ(rowInfo(), "150 / 150");
     EXPECT_TRUE(messages().isEmpty());
 }
@@ -436,7 +443,7 @@ TEST_F(FormDialogBrowse, DroppedViewsAndSynonymsShowTheirRows)
     EXPECT_EQ(qbe->qbeObject().tableName(), "Few");
     EXPECT_EQ(qbe->result()->statementString(), R"(SELECT * FROM "Owner"."Few")");
     EXPECT_EQ(value(2), "n148");
-    action("mnuNavigateLast")->trigger();
+    choose("mnuNavigateLast");
     EXPECT_EQ(rowInfo(), "3 / 3");
     EXPECT_EQ(value(2), "n150");
 
@@ -475,10 +482,10 @@ TEST_F(FormDialogBrowse, DropsPasteAndTheChooserOpenTables)
     }
     // The drop took the payloads: Paste Table has nothing to open.
     open("Empty");
-    action("mnuTablePaste")->trigger();
+    choose("mnuTablePaste");
     EXPECT_EQ(qbe->qbeObject().tableName(), "Empty");
     info->addTableObject(0, object("Owner", table, TessaryMan::cmTable)->objectName(), TessaryMan::DBOTable);
-    action("mnuTablePaste")->trigger();
+    choose("mnuTablePaste");
     EXPECT_EQ(qbe->qbeObject().tableName(), table);
     // Another table never overwrites the stored dialog; the clipboard stays.
     EXPECT_EQ(qbe->storedFileContent()->fileName(), "");
@@ -487,13 +494,13 @@ TEST_F(FormDialogBrowse, DropsPasteAndTheChooserOpenTables)
     QStringList calls;
     qbe->setTableChooserFactory([&] { return std::make_unique<FakeChooser>(calls); });
     prompt.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-    action("mnuTableGet")->trigger();
+    choose("mnuTableGet");
     EXPECT_EQ(qbe->qbeObject().tableName(), table);
     prompt.answerDialog([this](QDialog& dialog) {
         static_cast<FakeChooser&>(dialog).chosen = object("Owner", "Empty", TessaryMan::cmTable);
         return int(QDialog::Accepted);
     });
-    action("mnuTableGet")->trigger();
+    choose("mnuTableGet");
     EXPECT_EQ(qbe->qbeObject().tableName(), "Empty");
     const QStringList once = {"connection", "globalInfo", "setFont", "LoadFolders"};
     EXPECT_EQ(calls, once + once);
@@ -501,7 +508,7 @@ TEST_F(FormDialogBrowse, DropsPasteAndTheChooserOpenTables)
 
     std::shared_ptr<TessaryMan::StoredFileContent> exported;
     QObject::connect(qbe, &QBE::ShowSQLInDirectSQL, [&](auto content) { exported = content; });
-    action("mnuShowSQL")->trigger();
+    choose("mnuShowSQL");
     ASSERT_TRUE(exported);
     EXPECT_EQ(exported->sqlData(), R"(SELECT * FROM "Owner"."Empty")");
     EXPECT_EQ(exported->storedIcon(), TessaryMan::cmStoredDSQL);
@@ -567,10 +574,10 @@ TEST_F(FormDialogBrowse, WhileLastReadsNoOtherCommandRuns)
     QMimeData data;
     int cancel = 0;
     const auto post = [&](auto body) { QMetaObject::invokeMethod(qbe, body, Qt::QueuedConnection); };
-    post([this] { action("mnuRefresh")->trigger(); });
-    post([this] { action("mnuReport")->trigger(); });
-    post([this] { action("mnuTableGet")->trigger(); });
-    post([this] { action("mnuTablePaste")->trigger(); });
+    post([this] { choose("mnuRefresh"); });
+    post([this] { choose("mnuReport"); });
+    post([this] { choose("mnuTableGet"); });
+    post([this] { choose("mnuTablePaste"); });
     post([this, &data] {
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         dropOn(part<QWidget>("picColumns"), event);
@@ -578,7 +585,7 @@ TEST_F(FormDialogBrowse, WhileLastReadsNoOtherCommandRuns)
     post([this] { qbe->setDBOTable(object("Owner", "Empty", TessaryMan::cmTable)); });
     post([this] { part<QComboBox>("lstIsoLevel")->setCurrentText("Serializable"); });
     post([this, &cancel] { qbe->queryUnload(cancel, 0); });
-    action("mnuNavigateLast")->trigger();
+    choose("mnuNavigateLast");
 
     EXPECT_EQ(rowInfo(), "150 / 150");
     EXPECT_EQ(qbe->qbeObject().tableName(), table);
@@ -593,6 +600,6 @@ TEST_F(FormDialogBrowse, WhileLastReadsNoOtherCommandRuns)
     cancel = 0;
     qbe->queryUnload(cancel, 0);
     EXPECT_EQ(cancel, 0);
-    action("mnuTablePaste")->trigger();
+    choose("mnuTablePaste");
     EXPECT_EQ(qbe->qbeObject().tableName(), "Empty");
 }

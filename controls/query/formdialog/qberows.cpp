@@ -1,0 +1,503 @@
+// Row editing: the UPDATE and DELETE of the row shown, the INSERT of the
+// mask, new-row mode and the changed-row question.
+//
+// UPDATE and DELETE name the row by the result's cursor, whose position the
+// driver takes when the statement is prepared. The result is closed before
+// the statement runs, so the server does not materialise the rows still to
+// read beside it; whatever the write is not followed by a new query reopens
+// it where the grid ends.
+#include "controls/query/formdialog/qbe.h"
+
+#include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/formdialog/qberowstatement.h"
+#include "controls/query/reporter.h"
+#include "controls/query/sqldialog/common.h"
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
+#include "dblayer/enums.h"
+#include "dblayer/error.h"
+#include "dblayer/functions.h"
+#include "dblayer/result.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "util/functions.h"
+#include "util/hourglass.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <sqlext.h>
+
+#include <vector>
+
+namespace TessaryQCon {
+
+using namespace QBEParts;
+
+namespace {
+
+const QString dialogTitle = QStringLiteral("Form Dialog");
+const QString movedRowText =
+    QStringLiteral("The row shown was changed or deleted by another user. Nothing was written; refresh to see it.");
+
+TessaryUtil::PromptAnswer askYesNoCancel(const QString& question)
+{
+    return TessaryUtil::messageBox(question, TessaryUtil::PromptButtons::YesNoCancel, TessaryUtil::PromptIcon::Question,
+                                   dialogTitle);
+}
+
+// Marks the control busy while a row statement or a file stream runs.
+class WritingScope {
+public:
+    explicit WritingScope(bool& writing) : writing_(writing) { writing_ = true; }
+    ~WritingScope() { writing_ = false; }
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
+
+private:
+    bool& writing_;
+};
+
+}  // namespace
+
+// The columns a statement writes and their value texts, in catalog order.
+struct QBE::ColumnValues {
+    QStringList names;
+    QStringList values;
+};
+
+bool QBE::getColumnValues(bool updateForm, ColumnValues& values)
+{
+    const QBEObject::Catalog catalog = qbeObject().tableDefinition();
+    if (!catalog)
+        return false;
+    for (int i = 1; i <= catalog->count() && i < rows_.size() && i <= state_.qbeColumns.count(); ++i) {
+        const TessaryDBL::Column& column = *catalog->item(i);
+        if (!column.colIsUpdatable())
+            continue;
+        const bool changed = state_.qbeColumns.at(i).dirty();
+        if (updateForm && !changed)
+            continue;
+        QString value;
+        if (isLongType(column.brivaneColType()))
+            value = changed ? QStringLiteral("?") : column.getFormattedValueForInsert(QString());
+        else
+            value = column.getFormattedValueForInsert(changed ? rows_[i].txtColumn->text() : QString());
+        if (changed && column.colNullable() == 0 && value.trimmed() == QLatin1String("NULL")) {
+            TessaryUtil::messageBox(QStringLiteral("Enter column value."), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Information);
+            rows_[i].txtColumn->setFocus();
+            return false;
+        }
+        values.names << TessaryUtil::Functions::quoteIdentifier(column.colName());
+        values.values << value;
+    }
+    return true;
+}
+
+// Makes row currentRow of the result the row its cursor names.
+bool QBE::positionOnRow(bool& found)
+{
+    TessaryDBL::Result& result = *state_.result;
+    int rows = 0;
+    std::vector<SQLUSMALLINT> status;
+    found = false;
+    if (!result.extendedFetch(SQL_FETCH_ABSOLUTE, state_.currentRow, rows, status)) {
+        state_.connection->error().showError();
+        return false;
+    }
+    if (rows == 0)
+        return true;
+    found = true;
+    if (!showsRowRead()) {
+        TessaryUtil::messageBox(movedRowText, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation);
+        return false;
+    }
+    return state_.dbFunctions->setPosition(result.hResult(), 1);
+}
+
+// A result opened again after a write may hold its rows at other places than
+// the grid: the statement must not meet another row than the one shown.
+bool QBE::showsRowRead()
+{
+    TessaryDBL::Result& result = *state_.result;
+    for (short k = 1; k <= result.colCount() && k < grdResult_->Cols(); ++k) {
+        if (!result.getColumnData(k))
+            return false;
+        const TessaryDBL::Column& column = *result.column(k);
+        // Long values may be shown shortened or with their non-characters replaced.
+        if (Common::isLongOrBinaryType(column.odbcColType()))
+            continue;
+        if (column.colValue() != grdResult_->TextMatrix(state_.currentRow, k))
+            return false;
+    }
+    return true;
+}
+
+// Opens the result again after the rows the grid holds, so the next block
+// continues the grid; a failure leaves the control as a failed Refresh does.
+bool QBE::resumeResult()
+{
+    const std::shared_ptr<TessaryDBL::Result> result = state_.result;
+    if (!result)
+        return false;
+    const QPointer<QBE> self(this);
+    bool resumed = result->reopen();
+    if (!self)
+        return false;
+    const int held = grdResult_->Rows() - 1;
+    if (resumed && held > 0) {
+        int rows = 0;
+        std::vector<SQLUSMALLINT> status;
+        resumed = result->extendedFetch(SQL_FETCH_ABSOLUTE, held, rows, status);
+        if (!self)
+            return false;
+    }
+    if (resumed)
+        return true;
+    state_.connection->error().showError();
+    setHourglass(TessaryUtil::kxHourglassOff);
+    ctrDataScroll_->setCurrentRow(0);
+    ctrDataScroll_->setTotalRows(0);
+    state_.currentRow = 0;
+    return false;
+}
+
+QBE::Written QBE::updateRow()
+{
+    if (!state_.editable || !state_.connection || state_.connection->sqlMode() != TessaryDBL::Internal)
+        return Written::failed;
+    ColumnValues values;
+    if (!getColumnValues(true, values))
+        return Written::failed;
+    if (values.names.isEmpty())
+        return Written::nothingToWrite;
+    const QBEObject::Catalog catalog = qbeObject().tableDefinition();
+    const QPointer<QBE> self(this);
+    const WritingScope writing(writing_);
+    RowStatement statement(*state_.dbFunctions, [this](int pieces, int piece) { showStreamProgress(pieces, piece); });
+    if (!statement.allocate())
+        return Written::failed;
+    const auto failed = [&] {
+        statement.free();
+        if (self)
+            resumeResult();
+        return Written::failed;
+    };
+    bool found = false;
+    if (!positionOnRow(found)) {
+        setState(QString());
+        state_.fetchRunning = false;
+        return failed();
+    }
+    if (!found)
+        return failed();
+    QStringList assignments;
+    for (int i = 0; i < values.names.size(); ++i)
+        assignments << values.names.at(i) + QStringLiteral(" = ") + values.values.at(i);
+    const QString text = QStringLiteral("UPDATE ") + targetName(qbeObject()) + QStringLiteral(" SET ")
+        + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE CURRENT OF ") + state_.result->cursorName();
+    if (!statement.prepare(text)) {
+        state_.connection->error().showError();
+        statement.free();
+        checkReconnect();
+        if (!self)
+            return Written::failed;
+        setHourglass(TessaryUtil::kxHourglassOff);
+        return failed();
+    }
+    state_.result->closeResult();
+    if (!statement.bindLongColumns(*catalog, state_.qbeColumns)) {
+        state_.fetchRunning = false;
+        return failed();
+    }
+    setHourglass(TessaryUtil::kxHourglassOn);
+    const bool ran = statement.execute(*catalog, state_.qbeColumns);
+    if (!self)
+        return Written::failed;
+    setHourglass(TessaryUtil::kxHourglassOff);
+    if (!ran)
+        return failed();
+    return Written::done;
+}
+
+bool QBE::updateCurrentRow()
+{
+    return guarded(source, "updateCurrentRow", [&] { return resumedAfter(&QBE::updateRow); }, false);
+}
+
+// A write that no new query follows: the result is opened again.
+bool QBE::resumedAfter(Written (QBE::*write)())
+{
+    const QPointer<QBE> self(this);
+    if ((this->*write)() != Written::done || !self)
+        return false;
+    resumeResult();
+    return true;
+}
+
+QBE::Written QBE::insertRow()
+{
+    if (state_.fetchRunning)
+        return Written::failed;
+    ColumnValues values;
+    if (!getColumnValues(false, values)) {
+        state_.fetchRunning = false;
+        return Written::failed;
+    }
+    if (values.names.isEmpty())
+        return Written::nothingToWrite;
+    const QBEObject::Catalog catalog = qbeObject().tableDefinition();
+    const QPointer<QBE> self(this);
+    const WritingScope writing(writing_);
+    RowStatement statement(*state_.dbFunctions, [this](int pieces, int piece) { showStreamProgress(pieces, piece); });
+    if (!statement.allocate())
+        return Written::failed;
+    const QString text = QStringLiteral("INSERT INTO ") + targetName(qbeObject()) + QStringLiteral(" (")
+        + values.names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+        + values.values.join(QStringLiteral(", ")) + u')';
+    if (!statement.prepare(text)) {
+        statement.free();
+        state_.connection->error().showError();
+        checkReconnect();
+        if (!self)
+            return Written::failed;
+        setHourglass(TessaryUtil::kxHourglassOff);
+        state_.fetchRunning = false;
+        return Written::failed;
+    }
+    if (state_.result)
+        state_.result->closeResult();
+    const auto failed = [&] {
+        statement.free();
+        if (!self)
+            return Written::failed;
+        state_.fetchRunning = false;
+        resumeResult();
+        return Written::failed;
+    };
+    if (!statement.bindLongColumns(*catalog, state_.qbeColumns))
+        return failed();
+    setHourglass(TessaryUtil::kxHourglassOn);
+    const bool ran = statement.execute(*catalog, state_.qbeColumns);
+    if (!self)
+        return Written::failed;
+    setHourglass(TessaryUtil::kxHourglassOff);
+    if (!ran)
+        return failed();
+    statement.free();
+    state_.fetchRunning = false;
+    // An unknown total stays unknown.
+    if (ctrDataScroll_->totalRows() >= 0)
+        ctrDataScroll_->setTotalRows(ctrDataScroll_->totalRows() + 1);
+    state_.currentRowDirty = false;
+    return Written::done;
+}
+
+bool QBE::insertCurrentRow()
+{
+    return guarded(source, "insertCurrentRow", [&] { return resumedAfter(&QBE::insertRow); }, false);
+}
+
+// Reads the table again (or only its rows) and shows row `row`.
+void QBE::readAgainAndShow(bool wholeTable, std::int32_t row)
+{
+    const QPointer<QBE> self(this);
+    if (wholeTable)
+        refresh();
+    else
+        getResult(qbeObject());
+    if (!self)
+        return;
+    state_.qbeColumns.InitColumns();
+    state_.currentRow = row;
+    showRow(row);
+}
+
+void QBE::showStreamProgress(int pieces, int piece)
+{
+    if (pieces == 0) {
+        pgbFileStream_->hide();
+        return;
+    }
+    pgbFileStream_->setMaximum(pieces);
+    pgbFileStream_->setValue(piece);
+    pgbFileStream_->show();
+    pgbFileStream_->repaint();
+}
+
+void QBE::executeCurrentAction()
+{
+    if (state_.currentAction == actionInsert)
+        mnuInsertExecute_Click();
+    else if (state_.currentAction == actionUpdate)
+        mnuUpdateRow_Click();
+}
+
+void QBE::mnuInsertExecute_Click()
+{
+    guarded(source, "mnuInsertExecute_Click", [&] {
+        if (busy())
+            return;
+        if (state_.currentAction == actionUpdate)
+            forceCurrentRowDirty();
+        const QPointer<QBE> self(this);
+        setHourglass(TessaryUtil::kxHourglassOn);
+        const Written written = insertRow();
+        if (!self)
+            return;
+        setHourglass(TessaryUtil::kxHourglassOff);
+        if (written != Written::done)
+            return;
+        if (mnuInsertNew_->isChecked()) {
+            if (!resumeResult() || !self)
+                return;
+            forceInsertMode();
+            return;
+        }
+        readAgainAndShow(false, 1);
+    });
+}
+
+// A failed update keeps what was typed; one with nothing to write reads the
+// row again all the same.
+void QBE::mnuUpdateRow_Click()
+{
+    guarded(source, "mnuUpdateRow_Click", [&] {
+        if (busy())
+            return;
+        const QPointer<QBE> self(this);
+        if (updateRow() == Written::failed || !self)
+            return;
+        readAgainAndShow(true, state_.currentRow);
+    });
+}
+
+void QBE::mnuDeleteExecute_Click()
+{
+    guarded(source, "mnuDeleteExecute_Click", [&] {
+        if (busy() || !state_.editable || !state_.result)
+            return;
+        const QPointer<QBE> self(this);
+        const WritingScope writing(writing_);
+        RowStatement statement(*state_.dbFunctions);
+        if (!statement.allocate())
+            return;
+        const auto failed = [&] {
+            statement.free();
+            if (self)
+                resumeResult();
+        };
+        bool found = false;
+        if (!positionOnRow(found) || !found)
+            return failed();
+        const QString text = QStringLiteral("DELETE FROM ") + targetName(qbeObject())
+            + QStringLiteral(" WHERE CURRENT OF ") + state_.result->cursorName();
+        const auto refused = [&] {
+            setHourglass(TessaryUtil::kxHourglassOff);
+            statement.free();
+            checkReconnect();
+            failed();
+        };
+        if (!statement.prepare(text)) {
+            state_.connection->error().showError();
+            return refused();
+        }
+        state_.result->closeResult();
+        setHourglass(TessaryUtil::kxHourglassOn);
+        const QBEObject::Catalog catalog = qbeObject().tableDefinition();
+        const bool ran = statement.execute(*catalog, state_.qbeColumns);
+        if (!self)
+            return;
+        if (!ran)
+            return refused();
+        statement.free();
+        setHourglass(TessaryUtil::kxHourglassOff);
+        readAgainAndShow(false, std::max(1, state_.currentRow - 1));
+    });
+}
+
+void QBE::forceCurrentRowDirty()
+{
+    guarded(source, "forceCurrentRowDirty", [&] {
+        const QBEObject::Catalog catalog = qbeObject().tableDefinition();
+        if (!catalog)
+            return;
+        for (int i = 1; i <= catalog->count() && i <= state_.qbeColumns.count(); ++i) {
+            if (!isLongType(catalog->item(i)->brivaneColType()))
+                state_.qbeColumns.SetColumn(i, QString(), 0, QString());
+        }
+    });
+}
+
+void QBE::mnuInsertNew_Click()
+{
+    guarded(source, "mnuInsertNew_Click", [&] {
+        if (busy() || !state_.editable)
+            return;
+        chkFilter_->setEnabled(true);
+        const QPointer<QBE> self(this);
+        if (mnuInsertNew_->isChecked()) {
+            cmdDelete_->setEnabled(state_.editable);
+            cmdUpdate_->setEnabled(state_.editable);
+            cmdReport_->setEnabled(true);
+            mnuInsertNew_->setChecked(false);
+            readAgainAndShow(false, 1);
+            return;
+        }
+        for (QPushButton* button : {cmdDelete_, cmdUpdate_, cmdReport_, cmdInsertNew_})
+            button->setEnabled(false);
+        if (state_.currentAction == actionInsert) {
+            const TessaryUtil::PromptAnswer answer = askYesNoCancel(QStringLiteral("Insert Current Row ?"));
+            if (answer == TessaryUtil::PromptAnswer::Cancel)
+                return;
+            // A row that could not be written stays in the mask.
+            if (answer == TessaryUtil::PromptAnswer::Yes && (!insertCurrentRow() || !self))
+                return;
+        }
+        forceInsertMode();
+    });
+}
+
+// Cancel, or a write that failed, keeps the row and stops the move.
+bool QBE::checkForDirtyRow(bool refreshAfter)
+{
+    return guarded(source, "checkForDirtyRow", [&] {
+        const bool confirmation = state_.globalInfo && state_.globalInfo->userProfile()->confirmation();
+        if (!state_.editable || !confirmation || !state_.currentRowDirty)
+            return true;
+        const QPointer<QBE> self(this);
+        if (state_.currentAction == actionInsert) {
+            const TessaryUtil::PromptAnswer answer = askYesNoCancel(QStringLiteral("Insert Last Changed Row ?"));
+            if (answer == TessaryUtil::PromptAnswer::Cancel)
+                return false;
+            return answer == TessaryUtil::PromptAnswer::No || insertCurrentRow();
+        }
+        if (state_.currentAction != actionUpdate)
+            return true;
+        const TessaryUtil::PromptAnswer answer = askYesNoCancel(QStringLiteral("Update Last Changed Row ?"));
+        if (answer == TessaryUtil::PromptAnswer::Cancel)
+            return false;
+        if (answer == TessaryUtil::PromptAnswer::No)
+            return true;
+        const Written written = updateRow();
+        if (written == Written::failed || !self)
+            return false;
+        if (!refreshAfter) {
+            if (written == Written::done)
+                resumeResult();
+            return self != nullptr;
+        }
+        readAgainAndShow(true, state_.currentRow);
+        return self != nullptr;
+    }, false);
+}
+
+}  // namespace TessaryQCon

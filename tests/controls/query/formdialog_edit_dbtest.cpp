@@ -1,0 +1,476 @@
+#include "controls/query/formdialog/qbe.h"
+
+#include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/formdialog/qberowstatement.h"
+#include "dblayer/connection.h"
+#include "dblayer/connections.h"
+#include "dblayer/dbfixture.h"
+#include "dblayer/enums.h"
+#include "dblayer/result.h"
+#include "management/session/enums.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "proberole.h"
+#include "support/testdb.h"
+#include "util/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using TessaryQCon::QBE;
+using TessaryUtil::PromptAnswer;
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QueryTest::ProbeRole probe(QStringLiteral("QBE'EDIT"), QStringLiteral("probe"));
+const QString changedByAnother = QStringLiteral("Another user changed or deleted the row since it was read");
+
+// An editable Form Dialog on a connection of its own in a session of the
+// probe role, which owns schema "Owner" with a 150-row table; `session` is
+// another user's connection.
+class FormDialogEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        probe.create();
+        manager = info->conMan();
+        probe.signIn(*manager);
+        manager->setProtWindow(&protocol);
+        ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
+                                           session));
+        for (const char* statement : {
+                 R"(CREATE SCHEMA "Owner")",
+                 R"(CREATE TABLE "Owner"."Tab" (id serial PRIMARY KEY, name varchar(20), amount numeric(8,2)))",
+                 R"(INSERT INTO "Owner"."Tab" (name, amount) SELECT 'n' || g, g FROM generate_series(1, 150) g)"})
+            ASSERT_TRUE(sql(statement)) << statement;
+        ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
+                                           own));
+        // A connection shows the protocol: hidden, it leaves errors to messages.
+        protocol.hide();
+        info->userProfile()->setQbeReadOnly(false);
+        qbe = new QBE;
+        qbe->resize(800, 600);
+        qbe->setHostCaption("Form Dialog");
+        qbe->setGlobalInfo(info);
+        qbe->setConnection(own);
+        qbe->setStoredFileContent(nullptr);
+        QObject::connect(qbe, &QBE::CaptionChanged, [this](const QString& text) { caption = text; });
+        qbe->show();
+    }
+
+    void TearDown() override
+    {
+        delete qbe.data();
+        own.reset();
+        session.reset();
+        manager->disconnect();
+        TessaryTest::adminSql("ALTER ROLE " + probe.quoted() + " LOGIN");
+        probe.drop();
+    }
+
+    bool sql(const QString& statement) const { return DblTest::execute(session, statement); }
+    QString first(const QString& query) const { return DblTest::firstValue(session, query); }
+    void open(const QString& name = "Tab", int type = TessaryMan::cmTable)
+    {
+        auto payload = std::make_shared<TessaryMan::TableObject>();
+        payload->setFormat(TessaryMan::DBOTable);
+        payload->setObjectName("\"Owner\"" + QString(QChar(4)) + '"' + name + '"' + QChar(4) + QString::number(type));
+        qbe->setDBOTable(payload);
+    }
+    QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
+    // Opens the menu and chooses the item, as the user does.
+    void choose(const char* name) const
+    {
+        emit qbe->menu()->aboutToShow();
+        action(name)->trigger();
+    }
+    template <typename Widget>
+    Widget* part(const char* name) const
+    {
+        return qbe->findChild<Widget*>(name);
+    }
+    PlatformFlexGrid::FlexGrid* grid() const { return part<PlatformFlexGrid::FlexGrid>("grdResult"); }
+    QString rowInfo() const { return part<TessaryCCon::Navigation>("ctrDataScroll")->rowInfo(); }
+    QLineEdit* box(int row) const { return qbe->maskRows().at(row).txtColumn; }
+    QString value(int row) const { return box(row)->text(); }
+    // Types into a field as the user does.
+    void type(int row, const QString& text) const
+    {
+        box(row)->setFocus();
+        box(row)->selectAll();
+        QTest::keyClicks(box(row), text.isEmpty() ? QString() : text);
+        if (text.isEmpty())
+            QTest::keyClick(box(row), Qt::Key_Delete);
+    }
+    void next(int times) const
+    {
+        for (int i = 0; i < times; ++i)
+            choose("mnuNavigateNext");
+    }
+    QString executionState() const { return part<QLabel>("ExecutionState")->text(); }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& record : prompt.records())
+            texts << record.text;
+        return texts;
+    }
+    // The row statements the protocol shows.
+    QStringList writes() const
+    {
+        QStringList found;
+        for (const QString& line : protocol.text().split("\r\n")) {
+            if (line.startsWith("UPDATE ") || line.startsWith("INSERT ") || line.startsWith("DELETE "))
+                found << line;
+        }
+        return found;
+    }
+
+    std::shared_ptr<TessaryMan::GlobalInfo> info = std::make_shared<TessaryMan::GlobalInfo>();
+    std::shared_ptr<TessaryDBL::Connections> manager;
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    std::shared_ptr<TessaryDBL::Connection> session;
+    std::shared_ptr<TessaryDBL::Connection> own;
+    QPointer<QBE> qbe;
+    QString caption;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+};
+
+}  // namespace
+
+TEST_F(FormDialogEdit, AnotherUsersChangeIsNeverOverwritten)
+{
+    // One row a page (too short to be compressed): a row changed by another
+    // user keeps its place in the table's order.
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Shared" (id int PRIMARY KEY, name varchar(20), pad text))"
+                    R"( WITH (fillfactor = 10))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Shared" SELECT g, 'n' || g, repeat(md5('p' || g), 60))"
+                    R"( FROM generate_series(1, 150) g)"));
+    open("Shared");
+    next(63);
+    ASSERT_EQ(rowInfo(), "64 / ?");
+    ASSERT_TRUE(sql(R"(UPDATE "Owner"."Shared" SET name = 'theirs' WHERE id = 64)"));
+    type(2, "ours");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(first(R"(SELECT name FROM "Owner"."Shared" WHERE id = 64)"), "theirs");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(changedByAnother)) << messages().first().toStdString();
+    EXPECT_EQ(value(2), "ours");
+    EXPECT_TRUE(qbe->state().currentRowDirty);
+
+    // The cursor goes on after the rows the grid holds.
+    prompt.answer(PromptAnswer::No);  // Update Last Changed Row ?
+    choose("mnuNavigateNext");
+    EXPECT_EQ(rowInfo(), "65 / ?");
+    EXPECT_EQ(value(2), "n65");
+    ASSERT_EQ(grid()->Rows(), 129);
+    for (int row = 1; row <= 128; ++row)
+        EXPECT_EQ(grid()->TextMatrix(row, 1), QString::number(row)) << row;
+
+    choose("mnuNavigatePrevious");
+    ASSERT_TRUE(sql(R"(DELETE FROM "Owner"."Shared" WHERE id = 64)"));
+    choose("mnuDeleteExecute");
+    ASSERT_EQ(messages().size(), 3);
+    EXPECT_TRUE(messages().last().contains("nother user")) << messages().last().toStdString();
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Shared")"), "149");
+    EXPECT_EQ(value(2), "n64");
+}
+
+TEST_F(FormDialogEdit, OnlyChangedFieldsAreWrittenAsTheirValueTexts)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Vals" (c char(5) DEFAULT 'dflt', v varchar(10), n numeric(8,2),)"
+                    R"( req varchar(10) NOT NULL))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Vals" VALUES ('a', 'b', 1.5, 'x'))"));
+    open("Vals");
+    const auto row = [this] { return first(R"(SELECT concat_ws('|', c, v, coalesce(n::text, 'null'), req) FROM "Owner"."Vals")"); };
+
+    protocol.setText(QString());
+    choose("mnuUpdateRow");  // nothing changed: nothing sent, the row read again
+    EXPECT_TRUE(writes().isEmpty()) << writes().join('\n').toStdString();
+    const struct {
+        int field;
+        const char* typed;
+        const char* update;  // without its WHERE CURRENT OF
+        const char* stored;
+    } cases[] = {
+        {2, "z", R"(UPDATE "Owner"."Vals" SET "v" = 'z')", "a    |z|1.50|x"},
+        {3, "?", R"(UPDATE "Owner"."Vals" SET "n" =  NULL )", "a    |z|null|x"},
+        {1, "", R"(UPDATE "Owner"."Vals" SET "c" =  DEFAULT )", "dflt |z|null|x"},
+        {2, "", R"(UPDATE "Owner"."Vals" SET "v" =  NULL )", "dflt |null|x"},
+    };
+    for (const auto& c : cases) {
+        protocol.setText(QString());
+        type(c.field, c.typed);
+        choose("mnuUpdateRow");
+        ASSERT_EQ(writes().size(), 1) << c.typed;
+        EXPECT_TRUE(writes().first().startsWith(QString(c.update) + " WHERE CURRENT OF ")) << writes().first().toStdString();
+        EXPECT_EQ(row(), c.stored) << c.typed;
+    }
+    EXPECT_TRUE(messages().isEmpty());
+
+    // The NULL text in a NOT NULL column: nothing written, the typed values stay.
+    type(2, "kept");
+    type(4, "?");
+    protocol.setText(QString());
+    choose("mnuUpdateRow");
+    EXPECT_EQ(messages(), QStringList{"Enter column value."});
+    EXPECT_EQ(prompt.records().last().icon, TessaryUtil::PromptIcon::Information);
+    EXPECT_TRUE(box(4)->hasFocus());
+    EXPECT_EQ(value(2), "kept");
+    EXPECT_EQ(value(4), "?");
+    EXPECT_TRUE(writes().isEmpty());
+
+    // Another SQL mode writes nothing and keeps what was typed.
+    type(4, "y");
+    std::shared_ptr<TessaryDBL::Connection> ansi;
+    ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, 2, TessaryDBL::AutoCommitOn, ansi));
+    protocol.hide();
+    qbe->setConnection(ansi);
+    choose("mnuUpdateRow");
+    qbe->setConnection(own);
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_EQ(value(2), "kept");
+
+    // Insert on a shown row copies it, the typed values with it; the INSERT
+    // names its columns.
+    choose("mnuInsertExecute");
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(writes().first(), R"(INSERT INTO "Owner"."Vals" ("c", "v", "n", "req") VALUES ('dflt ', 'kept',  NULL , 'y'))");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Vals" WHERE v = 'kept' AND req = 'y')"), "1");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Vals")"), "2");
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(FormDialogEdit, DeleteShowsTheRowBefore)
+{
+    open();
+    next(4);
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(rowInfo(), "4 / ?");
+    EXPECT_EQ(value(1), "4");
+    choose("mnuNavigateFirst");
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_EQ(value(1), "2");
+    EXPECT_EQ(first(R"(SELECT string_agg(id::text, ',' ORDER BY id) FROM "Owner"."Tab" WHERE id < 7)"), "2,3,4,6");
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(FormDialogEdit, RowsWithoutKeyAndViews)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Twins" (a int, b varchar(5)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Twins" VALUES (1, 'x'), (1, 'x'), (1, 'x'))"));
+    open("Twins");
+    next(1);
+    type(2, "y");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(first(R"(SELECT string_agg(b, ',' ORDER BY b) FROM "Owner"."Twins")"), "x,x,y");
+    next(1);
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Twins")"), "2");
+    EXPECT_TRUE(messages().isEmpty());
+
+    ASSERT_TRUE(sql(R"(CREATE VIEW "Owner"."Few" AS SELECT id, name FROM "Owner"."Tab" WHERE id < 4)"));
+    open("Few", TessaryMan::cmView);
+    ASSERT_TRUE(qbe->state().editable);
+    type(2, "viewed");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'viewed')"), "0");
+    EXPECT_EQ(value(2), "viewed");
+}
+
+TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Longs" VALUES (1, 'old', NULL))"));
+    open("Longs");
+    qbe->qbeColumns().SetColumn(2, QString::fromUtf8("gr\xC3\xA4n"), 4, QString());
+    protocol.setText(QString());
+    choose("mnuUpdateRow");
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_TRUE(writes().first().startsWith(R"(UPDATE "Owner"."Longs" SET "t" = ? WHERE)")) << writes().first().toStdString();
+    EXPECT_EQ(first(R"(SELECT t FROM "Owner"."Longs")"), QString::fromUtf8("gr\xC3\xA4n"));
+    EXPECT_EQ(TessaryQCon::RowStatement::textBytes(QString::fromUtf8("\xC3\xA4z"), true), QByteArray("\xE4\0z\0", 4));
+    EXPECT_EQ(TessaryQCon::RowStatement::textBytes(QString::fromUtf8("\xC3\xA4"), false), QByteArray("\xC3\xA4"));
+
+    QTemporaryDir dir;
+    QList<std::pair<int, int>> progress;  // Max, Value
+    auto* bar = part<QProgressBar>("pgbFileStream");
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { progress.append({bar->maximum(), v}); });
+    QByteArray every;
+    for (int byte = 0; byte < 256; ++byte)
+        every.append(char(byte));
+    const struct {
+        QByteArray bytes;
+        QList<std::pair<int, int>> progress;
+    } files[] = {
+        {QByteArray(32766, 'a'), {{1, 0}}},
+        {QByteArray(32767, 'b'), {}},
+        {every.repeated(384) + "x", {{4, 0}, {4, 1}, {4, 2}, {4, 3}}},
+        {every, {{1, 0}}},
+    };
+    for (const auto& c : files) {
+        const QString path = dir.filePath(QString::number(c.bytes.size()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        progress.clear();
+        bar->reset();
+        qbe->qbeColumns().SetColumn(3, QString(), 0, path);
+        choose("mnuUpdateRow");
+        EXPECT_EQ(first(R"(SELECT octet_length(b) || ' ' || md5(b) FROM "Owner"."Longs")"),
+                  QString::number(c.bytes.size()) + ' '
+                      + QCryptographicHash::hash(c.bytes, QCryptographicHash::Md5).toHex());
+        EXPECT_TRUE(bar->isHidden());
+        if (!c.progress.isEmpty())
+            EXPECT_EQ(progress, c.progress) << c.bytes.size();
+    }
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(FormDialogEdit, TheChangedRowQuestionStopsOnCancelAndFailure)
+{
+    open();
+    const auto name = [this](int id) { return first(QStringLiteral(R"(SELECT name FROM "Owner"."Tab" WHERE id = %1)").arg(id)); };
+    type(2, "cancelled");
+    prompt.answer(PromptAnswer::Cancel);
+    choose("mnuNavigateNext");
+    const TessaryUtil::PromptRecord& asked = prompt.records().last();
+    EXPECT_EQ(asked.text, "Update Last Changed Row ?");
+    EXPECT_EQ(asked.title, "Form Dialog");
+    EXPECT_EQ(asked.icon, TessaryUtil::PromptIcon::Question);
+    EXPECT_EQ(asked.buttons, TessaryUtil::PromptButtons::YesNoCancel);
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_EQ(value(2), "cancelled");
+
+    // A Yes whose write fails keeps the row too.
+    type(1, "?");
+    prompt.answer(PromptAnswer::Yes);
+    choose("mnuNavigateNext");
+    ASSERT_GE(messages().size(), 3);
+    EXPECT_EQ(messages().at(messages().size() - 2), "Update Last Changed Row ?");
+    EXPECT_TRUE(messages().last().startsWith("Database error")) << messages().last().toStdString();
+    EXPECT_EQ(rowInfo(), "1 / ?");
+
+    type(1, "1");
+    prompt.answer(PromptAnswer::Yes);
+    choose("mnuNavigateNext");
+    EXPECT_EQ(name(1), "cancelled");
+    EXPECT_EQ(rowInfo(), "2 / ?");
+
+    // Without confirmation the change is dropped unasked.
+    info->userProfile()->setConfirmation(false);
+    const qsizetype asks = prompt.records().size();
+    type(2, "dropped");
+    choose("mnuNavigateNext");
+    EXPECT_EQ(prompt.records().size(), asks);
+    EXPECT_EQ(name(2), "n2");
+    EXPECT_EQ(rowInfo(), "3 / ?");
+}
+
+TEST_F(FormDialogEdit, NewRowModeInsertsAndLeaves)
+{
+    open();
+    choose("mnuInsertNew");
+    EXPECT_TRUE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(qbe->state().currentAction, QBE::actionInsert);
+    EXPECT_EQ(value(1), "<DEFAULT SERIAL>");
+    type(2, "new one");
+    protocol.setText(QString());
+    choose("mnuInsertExecute");
+    EXPECT_EQ(writes(), QStringList{R"(INSERT INTO "Owner"."Tab" ("id", "name", "amount") VALUES ( DEFAULT , 'new one',  NULL ))"});
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'new one')"), "1");
+    // Still a new row, empty again; an unknown total stays unknown.
+    EXPECT_TRUE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(value(2), "?");
+    EXPECT_EQ(part<TessaryCCon::Navigation>("ctrDataScroll")->totalRows(), -1);
+
+    // New in new-row mode drops the typed row and shows row 1.
+    type(2, "dropped");
+    choose("mnuInsertNew");
+    EXPECT_FALSE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'dropped')"), "0");
+
+    // A new row left in the mask by the report: asked about; Cancel stays.
+    choose("mnuInsertNew");
+    type(2, "asked");
+    part<QPushButton>("cmdReport")->setEnabled(true);
+    part<QPushButton>("cmdReport")->click();
+    EXPECT_FALSE(action("mnuInsertNew")->isChecked());
+    prompt.answer(PromptAnswer::Cancel);
+    part<QPushButton>("cmdInsertNew")->setEnabled(true);
+    part<QPushButton>("cmdInsertNew")->click();
+    EXPECT_EQ(prompt.records().last().text, "Insert Current Row ?");
+    for (const char* button : {"cmdDelete", "cmdUpdate", "cmdReport", "cmdInsertNew"})
+        EXPECT_FALSE(part<QPushButton>(button)->isEnabled()) << button;
+    EXPECT_FALSE(action("mnuInsertNew")->isChecked());
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'asked')"), "0");
+}
+
+TEST_F(FormDialogEdit, TheControlsKeysMoveAndTabWraps)
+{
+    open();
+    qbe->activateWindow();
+    box(1)->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* row;
+    } keys[] = {{Qt::Key_F11, "2 / ?"}, {Qt::Key_PageUp, "3 / ?"}, {Qt::Key_F10, "2 / ?"},
+                {Qt::Key_PageDown, "1 / ?"}, {Qt::Key_F12, "150 / 150"}, {Qt::Key_F9, "1 / 150"}};
+    for (const auto& k : keys) {
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        EXPECT_EQ(rowInfo(), k.row) << k.key;
+    }
+    box(3)->setFocus();
+    QTest::keyClick(box(3), Qt::Key_Tab);
+    EXPECT_TRUE(box(1)->hasFocus());
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(FormDialogEdit, NothingRunsWhileRowsAreReadOrWritten)
+{
+    open();
+    const auto post = [this](auto body) { QMetaObject::invokeMethod(qbe, body, Qt::QueuedConnection); };
+    post([this] { QTest::keyClick(box(1), Qt::Key_F11); });
+    post([this] { choose("mnuDeleteExecute"); });
+    choose("mnuNavigateLast");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowInfo(), "150 / 150");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab")"), "150");
+
+    // A slow update lets events run: a Refresh posted meanwhile runs nothing.
+    ASSERT_TRUE(sql(R"(CREATE FUNCTION "Owner".slow() RETURNS trigger LANGUAGE plpgsql AS)"
+                    R"( $$BEGIN PERFORM pg_sleep(0.3); RETURN NEW; END$$)"));
+    ASSERT_TRUE(sql(R"(CREATE TRIGGER slow BEFORE UPDATE ON "Owner"."Tab" FOR EACH ROW EXECUTE FUNCTION "Owner".slow())"));
+    type(2, "slow");
+    protocol.setText(QString());
+    post([this] { choose("mnuRefresh"); });
+    choose("mnuUpdateRow");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first(R"(SELECT name FROM "Owner"."Tab" WHERE id = 150)"), "slow");
+    EXPECT_EQ(protocol.text().count(QStringLiteral("SELECT * FROM \"Owner\".\"Tab\"\r\n")), 1);
+    EXPECT_TRUE(messages().isEmpty());
+}
