@@ -44,7 +44,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace {
 
 const QueryTest::ProbeRole probe(QStringLiteral("QBE'STORED"), QStringLiteral("probe"));
-const QString tableSelect = QStringLiteral(R"(SELECT * FROM "Owner"."Tab")");
+const QString tableSelect = QStringLiteral(R"(SELECT * FROM "StoredOwner"."Tab")");
 const QChar field(1);
 
 // Mask rows of the table.
@@ -60,7 +60,7 @@ QByteArray everyByte()
     return bytes;
 }
 
-// A Form Dialog on a connection of its own over "Owner"."Tab": row 1 has a
+// A Form Dialog on a connection of its own over "StoredOwner"."Tab": row 1 has a
 // text with a non-ASCII letter and every byte value, row 2 NULLs.
 class FormDialogStored : public ::testing::Test {
 protected:
@@ -73,10 +73,10 @@ protected:
         ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
                                            session));
         for (const char* statement :
-             {R"(CREATE SCHEMA "Owner")",
-              R"(CREATE TABLE "Owner"."Tab" (id integer PRIMARY KEY, name varchar(20), flag boolean, note text, data bytea))",
-              R"(INSERT INTO "Owner"."Tab" VALUES (1, 'a', true, 'ä long', (SELECT string_agg(set_byte('\x00'::bytea, 0, g), ''::bytea ORDER BY g) FROM generate_series(0, 255) g)))",
-              R"(INSERT INTO "Owner"."Tab" VALUES (2, 'b', false, NULL, NULL))"})
+             {R"(CREATE SCHEMA "StoredOwner")",
+              R"(CREATE TABLE "StoredOwner"."Tab" (id integer PRIMARY KEY, name varchar(20), flag boolean, note text, data bytea))",
+              R"(INSERT INTO "StoredOwner"."Tab" VALUES (1, 'a', true, 'ä long', (SELECT string_agg(set_byte('\x00'::bytea, 0, g), ''::bytea ORDER BY g) FROM generate_series(0, 255) g)))",
+              R"(INSERT INTO "StoredOwner"."Tab" VALUES (2, 'b', false, NULL, NULL))"})
             ASSERT_TRUE(DblTest::execute(session, QString::fromUtf8(statement))) << statement;
         info->setSystemtablesLoaded(true);
         qbe = newControl();
@@ -110,7 +110,7 @@ protected:
     {
         auto payload = std::make_shared<TessaryMan::TableObject>();
         payload->setFormat(TessaryMan::DBOTable);
-        payload->setObjectName(QStringLiteral("\"Owner\"\4\"Tab\"\4%1").arg(TessaryMan::cmTable));
+        payload->setObjectName(QStringLiteral("\"StoredOwner\"\4\"Tab\"\4%1").arg(TessaryMan::cmTable));
         qbe->setDBOTable(payload);
     }
     const QBE::MaskRow& row(int r) const { return qbe->maskRows().at(r); }
@@ -261,9 +261,9 @@ TEST_F(FormDialogStored, TheDescriptionIsWrittenFieldByField)
     ASSERT_TRUE(content);
     QString filterText;
     ASSERT_TRUE(qbe->qbeObject().filter().GetDescription(filterText, 2));
-    EXPECT_EQ(content->viewData(), "Owner" + QString(field) + "Tab" + field + QString::number(TessaryMan::cmTable)
-                                       + field + "Owner" + field + "Tab" + field + "False" + field + filterText
-                                       + field);
+    const QString table = "StoredOwner" + QString(field) + "Tab" + field;
+    EXPECT_EQ(content->viewData(), table + QString::number(TessaryMan::cmTable) + field + table + "False" + field
+                                       + filterText + field);
     EXPECT_EQ(content->sqlData(), tableSelect);
     EXPECT_EQ(content->fileType(), TessaryMan::fileTypeQueryByExample);
     EXPECT_EQ(content->storedIcon(), TessaryMan::cmUnknown);
@@ -498,7 +498,7 @@ TEST_F(FormDialogStored, FileExportWritesEveryByteAndANullKeepsTheOldFile)
 
 TEST_F(FormDialogStored, ALongClipboardValueIsCutAndAFileExportKeepsTheControlBusy)
 {
-    ASSERT_TRUE(DblTest::execute(session, R"(UPDATE "Owner"."Tab" SET note = repeat('z', 1048577))"));
+    ASSERT_TRUE(DblTest::execute(session, R"(UPDATE "StoredOwner"."Tab" SET note = repeat('z', 1048577))"));
     open();
     focusField(noteRow);
     prompt.answer(PromptAnswer::Ok);
