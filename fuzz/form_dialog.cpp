@@ -1,15 +1,23 @@
-// The Form Dialog's filter read from a stored text: whatever text it accepts,
-// its own stored text reads back into a fresh filter unchanged, and the SQL
+// A stored Form Dialog's description read over a fixed table: whatever text
+// it accepts, its own description reads back into a fresh dialog and writes
+// the same text again; a refused text keeps the fields before the one that
+// failed. The filter inside reads back the same way on its own, and the SQL
 // it renders stays one statement tail (no statement end, no comment, no
 // unbalanced bracket), formatted or not.
+#include "controls/query/formdialog/qbecolumnfilter.h"
+#include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeobjectfilter.h"
 #include "dblayer/column.h"
+#include "management/session/fieldescape.h"
+#include "management/session/storedfilecontent.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "support/fuzzcheck.h"
+#include "util/functions.h"
 
 #include <memory>
 
 using SqlDialect::TokenList;
+using TessaryQCon::QBEObject;
 using TessaryQCon::QBEObjectFilter;
 
 namespace {
@@ -33,6 +41,23 @@ std::unique_ptr<QBEObjectFilter> newFilter()
         filter->AddColumnFilter(column);
     }
     return filter;
+}
+
+// A dialog over the same five columns, its mask's column filters in place.
+std::unique_ptr<QBEObject> newDialog()
+{
+    auto dialog = std::make_unique<QBEObject>();
+    const auto columns = newFilter();
+    for (const auto& filter : columns->columnFilterList())
+        dialog->filter().AddColumnFilter(filter->columnDefinition());
+    return dialog;
+}
+
+QString viewDataOf(QBEObject& dialog)
+{
+    std::shared_ptr<TessaryMan::StoredFileContent> content;
+    Fuzz::check(dialog.getQueryByExampleDescription(content), "a dialog that read a text writes its own");
+    return content->viewData();
 }
 
 QString descriptionOf(const QBEObjectFilter& filter)
@@ -70,26 +95,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Fuzz::installSilentPrompt();
     const QString text = Fuzz::textOf(data, size);
-    auto filter = newFilter();
+    TessaryMan::StoredFileContent stored;
+    stored.setViewData(text);
+    auto dialog = newDialog();
+    bool accepted = false;
     {
-        // Hostile text may be reported and refused (a number beyond 32
-        // bits, a value listed twice), as designed.
+        // Hostile text may be reported and refused (a table type or filter
+        // switch that is no number, a number beyond 32 bits), as designed.
         Fuzz::ReportsAllowed reports;
-        QString rest = text;
-        if (!filter->setDescription(rest))
-            return 0;
+        accepted = dialog->setQueryByExample(stored);
     }
-    const QString description = descriptionOf(*filter);
-    auto fresh = newFilter();
-    QString reading = description;
-    Fuzz::check(fresh->setDescription(reading), "a filter reads its own text",
-                [&] { return Fuzz::visible(description); });
-    const QString again = descriptionOf(*fresh);
-    Fuzz::check(again == description, "text -> filter -> text is stable", [&] {
-        return Fuzz::visible(text) + QStringLiteral("\nwritten as\n") + Fuzz::visible(description)
+    if (!accepted) {
+        // The owner is read before anything can fail.
+        QString rest = text, owner;
+        TessaryUtil::Functions::getNextToken(rest, owner, QStringLiteral("\1"));
+        Fuzz::check(dialog->tableOwner() == TessaryMan::FieldEscape::unescaped(owner, u'\1'),
+                    "a refused text keeps the fields before it", [&] { return Fuzz::visible(text); });
+        return 0;
+    }
+    const QString viewData = viewDataOf(*dialog);
+    auto fresh = newDialog();
+    TessaryMan::StoredFileContent written;
+    written.setViewData(viewData);
+    Fuzz::check(fresh->setQueryByExample(written), "a dialog reads its own text",
+                [&] { return Fuzz::visible(viewData); });
+    const QString again = viewDataOf(*fresh);
+    Fuzz::check(again == viewData, "text -> dialog -> text is stable", [&] {
+        return Fuzz::visible(text) + QStringLiteral("\nwritten as\n") + Fuzz::visible(viewData)
                + QStringLiteral("\nread back as\n") + Fuzz::visible(again);
     });
-    checkOneStatementTail(filter->GetFilterAsStatement(false));
-    checkOneStatementTail(filter->GetFilterAsStatement(true));
+
+    const QBEObjectFilter& filter = dialog->filter();
+    const QString description = descriptionOf(filter);
+    auto reread = newFilter();
+    QString reading = description;
+    Fuzz::check(reread->setDescription(reading), "a filter reads its own text",
+                [&] { return Fuzz::visible(description); });
+    Fuzz::check(descriptionOf(*reread) == description, "filter -> text -> filter is stable",
+                [&] { return Fuzz::visible(description); });
+    checkOneStatementTail(filter.GetFilterAsStatement(false));
+    checkOneStatementTail(filter.GetFilterAsStatement(true));
     return 0;
 }

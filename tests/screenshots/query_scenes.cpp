@@ -37,12 +37,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 
 namespace TessaryScreens {
@@ -491,6 +493,25 @@ const SceneRegistration formDialogReport("formdialog-report", [](SceneContext& c
     TessaryQCon::QBE dialog;
     openOrderLines(context, dialog, 3);
     dialog.menu()->findChild<QAction*>(QStringLiteral("mnuReport"))->trigger();
+    return context.shoot(dialog);
+});
+
+// Conditions set in the mask: the first column IS NOT NULL joined by OR to
+// the second one's ">=" with its value from the comparison editor.
+const SceneRegistration formDialogConditions("formdialog-conditions", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    openOrderLines(context, dialog, 1);
+    const auto& rows = dialog.maskRows();
+    rows.at(1).cbPredicate->setCurrentIndex(9);
+    rows.at(1).cbLogOp->setCurrentIndex(1);
+    rows.at(2).cbPredicate->setCurrentIndex(6);
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerDialog([](QDialog& editor) {
+        editor.findChild<QLineEdit*>(QStringLiteral("txtExpression"))->setText(QStringLiteral("2"));
+        editor.findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        return int(QDialog::Accepted);
+    });
+    rows.at(2).cbExpression->showPopup();
     return context.shoot(dialog);
 });
 

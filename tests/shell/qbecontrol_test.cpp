@@ -40,8 +40,12 @@ TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
     EXPECT_EQ(qbe->state().captionText, "Form Dialog 2");
     // A stored dialog naming no table it can read says so.
     auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    content->setFileName("Kept");
     adapter.setStoredFileContent(content);
-    EXPECT_EQ(adapter.storedFileContent(), content);
+    // The content is described anew, under the name it had.
+    const auto described = adapter.storedFileContent();
+    EXPECT_EQ(described, qbe->state().storedFileContent);
+    EXPECT_EQ(described->fileName(), "Kept");
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(prompt.records()[0].text, "- 23104 Cannot load table definition");
     adapter.execute();  // no table: nothing to run

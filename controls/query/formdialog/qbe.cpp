@@ -2,6 +2,7 @@
 
 #include "controls/common/navigation.h"
 #include "controls/query/choosetable.h"
+#include "controls/query/formdialog/expressionbox.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/reporter.h"
@@ -152,19 +153,6 @@ bool QBE::newQueryByExample(const QString&, const QString&, int, bool)
     return false;
 }
 
-void QBE::queryUnload(int& Cancel, int)
-{
-    guarded(source, "queryUnload", [&] {
-        // Rows being read between events keep the window; unsaved work is
-        // asked about once a table can be changed and saved.
-        if (!busy())
-            return;
-        Cancel = 1;
-        if (state_.globalInfo)
-            state_.globalInfo->setDisconnectCanceled(true);
-    });
-}
-
 bool QBE::setFont(const TessaryUtil::StdFontPtr& newFont)
 {
     guarded(source, "setFont", [&] {
@@ -274,6 +262,7 @@ void QBE::buildMenu()
         mnuReport_Click();
     });
     connect(item("mnuShowSQL", "Export to S&QL Dialog"), &QAction::triggered, this, [this] { mnuShowSQL_Click(); });
+    buildSaveMenu();
 }
 
 void QBE::connectCommands()
@@ -294,6 +283,7 @@ void QBE::connectCommands()
         setState(QString());
         tmrState_->stop();
     });
+    connectFilterBox();
 }
 
 void QBE::acceptDropsOn(QWidget* target)
@@ -403,9 +393,7 @@ void QBE::buildTemplateRow()
     row.txtColumn = part<MaskValueBox>(picValueContainer_, "txtColumn", valueBoxTemplate);
     const QColor comboBack(0xE0, 0xE0, 0xE0);
     row.cbPredicate = part<QComboBox>(picPredicateContainer_, "cbPredicate", predicateTemplate);
-    row.cbExpression = part<QComboBox>(picPredicateContainer_, "cbExpression", expressionTemplate);
-    row.cbExpression->setEditable(true);
-    row.cbExpression->lineEdit()->setReadOnly(true);
+    row.cbExpression = part<ExpressionBox>(picPredicateContainer_, "cbExpression", expressionTemplate);
     row.cbExpression->setEnabled(false);
     row.cbLogOp = part<QComboBox>(picPredicateContainer_, "cbLogOp", logOpTemplate);
     row.cbLogOp->setEnabled(false);

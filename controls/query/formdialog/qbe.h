@@ -48,6 +48,7 @@ class TableObject;
 namespace TessaryQCon {
 
 class MaskValueBox;
+class QBEColumnFilter;
 class QBEObject;
 class StatusPanels;
 class TableChooser;
@@ -137,7 +138,9 @@ public:
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
     // An unset object only takes the host window's caption as captionText.
     void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
-    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent() const { return state_.storedFileContent; }
+    // Describes the Form Dialog anew into a content that replaces the one
+    // held (the file name kept); null when the description fails.
+    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
     bool isDirty() const { return state_.isDirty; }
     void setIsDirty(bool dirty) { state_.isDirty = dirty; }
     // Obsolete: says so and opens nothing.
@@ -146,7 +149,8 @@ public:
     void execute();
     // Inserts the new row in the mask, or updates the row shown.
     void executeCurrentAction();
-    // Refuses the close while rows are being read.
+    // Refuses the close while rows are being read, then offers to write a
+    // changed row and to save a changed Form Dialog; Cancel 1 keeps the window.
     void queryUnload(int& Cancel, int UnloadMode);
     // Opens a table of the catalog (a payload of format DBOTable).
     void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
@@ -252,8 +256,6 @@ private:
     int columnTypeOf(int row) const;
     QString nullText();
     void markFieldChanged(int row);
-    // The filter in the mask comes with the filter commands.
-    void filterToSurface() {}
     // The control's own keys: true when the key was handled (and is gone).
     bool manageKeyDownClick(int keyCode, int shift);
     // Enables the commands from the dialog's state.
@@ -379,6 +381,46 @@ private:
     // A row statement or a file stream runs.
     bool writing_ = false;
     QObject* keyPreview_ = nullptr;
+
+    // The condition boxes of the mask rows and the Filter box.
+    void connectPredicateRow(int row);
+    void connectFilterBox();
+    // The column filter of mask row `row`; null beyond the filter's list.
+    std::shared_ptr<QBEColumnFilter> columnFilterOf(int row);
+    void setArrangeFromLogOp(int row);
+    void cbPredicate_Click(int row);
+    void cbExpression_Change(int row);
+    void cbExpression_KeyDown(int row, int keyCode, int shift);
+    void cbLogOp_Click(int row);
+    void showInputBox(int row);
+    void chkFilter_Click();
+    // Shows every column filter in its row's boxes.
+    void filterToSurface();
+
+    // Saving: raises SaveMe with a new description; NotSave, or SaveCanceled
+    // when the host's save was cancelled.
+    int saveQBEObject(bool& bSaveAs);
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void buildSaveMenu();
+
+    // LONG values: imported into the current field as its pending value,
+    // exported from the row shown to the clipboard or a file.
+    void mnuImportFromClipboard_Click();
+    void mnuImportFromFile_Click();
+    void mnuExportToClipboard_Click();
+    void mnuExportToFile_Click();
+    // The pending value of the current field, marked changed with its row;
+    // the value box shows `shown` (at most 255 characters of it).
+    void importLong(const QByteArray& value, std::int64_t length, const QString& path, QString shown);
+    bool exportResult(QBEObject& qbe, const QString& path);
+    bool exportToFile(TessaryDBL::Result& result, int column, const QString& path);
+    void exportToClipboard(TessaryDBL::Result& result, int column);
+    // Puts the cursor of the open result on the row shown, as the row
+    // statements and the LONG export need it; reports its own failure.
+    bool positionOnRowShown();
+    // The file dialogs offer the file of their last use.
+    QString lastLongFile_;
 };
 
 }  // namespace TessaryQCon

@@ -13,7 +13,7 @@ constexpr const char* source = "QueryByExample";
 void QBEColumnList::InitColumns()
 {
     for (QBEColumn& column : columns_) {
-        column.setColumnValue(QString());
+        column.setColumnValue(QByteArray());
         column.setDirty(false);
     }
 }
@@ -30,7 +30,7 @@ bool QBEColumnList::AddQBEColumn(std::int32_t index, int brivaneColType)
     }, false);
 }
 
-bool QBEColumnList::SetColumn(std::int32_t index, const QString& value, std::int32_t valueLength,
+bool QBEColumnList::SetColumn(std::int32_t index, const QByteArray& value, std::int64_t valueLength,
                               const QString& fileReferenz)
 {
     return guarded(source, "SetColumn", [&] {
@@ -45,7 +45,7 @@ bool QBEColumnList::SetColumn(std::int32_t index, const QString& value, std::int
     }, false);
 }
 
-bool QBEColumnList::GetColumn(std::int32_t index, QString& value, std::int32_t& valueLength, QString& fileReferenz,
+bool QBEColumnList::GetColumn(std::int32_t index, QByteArray& value, std::int64_t& valueLength, QString& fileReferenz,
                               bool& dirty, int& brivaneColType) const
 {
     return guarded(source, "GetColumn", [&] {

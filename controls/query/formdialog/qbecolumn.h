@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -9,26 +10,27 @@ namespace TessaryQCon {
 
 // The pending state of one mask field: whether the user changed it since the
 // row was shown, and a LONG value waiting to be written (from the clipboard
-// or a file).
+// or a file): the bytes to send, or the path of a file streamed when the row
+// is written, with its length in bytes.
 class QBEColumn {
 public:
     bool dirty() const { return dirty_; }
     void setDirty(bool dirty) { dirty_ = dirty; }
     int brivaneColType() const { return brivaneColType_; }
     void setBrivaneColType(int type) { brivaneColType_ = type; }
-    QString columnValue() const { return columnValue_; }
-    void setColumnValue(const QString& value) { columnValue_ = value; }
+    QByteArray columnValue() const { return columnValue_; }
+    void setColumnValue(const QByteArray& value) { columnValue_ = value; }
     QString fileReferenz() const { return fileReferenz_; }
     void setFileReferenz(const QString& path) { fileReferenz_ = path; }
-    std::int32_t valueLength() const { return valueLength_; }
-    void setValueLength(std::int32_t length) { valueLength_ = length; }
+    std::int64_t valueLength() const { return valueLength_; }
+    void setValueLength(std::int64_t length) { valueLength_ = length; }
 
 private:
-    QString columnValue_;
+    QByteArray columnValue_;
     bool dirty_ = false;
     int brivaneColType_ = 0;
     QString fileReferenz_;
-    std::int32_t valueLength_ = 0;
+    std::int64_t valueLength_ = 0;
 };
 
 // The QBEColumn of every mask row, in mask order: entry i belongs to row i
@@ -43,8 +45,8 @@ public:
     void InitColumns();
     bool AddQBEColumn(std::int32_t index, int brivaneColType);
     // Marks the entry dirty with that pending value.
-    bool SetColumn(std::int32_t index, const QString& value, std::int32_t valueLength, const QString& fileReferenz);
-    bool GetColumn(std::int32_t index, QString& value, std::int32_t& valueLength, QString& fileReferenz, bool& dirty,
+    bool SetColumn(std::int32_t index, const QByteArray& value, std::int64_t valueLength, const QString& fileReferenz);
+    bool GetColumn(std::int32_t index, QByteArray& value, std::int64_t& valueLength, QString& fileReferenz, bool& dirty,
                    int& brivaneColType) const;
     // The entry of row `index`; throws beyond the list.
     const QBEColumn& at(std::int32_t index) const;

@@ -90,13 +90,16 @@ void QBE::buildRowCommands()
         mnuQueryByExample_->insertMenu(mnuInsertNew_, menu);
         return menu;
     };
-    // The LONG values' import and export come with their own commands.
     QMenu* importLong = subMenu("mnuImportLong", "Import &Long");
-    item(importLong, "mnuImportFromClipboard", "Import Text from &Clipboard");
-    item(importLong, "mnuImportFromFile", "Import from &File");
+    connect(item(importLong, "mnuImportFromClipboard", "Import Text from &Clipboard"), &QAction::triggered, this,
+            [this] { mnuImportFromClipboard_Click(); });
+    connect(item(importLong, "mnuImportFromFile", "Import from &File"), &QAction::triggered, this,
+            [this] { mnuImportFromFile_Click(); });
     QMenu* exportLong = subMenu("mnuExportLong", "&Export Long");
-    item(exportLong, "mnuExportToClipboard", "Export to &Clipboard as Text", QKeySequence(Qt::CTRL | Qt::Key_C));
-    item(exportLong, "mnuExportToFile", "Export to &File");
+    connect(item(exportLong, "mnuExportToClipboard", "Export to &Clipboard as Text", QKeySequence(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, this, [this] { mnuExportToClipboard_Click(); });
+    connect(item(exportLong, "mnuExportToFile", "Export to &File"), &QAction::triggered, this,
+            [this] { mnuExportToFile_Click(); });
     mnuQueryByExample_->insertSeparator(mnuInsertNew_)->setObjectName(QStringLiteral("mnuInsertSep"));
     connect(item(mnuQueryByExample_, "mnuInsertExecute", "&Insert ", QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, [this] { mnuInsertExecute_Click(); });

@@ -1,6 +1,7 @@
 // The mask: its rows, built from a table's column catalog.
 #include "controls/query/formdialog/qbe.h"
 
+#include "controls/query/formdialog/expressionbox.h"
 #include "controls/query/formdialog/qbecolumnfilter.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeobjectfilter.h"
@@ -72,9 +73,7 @@ void QBE::LoadControls(int row)
         loaded.lblColumn = copy(model.lblColumn);
         loaded.txtColumn = copy(model.txtColumn);
         loaded.cbPredicate = copy(model.cbPredicate);
-        loaded.cbExpression = copy(model.cbExpression);
-        loaded.cbExpression->setEditable(true);
-        loaded.cbExpression->lineEdit()->setReadOnly(true);
+        loaded.cbExpression = copy(static_cast<ExpressionBox*>(model.cbExpression));
         loaded.cbLogOp = copy(model.cbLogOp);
         acceptDropsOn(loaded.lblColumn);
         rows_.insert(row, loaded);
@@ -85,6 +84,7 @@ void QBE::LoadControls(int row)
         loaded.cbLogOp->setCurrentIndex(0);
         loaded.txtColumn->setFont(model.txtColumn->font());
         connectValueBox(row);
+        connectPredicateRow(row);
     });
 }
 

@@ -13,6 +13,9 @@ namespace TessaryDBL {
 class Column;
 class Connection;
 }  // namespace TessaryDBL
+namespace TessaryMan {
+class StoredFileContent;
+}
 
 namespace TessaryQCon {
 
@@ -97,6 +100,17 @@ public:
     bool readCatalogRows(const QList<CatalogRow>& rows, const QString& resultNullText);
     // "SELECT * FROM "owner"."table"", the filter appended while it applies.
     QString GetQueryByExampleSQL();
+
+    // The stored Form Dialog: a new content with this object's SELECT, its
+    // description and the connection's settings, keeping the file name of
+    // `content`, which it replaces. False, `content` kept, when the filter
+    // cannot describe itself.
+    bool getQueryByExampleDescription(std::shared_ptr<TessaryMan::StoredFileContent>& content);
+    // Reads a stored description after the mask was built (the column
+    // filters exist). An empty one changes nothing; a table type that is no
+    // number or a filter switch that is no Boolean is reported and keeps the
+    // fields read before it.
+    bool setQueryByExample(const TessaryMan::StoredFileContent& content);
 
 private:
     std::shared_ptr<TessaryDBL::Column> columnOf(const CatalogRow& row, const QString& resultNullText) const;

@@ -10,6 +10,7 @@
 #include "controls/query/sqldialog/common.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
+#include "management/session/fieldescape.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
@@ -23,6 +24,7 @@
 #include <QDropEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace TessaryQCon {
 
@@ -140,6 +142,8 @@ bool QBE::setQueryByExample(QBEObject& qbe, const TessaryMan::StoredFileContent&
         TessaryUtil::Functions::getNextToken(fields, owner, separator);
         TessaryUtil::Functions::getNextToken(fields, name, separator);
         TessaryUtil::Functions::getNextToken(fields, type, separator);
+        owner = TessaryMan::FieldEscape::unescaped(owner, separator.front());
+        name = TessaryMan::FieldEscape::unescaped(name, separator.front());
         qbe.setTableOwner(owner);
         qbe.setTableName(name);
         bool numeric = false;
@@ -161,6 +165,16 @@ bool QBE::setQueryByExample(QBEObject& qbe, const TessaryMan::StoredFileContent&
         if (!buildMask(qbe)) {
             setState(QString());
             return false;
+        }
+        if (!qbe.setQueryByExample(content)) {
+            setState(QString());
+            return false;
+        }
+        {
+            // The box shows the stored switch; its handling would read the
+            // table before the filter is on the surface.
+            const QSignalBlocker quiet(chkFilter_);
+            chkFilter_->setChecked(qbe.useFilter());
         }
         filterToSurface();
         if (!getResult(qbe)) {

@@ -432,7 +432,7 @@ void QBE::forceCurrentRowDirty()
             return;
         for (int i = 1; i <= catalog->count() && i <= state_.qbeColumns.count(); ++i) {
             if (!isLongType(catalog->item(i)->brivaneColType()))
-                state_.qbeColumns.SetColumn(i, QString(), 0, QString());
+                state_.qbeColumns.SetColumn(i, QByteArray(), 0, QString());
         }
     });
 }

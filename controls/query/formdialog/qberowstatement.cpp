@@ -98,7 +98,9 @@ bool RowStatement::sendField(const ColumnCatalog& catalog, const QBEColumnList& 
     if (!field.fileReferenz().isEmpty())
         return putFileToLong(field.fileReferenz());
     const bool unicode = catalog.item(int(position))->brivaneColCodeType() == TessaryDBL::brivaneColCodeTypeUNICODE;
-    const QByteArray bytes = textBytes(field.columnValue(), unicode);
+    // The pending value is UTF-8 text or a small file's bytes: only a
+    // unicode column wants it as UTF-16.
+    const QByteArray bytes = unicode ? textBytes(QString::fromUtf8(field.columnValue()), true) : field.columnValue();
     if (functions_.putBinaryData(handle_, bytes, std::int32_t(bytes.size())))
         return true;
     functions_.connection()->error().showError();

@@ -42,7 +42,7 @@ QString QBE::nullText()
 void QBE::markFieldChanged(int row)
 {
     if (!isLongType(state_.qbeColumns.at(row).brivaneColType()))
-        state_.qbeColumns.SetColumn(row, QString(), 0, QString());
+        state_.qbeColumns.SetColumn(row, QByteArray(), 0, QString());
     state_.currentRowDirty = true;
 }
 

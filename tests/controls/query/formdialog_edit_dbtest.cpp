@@ -46,7 +46,7 @@ const QueryTest::ProbeRole probe(QStringLiteral("QBE'EDIT"), QStringLiteral("pro
 const QString changedByAnother = QStringLiteral("Another user changed or deleted the row since it was read");
 
 // An editable Form Dialog on a connection of its own in a session of the
-// probe role, which owns schema "Owner" with a 150-row table; `session` is
+// probe role, which owns schema "EditOwner" with a 150-row table; `session` is
 // another user's connection.
 class FormDialogEdit : public ::testing::Test {
 protected:
@@ -59,9 +59,9 @@ protected:
         ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
                                            session));
         for (const char* statement : {
-                 R"(CREATE SCHEMA "Owner")",
-                 R"(CREATE TABLE "Owner"."Tab" (id serial PRIMARY KEY, name varchar(20), amount numeric(8,2)))",
-                 R"(INSERT INTO "Owner"."Tab" (name, amount) SELECT 'n' || g, g FROM generate_series(1, 150) g)"})
+                 R"(CREATE SCHEMA "EditOwner")",
+                 R"(CREATE TABLE "EditOwner"."Tab" (id serial PRIMARY KEY, name varchar(20), amount numeric(8,2)))",
+                 R"(INSERT INTO "EditOwner"."Tab" (name, amount) SELECT 'n' || g, g FROM generate_series(1, 150) g)"})
             ASSERT_TRUE(sql(statement)) << statement;
         ASSERT_TRUE(manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn,
                                            own));
@@ -94,7 +94,7 @@ protected:
     {
         auto payload = std::make_shared<TessaryMan::TableObject>();
         payload->setFormat(TessaryMan::DBOTable);
-        payload->setObjectName("\"Owner\"" + QString(QChar(4)) + '"' + name + '"' + QChar(4) + QString::number(type));
+        payload->setObjectName("\"EditOwner\"" + QString(QChar(4)) + '"' + name + '"' + QChar(4) + QString::number(type));
         qbe->setDBOTable(payload);
     }
     QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
@@ -162,17 +162,17 @@ TEST_F(FormDialogEdit, AnotherUsersChangeIsNeverOverwritten)
 {
     // One row a page (too short to be compressed): a row changed by another
     // user keeps its place in the table's order.
-    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Shared" (id int PRIMARY KEY, name varchar(20), pad text))"
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Shared" (id int PRIMARY KEY, name varchar(20), pad text))"
                     R"( WITH (fillfactor = 10))"));
-    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Shared" SELECT g, 'n' || g, repeat(md5('p' || g), 60))"
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Shared" SELECT g, 'n' || g, repeat(md5('p' || g), 60))"
                     R"( FROM generate_series(1, 150) g)"));
     open("Shared");
     next(63);
     ASSERT_EQ(rowInfo(), "64 / ?");
-    ASSERT_TRUE(sql(R"(UPDATE "Owner"."Shared" SET name = 'theirs' WHERE id = 64)"));
+    ASSERT_TRUE(sql(R"(UPDATE "EditOwner"."Shared" SET name = 'theirs' WHERE id = 64)"));
     type(2, "ours");
     choose("mnuUpdateRow");
-    EXPECT_EQ(first(R"(SELECT name FROM "Owner"."Shared" WHERE id = 64)"), "theirs");
+    EXPECT_EQ(first(R"(SELECT name FROM "EditOwner"."Shared" WHERE id = 64)"), "theirs");
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().contains(changedByAnother)) << messages().first().toStdString();
     EXPECT_EQ(value(2), "ours");
@@ -188,21 +188,21 @@ TEST_F(FormDialogEdit, AnotherUsersChangeIsNeverOverwritten)
         EXPECT_EQ(grid()->TextMatrix(row, 1), QString::number(row)) << row;
 
     choose("mnuNavigatePrevious");
-    ASSERT_TRUE(sql(R"(DELETE FROM "Owner"."Shared" WHERE id = 64)"));
+    ASSERT_TRUE(sql(R"(DELETE FROM "EditOwner"."Shared" WHERE id = 64)"));
     choose("mnuDeleteExecute");
     ASSERT_EQ(messages().size(), 3);
     EXPECT_TRUE(messages().last().contains("nother user")) << messages().last().toStdString();
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Shared")"), "149");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Shared")"), "149");
     EXPECT_EQ(value(2), "n64");
 }
 
 TEST_F(FormDialogEdit, OnlyChangedFieldsAreWrittenAsTheirValueTexts)
 {
-    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Vals" (c char(5) DEFAULT 'dflt', v varchar(10), n numeric(8,2),)"
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Vals" (c char(5) DEFAULT 'dflt', v varchar(10), n numeric(8,2),)"
                     R"( req varchar(10) NOT NULL))"));
-    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Vals" VALUES ('a', 'b', 1.5, 'x'))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Vals" VALUES ('a', 'b', 1.5, 'x'))"));
     open("Vals");
-    const auto row = [this] { return first(R"(SELECT concat_ws('|', c, v, coalesce(n::text, 'null'), req) FROM "Owner"."Vals")"); };
+    const auto row = [this] { return first(R"(SELECT concat_ws('|', c, v, coalesce(n::text, 'null'), req) FROM "EditOwner"."Vals")"); };
 
     protocol.setText(QString());
     choose("mnuUpdateRow");  // nothing changed: nothing sent, the row read again
@@ -213,10 +213,10 @@ TEST_F(FormDialogEdit, OnlyChangedFieldsAreWrittenAsTheirValueTexts)
         const char* update;  // without its WHERE CURRENT OF
         const char* stored;
     } cases[] = {
-        {2, "z", R"(UPDATE "Owner"."Vals" SET "v" = 'z')", "a    |z|1.50|x"},
-        {3, "?", R"(UPDATE "Owner"."Vals" SET "n" =  NULL )", "a    |z|null|x"},
-        {1, "", R"(UPDATE "Owner"."Vals" SET "c" =  DEFAULT )", "dflt |z|null|x"},
-        {2, "", R"(UPDATE "Owner"."Vals" SET "v" =  NULL )", "dflt |null|x"},
+        {2, "z", R"(UPDATE "EditOwner"."Vals" SET "v" = 'z')", "a    |z|1.50|x"},
+        {3, "?", R"(UPDATE "EditOwner"."Vals" SET "n" =  NULL )", "a    |z|null|x"},
+        {1, "", R"(UPDATE "EditOwner"."Vals" SET "c" =  DEFAULT )", "dflt |z|null|x"},
+        {2, "", R"(UPDATE "EditOwner"."Vals" SET "v" =  NULL )", "dflt |null|x"},
     };
     for (const auto& c : cases) {
         protocol.setText(QString());
@@ -255,9 +255,9 @@ TEST_F(FormDialogEdit, OnlyChangedFieldsAreWrittenAsTheirValueTexts)
     // names its columns.
     choose("mnuInsertExecute");
     ASSERT_EQ(writes().size(), 1);
-    EXPECT_EQ(writes().first(), R"(INSERT INTO "Owner"."Vals" ("c", "v", "n", "req") VALUES ('dflt ', 'kept',  NULL , 'y'))");
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Vals" WHERE v = 'kept' AND req = 'y')"), "1");
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Vals")"), "2");
+    EXPECT_EQ(writes().first(), R"(INSERT INTO "EditOwner"."Vals" ("c", "v", "n", "req") VALUES ('dflt ', 'kept',  NULL , 'y'))");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Vals" WHERE v = 'kept' AND req = 'y')"), "1");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Vals")"), "2");
     EXPECT_EQ(messages().size(), 1);
 }
 
@@ -272,45 +272,45 @@ TEST_F(FormDialogEdit, DeleteShowsTheRowBefore)
     choose("mnuDeleteExecute");
     EXPECT_EQ(rowInfo(), "1 / ?");
     EXPECT_EQ(value(1), "2");
-    EXPECT_EQ(first(R"(SELECT string_agg(id::text, ',' ORDER BY id) FROM "Owner"."Tab" WHERE id < 7)"), "2,3,4,6");
+    EXPECT_EQ(first(R"(SELECT string_agg(id::text, ',' ORDER BY id) FROM "EditOwner"."Tab" WHERE id < 7)"), "2,3,4,6");
     EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(FormDialogEdit, RowsWithoutKeyAndViews)
 {
-    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Twins" (a int, b varchar(5)))"));
-    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Twins" VALUES (1, 'x'), (1, 'x'), (1, 'x'))"));
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Twins" (a int, b varchar(5)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Twins" VALUES (1, 'x'), (1, 'x'), (1, 'x'))"));
     open("Twins");
     next(1);
     type(2, "y");
     choose("mnuUpdateRow");
-    EXPECT_EQ(first(R"(SELECT string_agg(b, ',' ORDER BY b) FROM "Owner"."Twins")"), "x,x,y");
+    EXPECT_EQ(first(R"(SELECT string_agg(b, ',' ORDER BY b) FROM "EditOwner"."Twins")"), "x,x,y");
     next(1);
     choose("mnuDeleteExecute");
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Twins")"), "2");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Twins")"), "2");
     EXPECT_TRUE(messages().isEmpty());
 
-    ASSERT_TRUE(sql(R"(CREATE VIEW "Owner"."Few" AS SELECT id, name FROM "Owner"."Tab" WHERE id < 4)"));
+    ASSERT_TRUE(sql(R"(CREATE VIEW "EditOwner"."Few" AS SELECT id, name FROM "EditOwner"."Tab" WHERE id < 4)"));
     open("Few", TessaryMan::cmView);
     ASSERT_TRUE(qbe->state().editable);
     type(2, "viewed");
     choose("mnuUpdateRow");
     EXPECT_EQ(messages().size(), 1);
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'viewed')"), "0");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab" WHERE name = 'viewed')"), "0");
     EXPECT_EQ(value(2), "viewed");
 }
 
 TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
 {
-    ASSERT_TRUE(sql(R"(CREATE TABLE "Owner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
-    ASSERT_TRUE(sql(R"(INSERT INTO "Owner"."Longs" VALUES (1, 'old', NULL))"));
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Longs" VALUES (1, 'old', NULL))"));
     open("Longs");
-    qbe->qbeColumns().SetColumn(2, QString::fromUtf8("gr\xC3\xA4n"), 4, QString());
+    qbe->qbeColumns().SetColumn(2, QByteArray("gr\xC3\xA4n"), 5, QString());
     protocol.setText(QString());
     choose("mnuUpdateRow");
     ASSERT_EQ(writes().size(), 1);
-    EXPECT_TRUE(writes().first().startsWith(R"(UPDATE "Owner"."Longs" SET "t" = ? WHERE)")) << writes().first().toStdString();
-    EXPECT_EQ(first(R"(SELECT t FROM "Owner"."Longs")"), QString::fromUtf8("gr\xC3\xA4n"));
+    EXPECT_TRUE(writes().first().startsWith(R"(UPDATE "EditOwner"."Longs" SET "t" = ? WHERE)")) << writes().first().toStdString();
+    EXPECT_EQ(first(R"(SELECT t FROM "EditOwner"."Longs")"), QString::fromUtf8("gr\xC3\xA4n"));
     EXPECT_EQ(TessaryQCon::RowStatement::textBytes(QString::fromUtf8("\xC3\xA4z"), true), QByteArray("\xE4\0z\0", 4));
     EXPECT_EQ(TessaryQCon::RowStatement::textBytes(QString::fromUtf8("\xC3\xA4"), false), QByteArray("\xC3\xA4"));
 
@@ -338,9 +338,9 @@ TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
         file.close();
         progress.clear();
         bar->reset();
-        qbe->qbeColumns().SetColumn(3, QString(), 0, path);
+        qbe->qbeColumns().SetColumn(3, QByteArray(), 0, path);
         choose("mnuUpdateRow");
-        EXPECT_EQ(first(R"(SELECT octet_length(b) || ' ' || md5(b) FROM "Owner"."Longs")"),
+        EXPECT_EQ(first(R"(SELECT octet_length(b) || ' ' || md5(b) FROM "EditOwner"."Longs")"),
                   QString::number(c.bytes.size()) + ' '
                       + QCryptographicHash::hash(c.bytes, QCryptographicHash::Md5).toHex());
         EXPECT_TRUE(bar->isHidden());
@@ -353,7 +353,7 @@ TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
 TEST_F(FormDialogEdit, TheChangedRowQuestionStopsOnCancelAndFailure)
 {
     open();
-    const auto name = [this](int id) { return first(QStringLiteral(R"(SELECT name FROM "Owner"."Tab" WHERE id = %1)").arg(id)); };
+    const auto name = [this](int id) { return first(QStringLiteral(R"(SELECT name FROM "EditOwner"."Tab" WHERE id = %1)").arg(id)); };
     type(2, "cancelled");
     prompt.answer(PromptAnswer::Cancel);
     choose("mnuNavigateNext");
@@ -400,8 +400,8 @@ TEST_F(FormDialogEdit, NewRowModeInsertsAndLeaves)
     type(2, "new one");
     protocol.setText(QString());
     choose("mnuInsertExecute");
-    EXPECT_EQ(writes(), QStringList{R"(INSERT INTO "Owner"."Tab" ("id", "name", "amount") VALUES ( DEFAULT , 'new one',  NULL ))"});
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'new one')"), "1");
+    EXPECT_EQ(writes(), QStringList{R"(INSERT INTO "EditOwner"."Tab" ("id", "name", "amount") VALUES ( DEFAULT , 'new one',  NULL ))"});
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab" WHERE name = 'new one')"), "1");
     // Still a new row, empty again; an unknown total stays unknown.
     EXPECT_TRUE(action("mnuInsertNew")->isChecked());
     EXPECT_EQ(value(2), "?");
@@ -412,7 +412,7 @@ TEST_F(FormDialogEdit, NewRowModeInsertsAndLeaves)
     choose("mnuInsertNew");
     EXPECT_FALSE(action("mnuInsertNew")->isChecked());
     EXPECT_EQ(rowInfo(), "1 / ?");
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'dropped')"), "0");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab" WHERE name = 'dropped')"), "0");
 
     // A new row left in the mask by the report: asked about; Cancel stays.
     choose("mnuInsertNew");
@@ -427,7 +427,7 @@ TEST_F(FormDialogEdit, NewRowModeInsertsAndLeaves)
     for (const char* button : {"cmdDelete", "cmdUpdate", "cmdReport", "cmdInsertNew"})
         EXPECT_FALSE(part<QPushButton>(button)->isEnabled()) << button;
     EXPECT_FALSE(action("mnuInsertNew")->isChecked());
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab" WHERE name = 'asked')"), "0");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab" WHERE name = 'asked')"), "0");
 }
 
 TEST_F(FormDialogEdit, TheControlsKeysMoveAndTabWraps)
@@ -459,18 +459,18 @@ TEST_F(FormDialogEdit, NothingRunsWhileRowsAreReadOrWritten)
     choose("mnuNavigateLast");
     QCoreApplication::processEvents();
     EXPECT_EQ(rowInfo(), "150 / 150");
-    EXPECT_EQ(first(R"(SELECT count(*) FROM "Owner"."Tab")"), "150");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab")"), "150");
 
     // A slow update lets events run: a Refresh posted meanwhile runs nothing.
-    ASSERT_TRUE(sql(R"(CREATE FUNCTION "Owner".slow() RETURNS trigger LANGUAGE plpgsql AS)"
+    ASSERT_TRUE(sql(R"(CREATE FUNCTION "EditOwner".slow() RETURNS trigger LANGUAGE plpgsql AS)"
                     R"( $$BEGIN PERFORM pg_sleep(0.3); RETURN NEW; END$$)"));
-    ASSERT_TRUE(sql(R"(CREATE TRIGGER slow BEFORE UPDATE ON "Owner"."Tab" FOR EACH ROW EXECUTE FUNCTION "Owner".slow())"));
+    ASSERT_TRUE(sql(R"(CREATE TRIGGER slow BEFORE UPDATE ON "EditOwner"."Tab" FOR EACH ROW EXECUTE FUNCTION "EditOwner".slow())"));
     type(2, "slow");
     protocol.setText(QString());
     post([this] { choose("mnuRefresh"); });
     choose("mnuUpdateRow");
     QCoreApplication::processEvents();
-    EXPECT_EQ(first(R"(SELECT name FROM "Owner"."Tab" WHERE id = 150)"), "slow");
-    EXPECT_EQ(protocol.text().count(QStringLiteral("SELECT * FROM \"Owner\".\"Tab\"\r\n")), 1);
+    EXPECT_EQ(first(R"(SELECT name FROM "EditOwner"."Tab" WHERE id = 150)"), "slow");
+    EXPECT_EQ(protocol.text().count(QStringLiteral("SELECT * FROM \"EditOwner\".\"Tab\"\r\n")), 1);
     EXPECT_TRUE(messages().isEmpty());
 }

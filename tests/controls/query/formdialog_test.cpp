@@ -90,8 +90,8 @@ TEST(QBEColumns, IndexesFromOneAndInitKeepsLongReferences)
     ASSERT_TRUE(list.AddQBEColumn(1, TessaryDBL::brivaneColTypeLong));
     ASSERT_TRUE(list.SetColumn(1, "long value", 10, "/tmp/file"));
     list.InitColumns();
-    QString value = "untouched";
-    std::int32_t length = -1;
+    QByteArray value = "untouched";
+    std::int64_t length = -1;
     QString file;
     bool dirty = true;
     int type = 0;

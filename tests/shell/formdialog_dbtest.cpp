@@ -1,0 +1,150 @@
+#include "shell/catalogviewpane.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/frmsaveso.h"
+#include "shell/documents/qbecontrol.h"
+#include "shell/session.h"
+
+#include "connectedshell.h"
+#include "sessionroles.h"
+#include "controls/catalogview/catalogview.h"
+#include "controls/query/formdialog/qbe.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/enums.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "platform/treeview/treeview.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace Moravel;
+using TessaryUtil::PromptAnswer;
+
+namespace {
+
+const QString local = QStringLiteral("/Local Folder");
+const ShellTest::Role formLogin{"FormDoc", "", false};
+constexpr char formLoginPassword[] = "Form'Pw1";
+
+// A Form Dialog window over a table of the login's own schema, saved into
+// local folders through the session's catalog.
+class FormDialogWindow : public ShellTest::ConnectedShell {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShellTest::createRole(formLogin, formLoginPassword);
+        TessaryTest::adminSql(R"(CREATE SCHEMA "FormDoc" AUTHORIZATION "FormDoc";
+                                 CREATE TABLE "FormDoc"."Parts" (id integer PRIMARY KEY);
+                                 ALTER TABLE "FormDoc"."Parts" OWNER TO "FormDoc";)");
+    }
+    static void TearDownTestSuite() { TessaryTest::dropRole(formLogin.name); }
+    std::pair<QString, QString> login() const override
+    {
+        return {QString::fromLatin1(formLogin.name), QString::fromLatin1(formLoginPassword)};
+    }
+
+    void SetUp() override
+    {
+        ConnectedShell::SetUp();
+        const auto& info = Moravel::shell().sessionGlobalInfo;
+        info->userProfile()->setLocalRoot(root.path());
+        info->setSystemtablesLoaded(true);
+        catalog = new CatalogViewPane;
+        main.setCatalogPane(catalog);
+        catalog->view().setGlobalInfo(info);
+        catalog->view().setConnection(Moravel::shell().sessionConnection);
+        ASSERT_TRUE(catalog->view().loadCatalog(info->conMan()->uid(), {}, TessaryCV::itemStoredObjects));
+        ASSERT_TRUE(QDir().mkpath(catalog->view().localRoot() + local + "/Forms"));
+
+        auto owned = std::make_unique<QBEControl>();
+        qbe = owned->qbe();
+        std::shared_ptr<TessaryDBL::Connection> own;
+        ASSERT_TRUE(info->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
+                                                  TessaryDBL::AutoCommitOn, own));
+        owned->setGlobalInfo(info);
+        owned->setConnection(own);
+        owned->setStoredFileContent(nullptr);
+        window = new DocumentWindow(main, DocumentKind::FormDialog, std::move(owned));
+        window->setWindowTitle("Form Dialog 1");
+        window->showDocument();
+        auto table = std::make_shared<TessaryMan::TableObject>();
+        table->setFormat(TessaryMan::DBOTable);
+        table->setObjectName(QStringLiteral("\"FormDoc\"\4\"Parts\"\4%1").arg(TessaryMan::cmTable));
+        qbe->setDBOTable(table);
+        ASSERT_TRUE(qbe->isDirty());
+    }
+
+    // Scripts the save dialog: the folder Forms, the name, Save.
+    void saveAs(const QString& name)
+    {
+        prompt.answerDialog([=](QDialog& dialog) {
+            auto& save = dynamic_cast<frmSaveSO&>(dialog);
+            dialog.show();
+            for (PlatformTreeView::Node* node = save.ctlCM()->tree().item(1); node; node = node->child())
+                node->setExpanded(true);
+            save.ctlCM()->setSelectedSOFolder(local + "/Forms");
+            save.txtFileName()->setText(name);
+            save.cmdSave_Click();
+            return save.result();
+        });
+    }
+    QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
+
+    QTemporaryDir root;
+    CatalogViewPane* catalog = nullptr;
+    QPointer<DocumentWindow> window;
+    QPointer<TessaryQCon::QBE> qbe;
+};
+
+TEST_F(FormDialogWindow, SaveStoresTheDialogInItsFolderAndTheWindowClosesWithoutAQuestion)
+{
+    saveAs("Parts form");
+    action("mnuSave")->trigger();
+    EXPECT_TRUE(catalog->soFileExists(local + "/Forms/Parts form"));
+    EXPECT_EQ(main.panelText("xState"), "Form Dialog saved.");
+    EXPECT_FALSE(qbe->isDirty());
+    EXPECT_EQ(qbe->storedFileContent()->fileName(), local + "/Forms/Parts form");
+    EXPECT_EQ(window->windowTitle(), local + "/Forms/Parts form");
+    prompt.clear();
+    EXPECT_TRUE(window->closeByProgram());
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(FormDialogWindow, AFailedStoreKeepsTheWindowDirtyAndTheCloseAsksAgain)
+{
+    ASSERT_EQ(catalog->saveFileInFolder(std::make_shared<TessaryMan::StoredFileContent>(), local + "/Forms", "Taken",
+                                        false),
+              TessaryMan::Saved);
+    prompt.answerDialog([&](QDialog& dialog) {
+        auto& save = dynamic_cast<frmSaveSO&>(dialog);
+        dialog.show();
+        for (PlatformTreeView::Node* node = save.ctlCM()->tree().item(1); node; node = node->child())
+            node->setExpanded(true);
+        save.ctlCM()->setSelectedSOFolder(local + "/Forms");
+        save.txtFileName()->setText("Taken");
+        prompt.answer(PromptAnswer::Yes);
+        save.cmdSave_Click();
+        save.setReplaceOrUpdate(false);
+        return save.result();
+    });
+    prompt.answer(PromptAnswer::Ok);
+    action("mnuSave")->trigger();
+    EXPECT_TRUE(qbe->isDirty());
+    // Closing asks; Cancel keeps the window through a disconnect.
+    prompt.clear();
+    prompt.answer(PromptAnswer::Cancel);
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    EXPECT_EQ(cancel, 1);
+    EXPECT_TRUE(window);
+    ASSERT_FALSE(prompt.records().isEmpty());
+    // The host named the content before its store was refused.
+    EXPECT_EQ(prompt.records().last().text, '"' + local + "/Forms/Taken\"\r\nSave Modified Form Dialog ?");
+    EXPECT_TRUE(shell().sessionGlobalInfo->disconnectCanceled());
+}
+
+}  // namespace
