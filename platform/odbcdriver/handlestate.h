@@ -7,6 +7,7 @@
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/openresults.h"
 #include "platform/odbcdriver/rowidentity.h"
+#include "platform/odbcdriver/scrollcursor.h"
 #include "platform/odbcdriver/servercancel.h"
 
 #include <sql.h>
@@ -73,6 +74,8 @@ struct ConnState : HandleState {
     std::atomic<bool> stringsUnchecked{false};
     // Results open on the connection's statements.
     OpenResults openResults;
+    // Cursors the layer declared on the connection so far (see scrollcursor.h).
+    quint64 ownedCursors = 0;
     // Cursor names handed out for positioned statements (see rowidentity.h).
     HandedOutCursors handedOutCursors;
     // Cancels an asynchronous execution on the server.
@@ -105,6 +108,8 @@ struct StmtState : HandleState {
     ResultReading reading;
     // The row identity of the planned statement and the open result.
     ResultIdentity identity;
+    // The open result's cursor when the layer declared it (see scrollcursor.h).
+    std::optional<OwnedCursor> owned;
 
     // A character value read as bytes in pieces: read whole on the first
     // piece and handed out from here (see SQLGetData).

@@ -98,6 +98,16 @@ bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors, I
     return statement.execute(text, errors);
 }
 
+std::optional<qint64> countInternal(SQLHDBC connection, const QString& text, DiagRecords* errors,
+                                    InternalHandleSlot* slot)
+{
+    InternalStatement statement(connection, slot);
+    if (!statement.execute(text, errors)) return std::nullopt;
+    SQLLEN count = 0;
+    ::SQLRowCount(statement.handle(), &count);
+    return qint64(count);
+}
+
 std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors,
                                        InternalHandleSlot* slot)
 {

@@ -45,6 +45,9 @@ bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = 
 // Runs `text` and reads every row as text.
 std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
                                        InternalHandleSlot* slot = nullptr);
+// Runs `text` and answers the rows it counted (as a MOVE does).
+std::optional<qint64> countInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
+                                    InternalHandleSlot* slot = nullptr);
 // The first column of the first row; nullopt for no row, NULL or an error.
 std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot = nullptr);
 

@@ -7,6 +7,7 @@
 #include "platform/odbcdriver/loginrefusal.h"
 #include "platform/odbcdriver/publicsynonyms.h"
 #include "platform/odbcdriver/rowidentity.h"
+#include "platform/odbcdriver/scrollcursor.h"
 #include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/transactionblock.h"
@@ -336,6 +337,7 @@ bool startExecution(StmtState& state, const QStringList& prelude, const QString&
                     bool preparing = false)
 {
     OpenResults& results = state.conn->openResults;
+    closeOwnedCursor(state);
     results.closed(state.handle);
     state.identity.resultClosed();
     state.reading = {};
@@ -416,10 +418,12 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
         }
     }
     std::u16string wide = toWide(last);
+    const bool ownCursor = ownsCursorFor(state, last, false);
     const PlainRead plainRead(state);
-    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle,
-                              ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
-                                               static_cast<SQLINTEGER>(wide.size())));
+    const SQLRETURN rc = ownCursor ? openOwnedCursor(state, last, false)
+                                   : keep(&state, SQL_HANDLE_STMT, state.handle,
+                                          ::SQLExecDirectW(state.handle, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                                           static_cast<SQLINTEGER>(wide.size())));
     if (rc == SQL_ERROR && !retried && steps->prelude.isEmpty())
         if (const auto again = publicSynonymRetry(state, text)) return execDirectNow(state, *again, true);
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
@@ -466,8 +470,10 @@ SQLRETURN executeNow(StmtState& state)
     if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
     if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
+    const bool ownCursor = ownsCursorFor(state, state.preparedLast, true);
     const PlainRead plainRead(state);
-    SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
+    SQLRETURN rc = ownCursor ? openOwnedCursor(state, state.preparedLast, true)
+                             : keep(&state, SQL_HANDLE_STMT, state.handle, ::SQLExecute(state.handle));
     if (rc == SQL_ERROR && state.preparedPrelude.isEmpty())
         if (const auto again = publicSynonymRetry(state, state.preparedLast)) rc = executeAgain(state, *again);
     noteTransactionBlock(state, state.preparedText, rc);
@@ -510,13 +516,34 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
 // without a round of polling, a slow one leaves the caller free.
 constexpr std::chrono::milliseconds fetchGrace{10};
 
+// The rows of a rowset: SQLExtendedFetch reads SQL_ROWSET_SIZE, the others
+// the row array size.
+qint64 rowsetSize(const StmtState& state, AsyncCall kind)
+{
+    SQLULEN rows = 1;
+    ::SQLGetStmtAttrW(state.handle, kind == AsyncCall::ExtendedFetch ? SQL_ROWSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0,
+                      nullptr);
+    return std::max<qint64>(1, qint64(rows));
+}
+
+// The offset of a fetch, a bookmark's row for SQL_FETCH_BOOKMARK: SQLFetchScroll
+// reads the bookmark through SQL_ATTR_FETCH_BOOKMARK_PTR and moves `offset`
+// rows from it, SQLExtendedFetch is given the bookmark itself.
+SQLLEN fetchOffset(const StmtState& state, AsyncCall kind, SQLSMALLINT orientation, SQLLEN offset)
+{
+    if (orientation != SQL_FETCH_BOOKMARK || kind != AsyncCall::FetchScroll) return offset;
+    SQLINTEGER* bookmark = nullptr;
+    ::SQLGetStmtAttrW(state.handle, SQL_ATTR_FETCH_BOOKMARK_PTR, &bookmark, 0, nullptr);
+    return bookmark ? *bookmark + offset : 0;
+}
+
 // A fetch as the caller asked for it: follows the caller's forward reading of
 // the result; a forward fetch of a result whose cursor was lost, a scroll
 // that found its session or cursor gone, and any fetch after a failed one,
 // fails instead of reporting the end (see openresults.h). A new position
 // ends the piecewise read of a value.
 template <typename Call>
-SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
+SQLRETURN fetchNow(StmtState& state, AsyncCall kind, SQLSMALLINT orientation, SQLLEN offset, Call& call)
 {
     const Utf8Locale utf8;
     if (state.pieces.column != 0) state.pieces = {};
@@ -527,6 +554,16 @@ SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
         return SQL_ERROR;
     }
     OpenResults& open = state.conn->openResults;
+    if (state.owned) {
+        const SQLRETURN rc = fetchOwned(state, orientation, fetchOffset(state, kind, orientation, offset),
+                                        rowsetSize(state, kind),
+                                        [&](qint64* rows) { return call(rows, SQL_FETCH_NEXT, 0); });
+        if (rc == SQL_ERROR) {
+            open.risked();
+            reading.fetchFailed = true;
+        }
+        return rc;
+    }
     if (orientation != SQL_FETCH_NEXT) reading.rows = -1;
     if (const auto lost = open.lostBeforeFetch(state.conn->handle, state.handle, reading, orientation)) {
         state.setRecords(*lost);
@@ -534,7 +571,7 @@ SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
     }
     const bool scroll = reading.rows < 0 && open.mayAskServer(reading, orientation);
     qint64 rows = 1;
-    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, call(&rows));
+    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, call(&rows, orientation, offset));
     if (scroll && (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)) {
         const bool broughtRow = SQL_SUCCEEDED(rc) && rows > 0;
         if (const auto lost = open.lostAfterScroll(state.conn->handle, state.handle, reading, broughtRow)) {
@@ -555,18 +592,24 @@ SQLRETURN fetchNow(StmtState& state, SQLSMALLINT orientation, Call& call)
 // the driver may have to ask the server for the rows; every other fetch is
 // served from the rows the driver holds, at once.
 template <typename Call>
-SQLRETURN fetching(SQLHSTMT statement, AsyncCall kind, SQLSMALLINT orientation, Call call)
+SQLRETURN fetching(SQLHSTMT statement, AsyncCall kind, SQLSMALLINT orientation, SQLLEN offset, Call call)
 {
     StmtState* state = stmtStateInCall(statement);
     if (!state) {
         qint64 rows = 1;
-        return call(&rows);
+        return call(&rows, orientation, offset);
     }
     if (state->asyncCall != AsyncCall::None) return collect(*state, kind, fetchGrace);
     if (busy(state->conn)) return busyError(state);
-    if (!state->asyncEnabled || !state->conn->openResults.mayAskServer(state->reading, orientation))
-        return fetchNow(*state, orientation, call);
-    startOnWorker(*state, kind, [state, orientation, call]() mutable { return fetchNow(*state, orientation, call); });
+    const bool mayAskServer =
+        state->owned ? !state->reading.fetchFailed &&
+                           !answeredAtOnce(*state, orientation, fetchOffset(*state, kind, orientation, offset),
+                                                rowsetSize(*state, kind))
+                     : state->conn->openResults.mayAskServer(state->reading, orientation);
+    if (!state->asyncEnabled || !mayAskServer) return fetchNow(*state, kind, orientation, offset, call);
+    startOnWorker(*state, kind, [state, kind, orientation, offset, call]() mutable {
+        return fetchNow(*state, kind, orientation, offset, call);
+    });
     return collect(*state, kind, fetchGrace);
 }
 
@@ -723,6 +766,7 @@ SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
     if (handleType == SQL_HANDLE_STMT) {
         const auto state = stmtState(handle);
         settle(state);
+        if (state) closeOwnedCursor(*state);
         if (state) state->conn->openResults.closed(handle);
         if (state) state->conn->handedOutCursors.forget(handle);
     }
@@ -952,9 +996,19 @@ SQLRETURN SQLGetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
     case SqlModeAttr: own = state->sqlMode; break;
     case ParameterDirectionAttr: own = state->parameterDirection; break;
     case KeysetAttr: own = state->keyset; break;
-    default:
-        return keep(state.get(), SQL_HANDLE_STMT, statement,
-                    ::SQLGetStmtAttrW(statement, attribute, value, bufferLength, length));
+    case SQL_ATTR_CURSOR_TYPE:
+        if (state->owned) {
+            own = state->owned->cursorType;
+            break;
+        }
+        [[fallthrough]];
+    default: {
+        const SQLRETURN rc = keep(state.get(), SQL_HANDLE_STMT, statement,
+                                  ::SQLGetStmtAttrW(statement, attribute, value, bufferLength, length));
+        if (state->owned && value && SQL_SUCCEEDED(rc) && attribute == SQL_ATTR_ROW_NUMBER)
+            *static_cast<SQLULEN*>(value) = ownedRowNumber(*state, *static_cast<SQLULEN*>(value));
+        return rc;
+    }
     }
     if (value) *static_cast<SQLULEN*>(value) = *own;
     if (length) *length = sizeof(SQLULEN);
@@ -971,7 +1025,12 @@ SQLRETURN SQLGetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER va
 SQLRETURN SQLGetStmtOption(SQLHSTMT statement, SQLUSMALLINT option, SQLPOINTER value)
 {
     if (option == SQL_ASYNC_ENABLE || option == SqlModeAttr) return SQLGetStmtAttrW(statement, option, value, 0, nullptr);
-    return onStatement(statement, [&] { return ::SQLGetStmtOption(statement, option, value); });
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLGetStmtOption(statement, option, value); });
+    // Row numbers and bookmarks of a window count the rows before it.
+    const StmtState* state = stmtStateInCall(statement);
+    if (state && state->owned && value && SQL_SUCCEEDED(rc) && (option == SQL_ROW_NUMBER || option == SQL_GET_BOOKMARK))
+        *static_cast<SQLULEN*>(value) = ownedRowNumber(*state, *static_cast<SQLULEN*>(value));
+    return rc;
 }
 
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length)
@@ -1050,6 +1109,7 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
     if (state && state->asyncCall != AsyncCall::None) settle(state);
     if (state) state->pieces = {};
     if (state && option == SQL_CLOSE) {
+        closeOwnedCursor(*state);
         state->conn->openResults.closed(statement);
         state->identity.resultClosed();
     }
@@ -1058,6 +1118,13 @@ SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 
 SQLRETURN SQLCloseCursor(SQLHSTMT statement)
 {
+    if (StmtState* state = stmtStateInCall(statement); state && state->owned && !busy(state->conn)) {
+        closeOwnedCursor(*state);
+        state->conn->openResults.closed(statement);
+        state->identity.resultClosed();
+        state->clearRecords();
+        return SQL_SUCCESS;
+    }
     const SQLRETURN rc = onStatement(statement, [&] { return ::SQLCloseCursor(statement); }, true);
     if (StmtState* state = stmtStateInCall(statement); state && SQL_SUCCEEDED(rc)) {
         state->conn->openResults.closed(statement);
@@ -1105,9 +1172,14 @@ SQLRETURN SQLColAttributeW(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT
     return rc;
 }
 
+// The count of a result read through windows is as unknown as the driver's
+// own cursor leaves it.
 SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* count)
 {
-    return onStatement(statement, [&] { return ::SQLRowCount(statement, count); });
+    const SQLRETURN rc = onStatement(statement, [&] { return ::SQLRowCount(statement, count); });
+    if (const StmtState* state = stmtStateInCall(statement); state && state->owned && count && SQL_SUCCEEDED(rc))
+        *count = -1;
+    return rc;
 }
 
 SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
@@ -1122,21 +1194,23 @@ SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
 // that started it has returned. Repeating the call collects its outcome.
 SQLRETURN SQLFetch(SQLHSTMT statement)
 {
-    return fetching(statement, AsyncCall::Fetch, SQL_FETCH_NEXT, [statement](qint64*) { return ::SQLFetch(statement); });
+    return fetching(statement, AsyncCall::Fetch, SQL_FETCH_NEXT, 0,
+                    [statement](qint64*, SQLSMALLINT, SQLLEN) { return ::SQLFetch(statement); });
 }
 
 SQLRETURN SQLFetchScroll(SQLHSTMT statement, SQLSMALLINT orientation, SQLLEN offset)
 {
-    return fetching(statement, AsyncCall::FetchScroll, orientation,
-                    [=](qint64*) { return ::SQLFetchScroll(statement, orientation, offset); });
+    return fetching(statement, AsyncCall::FetchScroll, orientation, offset,
+                    [=](qint64*, SQLSMALLINT move, SQLLEN by) { return ::SQLFetchScroll(statement, move, by); });
 }
 
 SQLRETURN SQLExtendedFetch(SQLHSTMT statement, SQLUSMALLINT orientation, SQLLEN offset, SQLULEN* rowCount,
                            SQLUSMALLINT* rowStatus)
 {
-    return fetching(statement, AsyncCall::ExtendedFetch, SQLSMALLINT(orientation), [=](qint64* rows) {
+    return fetching(statement, AsyncCall::ExtendedFetch, SQLSMALLINT(orientation), offset,
+                    [=](qint64* rows, SQLSMALLINT move, SQLLEN by) {
         SQLULEN fetched = 0;
-        const SQLRETURN rc = ::SQLExtendedFetch(statement, orientation, offset, &fetched, rowStatus);
+        const SQLRETURN rc = ::SQLExtendedFetch(statement, SQLUSMALLINT(move), by, &fetched, rowStatus);
         if (rowCount) *rowCount = fetched;
         *rows = qint64(fetched);
         return rc;

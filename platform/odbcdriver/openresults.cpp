@@ -66,6 +66,7 @@ void OpenResults::opened(SQLHDBC connection, SQLHSTMT statement, bool throughCur
 {
     std::lock_guard lock(mutex_);
     open_.insert(statement);
+    connection_ = connection;
     if (throughCursor && blockRows_ > 0 && autoCommitOn(connection)) implicitTransaction_ = true;
 }
 
@@ -73,8 +74,13 @@ void OpenResults::closed(SQLHSTMT statement)
 {
     std::lock_guard lock(mutex_);
     open_.erase(statement);
-    // The driver commits when it closes the last cursor.
-    if (open_.empty()) implicitTransaction_ = false;
+    if (!open_.empty()) return;
+    // The driver commits when it closes the last cursor, but not in a
+    // transaction the layer began.
+    if (ownTransaction_ && implicitTransaction_ && autoCommitOn(connection_))
+        runInternal(connection_, QStringLiteral("COMMIT"));
+    implicitTransaction_ = false;
+    ownTransaction_ = false;
 }
 
 void OpenResults::clear()
@@ -82,6 +88,7 @@ void OpenResults::clear()
     std::lock_guard lock(mutex_);
     open_.clear();
     implicitTransaction_ = false;
+    ownTransaction_ = false;
 }
 
 bool OpenResults::protect(SQLHDBC connection, DiagRecords* errors)
@@ -90,13 +97,30 @@ bool OpenResults::protect(SQLHDBC connection, DiagRecords* errors)
     if (!implicitTransaction_ || !autoCommitOn(connection)) return true;
     if (!runInternal(connection, QStringLiteral("COMMIT"), errors)) return false;
     implicitTransaction_ = false;
+    ownTransaction_ = false;
     return true;
+}
+
+bool OpenResults::protectOthers(SQLHDBC connection, SQLHSTMT statement, DiagRecords* errors)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!implicitTransaction_ || (open_.size() == 1 && open_.count(statement) == 1)) return true;
+    }
+    return protect(connection, errors);
+}
+
+void OpenResults::beganTransaction()
+{
+    std::lock_guard lock(mutex_);
+    ownTransaction_ = true;
 }
 
 void OpenResults::transactionEnded()
 {
     std::lock_guard lock(mutex_);
     implicitTransaction_ = false;
+    ownTransaction_ = false;
 }
 
 ResultReading OpenResults::reading(bool throughCursor) const
@@ -119,7 +143,7 @@ std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT
         reading.knownAlive = risks;
         return std::nullopt;
     }
-    return lostResult(QStringLiteral("the transaction that held its cursor ended (a ROLLBACK or a failed statement)"));
+    return cursorLost();
 }
 
 std::optional<DiagRecords> OpenResults::lostAfterScroll(SQLHDBC connection, SQLHSTMT statement,
@@ -133,6 +157,11 @@ std::optional<DiagRecords> OpenResults::lostAfterScroll(SQLHDBC connection, SQLH
                                                      "read; reconnect and run the statement again"))};
     if (broughtRow) return std::nullopt;
     return checkCursor(connection, statement, reading);
+}
+
+DiagRecords OpenResults::cursorLost()
+{
+    return lostResult(QStringLiteral("the transaction that held its cursor ended (a ROLLBACK or a failed statement)"));
 }
 
 DiagRecords OpenResults::failedBefore()

@@ -91,6 +91,7 @@ public:
     // Rows per block of the connection's declare/fetch mode; 0 when results
     // are read whole.
     void setBlockRows(qint64 rows);
+    qint64 blockRows() const { return blockRows_.load(std::memory_order_relaxed); }
     // `statement` now holds a result of a successful execution.
     void opened(SQLHDBC connection, SQLHSTMT statement, bool throughCursor);
     void closed(SQLHSTMT statement);
@@ -101,6 +102,14 @@ public:
     // implicit transaction when it holds open results (auto commit on only).
     // False with the server's records when that commit fails.
     bool protect(SQLHDBC connection, DiagRecords* errors);
+    // Before a statement of the layer's own on the cursor of `statement` (see
+    // scrollcursor.h): commits the implicit transaction when it holds other
+    // open results too, which that statement's failure would end with it.
+    bool protectOthers(SQLHDBC connection, SQLHSTMT statement, DiagRecords* errors);
+    // The layer began the implicit transaction itself (see scrollcursor.h):
+    // the driver takes it for the caller's and never commits it, so closing
+    // the last open result does.
+    void beganTransaction();
     // A statement ran unprotected (the user's COMMIT or ROLLBACK): the driver
     // has ended its implicit transaction.
     void transactionEnded();
@@ -124,6 +133,8 @@ public:
 
     // The error records of a fetch after one of the same result failed.
     static DiagRecords failedBefore();
+    // The error records of a fetch whose cursor the server no longer has.
+    static DiagRecords cursorLost();
 
     // Before a fetch of `statement` in `orientation`: the error records when
     // the fetch may need rows of a cursor that no longer exists (asked only
@@ -158,6 +169,8 @@ private:
     mutable std::mutex mutex_;
     std::set<SQLHSTMT> open_;
     bool implicitTransaction_ = false;  // auto commit on, a cursor declared since the last commit
+    bool ownTransaction_ = false;       // the layer began it (see beganTransaction)
+    SQLHDBC connection_ = SQL_NULL_HDBC;
     std::atomic<qint64> blockRows_{0};
     std::atomic<std::uint64_t> risks_{0};
 };

@@ -289,3 +289,126 @@ TEST_F(OpenResultTest, AUsersRollbackLosesAScrolledResultAndTheNextJumpSaysSo)
     EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_LAST, 0, &fetched, &status), SQL_ERROR);
     EXPECT_EQ(firstError(result).state, "24000");
 }
+
+namespace {
+
+// A jump back to the first rows of a scrolled result, with what ran beside
+// it on the connection after the result reached its end.
+struct JumpCase {
+    const char* name;
+    const char* beside;  // nullptr: nothing
+    SQLUSMALLINT move;
+    SQLLEN offset;
+    SQLLEN firstRow;
+};
+
+class JumpToTheFirstRows : public OpenResultTest, public ::testing::WithParamInterface<JumpCase> {};
+
+constexpr SQLULEN RowsetRows = 5;
+
+}  // namespace
+
+TEST_P(JumpToTheFirstRows, BringsThemWithTheirNumbersAndBookmarks)
+{
+    const JumpCase& c = GetParam();
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        D::SQLSetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0)));
+    ASSERT_TRUE(SQL_SUCCEEDED(D::SQLSetStmtAttr(result, SQL_ATTR_USE_BOOKMARKS, reinterpret_cast<SQLPOINTER>(SQL_UB_ON), 0)));
+    ASSERT_TRUE(SQL_SUCCEEDED(D::SQLSetStmtAttr(result, SQL_ROWSET_SIZE, reinterpret_cast<SQLPOINTER>(RowsetRows), 0)));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        execDirect(result, QStringLiteral("SELECT g, 'row ' || g FROM generate_series(1, %1) g").arg(TotalRows))));
+    SQLINTEGER values[RowsetRows] = {};
+    SQLLEN indicators[RowsetRows] = {};
+    ASSERT_TRUE(SQL_SUCCEEDED(D::SQLBindCol(result, 1, SQL_C_SLONG, values, 0, indicators)));
+    SQLULEN fetched = 0;
+    SQLUSMALLINT status[RowsetRows] = {};
+    ASSERT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_LAST, 0, &fetched, status), SQL_SUCCESS);
+    ASSERT_EQ(values[RowsetRows - 1], TotalRows);
+    if (c.beside) execDirect(other, QString::fromUtf8(c.beside));
+    D::SQLFreeStmt(other, SQL_CLOSE);
+
+    ASSERT_EQ(D::SQLExtendedFetch(result, c.move, c.offset, &fetched, status), SQL_SUCCESS);
+    ASSERT_EQ(fetched, RowsetRows);
+    for (SQLULEN i = 0; i < RowsetRows; ++i) {
+        EXPECT_EQ(values[i], c.firstRow + SQLLEN(i)) << i;
+        EXPECT_EQ(status[i], SQL_ROW_SUCCESS) << i;
+    }
+    SQLULEN number = 0;
+    ASSERT_EQ(D::SQLGetStmtOption(result, SQL_ROW_NUMBER, &number), SQL_SUCCESS);
+    EXPECT_EQ(number, SQLULEN(c.firstRow));
+    // The third row of the rowset: its value, number and bookmark, which
+    // brings it back from elsewhere.
+    ASSERT_EQ(D::SQLSetPos(result, 3, SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_SUCCESS);
+    char text[16] = {};
+    ASSERT_EQ(D::SQLGetData(result, 2, SQL_C_CHAR, text, sizeof text, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(QString::fromUtf8(text), QStringLiteral("row %1").arg(c.firstRow + 2));
+    ASSERT_EQ(D::SQLGetStmtOption(result, SQL_ROW_NUMBER, &number), SQL_SUCCESS);
+    EXPECT_EQ(number, SQLULEN(c.firstRow + 2));
+    SQLULEN bookmark = 0;
+    ASSERT_EQ(D::SQLGetStmtOption(result, SQL_GET_BOOKMARK, &bookmark), SQL_SUCCESS);
+    ASSERT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_LAST, 0, &fetched, status), SQL_SUCCESS);
+    ASSERT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_BOOKMARK, SQLLEN(bookmark), &fetched, status), SQL_SUCCESS);
+    EXPECT_EQ(values[0], c.firstRow + 2);
+    ASSERT_EQ(D::SQLGetStmtOption(result, SQL_ROW_NUMBER, &number), SQL_SUCCESS);
+    EXPECT_EQ(number, SQLULEN(c.firstRow + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterTheEnd, JumpToTheFirstRows,
+    ::testing::Values(JumpCase{"First", nullptr, SQL_FETCH_FIRST, 0, 1},
+                      JumpCase{"FirstAfterACommittedStatement", "CREATE TEMP TABLE beside_the_result (a integer)",
+                               SQL_FETCH_FIRST, 0, 1},
+                      JumpCase{"AbsoluteOneAfterAFailedStatement", "DROP TABLE no_such_table_here", SQL_FETCH_ABSOLUTE,
+                               1, 1},
+                      JumpCase{"NearTheStartAfterACommittedStatement", "SET application_name = 'beside the result'",
+                               SQL_FETCH_ABSOLUTE, 7, 7},
+                      JumpCase{"BackFromTheEndAfterAFailedStatement", "SELEC 1", SQL_FETCH_RELATIVE,
+                               4 - (TotalRows - SQLLEN(RowsetRows) + 1), 4},
+                      JumpCase{"FromTheEndAfterAFailedQuery", "/* x */ SELECT 1/0", SQL_FETCH_ABSOLUTE,
+                               -TotalRows, 1},
+                      JumpCase{"FirstAfterAFailedCursor", "SELECT 1/0 FROM generate_series(1, 2)", SQL_FETCH_FIRST, 0,
+                               1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenResultTest, AJumpAfterTheBackendWasTerminatedFailsClearlyAndBringsNoRow)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        D::SQLSetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_KEYSET_DRIVEN), 0)));
+    openResult();
+    SQLINTEGER g = -1;
+    SQLLEN indicator = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(D::SQLBindCol(result, 1, SQL_C_SLONG, &g, 0, &indicator)));
+    SQLULEN fetched = 0;
+    SQLUSMALLINT status = 0;
+    ASSERT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_LAST, 0, &fetched, &status), SQL_SUCCESS);
+    ASSERT_EQ(g, TotalRows);
+    const QString pid = value("SELECT pg_backend_pid()");
+    ASSERT_FALSE(TessaryTest::adminSql("SELECT pg_terminate_backend(" + pid + ")").isNull());
+    // The jump fails with the lost connection, and so does every fetch after it.
+    g = -1;
+    fetched = 0;
+    EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_FIRST, 0, &fetched, &status), SQL_ERROR);
+    EXPECT_EQ(firstError(result).native, D::NativeConnectionLost);
+    EXPECT_EQ(D::SQLExtendedFetch(result, SQL_FETCH_NEXT, 0, &fetched, &status), SQL_ERROR);
+    EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(g, -1);
+    EXPECT_EQ(D::SQLFreeStmt(result, SQL_CLOSE), SQL_SUCCESS);
+}
+
+TEST_F(OpenResultTest, AScrollableResultReadForwardComesWholeInOrderAndClosingItEndsItsTransaction)
+{
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        D::SQLSetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0)));
+    openResult();
+    SQLLEN count = 0;
+    ASSERT_EQ(D::SQLRowCount(result, &count), SQL_SUCCESS);
+    EXPECT_EQ(count, -1) << "the count is unknown until the end is read";
+    expectTheRestFrom(1);
+    ASSERT_EQ(D::SQLFreeStmt(result, SQL_CLOSE), SQL_SUCCESS);
+    SQLULEN cursorType = 0;
+    ASSERT_EQ(D::SQLGetStmtAttr(result, SQL_ATTR_CURSOR_TYPE, &cursorType, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(cursorType, SQLULEN(SQL_CURSOR_STATIC));
+    EXPECT_EQ(value("SELECT count(*) FROM pg_cursors WHERE statement NOT LIKE '%pg_cursors%'"), "0");
+    EXPECT_EQ(value("SELECT CASE WHEN now() = statement_timestamp() THEN 'none' ELSE 'open' END"), "none")
+        << "a transaction is still open";
+}
