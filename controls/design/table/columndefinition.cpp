@@ -1,6 +1,8 @@
 #include "controls/design/table/columndefinition.h"
 
+#include "controls/design/common.h"
 #include "controls/design/reporter.h"
+#include "controls/design/table/columninput.h"
 #include "controls/design/table/columnrules.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
@@ -9,6 +11,8 @@
 #include "util/prompt.h"
 #include "util/twips.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -48,6 +52,13 @@ ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefini
     guarded(source, "UserControl_Initialize", [&] {
         buildGrid();
         buildButtons();
+        txtInputLine_ = new QLineEdit(this);
+        txtInputLine_->setObjectName(QStringLiteral("txtInputLine"));
+        txtInputLine_->hide();
+        txtInputLine_->installEventFilter(this);
+        Common::upperCaseNameBox(
+            *txtInputLine_, [this] { return Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
+            "txtInputLine_Change");
     });
 }
 
@@ -86,9 +97,15 @@ void ColumnDefinitionControl::buildGrid()
     });
     connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::Click, this, [this] {
         guarded(source, "grdColumnDefinition_Click", [&] {
-            if (grdColumnDefinition_->MouseCol() == gcRowNumber && grdColumnDefinition_->MouseRow() >= 1)
+            const int row = grdColumnDefinition_->MouseRow();
+            const int col = grdColumnDefinition_->MouseCol();
+            if (row < 1 || col < 0)
+                return;
+            if (col == gcRowNumber)
                 selectRows(std::min(grdColumnDefinition_->Row(), grdColumnDefinition_->RowSel()),
                            std::max(grdColumnDefinition_->Row(), grdColumnDefinition_->RowSel()));
+            else
+                enterCell(row, col);
         });
     });
 }
@@ -201,7 +218,10 @@ void ColumnDefinitionControl::enterFocusBackward()
     guarded(source, "enterFocusBackward", [&] { buttons_[RemoveColumn]->setFocus(); });
 }
 
-void ColumnDefinitionControl::closeInputWidgets() {}
+void ColumnDefinitionControl::closeInputWidgets()
+{
+    guarded(source, "closeInputWidgets", [&] { txtInputLine_->hide(); });
+}
 
 void ColumnDefinitionControl::makeColumnNamesUpperCase()
 {
@@ -664,6 +684,138 @@ void ColumnDefinitionControl::enterCell(int row, int col)
         return;
     clearSelection();
     setCurrent(row, col);
+    if (col == gcName || col == gcDimension)
+        showInputLine();
+}
+
+// --- the input line ---
+
+void ColumnDefinitionControl::showInputLine()
+{
+    const QString type = grdColumnDefinition_->TextMatrix(currentRow_, gcDataType);
+    inputMask_ = currentCol_ == gcDimension ? ColumnInput::dimMask(type) : QString();
+    inputMaxLength_ = currentCol_ == gcDefault
+                          ? ColumnInput::defaultMaxLength(type, grdColumnDefinition_->TextMatrix(currentRow_, gcDimension))
+                          : ColumnInput::longestInput;
+    const QString text = grdColumnDefinition_->Text();
+    if (text.isEmpty())
+        ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
+    txtInputLine_->setText(text);
+    txtInputLine_->selectAll();
+    const QRect grid = grdColumnDefinition_->geometry();
+    const QRect cell = TessaryUtil::Twips::toPixels(grdColumnDefinition_->CellLeft(), grdColumnDefinition_->CellTop(),
+                                                    grdColumnDefinition_->CellWidth(),
+                                                    grdColumnDefinition_->CellHeight());
+    txtInputLine_->setGeometry(cell.translated(grid.topLeft()));
+    txtInputLine_->show();
+    txtInputLine_->raise();
+    txtInputLine_->setFocus();
+}
+
+bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtInputLine_ && event->type() == QEvent::KeyPress)
+        return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(static_cast<QKeyEvent*>(event)); },
+                       false);
+    return ColumnDefinition::eventFilter(watched, event);
+}
+
+bool ColumnDefinitionControl::inputLineKey(QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (checkRules()) {
+            commitInputLine();
+            txtInputLine_->hide();
+            grdColumnDefinition_->setFocus();
+        }
+        return true;
+    case Qt::Key_Escape:
+        txtInputLine_->hide();
+        grdColumnDefinition_->setFocus();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    case Qt::Key_Backspace:
+        if (txtInputLine_->hasSelectedText()) {
+            txtInputLine_->del();
+            txtInputLine_->end(false);
+            return true;
+        }
+        return false;
+    default:
+        ColumnInput::applyMask(*txtInputLine_, inputMask_, inputMaxLength_);
+        return false;
+    }
+}
+
+bool ColumnDefinitionControl::checkRules()
+{
+    return guarded(source, "checkRules", [&] {
+        const QString text = txtInputLine_->text();
+        ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
+        if (currentCol_ == gcName) {
+            QStringList others;
+            for (int row = 1; row < grdColumnDefinition_->Rows(); ++row)
+                if (row != currentRow_)
+                    others.append(grdColumnDefinition_->TextMatrix(row, gcName));
+            if (ColumnRules::nameTaken(text, others)) {
+                warn(QStringLiteral("The entered column name already exists."), QStringLiteral("Double Column Name"));
+                txtInputLine_->setFocus();
+                txtInputLine_->selectAll();
+                return false;
+            }
+        } else if (currentCol_ == gcDimension) {
+            const ColumnRules::DimensionCheck check =
+                ColumnRules::checkDimension(grdColumnDefinition_->TextMatrix(currentRow_, gcDataType), text);
+            if (!check.valid) {
+                warn(check.message, QString::fromLatin1(ColumnRules::invalidValueTitle));
+                grdColumnDefinition_->setFocus();
+                return false;
+            }
+            txtInputLine_->setText(check.text);
+        }
+        return true;
+    }, true);
+}
+
+void ColumnDefinitionControl::commitInputLine()
+{
+    const std::int32_t column = Plinthos::table_column(tableDef_, currentRow_ - 1);
+    const QString text = txtInputLine_->text();
+    const bool keyRow = grdColumnDefinition_->TextMatrix(currentRow_, gcKey).startsWith(yes);
+    if (currentCol_ == gcDimension && keyRow)
+        keyLength_ -= rowSize(currentRow_);
+    grdColumnDefinition_->setTextMatrix(currentRow_, currentCol_, text);
+    if (currentCol_ == gcDimension && keyRow)
+        keyLength_ += rowSize(currentRow_);
+    if (currentCol_ == gcName) {
+        QString oldName = Plinthos::column_name(column);
+        if (Plinthos::table_caseSensitive(tableDef_) != 1)
+            oldName = oldName.toUpper();
+        Plinthos::column_setName(column, text);
+        emit CheckValidColumns();
+        columnChanged(oldName, text);
+    } else if (currentCol_ == gcDimension) {
+        commitDimension(column, text);
+    } else if (currentCol_ == gcDefault) {
+        Plinthos::column_setDefaultValue(column, text == nullText_ ? QString() : text);
+    }
+}
+
+void ColumnDefinitionControl::commitDimension(std::int32_t column, const QString& text)
+{
+    Plinthos::column_setDimension(column, text);
+    const QString defaultText = grdColumnDefinition_->TextMatrix(currentRow_, gcDefault);
+    if (text.isEmpty() || text.split(u',').first().toInt() < defaultText.size()) {
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcDefault, nullText_);
+        // The cell no longer shows the default, so the column has none.
+        Plinthos::column_setDefaultValue(column, QString());
+    }
 }
 
 }  // namespace TessaryCDCon

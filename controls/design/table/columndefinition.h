@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 
 namespace PlatformFlexGrid {
@@ -91,6 +92,8 @@ public:
 
     // --- state ---
     PlatformFlexGrid::FlexGrid* grid() const { return grdColumnDefinition_; }
+    // The input line of the Name and Dim cells, open over the current cell.
+    QLineEdit* inputLine() const { return txtInputLine_; }
     QPushButton* button(Button which) const { return buttons_[which]; }
     bool isLocked(int row, int col) const;
     int keyLength() const { return keyLength_; }
@@ -105,6 +108,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using RowLocks = std::array<bool, gridColumnCount>;
@@ -129,8 +133,15 @@ private:
     void renameIn(std::int32_t table, const QString& oldName, const QString& newName, bool raise);
     bool alterMode() const;
     void setCurrent(int row, int col);
-    // Makes the cell current, where its editor opens.
+    // Makes the cell current and opens its editor.
     void enterCell(int row, int col);
+    void showInputLine();
+    bool inputLineKey(QKeyEvent* key);
+    // Checks the input line's text for the current cell: false when a
+    // message refused it.
+    bool checkRules();
+    void commitInputLine();
+    void commitDimension(std::int32_t column, const QString& text);
 
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
@@ -151,8 +162,12 @@ private:
     int selectionCount_ = 0;
     // Indexed by grid row; row 0 stands for the header and is never read.
     std::vector<RowLocks> lockedCells_;
+    // What the input line takes at its first editing key.
+    QString inputMask_;
+    int inputMaxLength_ = 64;
 
     PlatformFlexGrid::FlexGrid* grdColumnDefinition_ = nullptr;
+    QLineEdit* txtInputLine_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};
 };
 

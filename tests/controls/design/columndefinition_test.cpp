@@ -6,8 +6,11 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -411,4 +414,101 @@ TEST(ColumnDefinition, RenameReachesConditionsOfAllConstraintsKeepingTheirAlterT
     EXPECT_EQ(Plinthos::condition_column(onAB), QStringLiteral("AB"));
     const std::int32_t old = Plinthos::table_constraint(editor.table.oldTableDef(), 1);
     EXPECT_EQ(Plinthos::condition_column(Plinthos::constraint_condition(old, 1)), QStringLiteral("B"));
+}
+
+namespace {
+
+// Clicks the middle of a data cell, as a person would.
+void clickCell(const Editor& editor, int row, int col)
+{
+    PlatformFlexGrid::FlexGrid& grid = editor.grid();
+    QWidget* viewport = grid.view()->viewport();
+    const QPoint inGrid = TessaryUtil::Twips::toPixels(grid.ColPos(col), grid.RowPos(row), grid.ColWidth(col),
+                                                       grid.RowHeight(row))
+                              .center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, inGrid));
+}
+
+// Opens the cell, types the text over the selected old one and presses Enter.
+void typeInto(Editor& editor, int row, int col, const QString& text)
+{
+    clickCell(editor, row, col);
+    QLineEdit* line = editor.columns.inputLine();
+    ASSERT_TRUE(line->isVisible());
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+
+}  // namespace
+
+TEST(ColumnDefinition, ADimCommitThatHidesTheDefaultAlsoDropsItFromTheGenerator)
+{
+    struct Case {
+        const char* dim;
+        const char* shown;
+        const char* stored;
+    };
+    for (const Case each : {Case{"5", "<null>", ""}, Case{"10", "'abcde'", "'abcde'"}}) {
+        SCOPED_TRACE(each.dim);
+        Editor editor;
+        editor.load({{"A", "Varchar", "20"}});
+        Plinthos::column_setDefaultValue(editor.column(1), QStringLiteral("'abcde'"));
+        editor.columns.updateColumnDefinition();
+        typeInto(editor, 1, Col::gcDimension, QLatin1String(each.dim));
+        EXPECT_EQ(editor.cell(1, Col::gcDimension), QLatin1String(each.dim));
+        EXPECT_EQ(Plinthos::column_dimension(editor.column(1)), QLatin1String(each.dim));
+        EXPECT_EQ(editor.cell(1, Col::gcDefault), QLatin1String(each.shown));
+        EXPECT_EQ(Plinthos::column_defaultValue(editor.column(1)), QLatin1String(each.stored));
+        EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+    }
+}
+
+TEST(ColumnDefinition, CommittedNamesAreCheckedStoredAndCarriedOn)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}, {"B", "Integer"}});
+    const std::int32_t condition = Plinthos::constraint_addCondition(Plinthos::table_addConstraint(editor.def()));
+    Plinthos::condition_setColumn(condition, QStringLiteral("A"));
+    QSignalSpy valid(&editor.columns, &Col::CheckValidColumns);
+    QSignalSpy updated(&editor.columns, &Col::UpdateConstraint);
+
+    typeInto(editor, 1, Col::gcName, QStringLiteral("b"));
+    EXPECT_EQ(editor.messages(), QStringList{"Double Column Name: The entered column name already exists."});
+    EXPECT_TRUE(editor.columns.inputLine()->isVisible());
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+    EXPECT_EQ(valid.count(), 0);
+
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
+    typeInto(editor, 1, Col::gcName, QStringLiteral("c"));
+    EXPECT_EQ(editor.generatorNames(), QStringList({"C", "B"}));
+    EXPECT_EQ(editor.cell(1, Col::gcName), QStringLiteral("C"));
+    EXPECT_EQ(valid.count(), 1);
+    EXPECT_EQ(Plinthos::condition_column(condition), QStringLiteral("C"));
+    EXPECT_EQ(updated.count(), 1);
+}
+
+TEST(ColumnDefinition, DimOutOfRangeIsRefusedAndAKeyRowKeepsItsLength)
+{
+    Editor editor;
+    editor.load({{"A", "Varchar", "10", 1}});
+    EXPECT_EQ(editor.columns.keyLength(), 11);
+    typeInto(editor, 1, Col::gcDimension, QStringLiteral("8001"));
+    ASSERT_EQ(editor.prompt.records().size(), 1);
+    EXPECT_EQ(editor.prompt.records()[0].title, QStringLiteral("Invalid value"));
+    EXPECT_EQ(Plinthos::column_dimension(editor.column(1)), QStringLiteral("10"));
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
+    typeInto(editor, 1, Col::gcDimension, QStringLiteral("20"));
+    EXPECT_EQ(editor.columns.keyLength(), 21);
+}
+
+TEST(ColumnDefinition, ALockedCellOpensNothingOnAClick)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}});
+    clickCell(editor, 1, Col::gcDimension);
+    EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+    clickCell(editor, 1, Col::gcName);
+    EXPECT_TRUE(editor.columns.inputLine()->isVisible());
+    EXPECT_EQ(editor.columns.inputLine()->selectedText(), QStringLiteral("A"));
 }
