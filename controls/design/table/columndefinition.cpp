@@ -7,6 +7,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -56,6 +58,9 @@ ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefini
         txtInputLine_->setObjectName(QStringLiteral("txtInputLine"));
         txtInputLine_->hide();
         txtInputLine_->installEventFilter(this);
+        grdColumnDefinition_->view()->installEventFilter(this);
+        for (QPushButton* button : buttons_)
+            button->installEventFilter(this);
         Common::upperCaseNameBox(
             *txtInputLine_, [this] { return Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
             "txtInputLine_Change");
@@ -94,6 +99,13 @@ void ColumnDefinitionControl::buildGrid()
     connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::RowColChange, this, [this] {
         currentRow_ = grdColumnDefinition_->Row();
         currentCol_ = grdColumnDefinition_->Col();
+    });
+    connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::MouseUp, this, [this](int button, int, double, double) {
+        guarded(source, "grdColumnDefinition_MouseUp", [&] {
+            closeInputWidgets();
+            if (button & PlatformKeys::vbRightButton)
+                emit popupTableMenu();
+        });
     });
     connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::Click, this, [this] {
         guarded(source, "grdColumnDefinition_Click", [&] {
@@ -714,10 +726,36 @@ void ColumnDefinitionControl::showInputLine()
 
 bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress &&
+        guarded(source, "UserControl_KeyDown", [&] { return shortcutKey(static_cast<QKeyEvent*>(event)); }, false))
+        return true;
     if (watched == txtInputLine_ && event->type() == QEvent::KeyPress)
         return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(static_cast<QKeyEvent*>(event)); },
                        false);
     return ColumnDefinition::eventFilter(watched, event);
+}
+
+bool ColumnDefinitionControl::shortcutKey(const QKeyEvent* key)
+{
+    const bool ctrlAlone = key->modifiers() == Qt::ControlModifier;
+    const int code = key->key();
+    const bool known = (ctrlAlone && (code == Qt::Key_N || code == Qt::Key_C || code == Qt::Key_I ||
+                                      code == Qt::Key_R)) ||
+                       (code == Qt::Key_Delete && key->modifiers() == Qt::NoModifier);
+    if (!known)
+        return false;
+    if (readOnly_)
+        return true;
+    closeInputWidgets();
+    if (code == Qt::Key_N)
+        appendNewColumn();
+    else if (code == Qt::Key_C)
+        copyColumns();
+    else if (code == Qt::Key_I)
+        buttons_[ImportColumn]->click();
+    else
+        removeColumns();
+    return true;
 }
 
 bool ColumnDefinitionControl::inputLineKey(QKeyEvent* key)

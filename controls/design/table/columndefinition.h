@@ -137,6 +137,8 @@ private:
     void enterCell(int row, int col);
     void showInputLine();
     bool inputLineKey(QKeyEvent* key);
+    // The shortcuts seen ahead of every child: true when one ran.
+    bool shortcutKey(const QKeyEvent* key);
     // Checks the input line's text for the current cell: false when a
     // message refused it.
     bool checkRules();

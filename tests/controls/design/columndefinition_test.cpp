@@ -512,3 +512,40 @@ TEST(ColumnDefinition, ALockedCellOpensNothingOnAClick)
     EXPECT_TRUE(editor.columns.inputLine()->isVisible());
     EXPECT_EQ(editor.columns.inputLine()->selectedText(), QStringLiteral("A"));
 }
+
+TEST(ColumnDefinition, ShortcutsActAheadOfTheChildWithCtrlAlone)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}});
+    QWidget* view = editor.grid().view();
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 2);
+    QLineEdit* line = editor.columns.inputLine();
+    ASSERT_TRUE(line->isVisible());
+    QTest::keyClick(line, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.dataRows(), 2);
+    EXPECT_TRUE(line->isVisible());
+    editor.columns.selectRows(1, 2);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 4);
+    editor.columns.selectRows(3, 4);
+    editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 2);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 2);
+}
+
+TEST(ColumnDefinition, ReadOnlyOpensNothingAndRunsNoShortcutButStillOffersTheMenu)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}});
+    editor.table.setControlReadOnly(true);
+    QSignalSpy menu(&editor.columns, &Col::popupTableMenu);
+    clickCell(editor, 1, Col::gcName);
+    EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+    QTest::keyClick(editor.grid().view(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 1);
+    QWidget* viewport = editor.grid().view()->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, viewport->rect().center());
+    EXPECT_EQ(menu.count(), 1);
+}
