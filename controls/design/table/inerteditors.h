@@ -19,19 +19,6 @@ public:
     void enterFocusBackward() override {}
 };
 
-class InertColumnDefinition : public Inert<ColumnDefinition> {
-public:
-    using Inert::Inert;
-
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo>) override {}
-    void setConnection(std::shared_ptr<TessaryDBL::Connection>) override {}
-    void setUnicodeDatabase(bool) override {}
-    void setDisablePopup(bool) override {}
-    void closeInputWidgets() override {}
-    void makeColumnNamesUpperCase() override {}
-    void updateColumnDefinition() override {}
-};
-
 class InertConstraintDefinition : public Inert<ConstraintDefinition> {
 public:
     using Inert::Inert;

@@ -1,0 +1,859 @@
+#include "controls/design/table/columndefinition.h"
+
+#include "controls/design/common.h"
+#include "controls/design/reporter.h"
+#include "controls/design/table/columninput.h"
+#include "controls/design/table/columnrules.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "platform/keycodes/keycodes.h"
+#include "platform/plinthos/plinthos.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace TessaryCDCon {
+
+namespace {
+
+constexpr char source[] = "ColumnDefinitionControl";
+constexpr int centreCentre = 4;
+constexpr int leftCentre = 1;
+constexpr int rowNumberWidth = 500;
+constexpr std::array<double, ColumnDefinitionControl::gridColumnCount> widthShares = {0,    0.20, 0.10, 0.04, 0.08,
+                                                                                      0.05, 0.11, 0.10, 0.08, 0.22};
+const QString yes = QStringLiteral("X");
+
+void warn(const QString& text, const QString& title)
+{
+    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
+}
+
+QString keyText(std::int32_t position)
+{
+    return position < 1 ? yes : QStringLiteral("X(%1)").arg(position);
+}
+
+QString flagText(std::uint8_t flag)
+{
+    return flag == 1 ? yes : QString();
+}
+
+}  // namespace
+
+ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefinition(parent)
+{
+    guarded(source, "UserControl_Initialize", [&] {
+        buildGrid();
+        buildButtons();
+        txtInputLine_ = new QLineEdit(this);
+        txtInputLine_->setObjectName(QStringLiteral("txtInputLine"));
+        txtInputLine_->hide();
+        txtInputLine_->installEventFilter(this);
+        grdColumnDefinition_->view()->installEventFilter(this);
+        for (QPushButton* button : buttons_)
+            button->installEventFilter(this);
+        Common::upperCaseNameBox(
+            *txtInputLine_, [this] { return Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
+            "txtInputLine_Change");
+    });
+}
+
+ColumnDefinitionControl::~ColumnDefinitionControl() = default;
+
+void ColumnDefinitionControl::buildGrid()
+{
+    grdColumnDefinition_ = new PlatformFlexGrid::FlexGrid(this);
+    grdColumnDefinition_->setObjectName(QStringLiteral("grdColumnDefinition"));
+    grdColumnDefinition_->setCols(gridColumnCount);
+    grdColumnDefinition_->setRows(1);
+    grdColumnDefinition_->setFixedRows(1);
+    grdColumnDefinition_->setFixedCols(1);
+    const QStringList headers = {QString(),
+                                 QStringLiteral("Name"),
+                                 QStringLiteral("Datatype"),
+                                 QStringLiteral("Dim"),
+                                 QStringLiteral("Code"),
+                                 QString(),
+                                 QStringLiteral("Not NULL"),
+                                 QStringLiteral("Default"),
+                                 QStringLiteral("Unique"),
+                                 QStringLiteral("Comment")};
+    for (int col = 0; col < gridColumnCount; ++col) {
+        grdColumnDefinition_->setColAlignment(col, col == gcComment ? leftCentre : centreCentre);
+        grdColumnDefinition_->setTextMatrix(0, col, headers[col]);
+        grdColumnDefinition_->setRow(0);
+        grdColumnDefinition_->setCol(col);
+        grdColumnDefinition_->setCellFontBold(true);
+    }
+    grdColumnDefinition_->setCol(1);
+    lockedCells_.resize(1);
+    connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::RowColChange, this, [this] {
+        currentRow_ = grdColumnDefinition_->Row();
+        currentCol_ = grdColumnDefinition_->Col();
+    });
+    connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::MouseUp, this, [this](int button, int, double, double) {
+        guarded(source, "grdColumnDefinition_MouseUp", [&] {
+            closeInputWidgets();
+            if (button & PlatformKeys::vbRightButton)
+                emit popupTableMenu();
+        });
+    });
+    connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::Click, this, [this] {
+        guarded(source, "grdColumnDefinition_Click", [&] {
+            const int row = grdColumnDefinition_->MouseRow();
+            const int col = grdColumnDefinition_->MouseCol();
+            if (row < 1 || col < 0)
+                return;
+            if (col == gcRowNumber)
+                selectRows(std::min(grdColumnDefinition_->Row(), grdColumnDefinition_->RowSel()),
+                           std::max(grdColumnDefinition_->Row(), grdColumnDefinition_->RowSel()));
+            else
+                enterCell(row, col);
+        });
+    });
+}
+
+void ColumnDefinitionControl::buildButtons()
+{
+    const std::array<QString, 6> captions = {QStringLiteral("&New Column"),    QStringLiteral("&Clone Column"),
+                                             QStringLiteral("&Import Column"), QStringLiteral("&Remove Column"),
+                                             QStringLiteral("\u2191"),         QStringLiteral("\u2193")};
+    const std::array<const char*, 6> names = {"cmdNewColumn",    "cmdCopyColumn", "cmdImportColumn",
+                                              "cmdRemoveColumn", "cmdMoveUp",     "cmdMoveDown"};
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i] = new QPushButton(captions[i], this);
+        buttons_[i]->setObjectName(QLatin1String(names[i]));
+    }
+    connect(buttons_[NewColumn], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdNewColumn_Click", [&] { appendNewColumn(); }); });
+    connect(buttons_[CloneColumn], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdCopyColumn_Click", [&] { copyColumns(); }); });
+    connect(buttons_[ImportColumn], &QPushButton::clicked, this, [this] {
+        guarded(source, "cmdImportColumn_Click", [&] {
+            pendingEditRow_ = Plinthos::table_hasValidColumns(tableDef_) == 1 ? grdColumnDefinition_->Rows() : 1;
+            emit ImportDefinition(QStringLiteral("Columns"));
+        });
+    });
+    connect(buttons_[RemoveColumn], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdRemoveColumn_Click", [&] { removeColumns(); }); });
+    connect(buttons_[MoveUp], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdMoveUp_Click", [&] { moveSelectionUp(); }); });
+    connect(buttons_[MoveDown], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdMoveDown_Click", [&] { moveSelectionDown(); }); });
+}
+
+void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
+{
+    ColumnDefinition::resizeEvent(event);
+    guarded(source, "UserControl_Resize", [&] {
+        const int width = TessaryUtil::Twips::fromPixelsX(event->size().width());
+        const int height = TessaryUtil::Twips::fromPixelsY(event->size().height());
+        const int buttonHeight = 375;
+        const int gridHeight = std::max(0, height - buttonHeight - 120);
+        grdColumnDefinition_->setGeometry(TessaryUtil::Twips::toPixels(0, 0, width, gridHeight));
+        grdColumnDefinition_->setColWidth(gcRowNumber, rowNumberWidth);
+        if (!event->oldSize().isValid() || event->oldSize().width() <= 0) {
+            const int dataWidth = grdColumnDefinition_->Width() - rowNumberWidth;
+            for (int col = 1; col < gridColumnCount; ++col)
+                grdColumnDefinition_->setColWidth(col, int(std::lround(dataWidth * widthShares[col])));
+        }
+        double left = 0;
+        for (size_t i = 0; i < buttons_.size(); ++i) {
+            const double buttonWidth = i < MoveUp ? 1695 : 495;
+            buttons_[i]->setGeometry(
+                TessaryUtil::Twips::toPixels(left, gridHeight + 120, buttonWidth, buttonHeight));
+            left += buttonWidth + 120;
+        }
+    });
+}
+
+// --- what the table editor sets ---
+
+void ColumnDefinitionControl::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    guarded(source, "p_SET globalInfo", [&] {
+        const bool first = !globalInfo_;
+        globalInfo_ = std::move(globalInfo);
+        if (globalInfo_ && globalInfo_->userProfile())
+            nullText_ = globalInfo_->userProfile()->repOfNullValue();
+        if (first)
+            internalAppendNewColumn(false);
+        Plinthos::table_resetDirty(tableDef_);
+    });
+}
+
+void ColumnDefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    connection_ = std::move(connection);
+}
+
+void ColumnDefinitionControl::setReadOnly(bool readOnly)
+{
+    guarded(source, "let readOnly", [&] {
+        readOnly_ = readOnly;
+        if (readOnly)
+            for (RowLocks& locks : lockedCells_)
+                locks.fill(true);
+        enableButtons();
+    });
+}
+
+bool ColumnDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFont)
+{
+    guarded(source, "setFont", [&] {
+        if (newFont)
+            grdColumnDefinition_->setFont(newFont->toQFont());
+    });
+    return false;
+}
+
+void ColumnDefinitionControl::enterFocusForward()
+{
+    guarded(source, "enterFocusForward", [&] {
+        grdColumnDefinition_->setFocus();
+        if (!disablePopup_)
+            enterCell(1, gcName);
+    });
+}
+
+void ColumnDefinitionControl::enterFocusBackward()
+{
+    guarded(source, "enterFocusBackward", [&] { buttons_[RemoveColumn]->setFocus(); });
+}
+
+void ColumnDefinitionControl::closeInputWidgets()
+{
+    guarded(source, "closeInputWidgets", [&] { txtInputLine_->hide(); });
+}
+
+void ColumnDefinitionControl::makeColumnNamesUpperCase()
+{
+    guarded(source, "makeColumnNamesUpperCase", [&] {
+        for (int row = 1; row < grdColumnDefinition_->Rows(); ++row)
+            grdColumnDefinition_->setTextMatrix(row, gcName, grdColumnDefinition_->TextMatrix(row, gcName).toUpper());
+    });
+}
+
+// --- filling ---
+
+void ColumnDefinitionControl::updateColumnDefinition()
+{
+    guarded(source, "updateColumnDefinition", [&] {
+        closeInputWidgets();
+        grdColumnDefinition_->setRedraw(false);
+        grdColumnDefinition_->setRows(1);
+        lockedCells_.assign(1, RowLocks{});
+        keyLength_ = 0;
+        const std::int32_t count = Plinthos::table_columnCount(tableDef_);
+        if (count > 0) {
+            grdColumnDefinition_->setRows(count + 1);
+            lockedCells_.resize(size_t(count) + 1);
+        } else {
+            internalAppendNewColumn(!bulkAppend_);
+        }
+        const std::int32_t mode = Plinthos::table_mode(tableDef_);
+        for (int row = 1; row <= Plinthos::table_columnCount(tableDef_); ++row) {
+            const std::int32_t column = Plinthos::table_column(tableDef_, row - 1);
+            setCurrent(row, gcName);
+            fillRow(row, column);
+            lockByType(row, column, mode);
+        }
+        grdColumnDefinition_->setRedraw(true);
+        enableButtons();
+        if (pendingEditRow_ != 0) {
+            enterCell(pendingEditRow_ < grdColumnDefinition_->Rows() ? pendingEditRow_ : 1, gcName);
+            pendingEditRow_ = 0;
+        }
+    });
+}
+
+void ColumnDefinitionControl::fillRow(int row, std::int32_t column)
+{
+    writeRowNumber(row);
+    QString name = Plinthos::column_name(column);
+    if (Plinthos::table_caseSensitive(tableDef_) == 0)
+        name = name.toUpper();
+    grdColumnDefinition_->setTextMatrix(row, gcName, name);
+    grdColumnDefinition_->setTextMatrix(row, gcDataType, Plinthos::column_dataType(column));
+    grdColumnDefinition_->setTextMatrix(row, gcDimension, Plinthos::column_dimension(column));
+    grdColumnDefinition_->setTextMatrix(row, gcCodeType, Plinthos::column_codeType(column));
+    if (Plinthos::column_key(column) == 1) {
+        grdColumnDefinition_->setTextMatrix(row, gcKey, keyText(Plinthos::column_keyPos(column)));
+        keyLength_ += rowSize(row);
+        grdColumnDefinition_->setTextMatrix(row, gcNotNull, yes);
+    } else {
+        grdColumnDefinition_->setTextMatrix(row, gcKey, QString());
+        grdColumnDefinition_->setTextMatrix(row, gcNotNull, flagText(Plinthos::column_notNull(column)));
+    }
+    const QString defaultValue = Plinthos::column_defaultValue(column);
+    grdColumnDefinition_->setTextMatrix(row, gcDefault, defaultValue.isEmpty() ? nullText_ : defaultValue);
+    grdColumnDefinition_->setTextMatrix(row, gcUnique, flagText(Plinthos::column_unique(column)));
+    grdColumnDefinition_->setTextMatrix(row, gcComment, Plinthos::column_comment(column));
+}
+
+void ColumnDefinitionControl::lockByType(int row, std::int32_t column, std::int32_t mode)
+{
+    RowLocks& locks = lockedCells_[size_t(row)];
+    locks.fill(false);
+    if (mode == 2) {
+        std::fill(locks.begin() + gcDataType, locks.end(), true);
+        return;
+    }
+    const bool alter = mode == 3;
+    const QString type = Plinthos::column_dataType(column);
+    if (type == QLatin1String("Integer") || type == QLatin1String("Smallint") || type == QLatin1String("Date") ||
+        type == QLatin1String("Time") || type == QLatin1String("Timestamp")) {
+        locks[gcDimension] = locks[gcCodeType] = true;
+    } else if (type == QLatin1String("Boolean") || type == QLatin1String("Long")) {
+        locks[gcDimension] = true;
+        locks[gcKey] = type == QLatin1String("Long");
+        locks[gcDataType] = locks[gcCodeType] = alter;
+    } else if (type == QLatin1String("Fixed") || type == QLatin1String("Float")) {
+        locks[gcCodeType] = true;
+    } else if (type.isEmpty()) {
+        locks[gcDimension] = locks[gcCodeType] = locks[gcDefault] = true;
+    }
+    if (Plinthos::column_key(column) == 1)
+        locks[gcNotNull] = locks[gcUnique] = true;
+    if (Plinthos::column_unique(column) == 1)
+        locks[gcKey] = true;
+    if (alter)
+        locks[gcUnique] = true;
+}
+
+void ColumnDefinitionControl::initializeAlterTable()
+{
+    guarded(source, "InitializeAlterTable", [&] {
+        buttons_[MoveUp]->setEnabled(false);
+        buttons_[MoveDown]->setEnabled(false);
+    });
+}
+
+void ColumnDefinitionControl::enableButtons()
+{
+    const std::int32_t mode = Plinthos::table_mode(tableDef_);
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const bool move = i == MoveUp || i == MoveDown;
+        buttons_[i]->setEnabled(!readOnly_ && mode != 2 && !(move && mode == 3));
+    }
+}
+
+void ColumnDefinitionControl::setNewColorForRow(int row, const QColor& color)
+{
+    guarded(source, "setNewColorForRow", [&] {
+        const int current = grdColumnDefinition_->Row();
+        grdColumnDefinition_->setRow(row);
+        for (int col = 1; col < grdColumnDefinition_->Cols(); ++col) {
+            grdColumnDefinition_->setCol(col);
+            grdColumnDefinition_->setCellBackColor(color);
+        }
+        grdColumnDefinition_->setRow(current);
+    });
+}
+
+// --- appending ---
+
+void ColumnDefinitionControl::appendNewColumn()
+{
+    guarded(source, "appendNewColumn", [&] { internalAppendNewColumn(!bulkAppend_); });
+}
+
+void ColumnDefinitionControl::internalAppendNewColumn(bool openEditor)
+{
+    const int limit = columnLimit - 1 + (Plinthos::table_keyCount(tableDef_) > 0 ? 1 : 0);
+    if (grdColumnDefinition_->Rows() > limit) {
+        warn(QStringLiteral("Maximum number of columns (1024) was reached."), QStringLiteral("Too Many Columns"));
+        return;
+    }
+    const int row = grdColumnDefinition_->Rows();
+    const bool keyed = hasKeyColumn();
+    grdColumnDefinition_->setRows(row + 1);
+    lockedCells_.resize(size_t(row) + 1);
+    Plinthos::table_addColumn(tableDef_);
+    setCurrent(row, gcName);
+    if (alterMode())
+        setNewColorForRow(row, newColumnColor);
+    writeRowNumber(row);
+    RowLocks& locks = lockedCells_[size_t(row)];
+    locks.fill(false);
+    locks[gcDimension] = locks[gcCodeType] = locks[gcDefault] = true;
+    if (alterMode()) {
+        locks[gcUnique] = true;
+        locks[gcKey] = keyed;
+    }
+    grdColumnDefinition_->setTextMatrix(row, gcDefault, nullText_);
+    grdColumnDefinition_->setFocus();
+    grdColumnDefinition_->setCol(gcName);
+    if (openEditor)
+        enterCell(row, gcName);
+}
+
+bool ColumnDefinitionControl::hasKeyColumn() const
+{
+    for (std::int32_t i = 0; i < Plinthos::table_columnCount(tableDef_); ++i)
+        if (Plinthos::column_key(Plinthos::table_column(tableDef_, i)) == 1)
+            return true;
+    return false;
+}
+
+// --- cloning ---
+
+void ColumnDefinitionControl::copyColumns()
+{
+    guarded(source, "copyColumns", [&] {
+        const int first = selectedFirst();
+        const int last = selectedLast();
+        if (refuseWithoutSelection(first, last))
+            return;
+        const int rows = grdColumnDefinition_->Rows();
+        bulkAppend_ = true;
+        for (int s = first, target = rows; s <= last; ++s, ++target) {
+            const std::int32_t src = Plinthos::table_column(tableDef_, s - 1);
+            if (Plinthos::column_key(src) == 1 && Plinthos::table_keyCount(tableDef_) >= keyColumnLimit) {
+                warn(QStringLiteral("Maximum number of key columns (512) was reached."), QStringLiteral("Too Many Keys"));
+                break;
+            }
+            const int before = grdColumnDefinition_->Rows();
+            appendNewColumn();
+            // A row the column limit refused is not written.
+            if (grdColumnDefinition_->Rows() == before)
+                break;
+            if (Plinthos::column_key(src) == 1)
+                keyLength_ += rowSize(s);
+            cloneRow(s, target);
+        }
+        bulkAppend_ = false;
+        setCurrent(rows, gcName);
+        enterCell(rows, gcName);
+    });
+}
+
+void ColumnDefinitionControl::cloneRow(int s, int target)
+{
+    const std::int32_t src = Plinthos::table_column(tableDef_, s - 1);
+    const std::int32_t dst = Plinthos::table_column(tableDef_, target - 1);
+    const bool key = Plinthos::column_key(src) == 1;
+    const std::int32_t position = key ? Plinthos::table_keyCount(tableDef_) + 1 : Plinthos::column_keyPos(src);
+    const QString defaultValue = Plinthos::column_defaultValue(src);
+    grdColumnDefinition_->setTextMatrix(target, gcDataType, Plinthos::column_dataType(src));
+    grdColumnDefinition_->setTextMatrix(target, gcDimension, Plinthos::column_dimension(src));
+    grdColumnDefinition_->setTextMatrix(target, gcCodeType, Plinthos::column_codeType(src));
+    grdColumnDefinition_->setTextMatrix(target, gcKey, key ? keyText(position) : QString());
+    grdColumnDefinition_->setTextMatrix(target, gcNotNull, flagText(Plinthos::column_notNull(src)));
+    grdColumnDefinition_->setTextMatrix(target, gcDefault, defaultValue.isEmpty() ? nullText_ : defaultValue);
+    grdColumnDefinition_->setTextMatrix(target, gcUnique, flagText(Plinthos::column_unique(src)));
+    grdColumnDefinition_->setTextMatrix(target, gcComment, Plinthos::column_comment(src));
+    lockedCells_[size_t(target)] = lockedCells_[size_t(s)];
+    Plinthos::column_setDataType(dst, Plinthos::column_dataType(src));
+    Plinthos::column_setDimension(dst, Plinthos::column_dimension(src));
+    Plinthos::column_setCodeType(dst, Plinthos::column_codeType(src));
+    Plinthos::column_setKey(dst, Plinthos::column_key(src));
+    Plinthos::column_setKeyPos(dst, position);
+    Plinthos::column_setNotNull(dst, Plinthos::column_notNull(src));
+    Plinthos::column_setDefaultValue(dst, defaultValue);
+    Plinthos::column_setUnique(dst, Plinthos::column_unique(src));
+    Plinthos::column_setComment(dst, Plinthos::column_comment(src));
+}
+
+// --- removing ---
+
+void ColumnDefinitionControl::removeColumns()
+{
+    guarded(source, "removeColumns", [&] {
+        const int first = selectedFirst();
+        const int last = selectedLast();
+        if (refuseWithoutSelection(first, last))
+            return;
+        if (alterMode()) {
+            for (int row = first; row <= last; ++row) {
+                if (grdColumnDefinition_->TextMatrix(row, gcKey).startsWith(yes)) {
+                    warn(QStringLiteral("Key columns are not allowed to be removed."),
+                         QStringLiteral("Removing Columns"));
+                    return;
+                }
+            }
+        }
+        if (TessaryUtil::messageBox(QStringLiteral("Do you really want to delete the selected column definitions?"),
+                                    TessaryUtil::PromptButtons::YesNo, TessaryUtil::PromptIcon::NoIcon,
+                                    QStringLiteral("Confirmation")) != TessaryUtil::PromptAnswer::Yes)
+            return;
+        for (int i = first; i <= last; ++i)
+            removeRow(first);
+        for (int row = first; row < grdColumnDefinition_->Rows(); ++row)
+            writeRowNumber(row);
+        clearSelection();
+        emit CheckValidColumns();
+    });
+}
+
+void ColumnDefinitionControl::removeRow(int first)
+{
+    setCurrent(first, grdColumnDefinition_->Col());
+    if (grdColumnDefinition_->TextMatrix(first, gcKey).startsWith(yes)) {
+        keyLength_ -= rowSize(first);
+        reduceKeyPos(Plinthos::column_keyPos(Plinthos::table_column(tableDef_, first - 1)), 1);
+    }
+    Plinthos::table_removeColumn(tableDef_, first - 1);
+    if (grdColumnDefinition_->Rows() > 2) {
+        grdColumnDefinition_->RemoveItem(first);
+        lockedCells_.erase(lockedCells_.begin() + first);
+        return;
+    }
+    for (int col = gcName; col < gridColumnCount; ++col)
+        grdColumnDefinition_->setTextMatrix(first, col, QString());
+    Plinthos::table_addColumn(tableDef_);
+}
+
+void ColumnDefinitionControl::reduceKeyPos(int position, int by)
+{
+    for (int row = 1; row < grdColumnDefinition_->Rows(); ++row) {
+        const std::int32_t column = Plinthos::table_column(tableDef_, row - 1);
+        const std::int32_t own = Plinthos::column_keyPos(column);
+        if (Plinthos::column_key(column) == 1 && own > position) {
+            Plinthos::column_setKeyPos(column, own - by);
+            grdColumnDefinition_->setTextMatrix(row, gcKey, keyText(own - by));
+        }
+    }
+}
+
+// --- moving ---
+
+void ColumnDefinitionControl::moveSelectionDown()
+{
+    guarded(source, "moveSelectionDown", [&] {
+        if (selectionCount_ == 0 || alterMode() || selectionBottom_ >= grdColumnDefinition_->Rows() - 1)
+            return;
+        const int carried = selectionBottom_ + 1;
+        moveRow(carried, selectionTop_, selectionTop_);
+        for (int j = selectionBottom_ - 1; j >= selectionTop_ - 1; --j)
+            Plinthos::table_twistColumns(tableDef_, j);
+        grdColumnDefinition_->RemoveItem(selectionBottom_ + 2);
+        for (int row = selectionTop_ + 1; row <= selectionBottom_ + 1; ++row)
+            writeRowNumber(row);
+        selectRows(selectionTop_ + 1, selectionBottom_ + 1);
+    });
+}
+
+void ColumnDefinitionControl::moveSelectionUp()
+{
+    guarded(source, "moveSelectionUp", [&] {
+        if (selectionCount_ == 0 || alterMode() || selectionTop_ <= 1)
+            return;
+        const int carried = selectionTop_ - 1;
+        moveRow(carried, selectionBottom_ + 1, selectionBottom_);
+        for (int j = selectionTop_ - 2; j <= selectionBottom_ - 2; ++j)
+            Plinthos::table_twistColumns(tableDef_, j);
+        grdColumnDefinition_->RemoveItem(carried);
+        for (int row = carried; row < selectionBottom_; ++row)
+            writeRowNumber(row);
+        selectRows(selectionTop_ - 1, selectionBottom_ - 1);
+    });
+}
+
+// Copies row `carried` into a new row at `insertAt`; its locks go with it
+// (the old copy's entry is left for the caller's RemoveItem to drop).
+void ColumnDefinitionControl::moveRow(int carried, int insertAt, int newNumber)
+{
+    QString item = QString::number(newNumber);
+    for (int col = gcName; col < gridColumnCount; ++col)
+        item += u'\t' + grdColumnDefinition_->TextMatrix(carried, col);
+    const QColor color = grdColumnDefinition_->CellBackColor();
+    const RowLocks locks = lockedCells_[size_t(carried)];
+    grdColumnDefinition_->AddItem(item, insertAt);
+    lockedCells_.insert(lockedCells_.begin() + insertAt, locks);
+    const int old = carried < insertAt ? carried : carried + 1;
+    lockedCells_.erase(lockedCells_.begin() + old);
+    setNewColorForRow(insertAt, color);
+    grdColumnDefinition_->setRow(insertAt);
+    grdColumnDefinition_->setCol(gcRowNumber);
+    grdColumnDefinition_->setCellFontBold(true);
+}
+
+// --- selection ---
+
+void ColumnDefinitionControl::selectRows(int first, int last)
+{
+    guarded(source, "selectRows", [&] {
+        headerRowSelect_ = true;
+        selectionTop_ = first;
+        selectionBottom_ = last;
+        selectionCount_ = last - first + 1;
+        grdColumnDefinition_->setCol(gcName);
+        grdColumnDefinition_->setRow(first);
+        grdColumnDefinition_->setColSel(gcComment);
+        grdColumnDefinition_->setRowSel(last);
+    });
+}
+
+int ColumnDefinitionControl::selectedFirst() const
+{
+    return std::min(grdColumnDefinition_->RowSel(), grdColumnDefinition_->Row());
+}
+
+int ColumnDefinitionControl::selectedLast() const
+{
+    return std::max(grdColumnDefinition_->RowSel(), grdColumnDefinition_->Row());
+}
+
+bool ColumnDefinitionControl::refuseWithoutSelection(int first, int last) const
+{
+    if (first != last || headerRowSelect_)
+        return false;
+    warn(QStringLiteral("Please select a row in the table first."), QStringLiteral("Missing Selection"));
+    return true;
+}
+
+void ColumnDefinitionControl::clearSelection()
+{
+    selectionTop_ = selectionBottom_ = selectionCount_ = 0;
+}
+
+// --- renaming ---
+
+void ColumnDefinitionControl::columnChanged(const QString& oldName, const QString& newName)
+{
+    guarded(source, "columnChanged", [&] {
+        const QString name = Plinthos::table_caseSensitive(tableDef_) == 1 ? newName : newName.toUpper();
+        renameIn(tableDef_, oldName, name, true);
+        if (alterMode())
+            renameIn(oldTableDef_, oldName, name, false);
+    });
+}
+
+void ColumnDefinitionControl::renameIn(std::int32_t table, const QString& oldName, const QString& newName, bool raise)
+{
+    // The constraint editor numbers its rows over the conditions of all
+    // constraints one after another.
+    int editorRow = 0;
+    for (std::int32_t c = 0; c < Plinthos::table_constraintCount(table); ++c) {
+        const std::int32_t constraint = Plinthos::table_constraint(table, c);
+        for (std::int32_t k = 0; k < Plinthos::constraint_conditionCount(constraint); ++k, ++editorRow) {
+            const std::int32_t condition = Plinthos::constraint_condition(constraint, k);
+            const QString column = Plinthos::condition_column(condition);
+            if (column.isEmpty() || column != oldName)
+                continue;
+            const std::int32_t alterType = Plinthos::condition_alterType(condition);
+            Plinthos::condition_setColumn(condition, newName);
+            Plinthos::condition_setAlterType(condition, alterType);
+            if (raise)
+                emit UpdateConstraint(editorRow, Plinthos::condition_column(condition));
+        }
+    }
+}
+
+// --- helpers ---
+
+int ColumnDefinitionControl::rowSize(int row) const
+{
+    return ColumnRules::columnSize(grdColumnDefinition_->TextMatrix(row, gcDataType),
+                                   grdColumnDefinition_->TextMatrix(row, gcDimension));
+}
+
+bool ColumnDefinitionControl::isLocked(int row, int col) const
+{
+    if (row < 1 || size_t(row) >= lockedCells_.size() || col < gcName || col >= gridColumnCount)
+        return true;
+    return lockedCells_[size_t(row)][size_t(col)];
+}
+
+bool ColumnDefinitionControl::alterMode() const
+{
+    return Plinthos::table_mode(tableDef_) == 3;
+}
+
+void ColumnDefinitionControl::writeRowNumber(int row)
+{
+    const int currentRow = grdColumnDefinition_->Row();
+    const int currentCol = grdColumnDefinition_->Col();
+    grdColumnDefinition_->setTextMatrix(row, gcRowNumber, QString::number(row));
+    grdColumnDefinition_->setRow(row);
+    grdColumnDefinition_->setCol(gcRowNumber);
+    grdColumnDefinition_->setCellFontBold(true);
+    grdColumnDefinition_->setRow(currentRow);
+    grdColumnDefinition_->setCol(currentCol);
+}
+
+void ColumnDefinitionControl::setCurrent(int row, int col)
+{
+    grdColumnDefinition_->setRow(row);
+    grdColumnDefinition_->setCol(col);
+    currentRow_ = row;
+    currentCol_ = col;
+}
+
+void ColumnDefinitionControl::enterCell(int row, int col)
+{
+    if (readOnly_ || isLocked(row, col))
+        return;
+    clearSelection();
+    setCurrent(row, col);
+    if (col == gcName || col == gcDimension)
+        showInputLine();
+}
+
+// --- the input line ---
+
+void ColumnDefinitionControl::showInputLine()
+{
+    const QString type = grdColumnDefinition_->TextMatrix(currentRow_, gcDataType);
+    inputMask_ = currentCol_ == gcDimension ? ColumnInput::dimMask(type) : QString();
+    inputMaxLength_ = currentCol_ == gcDefault
+                          ? ColumnInput::defaultMaxLength(type, grdColumnDefinition_->TextMatrix(currentRow_, gcDimension))
+                          : ColumnInput::longestInput;
+    const QString text = grdColumnDefinition_->Text();
+    if (text.isEmpty())
+        ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
+    txtInputLine_->setText(text);
+    txtInputLine_->selectAll();
+    const QRect grid = grdColumnDefinition_->geometry();
+    const QRect cell = TessaryUtil::Twips::toPixels(grdColumnDefinition_->CellLeft(), grdColumnDefinition_->CellTop(),
+                                                    grdColumnDefinition_->CellWidth(),
+                                                    grdColumnDefinition_->CellHeight());
+    txtInputLine_->setGeometry(cell.translated(grid.topLeft()));
+    txtInputLine_->show();
+    txtInputLine_->raise();
+    txtInputLine_->setFocus();
+}
+
+bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        guarded(source, "UserControl_KeyDown", [&] { return shortcutKey(static_cast<QKeyEvent*>(event)); }, false))
+        return true;
+    if (watched == txtInputLine_ && event->type() == QEvent::KeyPress)
+        return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(static_cast<QKeyEvent*>(event)); },
+                       false);
+    return ColumnDefinition::eventFilter(watched, event);
+}
+
+bool ColumnDefinitionControl::shortcutKey(const QKeyEvent* key)
+{
+    const bool ctrlAlone = key->modifiers() == Qt::ControlModifier;
+    const int code = key->key();
+    const bool known = (ctrlAlone && (code == Qt::Key_N || code == Qt::Key_C || code == Qt::Key_I ||
+                                      code == Qt::Key_R)) ||
+                       (code == Qt::Key_Delete && key->modifiers() == Qt::NoModifier);
+    if (!known)
+        return false;
+    if (readOnly_)
+        return true;
+    closeInputWidgets();
+    if (code == Qt::Key_N)
+        appendNewColumn();
+    else if (code == Qt::Key_C)
+        copyColumns();
+    else if (code == Qt::Key_I)
+        buttons_[ImportColumn]->click();
+    else
+        removeColumns();
+    return true;
+}
+
+bool ColumnDefinitionControl::inputLineKey(QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (checkRules()) {
+            commitInputLine();
+            txtInputLine_->hide();
+            grdColumnDefinition_->setFocus();
+        }
+        return true;
+    case Qt::Key_Escape:
+        txtInputLine_->hide();
+        grdColumnDefinition_->setFocus();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    case Qt::Key_Backspace:
+        if (txtInputLine_->hasSelectedText()) {
+            txtInputLine_->del();
+            txtInputLine_->end(false);
+            return true;
+        }
+        return false;
+    default:
+        ColumnInput::applyMask(*txtInputLine_, inputMask_, inputMaxLength_);
+        return false;
+    }
+}
+
+bool ColumnDefinitionControl::checkRules()
+{
+    return guarded(source, "checkRules", [&] {
+        const QString text = txtInputLine_->text();
+        ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
+        if (currentCol_ == gcName) {
+            QStringList others;
+            for (int row = 1; row < grdColumnDefinition_->Rows(); ++row)
+                if (row != currentRow_)
+                    others.append(grdColumnDefinition_->TextMatrix(row, gcName));
+            if (ColumnRules::nameTaken(text, others)) {
+                warn(QStringLiteral("The entered column name already exists."), QStringLiteral("Double Column Name"));
+                txtInputLine_->setFocus();
+                txtInputLine_->selectAll();
+                return false;
+            }
+        } else if (currentCol_ == gcDimension) {
+            const ColumnRules::DimensionCheck check =
+                ColumnRules::checkDimension(grdColumnDefinition_->TextMatrix(currentRow_, gcDataType), text);
+            if (!check.valid) {
+                warn(check.message, QString::fromLatin1(ColumnRules::invalidValueTitle));
+                grdColumnDefinition_->setFocus();
+                return false;
+            }
+            txtInputLine_->setText(check.text);
+        }
+        return true;
+    }, true);
+}
+
+void ColumnDefinitionControl::commitInputLine()
+{
+    const std::int32_t column = Plinthos::table_column(tableDef_, currentRow_ - 1);
+    const QString text = txtInputLine_->text();
+    const bool keyRow = grdColumnDefinition_->TextMatrix(currentRow_, gcKey).startsWith(yes);
+    if (currentCol_ == gcDimension && keyRow)
+        keyLength_ -= rowSize(currentRow_);
+    grdColumnDefinition_->setTextMatrix(currentRow_, currentCol_, text);
+    if (currentCol_ == gcDimension && keyRow)
+        keyLength_ += rowSize(currentRow_);
+    if (currentCol_ == gcName) {
+        QString oldName = Plinthos::column_name(column);
+        if (Plinthos::table_caseSensitive(tableDef_) != 1)
+            oldName = oldName.toUpper();
+        Plinthos::column_setName(column, text);
+        emit CheckValidColumns();
+        columnChanged(oldName, text);
+    } else if (currentCol_ == gcDimension) {
+        commitDimension(column, text);
+    } else if (currentCol_ == gcDefault) {
+        Plinthos::column_setDefaultValue(column, text == nullText_ ? QString() : text);
+    }
+}
+
+void ColumnDefinitionControl::commitDimension(std::int32_t column, const QString& text)
+{
+    Plinthos::column_setDimension(column, text);
+    const QString defaultText = grdColumnDefinition_->TextMatrix(currentRow_, gcDefault);
+    if (text.isEmpty() || text.split(u',').first().toInt() < defaultText.size()) {
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcDefault, nullText_);
+        // The cell no longer shows the default, so the column has none.
+        Plinthos::column_setDefaultValue(column, QString());
+    }
+}
+
+}  // namespace TessaryCDCon

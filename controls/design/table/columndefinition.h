@@ -1,0 +1,176 @@
+#pragma once
+
+#include "controls/design/table/tableeditors.h"
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+
+namespace PlatformFlexGrid {
+class FlexGrid;
+}
+
+namespace TessaryCDCon {
+
+// The column editor: every data row of its grid is one column of the
+// generator's table definition, in the same order, and every row operation
+// changes grid and generator together. From the moment the session object is
+// set the grid holds at least one data row.
+class ColumnDefinitionControl : public ColumnDefinition {
+    Q_OBJECT
+
+public:
+    // The grid's columns.
+    enum GridColumn {
+        gcRowNumber = 0,
+        gcName,
+        gcDataType,
+        gcDimension,
+        gcCodeType,
+        gcKey,
+        gcNotNull,
+        gcDefault,
+        gcUnique,
+        gcComment,
+        gridColumnCount
+    };
+    enum Button { NewColumn, CloneColumn, ImportColumn, RemoveColumn, MoveUp, MoveDown };
+
+    static inline const QColor newColumnColor{0, 128, 255};
+    static constexpr int columnLimit = 1024;
+    static constexpr int keyColumnLimit = 512;
+
+    explicit ColumnDefinitionControl(QWidget* parent = nullptr);
+    ~ColumnDefinitionControl() override;
+
+    // --- what the table editor sets and calls ---
+    std::int32_t tableDef() const { return tableDef_; }
+    void setTableDef(std::int32_t tableDef) override { tableDef_ = tableDef; }
+    std::int32_t oldTableDef() const { return oldTableDef_; }
+    void setOldTableDef(std::int32_t oldTableDef) override { oldTableDef_ = oldTableDef; }
+    void setReadOnly(bool readOnly) override;
+    bool setFont(const TessaryUtil::StdFontPtr& newFont) override;
+    void enterFocusForward() override;
+    void enterFocusBackward() override;
+    // Reads the null text; the first session object also appends the first,
+    // empty row and leaves the definition unchanged.
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    void setUnicodeDatabase(bool unicode) override { unicodeDatabase_ = unicode; }
+    void setDisablePopup(bool disable) override { disablePopup_ = disable; }
+    void closeInputWidgets() override;
+    void makeColumnNamesUpperCase() override;
+    // Rebuilds every row, its locks and the key length from the definition.
+    void updateColumnDefinition() override;
+    // When alter mode begins, after the grid was filled: rows stay where
+    // they are.
+    void initializeAlterTable();
+
+    // --- the row operations of the buttons ---
+    void appendNewColumn();
+    // Appends a copy of each selected row, names left empty.
+    void copyColumns();
+    // Removes the selected rows after asking; never leaves the grid empty.
+    void removeColumns();
+    void moveSelectionDown();
+    void moveSelectionUp();
+    // What a click on the row numbers does: selects the rows first to last
+    // as a block, which from then on counts even when it is one row.
+    void selectRows(int first, int last);
+    // Carries a rename into the constraints and foreign keys that name the
+    // column (in alter mode those of the unchanged copy too).
+    void columnChanged(const QString& oldName, const QString& newName);
+    // Paints the cells of a row but its number; the current row stays.
+    void setNewColorForRow(int row, const QColor& color);
+
+    // --- state ---
+    PlatformFlexGrid::FlexGrid* grid() const { return grdColumnDefinition_; }
+    // The input line of the Name and Dim cells, open over the current cell.
+    QLineEdit* inputLine() const { return txtInputLine_; }
+    QPushButton* button(Button which) const { return buttons_[which]; }
+    bool isLocked(int row, int col) const;
+    int keyLength() const { return keyLength_; }
+    int currentRow() const { return currentRow_; }
+    int currentCol() const { return currentCol_; }
+    const QString& nullText() const { return nullText_; }
+    // The grid row whose Name cell the next rebuild opens; 0 for none.
+    void setPendingEditRow(int row) { pendingEditRow_ = row; }
+    int selectionCount() const { return selectionCount_; }
+    int selectionTop() const { return selectionTop_; }
+    int selectionBottom() const { return selectionBottom_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using RowLocks = std::array<bool, gridColumnCount>;
+
+    void buildGrid();
+    void buildButtons();
+    void internalAppendNewColumn(bool openEditor);
+    void cloneRow(int source, int target);
+    void removeRow(int first);
+    void moveRow(int carried, int insertAt, int newNumber);
+    void writeRowNumber(int row);
+    void fillRow(int row, std::int32_t column);
+    void lockByType(int row, std::int32_t column, std::int32_t mode);
+    void enableButtons();
+    bool hasKeyColumn() const;
+    int selectedFirst() const;
+    int selectedLast() const;
+    bool refuseWithoutSelection(int first, int last) const;
+    void clearSelection();
+    int rowSize(int row) const;
+    void reduceKeyPos(int position, int by);
+    void renameIn(std::int32_t table, const QString& oldName, const QString& newName, bool raise);
+    bool alterMode() const;
+    void setCurrent(int row, int col);
+    // Makes the cell current and opens its editor.
+    void enterCell(int row, int col);
+    void showInputLine();
+    bool inputLineKey(QKeyEvent* key);
+    // The shortcuts seen ahead of every child: true when one ran.
+    bool shortcutKey(const QKeyEvent* key);
+    // Checks the input line's text for the current cell: false when a
+    // message refused it.
+    bool checkRules();
+    void commitInputLine();
+    void commitDimension(std::int32_t column, const QString& text);
+
+    std::int32_t tableDef_ = 0;
+    std::int32_t oldTableDef_ = 0;
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
+    std::shared_ptr<TessaryDBL::Connection> connection_;
+    bool unicodeDatabase_ = false;
+    bool disablePopup_ = false;
+    bool readOnly_ = false;
+    bool bulkAppend_ = false;
+    bool headerRowSelect_ = false;
+    QString nullText_;
+    int currentRow_ = 1;
+    int currentCol_ = 1;
+    int keyLength_ = 0;
+    int pendingEditRow_ = 0;
+    int selectionTop_ = 0;
+    int selectionBottom_ = 0;
+    int selectionCount_ = 0;
+    // Indexed by grid row; row 0 stands for the header and is never read.
+    std::vector<RowLocks> lockedCells_;
+    // What the input line takes at its first editing key.
+    QString inputMask_;
+    int inputMaxLength_ = 64;
+
+    PlatformFlexGrid::FlexGrid* grdColumnDefinition_ = nullptr;
+    QLineEdit* txtInputLine_ = nullptr;
+    std::array<QPushButton*, 6> buttons_{};
+};
+
+}  // namespace TessaryCDCon

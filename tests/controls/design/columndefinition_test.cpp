@@ -1,0 +1,551 @@
+#include "controls/design/table/columndefinition.h"
+#include "controls/design/table/columnrules.h"
+#include "controls/design/table/tabledefinition.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "platform/plinthos/plinthos.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using TessaryCDCon::ColumnDefinitionControl;
+using TessaryCDCon::TableDefinition;
+using Col = ColumnDefinitionControl;
+
+namespace {
+
+// One column of a definition a test starts from.
+struct Column {
+    const char* name;
+    const char* type = "Integer";
+    const char* dim = "";
+    int keyPos = 0;  // 0: not a key column
+};
+
+// The real column editor inside the table editor, shown in an active window.
+struct Editor {
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    TableDefinition table;
+    ColumnDefinitionControl& columns = *static_cast<ColumnDefinitionControl*>(table.columnEditor());
+
+    Editor()
+    {
+        auto info = std::make_shared<TessaryMan::GlobalInfo>();
+        info->userProfile()->setRepOfNullValue(QStringLiteral("<null>"));
+        table.setGlobalInfo(info);
+        table.resize(900, 500);
+        table.show();
+        table.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&table));
+    }
+
+    std::int32_t def() const { return table.tableDef(); }
+
+    // Replaces the definition's columns and rebuilds the grid from them.
+    void load(std::initializer_list<Column> list, std::int32_t mode = 0)
+    {
+        Plinthos::table_reset(def());
+        Plinthos::table_setMode(def(), mode);
+        for (const Column& each : list) {
+            const std::int32_t column = Plinthos::table_addColumn(def());
+            Plinthos::column_setName(column, QLatin1String(each.name));
+            Plinthos::column_setDataType(column, QLatin1String(each.type));
+            Plinthos::column_setDimension(column, QLatin1String(each.dim));
+            Plinthos::column_setKey(column, each.keyPos != 0);
+            Plinthos::column_setKeyPos(column, each.keyPos);
+        }
+        columns.updateColumnDefinition();
+    }
+
+    // Many unnamed Integer columns, the first a key column when asked.
+    void loadMany(int count, bool firstIsKey)
+    {
+        Plinthos::table_reset(def());
+        for (int i = 0; i < count; ++i)
+            Plinthos::column_setDataType(Plinthos::table_addColumn(def()), QStringLiteral("Integer"));
+        Plinthos::column_setKey(Plinthos::table_column(def(), 0), firstIsKey);
+        Plinthos::column_setKeyPos(Plinthos::table_column(def(), 0), firstIsKey ? 1 : 0);
+        columns.updateColumnDefinition();
+    }
+
+    PlatformFlexGrid::FlexGrid& grid() const { return *columns.grid(); }
+    QString cell(int row, int col) const { return grid().TextMatrix(row, col); }
+    int dataRows() const { return grid().Rows() - 1; }
+
+    QStringList gridColumn(int col) const
+    {
+        QStringList texts;
+        for (int row = 1; row < grid().Rows(); ++row)
+            texts.append(cell(row, col));
+        return texts;
+    }
+
+    QStringList generatorNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < Plinthos::table_columnCount(def()); ++i)
+            names.append(Plinthos::column_name(Plinthos::table_column(def(), i)));
+        return names;
+    }
+
+    std::int32_t column(int row) const { return Plinthos::table_column(def(), row - 1); }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const TessaryUtil::PromptRecord& record : prompt.records())
+            texts.append(record.title + ": " + record.text);
+        return texts;
+    }
+
+    std::vector<bool> buttonsEnabled() const
+    {
+        std::vector<bool> enabled;
+        for (Col::Button each : {Col::NewColumn, Col::CloneColumn, Col::ImportColumn, Col::RemoveColumn, Col::MoveUp,
+                                 Col::MoveDown})
+            enabled.push_back(columns.button(each)->isEnabled());
+        return enabled;
+    }
+};
+
+const QString columnLimit = QStringLiteral("Too Many Columns: Maximum number of columns (1024) was reached.");
+const QString noSelection = QStringLiteral("Missing Selection: Please select a row in the table first.");
+
+}  // namespace
+
+TEST(ColumnDefinition, FirstSessionObjectGivesOneEmptyRowAndLeavesTheDefinitionUnchanged)
+{
+    Editor editor;
+    EXPECT_EQ(editor.dataRows(), 1);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 1);
+    EXPECT_EQ(Plinthos::table_isDirty(editor.def()), 0);
+    EXPECT_EQ(editor.cell(0, Col::gcName), QStringLiteral("Name"));
+    EXPECT_EQ(editor.cell(1, Col::gcRowNumber), QStringLiteral("1"));
+    EXPECT_EQ(editor.cell(1, Col::gcDefault), QStringLiteral("<null>"));
+    EXPECT_EQ(editor.columns.button(Col::NewColumn)->text(), QStringLiteral("&New Column"));
+}
+
+TEST(ColumnDefinition, ColumnLimitIs1023WithoutAKeyAnd1024WithOne)
+{
+    Editor editor;
+    editor.loadMany(1023, false);
+    editor.columns.appendNewColumn();
+    EXPECT_EQ(editor.dataRows(), 1023);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 1023);
+    EXPECT_EQ(editor.messages(), QStringList{columnLimit});
+
+    editor.prompt.clear();
+    editor.loadMany(1023, true);
+    editor.columns.appendNewColumn();
+    EXPECT_EQ(editor.dataRows(), 1024);
+    EXPECT_TRUE(editor.messages().isEmpty());
+    editor.columns.appendNewColumn();
+    EXPECT_EQ(editor.dataRows(), 1024);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 1024);
+    EXPECT_EQ(editor.messages(), QStringList{columnLimit});
+}
+
+TEST(ColumnDefinition, CloningAKeyAmongThreeGivesTheNextKeyPositionAndAnEmptyNameBeingEdited)
+{
+    Editor editor;
+    editor.load({{"A", "Integer", "", 1}, {"B", "Char", "10", 2}, {"C", "Integer", "", 3}});
+    const int before = editor.columns.keyLength();
+    editor.columns.selectRows(2, 2);
+    editor.columns.copyColumns();
+    ASSERT_EQ(editor.dataRows(), 4);
+    EXPECT_EQ(editor.cell(4, Col::gcKey), QStringLiteral("X(4)"));
+    EXPECT_EQ(editor.cell(4, Col::gcName), QString());
+    EXPECT_EQ(editor.cell(4, Col::gcDimension), QStringLiteral("10"));
+    EXPECT_EQ(Plinthos::column_keyPos(editor.column(4)), 4);
+    EXPECT_EQ(Plinthos::column_dataType(editor.column(4)), QStringLiteral("Char"));
+    EXPECT_EQ(Plinthos::table_keyCount(editor.def()), 4);
+    EXPECT_EQ(editor.columns.keyLength(), before + 11);
+    EXPECT_EQ(editor.columns.currentRow(), 4);
+    EXPECT_EQ(editor.columns.currentCol(), int(Col::gcName));
+}
+
+TEST(ColumnDefinition, CloningThreeRowsAppendsThemInOrderWithEmptyNames)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}, {"B", "Char", "5"}, {"C", "Date"}});
+    editor.columns.selectRows(1, 3);
+    editor.columns.copyColumns();
+    EXPECT_EQ(editor.gridColumn(Col::gcDataType),
+              QStringList({"Integer", "Char", "Date", "Integer", "Char", "Date"}));
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B", "C", "", "", ""}));
+    EXPECT_EQ(editor.gridColumn(Col::gcRowNumber), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(editor.columns.isLocked(5, Col::gcDimension), editor.columns.isLocked(2, Col::gcDimension));
+    EXPECT_EQ(editor.columns.isLocked(4, Col::gcDimension), true);
+    EXPECT_EQ(editor.columns.currentRow(), 4);
+}
+
+TEST(ColumnDefinition, ACloneStoppedByTheColumnLimitWritesNothingItDidNotMake)
+{
+    Editor editor;
+    editor.loadMany(1022, false);
+    editor.columns.selectRows(1, 3);
+    editor.columns.copyColumns();
+    EXPECT_EQ(editor.dataRows(), 1023);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 1023);
+    EXPECT_EQ(editor.messages(), QStringList{columnLimit});
+}
+
+TEST(ColumnDefinition, OneRowCountsAsASelectionOnlyAfterARowNumberClick)
+{
+    for (const bool clone : {true, false}) {
+        SCOPED_TRACE(clone ? "clone" : "remove");
+        Editor editor;
+        editor.load({{"A"}, {"B"}});
+        editor.grid().setRow(2);
+        editor.grid().setRowSel(2);
+        clone ? editor.columns.copyColumns() : editor.columns.removeColumns();
+        EXPECT_EQ(editor.messages(), QStringList{noSelection});
+        EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+    }
+}
+
+TEST(ColumnDefinition, RemovingTheOnlyRowLeavesOneEmptyRowAndOneEmptyColumn)
+{
+    Editor editor;
+    editor.load({{"A", "Char", "4"}});
+    editor.columns.selectRows(1, 1);
+    editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+    QSignalSpy checked(&editor.columns, &Col::CheckValidColumns);
+    editor.columns.removeColumns();
+    EXPECT_EQ(editor.messages(),
+              QStringList{"Confirmation: Do you really want to delete the selected column definitions?"});
+    ASSERT_EQ(editor.dataRows(), 1);
+    for (int col = Col::gcName; col < Col::gridColumnCount; ++col)
+        EXPECT_EQ(editor.cell(1, col), QString()) << col;
+    EXPECT_EQ(editor.generatorNames(), QStringList{QString()});
+    EXPECT_EQ(Plinthos::column_dataType(editor.column(1)), QString());
+    EXPECT_EQ(checked.count(), 1);
+    EXPECT_EQ(editor.columns.selectionCount(), 0);
+}
+
+TEST(ColumnDefinition, RemovingKeyTwoOfThreeMovesTheThirdUp)
+{
+    Editor editor;
+    editor.load({{"A", "Integer", "", 1}, {"B", "Char", "10", 2}, {"C", "Integer", "", 3}});
+    EXPECT_EQ(editor.columns.keyLength(), 3 + 11 + 3);
+    editor.columns.selectRows(2, 2);
+    editor.prompt.answer(TessaryUtil::PromptAnswer::No);
+    editor.columns.removeColumns();
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B", "C"}));
+
+    editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+    editor.columns.removeColumns();
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "C"}));
+    EXPECT_EQ(editor.gridColumn(Col::gcKey), QStringList({"X(1)", "X(2)"}));
+    EXPECT_EQ(editor.gridColumn(Col::gcRowNumber), QStringList({"1", "2"}));
+    EXPECT_EQ(Plinthos::column_keyPos(editor.column(2)), 2);
+    EXPECT_EQ(editor.columns.keyLength(), 6);
+}
+
+TEST(ColumnDefinition, AlterModeRefusesRemovingAKeyColumn)
+{
+    Editor editor;
+    editor.load({{"A", "Integer", "", 1}, {"B"}}, 3);
+    editor.columns.selectRows(1, 2);
+    editor.columns.removeColumns();
+    EXPECT_EQ(editor.messages(), QStringList{"Removing Columns: Key columns are not allowed to be removed."});
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+}
+
+TEST(ColumnDefinition, MovingKeepsTheBlockSelectedAndTheGeneratorInStep)
+{
+    Editor editor;
+    editor.load({{"A"}, {"B"}, {"C"}, {"D"}});
+    editor.columns.selectRows(2, 3);
+    editor.columns.moveSelectionDown();
+    EXPECT_EQ(editor.gridColumn(Col::gcName), QStringList({"A", "D", "B", "C"}));
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "D", "B", "C"}));
+    EXPECT_EQ(editor.gridColumn(Col::gcRowNumber), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(editor.grid().Row(), 3);
+    EXPECT_EQ(editor.grid().RowSel(), 4);
+
+    editor.columns.moveSelectionDown();  // at the bottom already
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "D", "B", "C"}));
+
+    editor.columns.moveSelectionUp();
+    editor.columns.moveSelectionUp();
+    EXPECT_EQ(editor.gridColumn(Col::gcName), QStringList({"B", "C", "A", "D"}));
+    EXPECT_EQ(editor.generatorNames(), QStringList({"B", "C", "A", "D"}));
+    EXPECT_EQ(editor.gridColumn(Col::gcRowNumber), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(editor.columns.selectionTop(), 1);
+    EXPECT_EQ(editor.columns.selectionBottom(), 2);
+
+    editor.columns.moveSelectionUp();  // at the top already
+    EXPECT_EQ(editor.generatorNames(), QStringList({"B", "C", "A", "D"}));
+}
+
+TEST(ColumnDefinition, RebuildShowsKeysAndLocksTheSameEachTime)
+{
+    Editor editor;
+    editor.load({{"A"}, {"B", "Char", "10", 1}, {"C", "Varchar", "5"}});
+    for (int pass = 0; pass < 2; ++pass) {
+        editor.columns.updateColumnDefinition();
+        EXPECT_EQ(editor.gridColumn(Col::gcKey), QStringList({"", "X(1)", ""}));
+        EXPECT_EQ(editor.cell(2, Col::gcNotNull), QStringLiteral("X"));
+        EXPECT_TRUE(editor.columns.isLocked(2, Col::gcNotNull));
+        EXPECT_TRUE(editor.columns.isLocked(2, Col::gcUnique));
+        EXPECT_FALSE(editor.columns.isLocked(3, Col::gcDimension));
+        EXPECT_TRUE(editor.columns.isLocked(1, Col::gcDimension));
+        EXPECT_EQ(editor.columns.keyLength(), TessaryCDCon::ColumnRules::columnSize("Char", "10"));
+        EXPECT_EQ(editor.gridColumn(Col::gcDefault), QStringList({"<null>", "<null>", "<null>"}));
+    }
+    editor.load({{"A", "Integer", "", 0}});
+    Plinthos::column_setKey(editor.column(1), 1);
+    editor.columns.updateColumnDefinition();
+    EXPECT_EQ(editor.cell(1, Col::gcKey), QStringLiteral("X"));
+}
+
+TEST(ColumnDefinition, RebuildLocksByMode)
+{
+    Editor editor;
+    editor.load({{"A", "Char", "4"}, {"B", "Boolean"}, {"C", "Long"}}, 2);
+    for (int row = 1; row <= 3; ++row)
+        for (int col = Col::gcName; col < Col::gridColumnCount; ++col)
+            EXPECT_EQ(editor.columns.isLocked(row, col), col != Col::gcName) << row << ',' << col;
+    EXPECT_EQ(editor.buttonsEnabled(), std::vector<bool>(6, false));
+
+    editor.load({{"A", "Char", "4"}, {"B", "Boolean"}, {"C", "Long"}}, 3);
+    EXPECT_EQ(editor.buttonsEnabled(), std::vector<bool>({true, true, true, true, false, false}));
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_TRUE(editor.columns.isLocked(row, Col::gcUnique));
+        EXPECT_EQ(editor.columns.isLocked(row, Col::gcDataType), row != 1);
+        EXPECT_EQ(editor.columns.isLocked(row, Col::gcCodeType), row != 1);
+    }
+
+    editor.load({{"B", "Boolean"}}, 0);
+    EXPECT_FALSE(editor.columns.isLocked(1, Col::gcCodeType));
+}
+
+TEST(ColumnDefinition, AnEmptyModelGivesOneRowBoundToOneNewColumn)
+{
+    Editor editor;
+    editor.load({});
+    EXPECT_EQ(editor.dataRows(), 1);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 1);
+}
+
+TEST(ColumnDefinition, PendingEditRowOpensThatRowOrTheFirst)
+{
+    struct Case {
+        int pending;
+        int opened;
+    };
+    for (const Case each : {Case{5, 5}, Case{12, 1}}) {
+        Editor editor;
+        editor.columns.setPendingEditRow(each.pending);
+        editor.load({{"A"}, {"B"}, {"C"}, {"D"}, {"E"}, {"F"}, {"G"}, {"H"}});
+        EXPECT_EQ(editor.columns.currentRow(), each.opened) << each.pending;
+    }
+}
+
+TEST(ColumnDefinition, NewColorForRowLeavesTheCurrentRow)
+{
+    Editor editor;
+    editor.load({{"A"}, {"B"}, {"C"}});
+    editor.grid().setRow(1);
+    editor.columns.setNewColorForRow(3, Col::newColumnColor);
+    EXPECT_EQ(editor.grid().Row(), 1);
+    editor.grid().setRow(3);
+    editor.grid().setCol(Col::gcComment);
+    EXPECT_EQ(editor.grid().CellBackColor(), Col::newColumnColor);
+    editor.grid().setCol(Col::gcRowNumber);
+    EXPECT_NE(editor.grid().CellBackColor(), Col::newColumnColor);
+}
+
+TEST(ColumnDefinition, RowsAppendedInAlterModeArePaintedAndKeepUniqueLocked)
+{
+    Editor editor;
+    editor.load({{"A", "Integer", "", 1}}, 3);
+    editor.columns.appendNewColumn();
+    ASSERT_EQ(editor.dataRows(), 2);
+    EXPECT_TRUE(editor.columns.isLocked(2, Col::gcUnique));
+    EXPECT_TRUE(editor.columns.isLocked(2, Col::gcKey));
+    editor.grid().setRow(2);
+    editor.grid().setCol(Col::gcName);
+    EXPECT_EQ(editor.grid().CellBackColor(), Col::newColumnColor);
+}
+
+TEST(ColumnDefinition, ReadOnlyLocksEverythingAndAlterModeKeepsTheArrowsOff)
+{
+    Editor editor;
+    editor.load({{"A", "Char", "4"}}, 3);
+    editor.columns.initializeAlterTable();
+    editor.table.setControlReadOnly(true);
+    EXPECT_EQ(editor.buttonsEnabled(), std::vector<bool>(6, false));
+    EXPECT_TRUE(editor.columns.isLocked(1, Col::gcName));
+    editor.table.setControlReadOnly(false);
+    EXPECT_EQ(editor.buttonsEnabled(), std::vector<bool>({true, true, true, true, false, false}));
+}
+
+TEST(ColumnDefinition, RenameReachesConditionsOfAllConstraintsKeepingTheirAlterTypes)
+{
+    Editor editor;
+    editor.load({{"A"}, {"AB"}}, 3);
+    const std::int32_t first = Plinthos::table_addConstraint(editor.def());
+    const std::int32_t onAB = Plinthos::constraint_addCondition(first);
+    Plinthos::condition_setColumn(onAB, QStringLiteral("AB"));
+    const std::int32_t second = Plinthos::table_addConstraint(editor.def());
+    Plinthos::constraint_addCondition(second);
+    const std::int32_t onA = Plinthos::constraint_addCondition(second);
+    Plinthos::condition_setColumn(onA, QStringLiteral("A"));
+    Plinthos::table_setAlterType(editor.def(), 0);
+    editor.table.adoptOldTableDef(Plinthos::table_copy(editor.def()));
+
+    QSignalSpy updated(&editor.columns, &Col::UpdateConstraint);
+    editor.columns.columnChanged(QStringLiteral("A"), QStringLiteral("b"));
+    ASSERT_EQ(updated.count(), 1);
+    EXPECT_EQ(updated[0][0].toInt(), 2);
+    EXPECT_EQ(updated[0][1].toString(), QStringLiteral("B"));
+    EXPECT_EQ(Plinthos::condition_column(onA), QStringLiteral("B"));
+    EXPECT_EQ(Plinthos::condition_alterType(onA), 0);
+    EXPECT_EQ(Plinthos::condition_column(onAB), QStringLiteral("AB"));
+    const std::int32_t old = Plinthos::table_constraint(editor.table.oldTableDef(), 1);
+    EXPECT_EQ(Plinthos::condition_column(Plinthos::constraint_condition(old, 1)), QStringLiteral("B"));
+}
+
+namespace {
+
+// Clicks the middle of a data cell, as a person would.
+void clickCell(const Editor& editor, int row, int col)
+{
+    PlatformFlexGrid::FlexGrid& grid = editor.grid();
+    QWidget* viewport = grid.view()->viewport();
+    const QPoint inGrid = TessaryUtil::Twips::toPixels(grid.ColPos(col), grid.RowPos(row), grid.ColWidth(col),
+                                                       grid.RowHeight(row))
+                              .center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, inGrid));
+}
+
+// Opens the cell, types the text over the selected old one and presses Enter.
+void typeInto(Editor& editor, int row, int col, const QString& text)
+{
+    clickCell(editor, row, col);
+    QLineEdit* line = editor.columns.inputLine();
+    ASSERT_TRUE(line->isVisible());
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+
+}  // namespace
+
+TEST(ColumnDefinition, ADimCommitThatHidesTheDefaultAlsoDropsItFromTheGenerator)
+{
+    struct Case {
+        const char* dim;
+        const char* shown;
+        const char* stored;
+    };
+    for (const Case each : {Case{"5", "<null>", ""}, Case{"10", "'abcde'", "'abcde'"}}) {
+        SCOPED_TRACE(each.dim);
+        Editor editor;
+        editor.load({{"A", "Varchar", "20"}});
+        Plinthos::column_setDefaultValue(editor.column(1), QStringLiteral("'abcde'"));
+        editor.columns.updateColumnDefinition();
+        typeInto(editor, 1, Col::gcDimension, QLatin1String(each.dim));
+        EXPECT_EQ(editor.cell(1, Col::gcDimension), QLatin1String(each.dim));
+        EXPECT_EQ(Plinthos::column_dimension(editor.column(1)), QLatin1String(each.dim));
+        EXPECT_EQ(editor.cell(1, Col::gcDefault), QLatin1String(each.shown));
+        EXPECT_EQ(Plinthos::column_defaultValue(editor.column(1)), QLatin1String(each.stored));
+        EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+    }
+}
+
+TEST(ColumnDefinition, CommittedNamesAreCheckedStoredAndCarriedOn)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}, {"B", "Integer"}});
+    const std::int32_t condition = Plinthos::constraint_addCondition(Plinthos::table_addConstraint(editor.def()));
+    Plinthos::condition_setColumn(condition, QStringLiteral("A"));
+    QSignalSpy valid(&editor.columns, &Col::CheckValidColumns);
+    QSignalSpy updated(&editor.columns, &Col::UpdateConstraint);
+
+    typeInto(editor, 1, Col::gcName, QStringLiteral("b"));
+    EXPECT_EQ(editor.messages(), QStringList{"Double Column Name: The entered column name already exists."});
+    EXPECT_TRUE(editor.columns.inputLine()->isVisible());
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+    EXPECT_EQ(valid.count(), 0);
+
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
+    typeInto(editor, 1, Col::gcName, QStringLiteral("c"));
+    EXPECT_EQ(editor.generatorNames(), QStringList({"C", "B"}));
+    EXPECT_EQ(editor.cell(1, Col::gcName), QStringLiteral("C"));
+    EXPECT_EQ(valid.count(), 1);
+    EXPECT_EQ(Plinthos::condition_column(condition), QStringLiteral("C"));
+    EXPECT_EQ(updated.count(), 1);
+}
+
+TEST(ColumnDefinition, DimOutOfRangeIsRefusedAndAKeyRowKeepsItsLength)
+{
+    Editor editor;
+    editor.load({{"A", "Varchar", "10", 1}});
+    EXPECT_EQ(editor.columns.keyLength(), 11);
+    typeInto(editor, 1, Col::gcDimension, QStringLiteral("8001"));
+    ASSERT_EQ(editor.prompt.records().size(), 1);
+    EXPECT_EQ(editor.prompt.records()[0].title, QStringLiteral("Invalid value"));
+    EXPECT_EQ(Plinthos::column_dimension(editor.column(1)), QStringLiteral("10"));
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
+    typeInto(editor, 1, Col::gcDimension, QStringLiteral("20"));
+    EXPECT_EQ(editor.columns.keyLength(), 21);
+}
+
+TEST(ColumnDefinition, ALockedCellOpensNothingOnAClick)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}});
+    clickCell(editor, 1, Col::gcDimension);
+    EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+    clickCell(editor, 1, Col::gcName);
+    EXPECT_TRUE(editor.columns.inputLine()->isVisible());
+    EXPECT_EQ(editor.columns.inputLine()->selectedText(), QStringLiteral("A"));
+}
+
+TEST(ColumnDefinition, ShortcutsActAheadOfTheChildWithCtrlAlone)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}});
+    QWidget* view = editor.grid().view();
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 2);
+    QLineEdit* line = editor.columns.inputLine();
+    ASSERT_TRUE(line->isVisible());
+    QTest::keyClick(line, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.dataRows(), 2);
+    EXPECT_TRUE(line->isVisible());
+    editor.columns.selectRows(1, 2);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 4);
+    editor.columns.selectRows(3, 4);
+    editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 2);
+    EXPECT_EQ(Plinthos::table_columnCount(editor.def()), 2);
+}
+
+TEST(ColumnDefinition, ReadOnlyOpensNothingAndRunsNoShortcutButStillOffersTheMenu)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}});
+    editor.table.setControlReadOnly(true);
+    QSignalSpy menu(&editor.columns, &Col::popupTableMenu);
+    clickCell(editor, 1, Col::gcName);
+    EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+    QTest::keyClick(editor.grid().view(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor.dataRows(), 1);
+    QWidget* viewport = editor.grid().view()->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, viewport->rect().center());
+    EXPECT_EQ(menu.count(), 1);
+}
