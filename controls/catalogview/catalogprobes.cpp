@@ -17,6 +17,8 @@
 #include "util/functions.h"
 #include "util/prompt.h"
 
+#include <QPointer>
+
 namespace TessaryCV {
 
 using TessaryUtil::Functions;
@@ -38,11 +40,13 @@ bool CatalogView::checkForDbFileSystem()
         const short major = connection_->majorKernelVersion();
         const short minor = connection_->minorKernelVersion();
         const bool newer = (major == 7 && minor > 5) || major > 7;
-        const bool tables = newer ? checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_INODE")) &&
+        // Each probe lets events run, and the view may go with its window.
+        const QPointer<CatalogView> self(this);
+        const bool tables = newer ? checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_INODE")) && self &&
                                         checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_CONTAINER"))
-                                  : checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_INODE")) &&
+                                  : checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_INODE")) && self &&
                                         checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_CONTAINER"));
-        return tables && stored_->openFileSystem();
+        return tables && self && stored_->openFileSystem();
     }, false);
 }
 

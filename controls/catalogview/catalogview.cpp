@@ -325,7 +325,10 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         if (!tinyMode_ && globalInfo_->conMan()->isNotExclusive()) {
             // A new probe opens a new session: the old one goes first.
             stored_->closeFileSystem();
-            useFileSystem_ = checkForDbFileSystem();
+            const bool useFileSystem = checkForDbFileSystem();
+            if (!self)
+                return false;
+            useFileSystem_ = useFileSystem;
         }
         if (!self)
             return false;
@@ -411,7 +414,11 @@ Node* CatalogView::addDatabaseRoot()
 
 void CatalogView::addTablesFolder(bool top)
 {
-    if (checkForTableTypeColumn()) {
+    const QPointer<CatalogView> self(this);  // the probe lets events run
+    const bool typed = checkForTableTypeColumn();
+    if (!self)
+        return;
+    if (typed) {
         addCategoryFolder(800, itemTables, top);
         return;
     }

@@ -297,6 +297,23 @@ TEST_F(VisualQueryDb, CommandsWhileTheCatalogLoadsActOnWhatIsShown)
     EXPECT_TRUE(prompt.records().isEmpty());
 }
 
+// The host may go while the catalog loads: the dialog goes with it and the
+// loaders stop without touching it.
+TEST_F(VisualQueryDb, ADialogDeletedWhileTheCatalogLoadsStopsItsLoaders)
+{
+    for (const int delay : {0, 1, 5, 20}) {
+        QPointer<frmChooseTable> dialog = new frmChooseTable;
+        dialog->setConnection(session);
+        dialog->setGlobalInfo(info);
+        dialog->show();
+        QTimer::singleShot(delay, [&dialog] { delete dialog.data(); });
+        dialog->loadFolders();
+        QTest::qWait(30);
+        EXPECT_TRUE(dialog.isNull()) << delay;
+        delete dialog.data();
+    }
+}
+
 TEST_F(VisualQueryDb, TheFormDialogsGetTableOpensTheChosenTable)
 {
     TessaryQCon::QBE qbe;
