@@ -5,8 +5,10 @@
 
 namespace TessaryQCon {
 
-CatalogTableChooser::CatalogTableChooser()
-    : dialog_(std::make_unique<TessaryCV::frmChooseTable>(TessaryCV::frmChooseTable::Variant::QueryControls))
+CatalogTableChooser::CatalogTableChooser(bool designControls)
+    : dialog_(std::make_unique<TessaryCV::frmChooseTable>(designControls
+                                                              ? TessaryCV::frmChooseTable::Variant::DesignControls
+                                                              : TessaryCV::frmChooseTable::Variant::QueryControls))
 {
 }
 

@@ -10,11 +10,11 @@ class frmChooseTable;
 
 namespace TessaryQCon {
 
-// Get Table's chooser: the catalog's "Choose Table" dialog in its query
-// controls' variant.
+// Get Table's chooser: the catalog's "Choose Table" dialog, in the query
+// controls' variant unless the design controls ask for theirs.
 class CatalogTableChooser : public TableChooser {
 public:
-    CatalogTableChooser();
+    explicit CatalogTableChooser(bool designControls = false);
     ~CatalogTableChooser() override;
 
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;

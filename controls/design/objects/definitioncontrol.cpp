@@ -3,6 +3,7 @@
 #include "controls/design/common.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
@@ -49,7 +50,8 @@ QString DefinitionControl::Composition::text() const
 
 DefinitionControl::DefinitionControl(const char* errorSource, Messages messages, QWidget* parent)
     : QWidget(parent), source_(errorSource), messages_(std::move(messages)),
-      breakStatement_(std::make_unique<TessaryMan::BreakStatement>())
+      breakStatement_(std::make_unique<TessaryMan::BreakStatement>()),
+      tableChooserFactory_([] { return std::make_unique<TessaryQCon::CatalogTableChooser>(true); })
 {
     setAcceptDrops(true);
     breakStatement_->addComment(QStringLiteral("//"));
