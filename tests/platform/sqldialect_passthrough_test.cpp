@@ -61,6 +61,7 @@ const QStringList notPostgreSql = {
     QStringLiteral("SELECT count(*) FROM withdefault WHERE x = DEFAULT"),
     QStringLiteral("SELECT 1 WHERE 1 = DEFAULT"),
     QStringLiteral("DELETE CASCADE"),  // a foreign key's rule in the catalog
+    QStringLiteral("Delete Joi&n"),    // a menu caption
 };
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_F(Synonym, PublicAndPrivateSynonymsFromADroppedTableReadTheTableAndKeepThei
 
 TEST_F(Synonym, AnExistingSynonymShowsReadOnlyUnderItsOwnName)
 {
-    ASSERT_TRUE(DblTest::execute(connection, QStringLiteral("CREATE PUBLIC SYNONYM \"low_syn\" FOR \"D66DEF\".\"CUSTOMERS\"")));
-    ASSERT_TRUE(DblTest::execute(connection, QStringLiteral("COMMENT ON PUBLIC SYNONYM \"low_syn\" IS 'shown'")));
+    ASSERT_TRUE(DblTest::execute(connection, QStringLiteral(R"(CREATE PUBLIC SYNONYM "low_syn" FOR "D66DEF"."CUSTOMERS")")));
+    ASSERT_TRUE(DblTest::execute(connection, QStringLiteral(R"(COMMENT ON PUBLIC SYNONYM "low_syn" IS 'shown')")));
     ASSERT_TRUE(DblTest::execute(connection, QStringLiteral("COMMIT")));
     control.loadSynonymDefinition(QStringLiteral("low_syn"), role);
     EXPECT_TRUE(control.showMode());
@@ -86,7 +86,7 @@ TEST_F(Synonym, AnExistingSynonymShowsReadOnlyUnderItsOwnName)
     control.exportToSqlDialog();
     ASSERT_EQ(recorder.exported.size(), 1);
     EXPECT_TRUE(recorder.exported.first()->sqlData().startsWith(
-        QStringLiteral("\r\nCREATE PUBLIC SYNONYM \"low_syn\" FOR \"D66DEF\".\"CUSTOMERS\"")));
+        QStringLiteral("\r\n") + QStringLiteral(R"(CREATE PUBLIC SYNONYM "low_syn" FOR "D66DEF"."CUSTOMERS")")));
 
     // The host's table in show mode only sets the owner.
     control.spaghetti(QStringLiteral("OTHER"), QStringLiteral("D66_OTHER"));
