@@ -96,8 +96,12 @@ void QBE::buildRowCommands()
     connect(item(importLong, "mnuImportFromFile", "Import from &File"), &QAction::triggered, this,
             [this] { mnuImportFromFile_Click(); });
     QMenu* exportLong = subMenu("mnuExportLong", "&Export Long");
+    // Its shortcut reaches the item even while "Export Long" is disabled.
     connect(item(exportLong, "mnuExportToClipboard", "Export to &Clipboard as Text", QKeySequence(Qt::CTRL | Qt::Key_C)),
-            &QAction::triggered, this, [this] { mnuExportToClipboard_Click(); });
+            &QAction::triggered, this, [this, exportLong] {
+                if (exportLong->menuAction()->isEnabled())
+                    mnuExportToClipboard_Click();
+            });
     connect(item(exportLong, "mnuExportToFile", "Export to &File"), &QAction::triggered, this,
             [this] { mnuExportToFile_Click(); });
     mnuQueryByExample_->insertSeparator(mnuInsertNew_)->setObjectName(QStringLiteral("mnuInsertSep"));

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
@@ -90,13 +91,15 @@ protected:
 
     bool sql(const QString& statement) const { return DblTest::execute(session, statement); }
     QString first(const QString& query) const { return DblTest::firstValue(session, query); }
-    void open(const QString& name = "Tab", int type = TessaryMan::cmTable)
+    // A catalog object of schema "EditOwner", as a drag carries it.
+    static std::shared_ptr<TessaryMan::TableObject> tableObject(const QString& name, int type = TessaryMan::cmTable)
     {
         auto payload = std::make_shared<TessaryMan::TableObject>();
         payload->setFormat(TessaryMan::DBOTable);
         payload->setObjectName("\"EditOwner\"" + QString(QChar(4)) + '"' + name + '"' + QChar(4) + QString::number(type));
-        qbe->setDBOTable(payload);
+        return payload;
     }
+    void open(const QString& name = "Tab", int type = TessaryMan::cmTable) { qbe->setDBOTable(tableObject(name, type)); }
     QAction* action(const char* name) const { return qbe->menu()->findChild<QAction*>(name); }
     // Opens the menu and chooses the item, as the user does.
     void choose(const char* name) const
@@ -473,4 +476,96 @@ TEST_F(FormDialogEdit, NothingRunsWhileRowsAreReadOrWritten)
     EXPECT_EQ(first(R"(SELECT name FROM "EditOwner"."Tab" WHERE id = 150)"), "slow");
     EXPECT_EQ(protocol.text().count(QStringLiteral("SELECT * FROM \"EditOwner\".\"Tab\"\r\n")), 1);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(FormDialogEdit, TheCommandsFollowTheDialogsState)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Empty" (id int PRIMARY KEY))"));
+    const QStringList items{"mnuRefresh",       "mnuTablePaste",    "mnuInsertExecute", "mnuUpdateRow",
+                            "mnuDeleteExecute", "mnuInsertNew",     "mnuNavigateFirst", "mnuNavigatePrevious",
+                            "mnuNavigateNext",  "mnuNavigateLast",  "mnuReport",        "mnuShowSQL"};
+    const QStringList buttons{"cmdInsert", "cmdUpdate", "cmdDelete", "cmdInsertNew",
+                              "cmdRefresh", "cmdReport", "cmdRecord", "chkFilter"};
+    const QStringList editButtons{"cmdInsert", "cmdUpdate", "cmdDelete", "cmdInsertNew"};
+    const QStringList viewButtons{"cmdRefresh", "cmdReport", "cmdRecord", "chkFilter"};
+    const QStringList rowItems{"mnuRefresh", "mnuInsertExecute", "mnuUpdateRow", "mnuDeleteExecute", "mnuInsertNew",
+                               "mnuReport", "mnuShowSQL"};
+    const struct {
+        const char* state;
+        std::function<void()> reach;
+        QStringList enabled;
+    } cases[] = {
+        {"no table", [] {}, QStringList{"mnuRefresh"} + editButtons},
+        {"no table, a catalog table held", [this] { info->dragObjects()->add(tableObject("Tab")); },
+         QStringList{"mnuRefresh", "mnuTablePaste"} + editButtons},
+        {"row 1", [this] { info->clearDragObjects(); open(); },
+         rowItems + QStringList{"mnuNavigateNext", "mnuNavigateLast"} + buttons},
+        {"last row fetched, total unknown", [this] { next(grid()->Rows() - 2); },
+         rowItems + QStringList{"mnuNavigateFirst", "mnuNavigatePrevious", "mnuNavigateNext", "mnuNavigateLast"} + buttons},
+        {"last row", [this] { choose("mnuNavigateLast"); },
+         rowItems + QStringList{"mnuNavigateFirst", "mnuNavigatePrevious"} + buttons},
+        {"read only", [this] { part<QCheckBox>("chkRdOnly")->setChecked(true); },
+         QStringList{"mnuRefresh", "mnuNavigateNext", "mnuNavigateLast", "mnuReport", "mnuShowSQL"} + viewButtons},
+        {"report", [this] { part<QCheckBox>("chkRdOnly")->setChecked(false); choose("mnuReport"); },
+         QStringList{"mnuRefresh", "mnuReport", "mnuShowSQL"} + buttons},
+        {"new row", [this] { choose("mnuReport"); choose("mnuInsertNew"); },
+         QStringList{"mnuRefresh", "mnuInsertExecute", "mnuInsertNew", "mnuShowSQL", "cmdInsert", "cmdRefresh",
+                     "cmdRecord", "chkFilter"}},
+        {"no rows: a new row", [this] { choose("mnuInsertNew"); open("Empty"); },
+         QStringList{"mnuRefresh", "mnuInsertExecute", "mnuInsertNew", "mnuShowSQL", "cmdInsert", "cmdRefresh",
+                     "cmdRecord", "chkFilter"}},
+        {"no rows, read only", [this] { part<QCheckBox>("chkRdOnly")->setChecked(true); },
+         QStringList{"mnuRefresh", "mnuReport", "mnuShowSQL"} + viewButtons},
+    };
+    for (const auto& c : cases) {
+        c.reach();
+        emit qbe->menu()->aboutToShow();
+        QStringList enabled;
+        for (const QString& name : items) {
+            if (action(name.toLatin1().constData())->isEnabled())
+                enabled << name;
+        }
+        for (const QString& name : buttons) {
+            if (part<QWidget>(name.toLatin1().constData())->isEnabled())
+                enabled << name;
+        }
+        QStringList expected = c.enabled;
+        enabled.sort();
+        expected.sort();
+        EXPECT_EQ(enabled, expected) << c.state;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+TEST_F(FormDialogEdit, CtrlCAndCtrlVFollowTheFocus)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Other" (id int PRIMARY KEY, label varchar(20)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Other" VALUES (7, 'other'))"));
+    open();
+    qbe->activateWindow();
+    info->dragObjects()->add(tableObject("Other"));
+    QClipboard* clipboard = QApplication::clipboard();
+
+    // Outside the value boxes Ctrl+C is the LONG export's, which does nothing
+    // on a column that is not LONG, and Ctrl+V is Paste Table.
+    auto* filter = part<QCheckBox>("chkFilter");
+    filter->setFocus();
+    clipboard->setText("kept");
+    QTest::keyClick(filter, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "kept");
+    QTest::keyClick(filter, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(value(1), "7");
+    EXPECT_EQ(value(2), "other");
+
+    // In a value box they copy and paste its text.
+    box(2)->setFocus();
+    box(2)->selectAll();
+    QTest::keyClick(box(2), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "other");
+    clipboard->setText("pasted");
+    box(2)->selectAll();
+    QTest::keyClick(box(2), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(value(2), "pasted");
+    EXPECT_EQ(value(1), "7");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
