@@ -695,3 +695,15 @@ TEST(ColumnDefinition, TheKeyHeaderShowsTheKeyPictureInsteadOfAText)
     grid.setCol(Col::gcName);
     EXPECT_TRUE(grid.CellPicture().isNull());
 }
+
+TEST(ColumnDefinition, TabOnARefusedNameKeepsTheLineOpenWhereItIs)
+{
+    Editor editor;
+    loadWalkRows(editor, 0);
+    editor.columns.enterFocusForward();
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Backspace);
+    QTest::keyClicks(editor.columns.inputLine(), QStringLiteral("b"));
+    EXPECT_EQ(walk(editor, {"1,1+"}, Qt::Key_Tab), "1,1+");
+    EXPECT_EQ(editor.messages(), QStringList{"Double Column Name: The entered column name already exists."});
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+}
