@@ -4,6 +4,7 @@
 #include "controls/design/reporter.h"
 #include "controls/design/table/columninput.h"
 #include "controls/design/table/columnrules.h"
+#include "controls/design/table/keypicture.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
@@ -94,6 +95,8 @@ void ColumnDefinitionControl::buildGrid()
         grdColumnDefinition_->setCol(col);
         grdColumnDefinition_->setCellFontBold(true);
     }
+    grdColumnDefinition_->setCol(gcKey);
+    grdColumnDefinition_->setCellPicture(keyPicture());
     grdColumnDefinition_->setCol(1);
     lockedCells_.resize(1);
     connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::RowColChange, this, [this] {
@@ -102,6 +105,7 @@ void ColumnDefinitionControl::buildGrid()
     });
     connect(grdColumnDefinition_, &PlatformFlexGrid::FlexGrid::MouseUp, this, [this](int button, int, double, double) {
         guarded(source, "grdColumnDefinition_MouseUp", [&] {
+            tabMoving_ = false;
             closeInputWidgets();
             if (button & PlatformKeys::vbRightButton)
                 emit popupTableMenu();
@@ -219,7 +223,12 @@ bool ColumnDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFont)
 void ColumnDefinitionControl::enterFocusForward()
 {
     guarded(source, "enterFocusForward", [&] {
-        grdColumnDefinition_->setFocus();
+        closeInputWidgets();
+        tabDirection_ = Forward;
+        tabMoving_ = true;
+        if (grdColumnDefinition_->isEnabled() && grdColumnDefinition_->isVisible())
+            grdColumnDefinition_->setFocus();
+        setCurrent(1, gcName);
         if (!disablePopup_)
             enterCell(1, gcName);
     });
@@ -227,7 +236,11 @@ void ColumnDefinitionControl::enterFocusForward()
 
 void ColumnDefinitionControl::enterFocusBackward()
 {
-    guarded(source, "enterFocusBackward", [&] { buttons_[RemoveColumn]->setFocus(); });
+    guarded(source, "enterFocusBackward", [&] {
+        tabDirection_ = Backward;
+        buttons_[RemoveColumn]->setFocus();
+        setCurrent(grdColumnDefinition_->Rows() - 1, gridColumnCount - 1);
+    });
 }
 
 void ColumnDefinitionControl::closeInputWidgets()
@@ -380,6 +393,7 @@ void ColumnDefinitionControl::internalAppendNewColumn(bool openEditor)
     lockedCells_.resize(size_t(row) + 1);
     Plinthos::table_addColumn(tableDef_);
     setCurrent(row, gcName);
+    tabDirection_ = None;
     if (alterMode())
         setNewColorForRow(row, newColumnColor);
     writeRowNumber(row);
@@ -648,6 +662,19 @@ void ColumnDefinitionControl::renameIn(std::int32_t table, const QString& oldNam
                 emit UpdateConstraint(editorRow, Plinthos::condition_column(condition));
         }
     }
+    for (std::int32_t f = 0; f < Plinthos::table_foreignKeyCount(table); ++f) {
+        const std::int32_t foreignKey = Plinthos::table_foreignKey(table, f);
+        QStringList columns = Plinthos::foreignkey_referencingColumns(foreignKey).split(u',');
+        const qsizetype at = columns.indexOf(oldName);
+        if (oldName.isEmpty() || at < 0)
+            continue;
+        columns[at] = newName;
+        const std::int32_t alterType = Plinthos::foreignkey_alterType(foreignKey);
+        Plinthos::foreignkey_setReferencingColumns(foreignKey, columns.join(u','));
+        Plinthos::foreignkey_setAlterType(foreignKey, alterType);
+        if (raise)
+            emit UpdateForeignKey(f, Plinthos::foreignkey_referencingColumns(foreignKey));
+    }
 }
 
 // --- helpers ---
@@ -692,18 +719,89 @@ void ColumnDefinitionControl::setCurrent(int row, int col)
 
 void ColumnDefinitionControl::enterCell(int row, int col)
 {
-    if (readOnly_ || isLocked(row, col))
+    if (readOnly_)
         return;
     clearSelection();
     setCurrent(row, col);
-    if (col == gcName || col == gcDimension)
+    if (col != gcRowNumber && col != gcComment && isLocked(row, col))
+        jumpDisabledCell();
+    else if (col == gcName || col == gcDimension)
         showInputLine();
+    tabMoving_ = false;
+}
+
+void ColumnDefinitionControl::jumpDisabledCell()
+{
+    guarded(source, "JumpDisabledCell", [&] {
+        if (!tabMoving_)
+            return;
+        if (tabDirection_ == Forward)
+            moveFocusRight();
+        else
+            moveFocusLeft();
+        tabMoving_ = false;
+    });
+}
+
+void ColumnDefinitionControl::moveFocusRight()
+{
+    guarded(source, "moveFocusRight", [&] {
+        tabDirection_ = Forward;
+        tabMoving_ = true;
+        closeInputWidgets();
+        grdColumnDefinition_->setFocus();
+        const int row = grdColumnDefinition_->Row();
+        const int col = grdColumnDefinition_->Col();
+        if (col < gridColumnCount - 1)
+            enterCell(row, col + 1);
+        else if (row < grdColumnDefinition_->Rows() - 1)
+            enterCell(row + 1, gcName);
+        else
+            buttons_[NewColumn]->setFocus();
+        tabMoving_ = false;
+    });
+}
+
+void ColumnDefinitionControl::moveFocusLeft()
+{
+    guarded(source, "moveFocusLeft", [&] {
+        closeInputWidgets();
+        grdColumnDefinition_->setFocus();
+        tabDirection_ = Backward;
+        tabMoving_ = true;
+        const int row = grdColumnDefinition_->Row();
+        const int col = grdColumnDefinition_->Col();
+        if (col > gcName)
+            enterCell(row, col - 1);
+        else if (row > 1)
+            enterCell(row - 1, gridColumnCount - 1);
+        else if (alterMode())
+            buttons_[RemoveColumn]->setFocus();
+        else
+            emit ResetFocus();
+        // Left set, so that the next opening of a locked cell still skips it.
+    });
+}
+
+void ColumnDefinitionControl::moveFocus(bool backward)
+{
+    if (backward)
+        moveFocusLeft();
+    else
+        moveFocusRight();
+}
+
+void ColumnDefinitionControl::enterLastCell()
+{
+    grdColumnDefinition_->setFocus();
+    enterCell(grdColumnDefinition_->Rows() - 1, gridColumnCount - 1);
 }
 
 // --- the input line ---
 
 void ColumnDefinitionControl::showInputLine()
 {
+    tabDirection_ = None;
     const QString type = grdColumnDefinition_->TextMatrix(currentRow_, gcDataType);
     inputMask_ = currentCol_ == gcDimension ? ColumnInput::dimMask(type) : QString();
     inputMaxLength_ = currentCol_ == gcDefault
@@ -729,10 +827,72 @@ bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress &&
         guarded(source, "UserControl_KeyDown", [&] { return shortcutKey(static_cast<QKeyEvent*>(event)); }, false))
         return true;
-    if (watched == txtInputLine_ && event->type() == QEvent::KeyPress)
-        return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(static_cast<QKeyEvent*>(event)); },
-                       false);
+    if (event->type() != QEvent::KeyPress)
+        return ColumnDefinition::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == txtInputLine_)
+        return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(key); }, false);
+    if (watched == grdColumnDefinition_->view())
+        return guarded(source, "grdColumnDefinition_KeyDown", [&] { return gridKey(key); }, false);
+    if (buttonTabKey(watched, key))
+        return true;
     return ColumnDefinition::eventFilter(watched, event);
+}
+
+namespace {
+
+bool isTab(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
+// Tab with Shift, Ctrl or Alt walks backward.
+bool isBackwardTab(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Backtab ||
+           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+}  // namespace
+
+bool ColumnDefinitionControl::gridKey(const QKeyEvent* key)
+{
+    if (isTab(key)) {
+        moveFocus(isBackwardTab(key));
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        enterCell(grdColumnDefinition_->Row(), grdColumnDefinition_->Col());
+        return true;
+    }
+    return false;
+}
+
+bool ColumnDefinitionControl::buttonTabKey(QObject* watched, const QKeyEvent* key)
+{
+    const auto found = std::find(buttons_.begin(), buttons_.begin() + MoveUp, watched);
+    if (found == buttons_.begin() + MoveUp || !isTab(key))
+        return false;
+    static constexpr std::array<const char*, 4> procedures = {"cmdNewColumn_KeyDown", "cmdCopyColumn_KeyDown",
+                                                              "cmdImportColumn_KeyDown", "cmdRemoveColumn_KeyDown"};
+    const auto which = Button(found - buttons_.begin());
+    guarded(source, procedures[size_t(which)], [&] {
+        const bool backward = isBackwardTab(key);
+        tabDirection_ = backward ? Backward : Forward;
+        if (backward && which == NewColumn) {
+            enterLastCell();
+        } else if (backward) {
+            buttons_[which - 1]->setFocus();
+        } else if (which != RemoveColumn) {
+            buttons_[which + 1]->setFocus();
+        } else if (alterMode()) {
+            grdColumnDefinition_->setFocus();
+            enterCell(1, gcName);
+        } else {
+            emit ResetFocus();
+        }
+    });
+    return true;
 }
 
 bool ColumnDefinitionControl::shortcutKey(const QKeyEvent* key)
@@ -773,10 +933,15 @@ bool ColumnDefinitionControl::inputLineKey(QKeyEvent* key)
         txtInputLine_->hide();
         grdColumnDefinition_->setFocus();
         return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        if (checkRules()) {
+            commitInputLine();
+            moveFocus(isBackwardTab(key));
+        }
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
         return false;
     case Qt::Key_Backspace:
         if (txtInputLine_->hasSelectedText()) {

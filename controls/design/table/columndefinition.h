@@ -42,6 +42,9 @@ public:
         gridColumnCount
     };
     enum Button { NewColumn, CloneColumn, ImportColumn, RemoveColumn, MoveUp, MoveDown };
+    // The way the last Tab move went; None once an input widget opened or a
+    // row was appended, which a locked cell then skips backward.
+    enum TabDirection { Forward, Backward, None };
 
     static inline const QColor newColumnColor{0, 128, 255};
     static constexpr int columnLimit = 1024;
@@ -99,6 +102,7 @@ public:
     int keyLength() const { return keyLength_; }
     int currentRow() const { return currentRow_; }
     int currentCol() const { return currentCol_; }
+    TabDirection tabDirection() const { return tabDirection_; }
     const QString& nullText() const { return nullText_; }
     // The grid row whose Name cell the next rebuild opens; 0 for none.
     void setPendingEditRow(int row) { pendingEditRow_ = row; }
@@ -133,8 +137,19 @@ private:
     void renameIn(std::int32_t table, const QString& oldName, const QString& newName, bool raise);
     bool alterMode() const;
     void setCurrent(int row, int col);
-    // Makes the cell current and opens its editor.
+    // Makes the cell current and opens its editor; a locked cell is skipped
+    // while a Tab move is under way and otherwise opens nothing.
     void enterCell(int row, int col);
+    void jumpDisabledCell();
+    // The Tab walk over the grid, row by row; past the last cell it goes on
+    // to the buttons, before the first cell it leaves the editor.
+    void moveFocusRight();
+    void moveFocusLeft();
+    void moveFocus(bool backward);
+    bool gridKey(const QKeyEvent* key);
+    // Tab on the four row buttons: false for any other key or widget.
+    bool buttonTabKey(QObject* watched, const QKeyEvent* key);
+    void enterLastCell();
     void showInputLine();
     bool inputLineKey(QKeyEvent* key);
     // The shortcuts seen ahead of every child: true when one ran.
@@ -154,6 +169,8 @@ private:
     bool readOnly_ = false;
     bool bulkAppend_ = false;
     bool headerRowSelect_ = false;
+    TabDirection tabDirection_ = Forward;
+    bool tabMoving_ = false;
     QString nullText_;
     int currentRow_ = 1;
     int currentCol_ = 1;

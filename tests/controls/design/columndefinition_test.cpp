@@ -8,6 +8,7 @@
 #include "util/prompt.h"
 #include "util/twips.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -548,4 +549,161 @@ TEST(ColumnDefinition, ReadOnlyOpensNothingAndRunsNoShortcutButStillOffersTheMen
     QWidget* viewport = editor.grid().view()->viewport();
     QTest::mouseClick(viewport, Qt::RightButton, {}, viewport->rect().center());
     EXPECT_EQ(menu.count(), 1);
+}
+
+namespace {
+
+// Where the focus is: the grid's current cell as "row,col" with "+" when the
+// input line is open over it, else the objectName of the focused widget.
+QString focusPlace(const Editor& editor)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != editor.columns.inputLine() && !editor.grid().isAncestorOf(focus))
+        return focus->objectName();
+    const QString cell = QStringLiteral("%1,%2").arg(editor.columns.currentRow()).arg(editor.columns.currentCol());
+    return editor.columns.inputLine()->isVisible() ? cell + u'+' : cell;
+}
+
+// Presses the key on whatever has the focus, once for each expected place,
+// and notes where the focus is after each press, separated by blanks.
+std::string walk(const Editor& editor, const QStringList& expected, Qt::Key key,
+                 Qt::KeyboardModifiers modifiers = {})
+{
+    QStringList places;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        places.append(focusPlace(editor));
+    }
+    return places.join(u' ').toStdString();
+}
+
+std::string joined(const QStringList& places)
+{
+    return places.join(u' ').toStdString();
+}
+
+// An Integer row, whose Dim and Code are locked, and a Varchar key row,
+// whose Not NULL and Unique are.
+void loadWalkRows(Editor& editor, std::int32_t mode)
+{
+    editor.load({{"A", "Integer"}, {"B", "Varchar", "10", 1}}, mode);
+    if (mode == 3)
+        editor.columns.initializeAlterTable();
+}
+
+}  // namespace
+
+TEST(ColumnDefinition, TabWalksTheOpenCellsThenTheButtonsAndLeavesOnlyOutsideAlterMode)
+{
+    struct Case {
+        std::int32_t mode;
+        QStringList firstRow;
+        QString pastRemove;
+        int resets;
+    };
+    const QStringList secondRow = {"2,1+", "2,2", "2,3+", "2,4", "2,5", "2,7", "2,9"};
+    const QStringList buttons = {"cmdNewColumn", "cmdCopyColumn", "cmdImportColumn", "cmdRemoveColumn"};
+    for (const Case& each : {Case{0, {"1,2", "1,5", "1,6", "1,7", "1,8", "1,9"}, "txtTablename", 1},
+                             Case{3, {"1,2", "1,5", "1,6", "1,7", "1,9"}, "1,1+", 0}}) {
+        SCOPED_TRACE(each.mode);
+        Editor editor;
+        loadWalkRows(editor, each.mode);
+        QSignalSpy reset(&editor.columns, &Col::ResetFocus);
+        editor.columns.enterFocusForward();
+        EXPECT_EQ(focusPlace(editor).toStdString(), "1,1+");
+        const QStringList expected = each.firstRow + secondRow + buttons + QStringList{each.pastRemove};
+        EXPECT_EQ(walk(editor, expected, Qt::Key_Tab), joined(expected));
+        EXPECT_EQ(reset.count(), each.resets);
+        EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+        EXPECT_EQ(Plinthos::column_dimension(editor.column(2)), QStringLiteral("10"));
+    }
+}
+
+TEST(ColumnDefinition, BackwardTabRunsTheSameWalkBackAndLeavesAtTheFirstCell)
+{
+    struct Case {
+        std::int32_t mode;
+        QString pastFirst;
+        int resets;
+    };
+    for (const Case& each : {Case{0, "txtTablename", 1}, Case{3, "cmdRemoveColumn", 0}}) {
+        SCOPED_TRACE(each.mode);
+        Editor editor;
+        loadWalkRows(editor, each.mode);
+        QSignalSpy reset(&editor.columns, &Col::ResetFocus);
+        editor.columns.button(Col::NewColumn)->setFocus();
+        EXPECT_EQ(walk(editor, {"2,9"}, Qt::Key_Backtab), "2,9");
+        const QStringList back = {"2,7", "2,5", "2,4", "2,3+", "2,2", "2,1+", "1,9"};
+        EXPECT_EQ(walk(editor, back, Qt::Key_Backtab), joined(back));
+        // Ctrl or Alt with Tab walks backward too.
+        const QStringList further = each.mode == 3 ? QStringList{"1,7", "1,6"} : QStringList{"1,8", "1,7"};
+        EXPECT_EQ(walk(editor, {further[0]}, Qt::Key_Tab, Qt::ControlModifier), joined({further[0]}));
+        EXPECT_EQ(walk(editor, {further[1]}, Qt::Key_Tab, Qt::AltModifier), joined({further[1]}));
+        editor.columns.enterFocusForward();
+        EXPECT_EQ(walk(editor, {each.pastFirst}, Qt::Key_Backtab), each.pastFirst.toStdString());
+        EXPECT_EQ(reset.count(), each.resets);
+    }
+}
+
+TEST(ColumnDefinition, TheButtonsTabAmongThemselvesAndEnteringBackwardStartsAtRemove)
+{
+    Editor editor;
+    loadWalkRows(editor, 0);
+    editor.columns.enterFocusBackward();
+    EXPECT_EQ(focusPlace(editor).toStdString(), "cmdRemoveColumn");
+    EXPECT_EQ(editor.columns.currentRow(), 2);
+    EXPECT_EQ(editor.columns.currentCol(), Col::gcComment);
+    EXPECT_EQ(editor.columns.tabDirection(), Col::Backward);
+    const QStringList back = {"cmdImportColumn", "cmdCopyColumn", "cmdNewColumn"};
+    EXPECT_EQ(walk(editor, back, Qt::Key_Backtab), joined(back));
+    EXPECT_EQ(editor.columns.tabDirection(), Col::Backward);
+    EXPECT_EQ(walk(editor, {"cmdCopyColumn"}, Qt::Key_Tab), "cmdCopyColumn");
+    EXPECT_EQ(editor.columns.tabDirection(), Col::Forward);
+}
+
+TEST(ColumnDefinition, RenameReachesTheReferencingColumnsOfForeignKeys)
+{
+    Editor editor;
+    editor.load({{"A"}, {"AB"}}, 3);
+    const std::int32_t onAB = Plinthos::table_addForeignKey(editor.def());
+    Plinthos::foreignkey_setReferencingColumns(onAB, QStringLiteral("AB"));
+    const std::int32_t onA = Plinthos::table_addForeignKey(editor.def());
+    Plinthos::foreignkey_setReferencingColumns(onA, QStringLiteral("A,AB"));
+    Plinthos::foreignkey_setAlterType(onA, 0);
+    editor.table.adoptOldTableDef(Plinthos::table_copy(editor.def()));
+
+    QSignalSpy updated(&editor.columns, &Col::UpdateForeignKey);
+    editor.columns.columnChanged(QStringLiteral("A"), QStringLiteral("b"));
+    ASSERT_EQ(updated.count(), 1);
+    EXPECT_EQ(updated[0][0].toInt(), 1);
+    EXPECT_EQ(updated[0][1].toString(), QStringLiteral("B,AB"));
+    EXPECT_EQ(Plinthos::foreignkey_referencingColumns(onA), QStringLiteral("B,AB"));
+    EXPECT_EQ(Plinthos::foreignkey_alterType(onA), 0);
+    EXPECT_EQ(Plinthos::foreignkey_referencingColumns(onAB), QStringLiteral("AB"));
+    const std::int32_t old = Plinthos::table_foreignKey(editor.table.oldTableDef(), 1);
+    EXPECT_EQ(Plinthos::foreignkey_referencingColumns(old), QStringLiteral("B,AB"));
+}
+
+TEST(ColumnDefinition, TheKeyHeaderShowsTheKeyPictureInsteadOfAText)
+{
+    Editor editor;
+    PlatformFlexGrid::FlexGrid& grid = editor.grid();
+    EXPECT_EQ(editor.cell(0, Col::gcKey), QString());
+    grid.setRow(0);
+    grid.setCol(Col::gcKey);
+    EXPECT_EQ(grid.CellPicture().size(), QSize(17, 16));
+    grid.setCol(Col::gcName);
+    EXPECT_TRUE(grid.CellPicture().isNull());
+}
+
+TEST(ColumnDefinition, TabOnARefusedNameKeepsTheLineOpenWhereItIs)
+{
+    Editor editor;
+    loadWalkRows(editor, 0);
+    editor.columns.enterFocusForward();
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Backspace);
+    QTest::keyClicks(editor.columns.inputLine(), QStringLiteral("b"));
+    EXPECT_EQ(walk(editor, {"1,1+"}, Qt::Key_Tab), "1,1+");
+    EXPECT_EQ(editor.messages(), QStringList{"Double Column Name: The entered column name already exists."});
+    EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
 }
