@@ -12,6 +12,13 @@ void TwipsPlaces::place(QWidget* part, const QRectF& twips)
     part->setGeometry(TessaryUtil::Twips::toPixels(twips));
 }
 
+void TwipsPlaces::moveTo(QWidget* part, double left, double top)
+{
+    QRectF twips = placeOf(part);
+    twips.moveTo(left, top);
+    place(part, twips);
+}
+
 void TwipsPlaces::setTop(QWidget* part, double top)
 {
     QRectF twips = placeOf(part);

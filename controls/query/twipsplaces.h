@@ -13,7 +13,10 @@ class TwipsPlaces {
 public:
     void place(QWidget* part, const QRectF& twips);
     QRectF placeOf(const QWidget* part) const { return places_.value(part); }
+    // Drops the place of a part that is going.
+    void forget(const QWidget* part) { places_.remove(part); }
 
+    void moveTo(QWidget* part, double left, double top);
     void setTop(QWidget* part, double top);
     void setLeft(QWidget* part, double left);
     void setWidth(QWidget* part, double width);

@@ -201,7 +201,7 @@ double QBE::textWidth(const QString& text) const
 
 QRectF QBE::placeOf(const QWidget* part) const
 {
-    return places_.value(part);
+    return places_.placeOf(part);
 }
 
 void QBE::resizeEvent(QResizeEvent*)
@@ -306,39 +306,32 @@ Widget* QBE::part(QWidget* parent, const char* name, const QRectF& twips)
 
 void QBE::place(QWidget* part, const QRectF& twips)
 {
-    places_[part] = twips;
-    part->setGeometry(TessaryUtil::Twips::toPixels(twips));
+    places_.place(part, twips);
 }
 
 void QBE::moveTo(QWidget* part, double left, double top)
 {
-    QRectF twips = placeOf(part);
-    twips.moveTo(left, top);
-    place(part, twips);
+    places_.moveTo(part, left, top);
 }
 
 void QBE::setTop(QWidget* part, double top)
 {
-    moveTo(part, placeOf(part).left(), top);
+    places_.setTop(part, top);
 }
 
 void QBE::setLeft(QWidget* part, double left)
 {
-    moveTo(part, left, placeOf(part).top());
+    places_.setLeft(part, left);
 }
 
 void QBE::setWidth(QWidget* part, double width)
 {
-    QRectF twips = placeOf(part);
-    twips.setWidth(width);
-    place(part, twips);
+    places_.setWidth(part, width);
 }
 
 void QBE::setHeight(QWidget* part, double height)
 {
-    QRectF twips = placeOf(part);
-    twips.setHeight(height);
-    place(part, twips);
+    places_.setHeight(part, height);
 }
 
 void QBE::buildParts()

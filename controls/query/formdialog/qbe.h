@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/query/formdialog/qbecolumn.h"
+#include "controls/query/twipsplaces.h"
 #include "util/stdfont.h"
 
 #include <QHash>
@@ -370,7 +371,7 @@ private:
     QAction* mnuReport_ = nullptr;
     QAction* mnuInsertNew_ = nullptr;
     QList<MaskRow> rows_;
-    QHash<const QWidget*, QRectF> places_;
+    TwipsPlaces places_;
 
     State state_;
     // Rows are read with events run between blocks (the Last loop, the

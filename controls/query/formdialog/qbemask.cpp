@@ -96,7 +96,7 @@ void QBE::UnLoadControls(int row)
              {static_cast<QWidget*>(unloaded.lblColumn), static_cast<QWidget*>(unloaded.txtColumn),
               static_cast<QWidget*>(unloaded.cbPredicate), static_cast<QWidget*>(unloaded.cbExpression),
               static_cast<QWidget*>(unloaded.cbLogOp)}) {
-            places_.remove(widget);
+            places_.forget(widget);
             delete widget;
         }
     });
