@@ -164,11 +164,15 @@ TEST_F(View, ARefusedTemplateKeepsTheFormerBaseAndDescribingRunsNothing)
         {"SELECT 1; DELETE FROM canary", queryTemplate},
         {"SELECT 1 -- ;\n; DELETE FROM canary", queryTemplate},
         {"SELECT 'unterminated", incorrect},
+        // Not a SELECT at all, then a SELECT the server refuses at prepare.
+        {"SELEC x FROM t", queryTemplate},
+        {"SELECT x FROM WHERE t", incorrect},
     };
     for (const auto& c : cases) {
         prompt.clear();
         control.loadQueryDefByStoredObject(stored(TessaryMan::fileTypeStatement, QStringLiteral("bad"), QLatin1String(c.sql)));
-        EXPECT_EQ(messages(), QStringList{c.message}) << c.sql;
+        // The database layer shows the server's error first.
+        EXPECT_EQ(messages().last(), c.message) << c.sql;
         EXPECT_EQ(control.statement(), query) << c.sql;
         EXPECT_EQ(control.queryLabel()->text(), QStringLiteral("D68VIEW.T")) << c.sql;
         EXPECT_EQ(rows(), (QStringList{QStringLiteral("id|"), QStringLiteral("name|")})) << c.sql;
