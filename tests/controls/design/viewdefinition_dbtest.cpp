@@ -149,6 +149,12 @@ TEST_F(View, AStoredStatementATableADroppedVisualQueryAndAChosenStoredQueryEachB
     control.menuItem(QStringLiteral("mnuGetStoredQuery"))->trigger();
     EXPECT_EQ(control.queryLabel()->text(), QStringLiteral("fd    (Stored Form Dialog)"));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("name|")});
+
+    // A query the host set goes in place of the load's text.
+    control.setStatement(QStringLiteral("SELECT 1 AS given"));
+    control.loadTableDefinition(role, QStringLiteral("T"));
+    EXPECT_EQ(control.queryLabel()->text(), QStringLiteral("Untitled    (D68VIEW.T)"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("given|")});
     EXPECT_TRUE(prompt.records().isEmpty()) << messages().join(u'|').toStdString();
 }
 
@@ -229,6 +235,11 @@ TEST_F(View, AliasesRefuseDuplicatesAndTheBoxFollowsItsKeys)
     EXPECT_TRUE(control.inputFrame()->isVisible());
     type(QStringLiteral("dropped"), Qt::Key_Escape);
     EXPECT_FALSE(control.inputFrame()->isVisible());
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("id|ident"), QStringLiteral("name|")}));
+    open(2);
+    type(QStringLiteral("label"), Qt::Key_Return);
+    EXPECT_FALSE(control.inputFrame()->isVisible());
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("id|ident"), QStringLiteral("name|label")}));
     // An empty alias stands for the column's own name and clashes with none.
     open(2);
     type(QString(), Qt::Key_Return);
