@@ -10,6 +10,7 @@
 #include "dblayer/sqlcancelwindow.h"
 #include "dblayer/strings.h"
 #include "platform/odbcdriver/odbcdriver.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 
 #include <QHash>
@@ -27,6 +28,20 @@ void hideCancelWindow()
 {
     if (frmSQLCancel* window = frmSQLCancel::existing(); window && window->isVisible())
         window->hide();
+}
+
+// Whether the statement holds a "?" parameter marker outside literals, quoted
+// names and comments (the lexer may glue it to an operator, as in "a=?").
+bool hasMarkers(const QString& statement)
+{
+    const std::optional<SqlDialect::TokenList> tokens = SqlDialect::TokenList::lex(statement);
+    if (!tokens)
+        return false;
+    for (qsizetype i = 0; i < tokens->size(); ++i) {
+        if ((*tokens)[i].kind == SqlDialect::Token::Operator && tokens->source(i).contains(u'?'))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,7 +101,15 @@ bool Functions::prepareStmt(SQLHSTMT hStmt, const QString& statement, int emSQLM
             if (!setSqlMode(hStmt, emSQLMode))
                 return false;
             const SQLRETURN rc = OdbcDriver::SQLPrepareW(hStmt, wide.data(), SQLINTEGER(statement.size()));
-            return !rejected(rc, hStmt);
+            if (rejected(rc, hStmt))
+                return false;
+            // The driver defers the server's parse until the result columns
+            // are asked for: ask now, so a refused statement fails here. With
+            // markers the types come only with execute.
+            if (hasMarkers(statement))
+                return true;
+            SQLSMALLINT count = 0;
+            return !rejected(OdbcDriver::SQLNumResultCols(hStmt, &count), hStmt);
         },
         false);
 }
@@ -355,15 +378,16 @@ bool Functions::getColumnDescription(SQLHSTMT hStmt, short index, QString& colNa
             length = int(qMin<SQLULEN>(size, SQLULEN(INT32_MAX)));
             decimals = digits;
             colName = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), qBound(qsizetype(0), qsizetype(nameLen), qsizetype(512)));
+            // BIGINT is a FIXED of the driver's 19 digits, as the catalog views name it.
             static const QHash<int, QString> names = {
                 {1, "CHAR"},          {2, "DECIMAL"},        {3, "FIXED"},       {4, "INTEGER"},
                 {5, "SMALLINT"},      {6, "FLOAT"},          {7, "REAL"},        {8, "DOUBLE PRECISION"},
                 {9, "DATE"},          {10, "TIME"},          {11, "TIMESTAMP"},  {12, "VARCHAR"},
                 {-1, "LONG"},         {-2, "CHAR() BYTE"},   {-3, "VARCHAR() BYTE"}, {-4, "LONG BYTE"},
                 {-7, "BOOLEAN"},      {-8, "CHAR UNICODE"},  {-9, "VARCHAR() UNICODE"}, {-10, "LONG UNICODE"},
+                {-5, "FIXED"},
             };
-            if (names.contains(dataType))
-                type = names.value(dataType);
+            type = names.value(dataType);
             notNull = nullable <= SQL_NO_NULLS;
             return true;
         },
