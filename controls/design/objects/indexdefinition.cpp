@@ -120,6 +120,7 @@ void IndexDefinition::buildForm()
         button->setObjectName(QLatin1String(name));
         QFont bold = button->font();
         bold.setBold(true);
+        bold.setPointSizeF(14.25);
         button->setFont(bold);
         place(button, 9360, top, 400, 375);
         watch(button, true, true);
