@@ -257,9 +257,9 @@ double IndexDefinition::inIndexWidth() const
 void IndexDefinition::initColumnSize()
 {
     guarded(source, "initColumnSize", [&] {
-        const double w = grdColumns_->Width() - 500;
+        const double w = designGridWidth - 500;
         grdColumns_->setColWidth(NumberColumn, 500);
-        grdColumns_->setColWidth(InIndexColumn, showLayout_ ? 0 : int(roundEven(w * 0.12)));
+        grdColumns_->setColWidth(InIndexColumn, showLayout_ ? 0 : int(inIndexWidth()));
         grdColumns_->setColWidth(SortColumn, int(roundEven(w * 0.1)));
         grdColumns_->setColWidth(NameColumn, int(roundEven(w * 0.2)));
         grdColumns_->setColWidth(TypeColumn, int(roundEven(w * 0.15)));

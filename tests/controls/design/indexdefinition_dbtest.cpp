@@ -2,6 +2,7 @@
 
 #include "definitionfixture.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "util/hourglass.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -177,6 +178,26 @@ TEST_F(Index, TheLayoutFollowsTheHeightAndATallerControlKeepsEveryWidth)
     EXPECT_EQ(grid().ColWidth(3), widths[0]);
     EXPECT_EQ(grid().ColWidth(5), widths[1]);
     EXPECT_GT(control.visibleRows(), rows);
+}
+
+TEST_F(Index, AWestEastOrIBeamPointerLeftByOthersEndsOverTheButtonsBoxesAndGrid)
+{
+    showActive();
+    control.loadColumnDefinitionEx(schema, QStringLiteral("ORDERS"));
+    const auto hourglass = info->hourglass();
+    QWidget* const targets[] = {control.uniqueBox(), control.upperCaseBox(), control.moveUpButton(),
+                                control.moveDownButton(), control.uniqueBox()->parentWidget()};
+    // Without a wait going on, either pointer ends in the default one.
+    for (const TessaryUtil::hourGlassState left : {TessaryUtil::kxArrowWEOn, TessaryUtil::kxIBeam}) {
+        for (QWidget* target : targets) {
+            hourglass->setState(left);
+            QTest::mouseMove(target, QPoint(2, 2));
+            EXPECT_EQ(hourglass->state(), TessaryUtil::kxHourglassOff) << target->objectName().toStdString();
+        }
+        hourglass->setState(left);
+        mouseAt(grid(), 1, 3, QEvent::MouseMove);
+        EXPECT_EQ(hourglass->state(), TessaryUtil::kxHourglassOff);
+    }
 }
 
 TEST_F(Index, ADroppedTableListsItsColumnsAndARefusedDropKeepsIt)
