@@ -1,6 +1,7 @@
 // Scenes of the definition controls (TessaryCDCon).
 #include "scene.h"
 
+#include "controls/design/objects/indexdefinition.h"
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
 #include "controls/design/objects/viewdefinition.h"
@@ -10,8 +11,11 @@
 #include "management/session/storedfilecontent.h"
 #include "platform/flexgrid/flexgrid.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 
 namespace TessaryScreens {
 namespace {
@@ -61,6 +65,41 @@ const SceneRegistration viewWithAliases("viewdefinition-aliases", [](SceneContex
     control.grid()->setTextMatrix(2, 2, QStringLiteral("CUSTOMER"));
     control.grid()->setTextMatrix(4, 2, QStringLiteral("AMOUNT"));
     control.commentBox()->setPlainText(QStringLiteral("Orders with their customer's name"));
+    control.resize(680, 540);
+    return context.shoot(control);
+});
+
+// A new index on the sample's orders: two columns taken, one descending, the
+// list of the third row's In Index cell open.
+const SceneRegistration newIndex("indexdefinition-new", [](SceneContext& context) {
+    TessaryCDCon::IndexDefinition control;
+    hostControl(control, context);
+    control.loadColumnDefinitionEx(context.globalInfo()->conMan()->uid(), QStringLiteral("orders"));
+    control.nameBox()->setText(QStringLiteral("orders_by_customer"));
+    PlatformFlexGrid::FlexGrid& grid = *control.grid();
+    const struct {
+        int row;
+        const char* sort;
+    } taken[] = {{2, "ASC"}, {4, "DESC"}};
+    for (const auto& t : taken) {
+        grid.setTextMatrix(t.row, 1, QStringLiteral("X"));
+        grid.setTextMatrix(t.row, 2, QLatin1String(t.sort));
+    }
+    control.commentBox()->setPlainText(QStringLiteral("Latest orders of a customer first"));
+    grid.setRow(3);
+    grid.setCol(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.view(), &enter);
+    control.resize(680, 540);
+    return context.shoot(control);
+});
+
+// The sample's index on the order lines shown read-only.
+const SceneRegistration shownIndex("indexdefinition-shown", [](SceneContext& context) {
+    TessaryCDCon::IndexDefinition control;
+    hostControl(control, context);
+    control.loadIndexDefinition2(QStringLiteral("Order Lines by article"), context.globalInfo()->conMan()->uid(),
+                                 QStringLiteral("Order Lines"));
     control.resize(680, 540);
     return context.shoot(control);
 });

@@ -1,6 +1,7 @@
 #include "controls/design/objects/definitioncontrol.h"
 
 #include "controls/design/common.h"
+#include "controls/design/objects/placement.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "controls/query/choosetable.h"
@@ -219,6 +220,15 @@ QString DefinitionControl::commentStatement(const QString& words, const QString&
            + QStringLiteral("'");
 }
 
+QLabel* DefinitionControl::addLabel(const char* name, const QString& text, double left, double top, double width)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    Placement::place(label, left, top, width, 255);
+    watch(label, true, true);
+    return label;
+}
+
 void DefinitionControl::fitCaptions()
 {
     for (QWidget* widget : findChildren<QWidget*>()) {
@@ -256,6 +266,22 @@ QAction* DefinitionControl::addMenuItem(const char* name, const QString& caption
             item->trigger();
     });
     return item;
+}
+
+void DefinitionControl::buildTableMenu(const char* name, const QString& caption, const char* createName,
+                                       const QString& createCaption)
+{
+    buildMenu(name, caption);
+    const QAction* paste = addMenuItem("mnuTablePaste", QStringLiteral("&Paste Table"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    const QAction* get = addMenuItem("mnuTableGet", QStringLiteral("&Get Table"));
+    menu_->addSeparator()->setObjectName(QStringLiteral("mnuSeperator"));
+    const QAction* create = addMenuItem(createName, createCaption, QKeySequence(Qt::Key_F8));
+    const QAction* exportItem = addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog"));
+    connect(paste, &QAction::triggered, this, [this] { pasteTable(); });
+    connect(get, &QAction::triggered, this, [this] { getTable(); });
+    connect(create, &QAction::triggered, this, [this] { execute(); });
+    connect(exportItem, &QAction::triggered, this, [this] { exportToSqlDialog(); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] { checkMenus(); });
 }
 
 QAction* DefinitionControl::menuItem(const QString& name) const
@@ -302,6 +328,23 @@ std::shared_ptr<TessaryMan::TableObject> DefinitionControl::firstTablePayload() 
         if (table && table->format() == TessaryMan::DBOTable)
             return table;
     }
+    return nullptr;
+}
+
+std::shared_ptr<TessaryMan::TableObject> DefinitionControl::takeDroppedTable(int textId, int titleId)
+{
+    if (!globalInfo_)
+        return nullptr;
+    for (const auto& payload : *globalInfo_->dragObjects()) {
+        if (isStoredObject(payload))
+            return nullptr;
+        const auto table = std::dynamic_pointer_cast<TessaryMan::TableObject>(payload);
+        if (table && table->format() == TessaryMan::DBOTable) {
+            globalInfo_->clearDragObjects();
+            return table;
+        }
+    }
+    message(textId, titleId);
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 class QAction;
 class QCheckBox;
 class QDragMoveEvent;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -157,12 +158,17 @@ protected:
     // COMMENT words, target and the comment between quotes; empty when the
     // comment box is empty.
     QString commentStatement(const QString& words, const QString& target) const;
+    // A label of the form, 255 twips high, that pops the menu and takes drops.
+    QLabel* addLabel(const char* name, const QString& text, double left, double top, double width);
     // Widens every label and check box whose caption is wider than its
     // design place in the user's font.
     void fitCaptions();
     // Builds the pop-up menu with its caption; items by addMenuItem.
     void buildMenu(const char* name, const QString& caption);
     QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
+    // The menu of a control that takes tables: Paste Table, Get Table, a
+    // separator, the create item (F8: execute) and Export to SQL Dialog.
+    void buildTableMenu(const char* name, const QString& caption, const char* createName, const QString& createCaption);
     // Right button: checkMenus, then the menu at the pointer.
     void mouseUpAction(Qt::MouseButton button);
     // Event handling of a child: MouseUp pops the menu (when `menu`), drags
@@ -178,6 +184,10 @@ protected:
     // The first catalog table among the drag payloads that is not a stored
     // object.
     std::shared_ptr<TessaryMan::TableObject> firstTablePayload() const;
+    // Takes the first catalog table of a drop's payloads and clears them.
+    // None when a stored object comes before any table (refused silently) or
+    // there is no table (refused with the message textId, titled titleId).
+    std::shared_ptr<TessaryMan::TableObject> takeDroppedTable(int textId, int titleId);
     static bool isStoredObject(const std::shared_ptr<TessaryMan::DragPayload>& payload);
     void message(int textId, int titleId) const;
 

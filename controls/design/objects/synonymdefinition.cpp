@@ -42,37 +42,21 @@ SynonymDefinition::SynonymDefinition(QWidget* parent)
                         parent)
 {
     buildForm();
-    buildMenu("mnuSynonymDefinition", QStringLiteral("Synonym &Definition"));
-    const QAction* paste = addMenuItem("mnuTablePaste", QStringLiteral("&Paste Table"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    const QAction* get = addMenuItem("mnuTableGet", QStringLiteral("&Get Table"));
-    menu()->addSeparator()->setObjectName(QStringLiteral("mnuSeperator"));
-    const QAction* create = addMenuItem("mnuCreateSynonym", QStringLiteral("&Create Synonym"), QKeySequence(Qt::Key_F8));
-    const QAction* exportItem = addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog"));
-    connect(paste, &QAction::triggered, this, [this] { pasteTable(); });
-    connect(get, &QAction::triggered, this, [this] { getTable(); });
-    connect(create, &QAction::triggered, this, [this] { execute(); });
-    connect(exportItem, &QAction::triggered, this, [this] { exportToSqlDialog(); });
-    connect(menu(), &QMenu::aboutToShow, this, [this] { checkMenus(); });
+    buildTableMenu("mnuSynonymDefinition", QStringLiteral("Synonym &Definition"), "mnuCreateSynonym",
+                   QStringLiteral("&Create Synonym"));
     fitCaptions();
     resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
 }
 
 void SynonymDefinition::buildForm()
 {
-    auto label = [this](const char* name, const QString& text, double left, double top, double width) {
-        auto* widget = new QLabel(text, this);
-        widget->setObjectName(QLatin1String(name));
-        place(widget, left, top, width, 255);
-        watch(widget, true, true);
-        return widget;
-    };
-    lblSynonymname_ = label("lblSynonymname", loadString(SynonymNameText), 180, 360, 1575);
+    lblSynonymname_ = addLabel("lblSynonymname", loadString(SynonymNameText), 180, 360, 1575);
     txtSynonymname_ = new QLineEdit(this);
     txtSynonymname_->setObjectName(QStringLiteral("txtSynonymname"));
     place(txtSynonymname_, 1800, 300, 3660, 315);
     watch(txtSynonymname_, true, true);
-    lblTableLabel_ = label("lblTableLabel", loadString(ForTableText), 180, 750, 1455);
-    lblTable_ = label("lblTable", loadString(NoTemplateText), 1860, 750, 7860);
+    lblTableLabel_ = addLabel("lblTableLabel", loadString(ForTableText), 180, 750, 1455);
+    lblTable_ = addLabel("lblTable", loadString(NoTemplateText), 1860, 750, 7860);
     fraMisc_ = new QFrame(this);
     fraMisc_->setObjectName(QStringLiteral("fraMisc"));
     place(fraMisc_, 180, 1095, 6630, 540);
@@ -138,24 +122,8 @@ void SynonymDefinition::dragDropActions(const QString& tablename)
             refresh();
             return;
         }
-        if (!globalInfo())
-            return;
-        std::shared_ptr<TessaryMan::TableObject> taken;
-        for (const auto& payload : *globalInfo()->dragObjects()) {
-            if (isStoredObject(payload))
-                return;
-            const auto table = std::dynamic_pointer_cast<TessaryMan::TableObject>(payload);
-            if (table && table->format() == TessaryMan::DBOTable) {
-                taken = table;
-                break;
-            }
-        }
-        if (!taken) {
-            message(OnlyTablesText, WrongDropTitle);
-            return;
-        }
-        globalInfo()->clearDragObjects();
-        if (takeTable(taken))
+        const auto taken = takeDroppedTable(OnlyTablesText, WrongDropTitle);
+        if (taken && takeTable(taken))
             refresh();
     });
 }
