@@ -14,7 +14,9 @@
 #include "util/twips.h"
 
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableView>
@@ -33,6 +35,11 @@ constexpr std::array<double, ColumnDefinitionControl::gridColumnCount> widthShar
                                                                                       0.05, 0.11, 0.10, 0.08, 0.22};
 const QString yes = QStringLiteral("X");
 
+// An input widget sits this far inside its frame, twips.
+constexpr int frameMargin = 100;
+constexpr int commentBoxWidth = 4000;
+constexpr int commentBoxHeight = 2000;
+
 void warn(const QString& text, const QString& title)
 {
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
@@ -48,6 +55,18 @@ QString flagText(std::uint8_t flag)
     return flag == 1 ? yes : QString();
 }
 
+bool isTab(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
+// Tab with Shift, Ctrl or Alt walks backward.
+bool isBackwardTab(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Backtab ||
+           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
 }  // namespace
 
 ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefinition(parent)
@@ -59,6 +78,7 @@ ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefini
         txtInputLine_->setObjectName(QStringLiteral("txtInputLine"));
         txtInputLine_->hide();
         txtInputLine_->installEventFilter(this);
+        buildCommentBox();
         grdColumnDefinition_->view()->installEventFilter(this);
         for (QPushButton* button : buttons_)
             button->installEventFilter(this);
@@ -124,6 +144,22 @@ void ColumnDefinitionControl::buildGrid()
                 enterCell(row, col);
         });
     });
+}
+
+void ColumnDefinitionControl::buildCommentBox()
+{
+    fraInputLong_ = new QFrame(this);
+    fraInputLong_->setObjectName(QStringLiteral("fraInputLong"));
+    fraInputLong_->setAutoFillBackground(true);
+    fraInputLong_->setBackgroundRole(QPalette::Dark);
+    fraInputLong_->resize(TessaryUtil::Twips::toPixelsX(commentBoxWidth + 2 * frameMargin),
+                          TessaryUtil::Twips::toPixelsY(commentBoxHeight + 2 * frameMargin));
+    fraInputLong_->hide();
+    txtInputLong_ = new QPlainTextEdit(fraInputLong_);
+    txtInputLong_->setObjectName(QStringLiteral("txtInputLong"));
+    txtInputLong_->setGeometry(
+        TessaryUtil::Twips::toPixels(frameMargin, frameMargin, commentBoxWidth, commentBoxHeight));
+    txtInputLong_->installEventFilter(this);
 }
 
 void ColumnDefinitionControl::buildButtons()
@@ -243,9 +279,25 @@ void ColumnDefinitionControl::enterFocusBackward()
     });
 }
 
+void ColumnDefinitionControl::enterFocusAfterWarning(int row, int col)
+{
+    guarded(source, "enterFocusAfterWarning", [&] {
+        setCurrent(row + 1, col + 1);
+        enterCell(row + 1, col + 1);
+    });
+}
+
+bool ColumnDefinitionControl::inputWidgetOpen() const
+{
+    return txtInputLine_->isVisible() || fraInputLong_->isVisible();
+}
+
 void ColumnDefinitionControl::closeInputWidgets()
 {
-    guarded(source, "closeInputWidgets", [&] { txtInputLine_->hide(); });
+    guarded(source, "closeInputWidgets", [&] {
+        txtInputLine_->hide();
+        fraInputLong_->hide();
+    });
 }
 
 void ColumnDefinitionControl::makeColumnNamesUpperCase()
@@ -727,6 +779,8 @@ void ColumnDefinitionControl::enterCell(int row, int col)
         jumpDisabledCell();
     else if (col == gcName || col == gcDimension)
         showInputLine();
+    else if (col == gcComment)
+        showInputText();
     tabMoving_ = false;
 }
 
@@ -756,8 +810,10 @@ void ColumnDefinitionControl::moveFocusRight()
             enterCell(row, col + 1);
         else if (row < grdColumnDefinition_->Rows() - 1)
             enterCell(row + 1, gcName);
-        else
+        else if (buttons_[NewColumn]->isEnabled())
             buttons_[NewColumn]->setFocus();
+        else
+            leaveForward();
         tabMoving_ = false;
     });
 }
@@ -775,10 +831,12 @@ void ColumnDefinitionControl::moveFocusLeft()
             enterCell(row, col - 1);
         else if (row > 1)
             enterCell(row - 1, gridColumnCount - 1);
-        else if (alterMode())
+        else if (!alterMode())
+            emit ResetFocus();
+        else if (buttons_[RemoveColumn]->isEnabled())
             buttons_[RemoveColumn]->setFocus();
         else
-            emit ResetFocus();
+            leaveBackward();
         // Left set, so that the next opening of a locked cell still skips it.
     });
 }
@@ -794,7 +852,24 @@ void ColumnDefinitionControl::moveFocus(bool backward)
 void ColumnDefinitionControl::enterLastCell()
 {
     grdColumnDefinition_->setFocus();
+    setCurrent(grdColumnDefinition_->Rows() - 1, gridColumnCount - 1);
     enterCell(grdColumnDefinition_->Rows() - 1, gridColumnCount - 1);
+}
+
+void ColumnDefinitionControl::leaveForward()
+{
+    if (!alterMode()) {
+        emit ResetFocus();
+        return;
+    }
+    grdColumnDefinition_->setFocus();
+    setCurrent(1, gcName);
+    enterCell(1, gcName);
+}
+
+void ColumnDefinitionControl::leaveBackward()
+{
+    enterLastCell();
 }
 
 // --- the input line ---
@@ -822,6 +897,67 @@ void ColumnDefinitionControl::showInputLine()
     txtInputLine_->setFocus();
 }
 
+// --- the comment box ---
+
+void ColumnDefinitionControl::showInputText()
+{
+    guarded(source, "showInputText", [&] {
+        tabDirection_ = None;
+        const QRect grid = grdColumnDefinition_->geometry();
+        const int gridLeft = TessaryUtil::Twips::fromPixelsX(grid.left());
+        const int gridTop = TessaryUtil::Twips::fromPixelsY(grid.top());
+        const int gridWidth = grdColumnDefinition_->Width();
+        const int gridHeight = grdColumnDefinition_->Height();
+        const int cellTop = grdColumnDefinition_->CellTop();
+        const int cellBottom = cellTop + grdColumnDefinition_->CellHeight();
+        const int frameWidth = commentBoxWidth + 2 * frameMargin;
+        const int frameHeight = commentBoxHeight + 2 * frameMargin;
+        int top = gridTop + cellTop;
+        if (gridHeight <= frameHeight + cellTop) {
+            // Ends at the cell's lower edge, or is centred on the grid.
+            top = gridTop < cellBottom - frameHeight ? gridTop + cellBottom - frameHeight
+                                                     : gridTop + gridHeight / 2 - frameHeight / 2;
+        }
+        fraInputLong_->setGeometry(
+            TessaryUtil::Twips::toPixels(gridLeft + gridWidth - frameWidth, top, frameWidth, frameHeight));
+        txtInputLong_->setPlainText(grdColumnDefinition_->Text());
+        txtInputLong_->selectAll();
+        fraInputLong_->show();
+        fraInputLong_->raise();
+        txtInputLong_->setFocus();
+    });
+}
+
+bool ColumnDefinitionControl::commentBoxKey(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        commitComment();
+        fraInputLong_->hide();
+        grdColumnDefinition_->setFocus();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        commitComment();
+        moveFocus(isBackwardTab(key));
+        return true;
+    case Qt::Key_Escape:
+        fraInputLong_->hide();
+        grdColumnDefinition_->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ColumnDefinitionControl::commitComment()
+{
+    const QString comment = txtInputLong_->toPlainText().trimmed();
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcComment, comment);
+    Plinthos::column_setComment(Plinthos::table_column(tableDef_, currentRow_ - 1), comment);
+}
+
 bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress &&
@@ -832,28 +968,14 @@ bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == txtInputLine_)
         return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(key); }, false);
+    if (watched == txtInputLong_)
+        return guarded(source, "txtInputLong_KeyDown", [&] { return commentBoxKey(key); }, false);
     if (watched == grdColumnDefinition_->view())
         return guarded(source, "grdColumnDefinition_KeyDown", [&] { return gridKey(key); }, false);
     if (buttonTabKey(watched, key))
         return true;
     return ColumnDefinition::eventFilter(watched, event);
 }
-
-namespace {
-
-bool isTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-}
-
-// Tab with Shift, Ctrl or Alt walks backward.
-bool isBackwardTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Backtab ||
-           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-}  // namespace
 
 bool ColumnDefinitionControl::gridKey(const QKeyEvent* key)
 {
@@ -885,11 +1007,8 @@ bool ColumnDefinitionControl::buttonTabKey(QObject* watched, const QKeyEvent* ke
             buttons_[which - 1]->setFocus();
         } else if (which != RemoveColumn) {
             buttons_[which + 1]->setFocus();
-        } else if (alterMode()) {
-            grdColumnDefinition_->setFocus();
-            enterCell(1, gcName);
         } else {
-            emit ResetFocus();
+            leaveForward();
         }
     });
     return true;
@@ -899,22 +1018,27 @@ bool ColumnDefinitionControl::shortcutKey(const QKeyEvent* key)
 {
     const bool ctrlAlone = key->modifiers() == Qt::ControlModifier;
     const int code = key->key();
-    const bool known = (ctrlAlone && (code == Qt::Key_N || code == Qt::Key_C || code == Qt::Key_I ||
-                                      code == Qt::Key_R)) ||
-                       (code == Qt::Key_Delete && key->modifiers() == Qt::NoModifier);
-    if (!known)
+    const bool remove = (ctrlAlone && code == Qt::Key_R) || code == Qt::Key_Delete;
+    if (remove) {
+        // Delete edits the text of an open input widget instead.
+        if (inputWidgetOpen() || Plinthos::table_mode(tableDef_) == 2)
+            return false;
+        if (!readOnly_)
+            removeColumns();
+        return true;
+    }
+    if (!ctrlAlone || (code != Qt::Key_N && code != Qt::Key_C && code != Qt::Key_I))
         return false;
     if (readOnly_)
         return true;
-    closeInputWidgets();
-    if (code == Qt::Key_N)
+    if (code == Qt::Key_N) {
+        closeInputWidgets();
         appendNewColumn();
-    else if (code == Qt::Key_C)
+    } else if (code == Qt::Key_C) {
         copyColumns();
-    else if (code == Qt::Key_I)
-        buttons_[ImportColumn]->click();
-    else
-        removeColumns();
+    } else {
+        emit ImportDefinition(QStringLiteral("Columns"));
+    }
     return true;
 }
 

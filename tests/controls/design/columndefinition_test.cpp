@@ -9,7 +9,9 @@
 #include "util/twips.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
@@ -529,6 +531,8 @@ TEST(ColumnDefinition, ShortcutsActAheadOfTheChildWithCtrlAlone)
     editor.columns.selectRows(1, 2);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(editor.dataRows(), 4);
+    // The clone's name line is open, where Ctrl+R removes nothing.
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
     editor.columns.selectRows(3, 4);
     editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
     QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
@@ -558,10 +562,11 @@ namespace {
 QString focusPlace(const Editor& editor)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus != editor.columns.inputLine() && !editor.grid().isAncestorOf(focus))
+    const bool inputFocused = focus == editor.columns.inputLine() || focus == editor.columns.commentBox();
+    if (!inputFocused && !editor.grid().isAncestorOf(focus))
         return focus->objectName();
     const QString cell = QStringLiteral("%1,%2").arg(editor.columns.currentRow()).arg(editor.columns.currentCol());
-    return editor.columns.inputLine()->isVisible() ? cell + u'+' : cell;
+    return inputFocused ? cell + u'+' : cell;
 }
 
 // Presses the key on whatever has the focus, once for each expected place,
@@ -601,10 +606,10 @@ TEST(ColumnDefinition, TabWalksTheOpenCellsThenTheButtonsAndLeavesOnlyOutsideAlt
         QString pastRemove;
         int resets;
     };
-    const QStringList secondRow = {"2,1+", "2,2", "2,3+", "2,4", "2,5", "2,7", "2,9"};
+    const QStringList secondRow = {"2,1+", "2,2", "2,3+", "2,4", "2,5", "2,7", "2,9+"};
     const QStringList buttons = {"cmdNewColumn", "cmdCopyColumn", "cmdImportColumn", "cmdRemoveColumn"};
-    for (const Case& each : {Case{0, {"1,2", "1,5", "1,6", "1,7", "1,8", "1,9"}, "txtTablename", 1},
-                             Case{3, {"1,2", "1,5", "1,6", "1,7", "1,9"}, "1,1+", 0}}) {
+    for (const Case& each : {Case{0, {"1,2", "1,5", "1,6", "1,7", "1,8", "1,9+"}, "txtTablename", 1},
+                             Case{3, {"1,2", "1,5", "1,6", "1,7", "1,9+"}, "1,1+", 0}}) {
         SCOPED_TRACE(each.mode);
         Editor editor;
         loadWalkRows(editor, each.mode);
@@ -632,8 +637,8 @@ TEST(ColumnDefinition, BackwardTabRunsTheSameWalkBackAndLeavesAtTheFirstCell)
         loadWalkRows(editor, each.mode);
         QSignalSpy reset(&editor.columns, &Col::ResetFocus);
         editor.columns.button(Col::NewColumn)->setFocus();
-        EXPECT_EQ(walk(editor, {"2,9"}, Qt::Key_Backtab), "2,9");
-        const QStringList back = {"2,7", "2,5", "2,4", "2,3+", "2,2", "2,1+", "1,9"};
+        EXPECT_EQ(walk(editor, {"2,9+"}, Qt::Key_Backtab), "2,9+");
+        const QStringList back = {"2,7", "2,5", "2,4", "2,3+", "2,2", "2,1+", "1,9+"};
         EXPECT_EQ(walk(editor, back, Qt::Key_Backtab), joined(back));
         // Ctrl or Alt with Tab walks backward too.
         const QStringList further = each.mode == 3 ? QStringList{"1,7", "1,6"} : QStringList{"1,8", "1,7"};
@@ -706,4 +711,130 @@ TEST(ColumnDefinition, TabOnARefusedNameKeepsTheLineOpenWhereItIs)
     EXPECT_EQ(walk(editor, {"1,1+"}, Qt::Key_Tab), "1,1+");
     EXPECT_EQ(editor.messages(), QStringList{"Double Column Name: The entered column name already exists."});
     EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+}
+
+TEST(ColumnDefinition, TheCommentBoxStoresTheTrimmedTextOnEnterAndTabAndNothingOnEscape)
+{
+    struct Case {
+        Qt::Key key;
+        const char* stored;
+        const char* focusAfter;
+    };
+    for (const Case& each : {Case{Qt::Key_Return, "new words", "1,9"}, Case{Qt::Key_Tab, "new words", "2,1+"},
+                             Case{Qt::Key_Escape, "old", "1,9"}}) {
+        SCOPED_TRACE(each.key);
+        Editor editor;
+        editor.load({{"A"}, {"B"}});
+        Plinthos::column_setComment(editor.column(1), QStringLiteral("old"));
+        editor.columns.updateColumnDefinition();
+        clickCell(editor, 1, Col::gcComment);
+        QPlainTextEdit* box = editor.columns.commentBox();
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->textCursor().selectedText(), QStringLiteral("old"));
+        QTest::keyClicks(box, QStringLiteral("  new words "));
+        QTest::keyClick(box, each.key);
+        EXPECT_EQ(editor.cell(1, Col::gcComment), QLatin1String(each.stored));
+        EXPECT_EQ(Plinthos::column_comment(editor.column(1)), QLatin1String(each.stored));
+        EXPECT_EQ(focusPlace(editor).toStdString(), each.focusAfter);
+        EXPECT_EQ(box->toPlainText().contains(u'\n'), false);
+    }
+}
+
+TEST(ColumnDefinition, TheCommentBoxEndsAtTheGridsRightEdgeBelowTheCellTopOrAtItsLowerEdgeOrCentred)
+{
+    enum Place { BelowCellTop, AtCellBottom, Centred };
+    struct Case {
+        int gridHeight;  // pixels
+        int row;
+        Place place;
+    };
+    for (const Case& each : {Case{400, 1, BelowCellTop}, Case{187, 8, AtCellBottom}, Case{150, 1, Centred}}) {
+        SCOPED_TRACE(each.row);
+        Editor editor;
+        editor.loadMany(10, false);
+        const QRect grid = editor.grid().geometry();
+        editor.grid().resize(grid.width(), each.gridHeight);
+        editor.columns.enterFocusAfterWarning(each.row - 1, Col::gcComment - 1);
+        QFrame* frame = editor.columns.commentFrame();
+        ASSERT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->width(), TessaryUtil::Twips::toPixelsX(4200));
+        EXPECT_EQ(frame->geometry().right(), grid.right());
+        const int cellTop = grid.top() + TessaryUtil::Twips::toPixelsY(editor.grid().CellTop());
+        const int cellBottom = cellTop + TessaryUtil::Twips::toPixelsY(editor.grid().CellHeight());
+        const int edge[] = {frame->geometry().top(), frame->geometry().bottom() + 1,
+                            frame->geometry().center().y()};
+        const int expected[] = {cellTop, cellBottom, grid.top() + each.gridHeight / 2};
+        EXPECT_NEAR(edge[each.place], expected[each.place], 2);
+    }
+}
+
+TEST(ColumnDefinition, TheWarningOpensTheNamedCellOrTheNextOpenOneAfterAForwardEntry)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}, {"B", "Varchar", "10"}});
+    editor.columns.enterFocusAfterWarning(1, 2);
+    EXPECT_EQ(focusPlace(editor).toStdString(), "2,3+");
+    // Entered forward without opening the first cell, a move is still
+    // pending: the Integer row's locked Dim and Code pass on to its Key.
+    editor.columns.setDisablePopup(true);
+    editor.columns.enterFocusForward();
+    editor.columns.setDisablePopup(false);
+    editor.columns.enterFocusAfterWarning(0, 2);
+    EXPECT_EQ(editor.columns.currentRow(), 1);
+    EXPECT_EQ(editor.columns.currentCol(), Col::gcKey);
+    EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+}
+
+TEST(ColumnDefinition, TabPastADisabledButtonGoesOnAsTabOnRemoveColumnWould)
+{
+    struct Case {
+        std::int32_t mode;
+        int resets;
+        const char* afterTab;
+    };
+    for (const Case& each : {Case{0, 1, "txtTablename"}, Case{3, 0, "1,1"}}) {
+        SCOPED_TRACE(each.mode);
+        Editor editor;
+        loadWalkRows(editor, each.mode);
+        editor.table.setControlReadOnly(true);
+        QSignalSpy reset(&editor.columns, &Col::ResetFocus);
+        editor.grid().setFocus();
+        editor.grid().setRow(2);
+        editor.grid().setCol(Col::gcComment);
+        QTest::keyClick(editor.grid().view(), Qt::Key_Tab);
+        EXPECT_EQ(reset.count(), each.resets);
+        EXPECT_EQ(focusPlace(editor).toStdString(), each.afterTab);
+        if (each.mode == 3) {
+            // Before the first cell the disabled Remove Column leads back to the last.
+            QTest::keyClick(editor.grid().view(), Qt::Key_Backtab);
+            EXPECT_EQ(focusPlace(editor).toStdString(), "2,9");
+        }
+    }
+}
+
+TEST(ColumnDefinition, DeleteRemovesRowsOnlyFromTheGridAndNeverInAQueryTemplate)
+{
+    struct Case {
+        std::int32_t mode;
+        bool lineOpen;
+        int rowsAfter;
+    };
+    for (const Case& each : {Case{0, false, 1}, Case{0, true, 2}, Case{2, false, 2}}) {
+        SCOPED_TRACE(each.mode * 10 + each.lineOpen);
+        Editor editor;
+        editor.load({{"AB"}, {"C"}}, each.mode);
+        editor.columns.selectRows(1, 1);
+        editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+        QWidget* target = editor.grid().view();
+        if (each.lineOpen) {
+            clickCell(editor, 1, Col::gcName);
+            target = editor.columns.inputLine();
+            editor.columns.inputLine()->setCursorPosition(0);
+        }
+        QTest::keyClick(target, Qt::Key_Delete, each.lineOpen ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(editor.dataRows(), each.rowsAfter);
+        if (each.lineOpen) {
+            EXPECT_EQ(editor.columns.inputLine()->text(), QStringLiteral("B"));
+        }
+    }
 }
