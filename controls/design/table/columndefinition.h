@@ -12,6 +12,7 @@
 
 class QFrame;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -106,6 +107,10 @@ public:
     // The comment box of the Comment cells; open while its frame is shown.
     QPlainTextEdit* commentBox() const { return txtInputLong_; }
     QFrame* commentFrame() const { return fraInputLong_; }
+    // The choice list of the Datatype, Code, Key, Not NULL, Default and
+    // Unique cells; open while its frame is shown.
+    QListWidget* choiceList() const { return lstInputBox_; }
+    QFrame* choiceFrame() const { return fraInputBox_; }
     QPushButton* button(Button which) const { return buttons_[which]; }
     bool isLocked(int row, int col) const;
     int keyLength() const { return keyLength_; }
@@ -129,6 +134,7 @@ private:
     void buildGrid();
     void buildButtons();
     void buildCommentBox();
+    void buildChoiceList();
     void internalAppendNewColumn(bool openEditor);
     void cloneRow(int source, int target);
     void removeRow(int first);
@@ -168,6 +174,23 @@ private:
     bool inputWidgetOpen() const;
     void showInputLine();
     void showInputText();
+    void showInputBox();
+    // The list's frame height: every entry, or what the grid has below the
+    // cell's top, twips.
+    int choiceFrameHeight() const;
+    bool choiceListKey(const QKeyEvent* key);
+    void closeChoiceList();
+    // Takes the list's entry into the current cell and the generator.
+    void selectChoice();
+    void selectDataType(const QString& choice);
+    void resetCellsByType(std::int32_t column, const QString& type);
+    void keepKeyLocks();
+    void selectCodeType(const QString& choice);
+    void selectDefaultProperty(const QString& choice);
+    void selectYesNoProperty(const QString& choice);
+    void makeKey(std::int32_t column);
+    void dropKey(std::int32_t column);
+    void selectNotNullProperty(const QString& choice);
     bool commentBoxKey(const QKeyEvent* key);
     void commitComment();
     bool inputLineKey(QKeyEvent* key);
@@ -203,9 +226,13 @@ private:
     // What the input line takes at its first editing key.
     QString inputMask_;
     int inputMaxLength_ = 64;
+    // The entry the choice list selected when it opened.
+    int openedChoice_ = -1;
 
     PlatformFlexGrid::FlexGrid* grdColumnDefinition_ = nullptr;
     QLineEdit* txtInputLine_ = nullptr;
+    QFrame* fraInputBox_ = nullptr;
+    QListWidget* lstInputBox_ = nullptr;
     QFrame* fraInputLong_ = nullptr;
     QPlainTextEdit* txtInputLong_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};
