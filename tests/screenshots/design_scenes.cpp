@@ -11,6 +11,7 @@
 #include "platform/plinthos/plinthos.h"
 
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 
 namespace TessaryScreens {
@@ -80,6 +81,24 @@ const SceneRegistration tableColumns("tabledefinition-columns", [](SceneContext&
     control.resize(900, 440);
     context.show(control);
     columns.enterFocusAfterWarning(1, 2);
+    return context.shoot(control);
+});
+
+// The options of a new temporary table with a comment and a sample in
+// percent.
+const SceneRegistration tableOptions("tabledefinition-options", [](SceneContext& context) {
+    TessaryCDCon::TableDefinition control;
+    control.setGlobalInfo(context.globalInfo());
+    control.setConnection(context.sessionConnection());
+    control.tablenameBox()->setText(QStringLiteral("SESSION_NOTES"));
+    const std::int32_t table = control.tableDef();
+    Plinthos::table_setComment(table, QStringLiteral("Notes kept while a session lasts"));
+    Plinthos::table_setTemporary(table, 1);
+    Plinthos::table_setSampleUnit(table, QStringLiteral("Percent"));
+    Plinthos::table_setSampleValue(table, 25);
+    control.miscEditor()->updateMiscDefinition();
+    control.tabs()->setCurrentIndex(3);
+    control.resize(900, 440);
     return context.shoot(control);
 });
 

@@ -59,18 +59,6 @@ QString flagText(std::uint8_t flag)
     return flag == 1 ? yes : QString();
 }
 
-bool isTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-}
-
-// Tab with Shift, Ctrl or Alt walks backward.
-bool isBackwardTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Backtab ||
-           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
 }  // namespace
 
 ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefinition(parent)
@@ -984,7 +972,7 @@ bool ColumnDefinitionControl::choiceListKey(const QKeyEvent* key)
         // Passing through takes nothing: only an entry the user moved to.
         if (lstInputBox_->currentRow() != openedChoice_)
             selectChoice();
-        moveFocus(isBackwardTab(key));
+        moveFocus(Common::isBackwardTab(*key));
         return true;
     case Qt::Key_Escape:
         closeChoiceList();
@@ -1228,7 +1216,7 @@ bool ColumnDefinitionControl::commentBoxKey(const QKeyEvent* key)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         commitComment();
-        moveFocus(isBackwardTab(key));
+        moveFocus(Common::isBackwardTab(*key));
         return true;
     case Qt::Key_Escape:
         fraInputLong_->hide();
@@ -1279,8 +1267,8 @@ bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
 
 bool ColumnDefinitionControl::gridKey(const QKeyEvent* key)
 {
-    if (isTab(key)) {
-        moveFocus(isBackwardTab(key));
+    if (Common::isTabKey(*key)) {
+        moveFocus(Common::isBackwardTab(*key));
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -1293,13 +1281,13 @@ bool ColumnDefinitionControl::gridKey(const QKeyEvent* key)
 bool ColumnDefinitionControl::buttonTabKey(QObject* watched, const QKeyEvent* key)
 {
     const auto found = std::find(buttons_.begin(), buttons_.begin() + MoveUp, watched);
-    if (found == buttons_.begin() + MoveUp || !isTab(key))
+    if (found == buttons_.begin() + MoveUp || !Common::isTabKey(*key))
         return false;
     static constexpr std::array<const char*, 4> procedures = {"cmdNewColumn_KeyDown", "cmdCopyColumn_KeyDown",
                                                               "cmdImportColumn_KeyDown", "cmdRemoveColumn_KeyDown"};
     const auto which = Button(found - buttons_.begin());
     guarded(source, procedures[size_t(which)], [&] {
-        const bool backward = isBackwardTab(key);
+        const bool backward = Common::isBackwardTab(*key);
         tabDirection_ = backward ? Backward : Forward;
         if (backward && which == NewColumn) {
             enterLastCell();
@@ -1361,7 +1349,7 @@ bool ColumnDefinitionControl::inputLineKey(QKeyEvent* key)
     case Qt::Key_Backtab:
         if (checkRules()) {
             commitInputLine();
-            moveFocus(isBackwardTab(key));
+            moveFocus(Common::isBackwardTab(*key));
         }
         return true;
     case Qt::Key_Left:
