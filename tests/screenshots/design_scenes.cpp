@@ -51,9 +51,9 @@ const SceneRegistration shownSynonym("synonymdefinition-shown", [](SceneContext&
 // A new table of three columns, the first its key, with the Dim of the
 // second being typed.
 const SceneRegistration tableColumns("tabledefinition-columns", [](SceneContext& context) {
+    // No connection: the table editor disconnects its own when it closes.
     TessaryCDCon::TableDefinition control;
     control.setGlobalInfo(context.globalInfo());
-    control.setConnection(context.sessionConnection());
     control.tablenameBox()->setText(QStringLiteral("ORDERS"));
     const std::int32_t table = control.tableDef();
     Plinthos::table_removeColumn(table, 0);
@@ -87,9 +87,9 @@ const SceneRegistration tableColumns("tabledefinition-columns", [](SceneContext&
 // The options of a new temporary table with a comment and a sample in
 // percent.
 const SceneRegistration tableOptions("tabledefinition-options", [](SceneContext& context) {
+    // No connection: the table editor disconnects its own when it closes.
     TessaryCDCon::TableDefinition control;
     control.setGlobalInfo(context.globalInfo());
-    control.setConnection(context.sessionConnection());
     control.tablenameBox()->setText(QStringLiteral("SESSION_NOTES"));
     const std::int32_t table = control.tableDef();
     Plinthos::table_setComment(table, QStringLiteral("Notes kept while a session lasts"));
