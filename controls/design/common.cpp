@@ -1,5 +1,6 @@
 #include "controls/design/common.h"
 
+
 #include "controls/design/reporter.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -168,6 +170,17 @@ ConnectionBusy::~ConnectionBusy()
 bool ConnectionBusy::isBusy(const TessaryDBL::Connection& connection)
 {
     return busyConnections().contains(&connection);
+}
+
+bool isTabKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+}
+
+bool isBackwardTab(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Backtab ||
+           (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
 }  // namespace TessaryCDCon::Common

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 
 namespace TessaryDBL {
@@ -73,5 +74,10 @@ public:
 private:
     const TessaryDBL::Connection* connection_;
 };
+
+// Tab keys of the editors, which move the focus themselves: Tab with Shift,
+// Ctrl or Alt held walks backward.
+bool isTabKey(const QKeyEvent& key);
+bool isBackwardTab(const QKeyEvent& key);
 
 }  // namespace TessaryCDCon::Common

@@ -5,16 +5,20 @@
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
 #include "controls/design/objects/viewdefinition.h"
+#include "controls/design/table/columndefinition.h"
+#include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/plinthos/plinthos.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace TessaryScreens {
@@ -101,6 +105,60 @@ const SceneRegistration shownIndex("indexdefinition-shown", [](SceneContext& con
     control.loadIndexDefinition2(QStringLiteral("Order Lines by article"), context.globalInfo()->conMan()->uid(),
                                  QStringLiteral("Order Lines"));
     control.resize(680, 540);
+    return context.shoot(control);
+});
+
+// A new table of three columns, the first its key, with the Dim of the
+// second being typed.
+const SceneRegistration tableColumns("tabledefinition-columns", [](SceneContext& context) {
+    // No connection: the table editor disconnects its own when it closes.
+    TessaryCDCon::TableDefinition control;
+    control.setGlobalInfo(context.globalInfo());
+    control.tablenameBox()->setText(QStringLiteral("ORDERS"));
+    const std::int32_t table = control.tableDef();
+    Plinthos::table_removeColumn(table, 0);
+    struct Column {
+        const char* name;
+        const char* type;
+        const char* dim;
+        const char* code;
+    };
+    for (const Column& each : {Column{"ORDER_NO", "Integer", "", ""}, Column{"CUSTOMER", "Varchar", "40", "ASCII"},
+                               Column{"ORDERED_AT", "Timestamp", "", ""}}) {
+        const std::int32_t column = Plinthos::table_addColumn(table);
+        Plinthos::column_setName(column, QLatin1String(each.name));
+        Plinthos::column_setDataType(column, QLatin1String(each.type));
+        Plinthos::column_setDimension(column, QLatin1String(each.dim));
+        Plinthos::column_setCodeType(column, QLatin1String(each.code));
+    }
+    const std::int32_t key = Plinthos::table_column(table, 0);
+    Plinthos::column_setKey(key, 1);
+    Plinthos::column_setKeyPos(key, 1);
+    Plinthos::column_setNotNull(key, 1);
+    Plinthos::column_setComment(Plinthos::table_column(table, 1), QStringLiteral("Who ordered"));
+    auto& columns = *static_cast<TessaryCDCon::ColumnDefinitionControl*>(control.columnEditor());
+    columns.updateColumnDefinition();
+    control.resize(900, 440);
+    context.show(control);
+    columns.enterFocusAfterWarning(1, 2);
+    return context.shoot(control);
+});
+
+// The options of a new temporary table with a comment and a sample in
+// percent.
+const SceneRegistration tableOptions("tabledefinition-options", [](SceneContext& context) {
+    // No connection: the table editor disconnects its own when it closes.
+    TessaryCDCon::TableDefinition control;
+    control.setGlobalInfo(context.globalInfo());
+    control.tablenameBox()->setText(QStringLiteral("SESSION_NOTES"));
+    const std::int32_t table = control.tableDef();
+    Plinthos::table_setComment(table, QStringLiteral("Notes kept while a session lasts"));
+    Plinthos::table_setTemporary(table, 1);
+    Plinthos::table_setSampleUnit(table, QStringLiteral("Percent"));
+    Plinthos::table_setSampleValue(table, 25);
+    control.miscEditor()->updateMiscDefinition();
+    control.tabs()->setCurrentIndex(3);
+    control.resize(900, 440);
     return context.shoot(control);
 });
 

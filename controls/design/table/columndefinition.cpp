@@ -2,6 +2,7 @@
 
 #include "controls/design/common.h"
 #include "controls/design/reporter.h"
+#include "controls/design/table/columnchoices.h"
 #include "controls/design/table/columninput.h"
 #include "controls/design/table/columnrules.h"
 #include "controls/design/table/keypicture.h"
@@ -14,7 +15,11 @@
 #include "util/twips.h"
 
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableView>
@@ -32,6 +37,12 @@ constexpr int rowNumberWidth = 500;
 constexpr std::array<double, ColumnDefinitionControl::gridColumnCount> widthShares = {0,    0.20, 0.10, 0.04, 0.08,
                                                                                       0.05, 0.11, 0.10, 0.08, 0.22};
 const QString yes = QStringLiteral("X");
+
+// An input widget sits this far inside its frame, twips.
+constexpr int frameMargin = 100;
+constexpr int commentBoxWidth = 4000;
+constexpr int commentBoxHeight = 2000;
+constexpr int choiceEntryHeight = 230;
 
 void warn(const QString& text, const QString& title)
 {
@@ -59,11 +70,15 @@ ColumnDefinitionControl::ColumnDefinitionControl(QWidget* parent) : ColumnDefini
         txtInputLine_->setObjectName(QStringLiteral("txtInputLine"));
         txtInputLine_->hide();
         txtInputLine_->installEventFilter(this);
+        buildCommentBox();
+        buildChoiceList();
         grdColumnDefinition_->view()->installEventFilter(this);
         for (QPushButton* button : buttons_)
             button->installEventFilter(this);
+        // Only names: a default is a value, typed as it is meant.
         Common::upperCaseNameBox(
-            *txtInputLine_, [this] { return Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
+            *txtInputLine_,
+            [this] { return currentCol_ == gcName && Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
             "txtInputLine_Change");
     });
 }
@@ -126,6 +141,35 @@ void ColumnDefinitionControl::buildGrid()
     });
 }
 
+void ColumnDefinitionControl::buildCommentBox()
+{
+    fraInputLong_ = new QFrame(this);
+    fraInputLong_->setObjectName(QStringLiteral("fraInputLong"));
+    fraInputLong_->setAutoFillBackground(true);
+    fraInputLong_->setBackgroundRole(QPalette::Dark);
+    fraInputLong_->resize(TessaryUtil::Twips::toPixelsX(commentBoxWidth + 2 * frameMargin),
+                          TessaryUtil::Twips::toPixelsY(commentBoxHeight + 2 * frameMargin));
+    fraInputLong_->hide();
+    txtInputLong_ = new QPlainTextEdit(fraInputLong_);
+    txtInputLong_->setObjectName(QStringLiteral("txtInputLong"));
+    txtInputLong_->setGeometry(
+        TessaryUtil::Twips::toPixels(frameMargin, frameMargin, commentBoxWidth, commentBoxHeight));
+    txtInputLong_->installEventFilter(this);
+}
+
+void ColumnDefinitionControl::buildChoiceList()
+{
+    fraInputBox_ = new QFrame(this);
+    fraInputBox_->setObjectName(QStringLiteral("fraInputBox"));
+    fraInputBox_->setAutoFillBackground(true);
+    fraInputBox_->setBackgroundRole(QPalette::Dark);
+    fraInputBox_->hide();
+    lstInputBox_ = new QListWidget(fraInputBox_);
+    lstInputBox_->setObjectName(QStringLiteral("lstInputBox"));
+    lstInputBox_->installEventFilter(this);
+    lstInputBox_->viewport()->installEventFilter(this);
+}
+
 void ColumnDefinitionControl::buildButtons()
 {
     const std::array<QString, 6> captions = {QStringLiteral("&New Column"),    QStringLiteral("&Clone Column"),
@@ -176,6 +220,11 @@ void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
             buttons_[i]->setGeometry(
                 TessaryUtil::Twips::toPixels(left, gridHeight + 120, buttonWidth, buttonHeight));
             left += buttonWidth + 120;
+        }
+        if (fraInputBox_->isVisible() && event->size().height() != event->oldSize().height()) {
+            const int frameHeight = choiceFrameHeight();
+            fraInputBox_->resize(fraInputBox_->width(), TessaryUtil::Twips::toPixelsY(frameHeight));
+            lstInputBox_->resize(lstInputBox_->width(), TessaryUtil::Twips::toPixelsY(frameHeight - 2 * frameMargin));
         }
     });
 }
@@ -243,9 +292,26 @@ void ColumnDefinitionControl::enterFocusBackward()
     });
 }
 
+void ColumnDefinitionControl::enterFocusAfterWarning(int row, int col)
+{
+    guarded(source, "enterFocusAfterWarning", [&] {
+        setCurrent(row + 1, col + 1);
+        enterCell(row + 1, col + 1);
+    });
+}
+
+bool ColumnDefinitionControl::inputWidgetOpen() const
+{
+    return txtInputLine_->isVisible() || fraInputBox_->isVisible() || fraInputLong_->isVisible();
+}
+
 void ColumnDefinitionControl::closeInputWidgets()
 {
-    guarded(source, "closeInputWidgets", [&] { txtInputLine_->hide(); });
+    guarded(source, "closeInputWidgets", [&] {
+        txtInputLine_->hide();
+        fraInputBox_->hide();
+        fraInputLong_->hide();
+    });
 }
 
 void ColumnDefinitionControl::makeColumnNamesUpperCase()
@@ -727,6 +793,10 @@ void ColumnDefinitionControl::enterCell(int row, int col)
         jumpDisabledCell();
     else if (col == gcName || col == gcDimension)
         showInputLine();
+    else if (col == gcComment)
+        showInputText();
+    else if (col != gcRowNumber)
+        showInputBox();
     tabMoving_ = false;
 }
 
@@ -756,8 +826,10 @@ void ColumnDefinitionControl::moveFocusRight()
             enterCell(row, col + 1);
         else if (row < grdColumnDefinition_->Rows() - 1)
             enterCell(row + 1, gcName);
-        else
+        else if (buttons_[NewColumn]->isEnabled())
             buttons_[NewColumn]->setFocus();
+        else
+            leaveForward();
         tabMoving_ = false;
     });
 }
@@ -775,10 +847,12 @@ void ColumnDefinitionControl::moveFocusLeft()
             enterCell(row, col - 1);
         else if (row > 1)
             enterCell(row - 1, gridColumnCount - 1);
-        else if (alterMode())
+        else if (!alterMode())
+            emit ResetFocus();
+        else if (buttons_[RemoveColumn]->isEnabled())
             buttons_[RemoveColumn]->setFocus();
         else
-            emit ResetFocus();
+            leaveBackward();
         // Left set, so that the next opening of a locked cell still skips it.
     });
 }
@@ -794,7 +868,24 @@ void ColumnDefinitionControl::moveFocus(bool backward)
 void ColumnDefinitionControl::enterLastCell()
 {
     grdColumnDefinition_->setFocus();
+    setCurrent(grdColumnDefinition_->Rows() - 1, gridColumnCount - 1);
     enterCell(grdColumnDefinition_->Rows() - 1, gridColumnCount - 1);
+}
+
+void ColumnDefinitionControl::leaveForward()
+{
+    if (!alterMode()) {
+        emit ResetFocus();
+        return;
+    }
+    grdColumnDefinition_->setFocus();
+    setCurrent(1, gcName);
+    enterCell(1, gcName);
+}
+
+void ColumnDefinitionControl::leaveBackward()
+{
+    enterLastCell();
 }
 
 // --- the input line ---
@@ -822,16 +913,351 @@ void ColumnDefinitionControl::showInputLine()
     txtInputLine_->setFocus();
 }
 
+// --- the choice list ---
+
+void ColumnDefinitionControl::showInputBox()
+{
+    guarded(source, "showInputBox", [&] {
+        if (readOnly_)
+            return;
+        tabDirection_ = None;
+        lstInputBox_->clear();
+        ColumnChoices::CellState cell;
+        cell.gridColumn = currentCol_;
+        cell.cellText = grdColumnDefinition_->TextMatrix(currentRow_, currentCol_);
+        cell.rowType = grdColumnDefinition_->TextMatrix(currentRow_, gcDataType);
+        cell.rowDimension = grdColumnDefinition_->TextMatrix(currentRow_, gcDimension);
+        cell.alterMode = alterMode();
+        cell.storedType = Plinthos::column_dataType(Plinthos::table_column(tableDef_, currentRow_ - 1));
+        cell.temporaryTable = Plinthos::table_temporary(tableDef_) != 0;
+        cell.unicodeDatabase = unicodeDatabase_;
+        const ColumnChoices::Choices choices = ColumnChoices::choicesFor(cell);
+        if (choices.entries.isEmpty())
+            return;
+        ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
+        lstInputBox_->addItems(choices.entries);
+        const QRect grid = grdColumnDefinition_->geometry();
+        const int frameWidth = choices.width + 2 * frameMargin;
+        const int frameHeight = choiceFrameHeight();
+        const int left = TessaryUtil::Twips::fromPixelsX(grid.left()) + grdColumnDefinition_->CellLeft() +
+                         grdColumnDefinition_->CellWidth() / 2 - frameWidth / 2;
+        const int top = TessaryUtil::Twips::fromPixelsY(grid.top()) + grdColumnDefinition_->CellTop();
+        fraInputBox_->setGeometry(TessaryUtil::Twips::toPixels(left, top, frameWidth, frameHeight));
+        lstInputBox_->setGeometry(TessaryUtil::Twips::toPixels(frameMargin, frameMargin, choices.width,
+                                                               frameHeight - 2 * frameMargin));
+        lstInputBox_->setCurrentRow(choices.selected);
+        openedChoice_ = choices.selected;
+        fraInputBox_->show();
+        fraInputBox_->raise();
+        lstInputBox_->setFocus();
+    });
+}
+
+int ColumnDefinitionControl::choiceFrameHeight() const
+{
+    const int entries = lstInputBox_->count();
+    return std::min(choiceEntryHeight * entries + 2 * frameMargin,
+                    grdColumnDefinition_->Height() - grdColumnDefinition_->CellTop());
+}
+
+bool ColumnDefinitionControl::choiceListKey(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        selectChoice();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // Passing through takes nothing: only an entry the user moved to.
+        if (lstInputBox_->currentRow() != openedChoice_)
+            selectChoice();
+        moveFocus(Common::isBackwardTab(*key));
+        return true;
+    case Qt::Key_Escape:
+        closeChoiceList();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ColumnDefinitionControl::closeChoiceList()
+{
+    fraInputBox_->hide();
+    grdColumnDefinition_->setFocus();
+}
+
+void ColumnDefinitionControl::selectChoice()
+{
+    const QListWidgetItem* item = lstInputBox_->currentItem();
+    const QString choice = item ? item->text() : QString();
+    switch (currentCol_) {
+    case gcDataType:
+        guarded(source, "selectDataType", [&] { selectDataType(choice); });
+        break;
+    case gcCodeType:
+        guarded(source, "selectCodeType", [&] { selectCodeType(choice); });
+        break;
+    case gcKey:
+    case gcUnique:
+        guarded(source, "selectYesNoProperty", [&] { selectYesNoProperty(choice); });
+        break;
+    case gcNotNull:
+        guarded(source, "selectNotNullProperty", [&] { selectNotNullProperty(choice); });
+        break;
+    case gcDefault:
+        guarded(source, "selectDefaultProperty", [&] { selectDefaultProperty(choice); });
+        break;
+    default:
+        break;
+    }
+}
+
+void ColumnDefinitionControl::selectDataType(const QString& choice)
+{
+    const std::int32_t column = Plinthos::table_column(tableDef_, currentRow_ - 1);
+    if (grdColumnDefinition_->TextMatrix(currentRow_, gcKey).startsWith(yes))
+        keyLength_ -= rowSize(currentRow_);
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcDataType, choice);
+    Plinthos::column_setDataType(column, choice);
+    resetCellsByType(column, choice);
+    keepKeyLocks();
+    if (grdColumnDefinition_->TextMatrix(currentRow_, gcKey).startsWith(yes))
+        keyLength_ += rowSize(currentRow_);
+    closeChoiceList();
+    emit CheckValidColumns();
+}
+
+// The cells a type has no use for are emptied and locked, the others opened;
+// what the grid empties the generator forgets too.
+void ColumnDefinitionControl::resetCellsByType(std::int32_t column, const QString& type)
+{
+    RowLocks& locks = lockedCells_[size_t(currentRow_)];
+    const bool noDimension = type == QLatin1String("Boolean") || type == QLatin1String("Integer") ||
+                             type == QLatin1String("Smallint") || type == QLatin1String("Date") ||
+                             type == QLatin1String("Time") || type == QLatin1String("Timestamp");
+    const bool isLong = type == QLatin1String("Long");
+    const bool numeric = type == QLatin1String("Fixed") || type == QLatin1String("Float");
+    for (int col : {gcDimension, gcCodeType, gcKey, gcNotNull, gcDefault, gcUnique})
+        locks[size_t(col)] = false;
+    if (!noDimension && !isLong && !numeric)
+        return;
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcDefault, nullText_);
+    Plinthos::column_setDefaultValue(column, QString());
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcDimension, QString());
+    Plinthos::column_setDimension(column, QString());
+    if (isLong) {
+        locks[gcDimension] = locks[gcKey] = locks[gcUnique] = true;
+        if (Plinthos::column_key(column) == 1) {
+            const std::int32_t position = Plinthos::column_keyPos(column);
+            Plinthos::column_setKey(column, 0);
+            Plinthos::column_setKeyPos(column, 0);
+            reduceKeyPos(position, 1);
+        }
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcKey, QString());
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcUnique, QString());
+        Plinthos::column_setUnique(column, 0);
+        return;
+    }
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcCodeType, QString());
+    Plinthos::column_setCodeType(column, QString());
+    locks[gcCodeType] = true;
+    locks[gcDimension] = noDimension;
+}
+
+// What the key and unique choices locked stays locked, as a rebuild shows it.
+void ColumnDefinitionControl::keepKeyLocks()
+{
+    RowLocks& locks = lockedCells_[size_t(currentRow_)];
+    if (grdColumnDefinition_->TextMatrix(currentRow_, gcKey).startsWith(yes))
+        locks[gcNotNull] = locks[gcUnique] = true;
+    if (grdColumnDefinition_->TextMatrix(currentRow_, gcUnique) == yes)
+        locks[gcKey] = true;
+    if (alterMode())
+        locks[gcUnique] = true;
+}
+
+void ColumnDefinitionControl::selectCodeType(const QString& choice)
+{
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcCodeType, choice);
+    Plinthos::column_setCodeType(Plinthos::table_column(tableDef_, currentRow_ - 1), choice);
+    closeChoiceList();
+}
+
+void ColumnDefinitionControl::selectDefaultProperty(const QString& choice)
+{
+    if (choice == QLatin1String(ColumnChoices::userValueText)) {
+        fraInputBox_->hide();
+        showInputLine();
+        return;
+    }
+    const std::int32_t column = Plinthos::table_column(tableDef_, currentRow_ - 1);
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcDefault, choice);
+    Plinthos::column_setDefaultValue(column, choice == nullText_ ? QString() : choice);
+    fraInputBox_->hide();
+    if (!grdColumnDefinition_->TextMatrix(currentRow_, gcKey).startsWith(yes))
+        lockedCells_[size_t(currentRow_)][gcNotNull] = false;
+    grdColumnDefinition_->setFocus();
+}
+
+void ColumnDefinitionControl::selectYesNoProperty(const QString& choice)
+{
+    const std::int32_t column = Plinthos::table_column(tableDef_, currentRow_ - 1);
+    RowLocks& locks = lockedCells_[size_t(currentRow_)];
+    const bool keyCell = currentCol_ == gcKey;
+    if (choice != QLatin1String(ColumnChoices::yesText)) {
+        grdColumnDefinition_->setTextMatrix(currentRow_, currentCol_, QString());
+        if (!keyCell) {
+            locks[gcKey] = alterMode();
+            Plinthos::column_setUnique(column, 0);
+        } else if (Plinthos::column_key(column) == 1) {
+            dropKey(column);
+        }
+    } else if (!keyCell) {
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcUnique, yes);
+        locks[gcKey] = true;
+        Plinthos::column_setUnique(column, 1);
+    } else if (Plinthos::column_key(column) == 0) {
+        makeKey(column);
+    }
+    closeChoiceList();
+}
+
+void ColumnDefinitionControl::makeKey(std::int32_t column)
+{
+    const QString title = QStringLiteral("Too Many Keys");
+    QString refusal;
+    if (Plinthos::table_keyCount(tableDef_) >= keyColumnLimit)
+        refusal = QStringLiteral("Maximum number of key columns (512) was reached.");
+    else if (keyLength_ > 1024)
+        refusal = QStringLiteral("Maximum length of key definition (1024) was reached.");
+    if (!refusal.isEmpty()) {
+        warn(refusal, title);
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcKey, QString());
+        return;
+    }
+    RowLocks& locks = lockedCells_[size_t(currentRow_)];
+    locks[gcUnique] = locks[gcNotNull] = true;
+    keyLength_ += rowSize(currentRow_);
+    Plinthos::column_setKey(column, 1);
+    const std::int32_t position = Plinthos::table_keyCount(tableDef_);
+    Plinthos::column_setKeyPos(column, position);
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcKey, keyText(position));
+    Plinthos::column_setNotNull(column, 1);
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcNotNull, yes);
+}
+
+// The Not NULL cell keeps its "X" and the column its not-null flag.
+void ColumnDefinitionControl::dropKey(std::int32_t column)
+{
+    RowLocks& locks = lockedCells_[size_t(currentRow_)];
+    locks[gcUnique] = alterMode();
+    locks[gcNotNull] = false;
+    keyLength_ -= rowSize(currentRow_);
+    Plinthos::column_setKey(column, 0);
+    const std::int32_t position = Plinthos::column_keyPos(column);
+    Plinthos::column_setKeyPos(column, 0);
+    reduceKeyPos(position, 1);
+}
+
+void ColumnDefinitionControl::selectNotNullProperty(const QString& choice)
+{
+    const bool on = choice == QLatin1String(ColumnChoices::yesText);
+    if (on || choice == QLatin1String(ColumnChoices::noText)) {
+        grdColumnDefinition_->setTextMatrix(currentRow_, gcNotNull, on ? yes : QString());
+        Plinthos::column_setNotNull(Plinthos::table_column(tableDef_, currentRow_ - 1), on ? 1 : 0);
+        if (grdColumnDefinition_->TextMatrix(currentRow_, gcDataType) != QLatin1String("Long"))
+            lockedCells_[size_t(currentRow_)][gcDefault] = false;
+    }
+    closeChoiceList();
+}
+
+// --- the comment box ---
+
+void ColumnDefinitionControl::showInputText()
+{
+    guarded(source, "showInputText", [&] {
+        tabDirection_ = None;
+        const QRect grid = grdColumnDefinition_->geometry();
+        const int gridLeft = TessaryUtil::Twips::fromPixelsX(grid.left());
+        const int gridTop = TessaryUtil::Twips::fromPixelsY(grid.top());
+        const int gridWidth = grdColumnDefinition_->Width();
+        const int gridHeight = grdColumnDefinition_->Height();
+        const int cellTop = grdColumnDefinition_->CellTop();
+        const int cellBottom = cellTop + grdColumnDefinition_->CellHeight();
+        const int frameWidth = commentBoxWidth + 2 * frameMargin;
+        const int frameHeight = commentBoxHeight + 2 * frameMargin;
+        int top = gridTop + cellTop;
+        if (gridHeight <= frameHeight + cellTop) {
+            // Ends at the cell's lower edge, or is centred on the grid.
+            top = gridTop < cellBottom - frameHeight ? gridTop + cellBottom - frameHeight
+                                                     : gridTop + gridHeight / 2 - frameHeight / 2;
+        }
+        fraInputLong_->setGeometry(
+            TessaryUtil::Twips::toPixels(gridLeft + gridWidth - frameWidth, top, frameWidth, frameHeight));
+        txtInputLong_->setPlainText(grdColumnDefinition_->Text());
+        txtInputLong_->selectAll();
+        fraInputLong_->show();
+        fraInputLong_->raise();
+        txtInputLong_->setFocus();
+    });
+}
+
+bool ColumnDefinitionControl::commentBoxKey(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        commitComment();
+        fraInputLong_->hide();
+        grdColumnDefinition_->setFocus();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        commitComment();
+        moveFocus(Common::isBackwardTab(*key));
+        return true;
+    case Qt::Key_Escape:
+        fraInputLong_->hide();
+        grdColumnDefinition_->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ColumnDefinitionControl::commitComment()
+{
+    const QString comment = txtInputLong_->toPlainText().trimmed();
+    grdColumnDefinition_->setTextMatrix(currentRow_, gcComment, comment);
+    Plinthos::column_setComment(Plinthos::table_column(tableDef_, currentRow_ - 1), comment);
+}
+
 bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress &&
         guarded(source, "UserControl_KeyDown", [&] { return shortcutKey(static_cast<QKeyEvent*>(event)); }, false))
         return true;
+    if (event->type() == QEvent::MouseButtonRelease && watched == lstInputBox_->viewport()) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        guarded(source, "lstInputBox_MouseUp", [&] {
+            if (button == Qt::LeftButton)
+                selectChoice();
+            else if (button == Qt::RightButton)
+                closeChoiceList();
+        });
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return ColumnDefinition::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == txtInputLine_)
         return guarded(source, "txtInputLine_KeyDown", [&] { return inputLineKey(key); }, false);
+    if (watched == txtInputLong_)
+        return guarded(source, "txtInputLong_KeyDown", [&] { return commentBoxKey(key); }, false);
+    if (watched == lstInputBox_)
+        return guarded(source, "lstInputBox_KeyDown", [&] { return choiceListKey(key); }, false);
     if (watched == grdColumnDefinition_->view())
         return guarded(source, "grdColumnDefinition_KeyDown", [&] { return gridKey(key); }, false);
     if (buttonTabKey(watched, key))
@@ -839,26 +1265,10 @@ bool ColumnDefinitionControl::eventFilter(QObject* watched, QEvent* event)
     return ColumnDefinition::eventFilter(watched, event);
 }
 
-namespace {
-
-bool isTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-}
-
-// Tab with Shift, Ctrl or Alt walks backward.
-bool isBackwardTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Backtab ||
-           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-}  // namespace
-
 bool ColumnDefinitionControl::gridKey(const QKeyEvent* key)
 {
-    if (isTab(key)) {
-        moveFocus(isBackwardTab(key));
+    if (Common::isTabKey(*key)) {
+        moveFocus(Common::isBackwardTab(*key));
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -871,13 +1281,13 @@ bool ColumnDefinitionControl::gridKey(const QKeyEvent* key)
 bool ColumnDefinitionControl::buttonTabKey(QObject* watched, const QKeyEvent* key)
 {
     const auto found = std::find(buttons_.begin(), buttons_.begin() + MoveUp, watched);
-    if (found == buttons_.begin() + MoveUp || !isTab(key))
+    if (found == buttons_.begin() + MoveUp || !Common::isTabKey(*key))
         return false;
     static constexpr std::array<const char*, 4> procedures = {"cmdNewColumn_KeyDown", "cmdCopyColumn_KeyDown",
                                                               "cmdImportColumn_KeyDown", "cmdRemoveColumn_KeyDown"};
     const auto which = Button(found - buttons_.begin());
     guarded(source, procedures[size_t(which)], [&] {
-        const bool backward = isBackwardTab(key);
+        const bool backward = Common::isBackwardTab(*key);
         tabDirection_ = backward ? Backward : Forward;
         if (backward && which == NewColumn) {
             enterLastCell();
@@ -885,11 +1295,8 @@ bool ColumnDefinitionControl::buttonTabKey(QObject* watched, const QKeyEvent* ke
             buttons_[which - 1]->setFocus();
         } else if (which != RemoveColumn) {
             buttons_[which + 1]->setFocus();
-        } else if (alterMode()) {
-            grdColumnDefinition_->setFocus();
-            enterCell(1, gcName);
         } else {
-            emit ResetFocus();
+            leaveForward();
         }
     });
     return true;
@@ -899,22 +1306,27 @@ bool ColumnDefinitionControl::shortcutKey(const QKeyEvent* key)
 {
     const bool ctrlAlone = key->modifiers() == Qt::ControlModifier;
     const int code = key->key();
-    const bool known = (ctrlAlone && (code == Qt::Key_N || code == Qt::Key_C || code == Qt::Key_I ||
-                                      code == Qt::Key_R)) ||
-                       (code == Qt::Key_Delete && key->modifiers() == Qt::NoModifier);
-    if (!known)
+    const bool remove = (ctrlAlone && code == Qt::Key_R) || code == Qt::Key_Delete;
+    if (remove) {
+        // Delete edits the text of an open input widget instead.
+        if (inputWidgetOpen() || Plinthos::table_mode(tableDef_) == 2)
+            return false;
+        if (!readOnly_)
+            removeColumns();
+        return true;
+    }
+    if (!ctrlAlone || (code != Qt::Key_N && code != Qt::Key_C && code != Qt::Key_I))
         return false;
     if (readOnly_)
         return true;
-    closeInputWidgets();
-    if (code == Qt::Key_N)
+    if (code == Qt::Key_N) {
+        closeInputWidgets();
         appendNewColumn();
-    else if (code == Qt::Key_C)
+    } else if (code == Qt::Key_C) {
         copyColumns();
-    else if (code == Qt::Key_I)
-        buttons_[ImportColumn]->click();
-    else
-        removeColumns();
+    } else {
+        emit ImportDefinition(QStringLiteral("Columns"));
+    }
     return true;
 }
 
@@ -937,7 +1349,7 @@ bool ColumnDefinitionControl::inputLineKey(QKeyEvent* key)
     case Qt::Key_Backtab:
         if (checkRules()) {
             commitInputLine();
-            moveFocus(isBackwardTab(key));
+            moveFocus(Common::isBackwardTab(*key));
         }
         return true;
     case Qt::Key_Left:

@@ -10,7 +10,10 @@
 #include <memory>
 #include <vector>
 
+class QFrame;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace PlatformFlexGrid {
@@ -62,6 +65,10 @@ public:
     bool setFont(const TessaryUtil::StdFontPtr& newFont) override;
     void enterFocusForward() override;
     void enterFocusBackward() override;
+    // Opens the cell of table column `row` and grid data column `col` (both
+    // from 0, 0 = Name), skipping on past a locked cell while a Tab move is
+    // still pending.
+    void enterFocusAfterWarning(int row, int col) override;
     // Reads the null text; the first session object also appends the first,
     // empty row and leaves the definition unchanged.
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
@@ -97,6 +104,13 @@ public:
     PlatformFlexGrid::FlexGrid* grid() const { return grdColumnDefinition_; }
     // The input line of the Name and Dim cells, open over the current cell.
     QLineEdit* inputLine() const { return txtInputLine_; }
+    // The comment box of the Comment cells; open while its frame is shown.
+    QPlainTextEdit* commentBox() const { return txtInputLong_; }
+    QFrame* commentFrame() const { return fraInputLong_; }
+    // The choice list of the Datatype, Code, Key, Not NULL, Default and
+    // Unique cells; open while its frame is shown.
+    QListWidget* choiceList() const { return lstInputBox_; }
+    QFrame* choiceFrame() const { return fraInputBox_; }
     QPushButton* button(Button which) const { return buttons_[which]; }
     bool isLocked(int row, int col) const;
     int keyLength() const { return keyLength_; }
@@ -119,6 +133,8 @@ private:
 
     void buildGrid();
     void buildButtons();
+    void buildCommentBox();
+    void buildChoiceList();
     void internalAppendNewColumn(bool openEditor);
     void cloneRow(int source, int target);
     void removeRow(int first);
@@ -150,7 +166,33 @@ private:
     // Tab on the four row buttons: false for any other key or widget.
     bool buttonTabKey(QObject* watched, const QKeyEvent* key);
     void enterLastCell();
+    // Where the focus goes past the last cell and before the first when the
+    // button it would reach is disabled: on as Tab on Remove Column would go,
+    // back to the last cell.
+    void leaveForward();
+    void leaveBackward();
+    bool inputWidgetOpen() const;
     void showInputLine();
+    void showInputText();
+    void showInputBox();
+    // The list's frame height: every entry, or what the grid has below the
+    // cell's top, twips.
+    int choiceFrameHeight() const;
+    bool choiceListKey(const QKeyEvent* key);
+    void closeChoiceList();
+    // Takes the list's entry into the current cell and the generator.
+    void selectChoice();
+    void selectDataType(const QString& choice);
+    void resetCellsByType(std::int32_t column, const QString& type);
+    void keepKeyLocks();
+    void selectCodeType(const QString& choice);
+    void selectDefaultProperty(const QString& choice);
+    void selectYesNoProperty(const QString& choice);
+    void makeKey(std::int32_t column);
+    void dropKey(std::int32_t column);
+    void selectNotNullProperty(const QString& choice);
+    bool commentBoxKey(const QKeyEvent* key);
+    void commitComment();
     bool inputLineKey(QKeyEvent* key);
     // The shortcuts seen ahead of every child: true when one ran.
     bool shortcutKey(const QKeyEvent* key);
@@ -184,9 +226,15 @@ private:
     // What the input line takes at its first editing key.
     QString inputMask_;
     int inputMaxLength_ = 64;
+    // The entry the choice list selected when it opened.
+    int openedChoice_ = -1;
 
     PlatformFlexGrid::FlexGrid* grdColumnDefinition_ = nullptr;
     QLineEdit* txtInputLine_ = nullptr;
+    QFrame* fraInputBox_ = nullptr;
+    QListWidget* lstInputBox_ = nullptr;
+    QFrame* fraInputLong_ = nullptr;
+    QPlainTextEdit* txtInputLong_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};
 };
 

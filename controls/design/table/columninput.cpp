@@ -45,7 +45,15 @@ void applyMask(QLineEdit& line, const QString& mask, int maxLength)
                                         : new QRegularExpressionValidator(QRegularExpression(pattern), &line));
     if (previous && previous->parent() == &line)
         delete previous;
+    // A new limit resets the caret to the end and drops the selection.
+    const int selectionStart = line.selectionStart();
+    const qsizetype selectionLength = line.selectedText().size();
+    const int caret = line.cursorPosition();
     line.setMaxLength(std::min(maxLength, longestInput));
+    if (selectionStart >= 0)
+        line.setSelection(selectionStart, int(selectionLength));
+    else
+        line.setCursorPosition(caret);
 }
 
 }  // namespace TessaryCDCon::ColumnInput

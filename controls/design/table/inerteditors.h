@@ -39,12 +39,4 @@ public:
     void updateRefIntegrityDefinition() override {}
 };
 
-class InertMiscDefinition : public Inert<MiscDefinition> {
-public:
-    using Inert::Inert;
-
-    void setIdentifiersCaseSensitiv(bool) override {}
-    void updateMiscDefinition() override {}
-};
-
 }  // namespace TessaryCDCon

@@ -50,6 +50,9 @@ public:
     // While set, no input widget opens on the first cell.
     virtual void setDisablePopup(bool disable) = 0;
     virtual void closeInputWidgets() = 0;
+    // The focus onto the first incomplete line the generator reported: the
+    // table column's index and the grid's data column, both from 0.
+    virtual void enterFocusAfterWarning(int row, int col) = 0;
     virtual void makeColumnNamesUpperCase() = 0;
     virtual void updateColumnDefinition() = 0;
 

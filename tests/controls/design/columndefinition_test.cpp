@@ -9,7 +9,10 @@
 #include "util/twips.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
@@ -117,6 +120,7 @@ struct Editor {
     }
 };
 
+const int integerKeySize = TessaryCDCon::ColumnRules::columnSize(QStringLiteral("Integer"), QString());
 const QString columnLimit = QStringLiteral("Too Many Columns: Maximum number of columns (1024) was reached.");
 const QString noSelection = QStringLiteral("Missing Selection: Please select a row in the table first.");
 
@@ -529,6 +533,8 @@ TEST(ColumnDefinition, ShortcutsActAheadOfTheChildWithCtrlAlone)
     editor.columns.selectRows(1, 2);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(editor.dataRows(), 4);
+    // The clone's name line is open, where Ctrl+R removes nothing.
+    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
     editor.columns.selectRows(3, 4);
     editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
     QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
@@ -558,10 +564,12 @@ namespace {
 QString focusPlace(const Editor& editor)
 {
     QWidget* focus = QApplication::focusWidget();
-    if (focus != editor.columns.inputLine() && !editor.grid().isAncestorOf(focus))
+    const bool inputFocused = focus == editor.columns.inputLine() || focus == editor.columns.commentBox() ||
+                              focus == editor.columns.choiceList();
+    if (!inputFocused && !editor.grid().isAncestorOf(focus))
         return focus->objectName();
     const QString cell = QStringLiteral("%1,%2").arg(editor.columns.currentRow()).arg(editor.columns.currentCol());
-    return editor.columns.inputLine()->isVisible() ? cell + u'+' : cell;
+    return inputFocused ? cell + u'+' : cell;
 }
 
 // Presses the key on whatever has the focus, once for each expected place,
@@ -601,10 +609,10 @@ TEST(ColumnDefinition, TabWalksTheOpenCellsThenTheButtonsAndLeavesOnlyOutsideAlt
         QString pastRemove;
         int resets;
     };
-    const QStringList secondRow = {"2,1+", "2,2", "2,3+", "2,4", "2,5", "2,7", "2,9"};
+    const QStringList secondRow = {"2,1+", "2,2+", "2,3+", "2,4+", "2,5+", "2,7+", "2,9+"};
     const QStringList buttons = {"cmdNewColumn", "cmdCopyColumn", "cmdImportColumn", "cmdRemoveColumn"};
-    for (const Case& each : {Case{0, {"1,2", "1,5", "1,6", "1,7", "1,8", "1,9"}, "txtTablename", 1},
-                             Case{3, {"1,2", "1,5", "1,6", "1,7", "1,9"}, "1,1+", 0}}) {
+    for (const Case& each : {Case{0, {"1,2+", "1,5+", "1,6+", "1,7+", "1,8+", "1,9+"}, "txtTablename", 1},
+                             Case{3, {"1,2+", "1,5+", "1,6+", "1,7+", "1,9+"}, "1,1+", 0}}) {
         SCOPED_TRACE(each.mode);
         Editor editor;
         loadWalkRows(editor, each.mode);
@@ -616,6 +624,9 @@ TEST(ColumnDefinition, TabWalksTheOpenCellsThenTheButtonsAndLeavesOnlyOutsideAlt
         EXPECT_EQ(reset.count(), each.resets);
         EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
         EXPECT_EQ(Plinthos::column_dimension(editor.column(2)), QStringLiteral("10"));
+        // Passing through a list takes nothing, though STAMP and ASCII were selected.
+        EXPECT_EQ(Plinthos::column_defaultValue(editor.column(2)), QString());
+        EXPECT_EQ(Plinthos::column_codeType(editor.column(2)), QString());
     }
 }
 
@@ -632,11 +643,11 @@ TEST(ColumnDefinition, BackwardTabRunsTheSameWalkBackAndLeavesAtTheFirstCell)
         loadWalkRows(editor, each.mode);
         QSignalSpy reset(&editor.columns, &Col::ResetFocus);
         editor.columns.button(Col::NewColumn)->setFocus();
-        EXPECT_EQ(walk(editor, {"2,9"}, Qt::Key_Backtab), "2,9");
-        const QStringList back = {"2,7", "2,5", "2,4", "2,3+", "2,2", "2,1+", "1,9"};
+        EXPECT_EQ(walk(editor, {"2,9+"}, Qt::Key_Backtab), "2,9+");
+        const QStringList back = {"2,7+", "2,5+", "2,4+", "2,3+", "2,2+", "2,1+", "1,9+"};
         EXPECT_EQ(walk(editor, back, Qt::Key_Backtab), joined(back));
         // Ctrl or Alt with Tab walks backward too.
-        const QStringList further = each.mode == 3 ? QStringList{"1,7", "1,6"} : QStringList{"1,8", "1,7"};
+        const QStringList further = each.mode == 3 ? QStringList{"1,7+", "1,6+"} : QStringList{"1,8+", "1,7+"};
         EXPECT_EQ(walk(editor, {further[0]}, Qt::Key_Tab, Qt::ControlModifier), joined({further[0]}));
         EXPECT_EQ(walk(editor, {further[1]}, Qt::Key_Tab, Qt::AltModifier), joined({further[1]}));
         editor.columns.enterFocusForward();
@@ -706,4 +717,277 @@ TEST(ColumnDefinition, TabOnARefusedNameKeepsTheLineOpenWhereItIs)
     EXPECT_EQ(walk(editor, {"1,1+"}, Qt::Key_Tab), "1,1+");
     EXPECT_EQ(editor.messages(), QStringList{"Double Column Name: The entered column name already exists."});
     EXPECT_EQ(editor.generatorNames(), QStringList({"A", "B"}));
+}
+
+TEST(ColumnDefinition, TheCommentBoxStoresTheTrimmedTextOnEnterAndTabAndNothingOnEscape)
+{
+    struct Case {
+        Qt::Key key;
+        const char* stored;
+        const char* focusAfter;
+    };
+    for (const Case& each : {Case{Qt::Key_Return, "new words", "1,9"}, Case{Qt::Key_Tab, "new words", "2,1+"},
+                             Case{Qt::Key_Escape, "old", "1,9"}}) {
+        SCOPED_TRACE(each.key);
+        Editor editor;
+        editor.load({{"A"}, {"B"}});
+        Plinthos::column_setComment(editor.column(1), QStringLiteral("old"));
+        editor.columns.updateColumnDefinition();
+        clickCell(editor, 1, Col::gcComment);
+        QPlainTextEdit* box = editor.columns.commentBox();
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->textCursor().selectedText(), QStringLiteral("old"));
+        QTest::keyClicks(box, QStringLiteral("  new words "));
+        QTest::keyClick(box, each.key);
+        EXPECT_EQ(editor.cell(1, Col::gcComment), QLatin1String(each.stored));
+        EXPECT_EQ(Plinthos::column_comment(editor.column(1)), QLatin1String(each.stored));
+        EXPECT_EQ(focusPlace(editor).toStdString(), each.focusAfter);
+        EXPECT_EQ(box->toPlainText().contains(u'\n'), false);
+    }
+}
+
+TEST(ColumnDefinition, TheCommentBoxEndsAtTheGridsRightEdgeBelowTheCellTopOrAtItsLowerEdgeOrCentred)
+{
+    enum Place { BelowCellTop, AtCellBottom, Centred };
+    struct Case {
+        int gridHeight;  // pixels
+        int row;
+        Place place;
+    };
+    for (const Case& each : {Case{400, 1, BelowCellTop}, Case{187, 8, AtCellBottom}, Case{150, 1, Centred}}) {
+        SCOPED_TRACE(each.row);
+        Editor editor;
+        editor.loadMany(10, false);
+        const QRect grid = editor.grid().geometry();
+        editor.grid().resize(grid.width(), each.gridHeight);
+        editor.columns.enterFocusAfterWarning(each.row - 1, Col::gcComment - 1);
+        QFrame* frame = editor.columns.commentFrame();
+        ASSERT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->width(), TessaryUtil::Twips::toPixelsX(4200));
+        EXPECT_EQ(frame->geometry().right(), grid.right());
+        const int cellTop = grid.top() + TessaryUtil::Twips::toPixelsY(editor.grid().CellTop());
+        const int cellBottom = cellTop + TessaryUtil::Twips::toPixelsY(editor.grid().CellHeight());
+        const int edge[] = {frame->geometry().top(), frame->geometry().bottom() + 1,
+                            frame->geometry().center().y()};
+        const int expected[] = {cellTop, cellBottom, grid.top() + each.gridHeight / 2};
+        EXPECT_NEAR(edge[each.place], expected[each.place], 2);
+    }
+}
+
+TEST(ColumnDefinition, TheWarningOpensTheNamedCellOrTheNextOpenOneAfterAForwardEntry)
+{
+    Editor editor;
+    editor.load({{"A", "Integer"}, {"B", "Varchar", "10"}});
+    editor.columns.enterFocusAfterWarning(1, 2);
+    EXPECT_EQ(focusPlace(editor).toStdString(), "2,3+");
+    // Entered forward without opening the first cell, a move is still
+    // pending: the Integer row's locked Dim and Code pass on to its Key.
+    editor.columns.setDisablePopup(true);
+    editor.columns.enterFocusForward();
+    editor.columns.setDisablePopup(false);
+    editor.columns.enterFocusAfterWarning(0, 2);
+    EXPECT_EQ(editor.columns.currentRow(), 1);
+    EXPECT_EQ(editor.columns.currentCol(), Col::gcKey);
+    EXPECT_FALSE(editor.columns.inputLine()->isVisible());
+}
+
+TEST(ColumnDefinition, TabPastADisabledButtonGoesOnAsTabOnRemoveColumnWould)
+{
+    struct Case {
+        std::int32_t mode;
+        int resets;
+        const char* afterTab;
+    };
+    for (const Case& each : {Case{0, 1, "txtTablename"}, Case{3, 0, "1,1"}}) {
+        SCOPED_TRACE(each.mode);
+        Editor editor;
+        loadWalkRows(editor, each.mode);
+        editor.table.setControlReadOnly(true);
+        QSignalSpy reset(&editor.columns, &Col::ResetFocus);
+        editor.grid().setFocus();
+        editor.grid().setRow(2);
+        editor.grid().setCol(Col::gcComment);
+        QTest::keyClick(editor.grid().view(), Qt::Key_Tab);
+        EXPECT_EQ(reset.count(), each.resets);
+        EXPECT_EQ(focusPlace(editor).toStdString(), each.afterTab);
+        if (each.mode == 3) {
+            // Before the first cell the disabled Remove Column leads back to the last.
+            QTest::keyClick(editor.grid().view(), Qt::Key_Backtab);
+            EXPECT_EQ(focusPlace(editor).toStdString(), "2,9");
+        }
+    }
+}
+
+TEST(ColumnDefinition, DeleteRemovesRowsOnlyFromTheGridAndNeverInAQueryTemplate)
+{
+    struct Case {
+        std::int32_t mode;
+        bool lineOpen;
+        int rowsAfter;
+    };
+    for (const Case& each : {Case{0, false, 1}, Case{0, true, 2}, Case{2, false, 2}}) {
+        SCOPED_TRACE(each.mode * 10 + each.lineOpen);
+        Editor editor;
+        editor.load({{"AB"}, {"C"}}, each.mode);
+        editor.columns.selectRows(1, 1);
+        editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+        QWidget* target = editor.grid().view();
+        if (each.lineOpen) {
+            clickCell(editor, 1, Col::gcName);
+            target = editor.columns.inputLine();
+            editor.columns.inputLine()->setCursorPosition(0);
+        }
+        QTest::keyClick(target, Qt::Key_Delete, each.lineOpen ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(editor.dataRows(), each.rowsAfter);
+        if (each.lineOpen) {
+            EXPECT_EQ(editor.columns.inputLine()->text(), QStringLiteral("B"));
+        }
+    }
+}
+
+namespace {
+
+// Opens the list on the cell and takes the entry with Enter.
+void choose(Editor& editor, int row, int col, const QString& entry)
+{
+    editor.columns.enterFocusAfterWarning(row - 1, col - 1);
+    QListWidget* list = editor.columns.choiceList();
+    ASSERT_TRUE(list->isVisible()) << row << ',' << col;
+    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << entry.toStdString();
+    list->setCurrentItem(found[0]);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(editor.columns.choiceFrame()->isVisible());
+}
+
+}  // namespace
+
+TEST(ColumnDefinition, AKeyIsAcceptedUpTo512ColumnsAndWhileTheLengthBeforeItIsAtMost1024)
+{
+    Editor editor;
+    editor.loadMany(513, false);
+    // Boolean keys, whose length stays within the limit.
+    for (int i = 0; i < 511; ++i) {
+        const std::int32_t column = editor.column(i + 1);
+        Plinthos::column_setDataType(column, QStringLiteral("Boolean"));
+        Plinthos::column_setKey(column, 1);
+        Plinthos::column_setKeyPos(column, i + 1);
+    }
+    editor.columns.updateColumnDefinition();
+    choose(editor, 512, Col::gcKey, QStringLiteral("Yes"));
+    EXPECT_EQ(editor.cell(512, Col::gcKey), QStringLiteral("X(512)"));
+    EXPECT_EQ(editor.cell(512, Col::gcNotNull), QStringLiteral("X"));
+    EXPECT_EQ(Plinthos::column_notNull(editor.column(512)), 1);
+    EXPECT_TRUE(editor.columns.isLocked(512, Col::gcNotNull));
+    choose(editor, 513, Col::gcKey, QStringLiteral("Yes"));
+    EXPECT_EQ(editor.messages(), QStringList{"Too Many Keys: Maximum number of key columns (512) was reached."});
+    EXPECT_EQ(editor.cell(513, Col::gcKey), QString());
+    EXPECT_EQ(Plinthos::column_key(editor.column(513)), 0);
+
+    Editor lengthy;
+    lengthy.load({{"A", "Char", "1000", 1}, {"B", "Char", "100"}, {"C", "Integer"}});
+    choose(lengthy, 2, Col::gcKey, QStringLiteral("Yes"));
+    EXPECT_EQ(lengthy.cell(2, Col::gcKey), QStringLiteral("X(2)"));
+    EXPECT_GT(lengthy.columns.keyLength(), 1024);
+    choose(lengthy, 3, Col::gcKey, QStringLiteral("Yes"));
+    EXPECT_EQ(lengthy.messages(), QStringList{"Too Many Keys: Maximum length of key definition (1024) was reached."});
+    EXPECT_EQ(Plinthos::column_key(lengthy.column(3)), 0);
+}
+
+TEST(ColumnDefinition, NoOnAKeyRenumbersTheOthersAndNoOnANonKeyOnlyEmptiesTheCell)
+{
+    Editor editor;
+    editor.load({{"A", "Integer", "", 1}, {"B", "Integer", "", 2}, {"C", "Integer", "", 3}, {"D", "Integer", "", 4},
+                 {"E", "Integer"}});
+    choose(editor, 2, Col::gcKey, QStringLiteral("No"));
+    EXPECT_EQ(editor.gridColumn(Col::gcKey), QStringList({"X(1)", "", "X(2)", "X(3)", ""}));
+    EXPECT_EQ(Plinthos::column_keyPos(editor.column(4)), 3);
+    EXPECT_EQ(editor.cell(2, Col::gcNotNull), QStringLiteral("X"));
+    EXPECT_FALSE(editor.columns.isLocked(2, Col::gcNotNull));
+    EXPECT_EQ(editor.columns.keyLength(), 3 * integerKeySize);
+    choose(editor, 5, Col::gcKey, QStringLiteral("No"));
+    EXPECT_EQ(editor.gridColumn(Col::gcKey), QStringList({"X(1)", "", "X(2)", "X(3)", ""}));
+    EXPECT_EQ(editor.columns.keyLength(), 3 * integerKeySize);
+}
+
+TEST(ColumnDefinition, ATypeChoiceResetsTheRowInGridAndGeneratorAndKeepsTheKeyLength)
+{
+    Editor editor;
+    editor.load({{"A", "Char", "10", 1}, {"B", "Char", "10"}});
+    Plinthos::column_setCodeType(editor.column(1), QStringLiteral("ASCII"));
+    Plinthos::column_setCodeType(editor.column(2), QStringLiteral("ASCII"));
+    Plinthos::column_setDefaultValue(editor.column(2), QStringLiteral("'abc'"));
+    editor.columns.updateColumnDefinition();
+    QSignalSpy valid(&editor.columns, &Col::CheckValidColumns);
+
+    choose(editor, 1, Col::gcDataType, QStringLiteral("Integer"));
+    EXPECT_EQ(editor.columns.keyLength(), integerKeySize);
+    choose(editor, 2, Col::gcDataType, QStringLiteral("Fixed"));
+    for (int col : {Col::gcDimension, Col::gcCodeType})
+        EXPECT_EQ(editor.cell(2, col), QString()) << col;
+    EXPECT_EQ(editor.cell(2, Col::gcDefault), QStringLiteral("<null>"));
+    const std::int32_t fixed = editor.column(2);
+    EXPECT_EQ(Plinthos::column_dataType(fixed), QStringLiteral("Fixed"));
+    EXPECT_EQ(Plinthos::column_dimension(fixed) + Plinthos::column_codeType(fixed) +
+                  Plinthos::column_defaultValue(fixed),
+              QString());
+    EXPECT_FALSE(editor.columns.isLocked(2, Col::gcDimension));
+    EXPECT_TRUE(editor.columns.isLocked(2, Col::gcCodeType));
+
+    choose(editor, 1, Col::gcDataType, QStringLiteral("Long"));
+    EXPECT_EQ(editor.columns.keyLength(), 0);
+    EXPECT_EQ(editor.cell(1, Col::gcKey), QString());
+    EXPECT_TRUE(editor.columns.isLocked(1, Col::gcKey));
+    EXPECT_EQ(Plinthos::column_key(editor.column(1)), 0);
+    EXPECT_EQ(Plinthos::column_keyPos(editor.column(1)), 0);
+    EXPECT_EQ(valid.count(), 3);
+}
+
+TEST(ColumnDefinition, ADefaultTakenFromTheListOrTypedAsAUserValue)
+{
+    Editor editor;
+    editor.load({{"A", "Char", "5"}, {"B", "Varchar", "20"}, {"C", "Integer"}});
+    choose(editor, 2, Col::gcDefault, QStringLiteral("USER"));
+    EXPECT_EQ(Plinthos::column_defaultValue(editor.column(2)), QStringLiteral("USER"));
+    EXPECT_FALSE(editor.columns.isLocked(2, Col::gcNotNull));
+
+    struct Case {
+        int row;
+        const char* typed;
+        int limit;
+        const char* stored;
+    };
+    for (const Case& each : {Case{1, "'abcdefg", 5, "'abcd"}, Case{3, "<null>", 64, ""}, Case{3, "", 64, ""}}) {
+        SCOPED_TRACE(each.row);
+        choose(editor, each.row, Col::gcDefault, QStringLiteral("Userdefined Value..."));
+        QLineEdit* line = editor.columns.inputLine();
+        ASSERT_TRUE(line->isVisible());
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, QLatin1String(each.typed));
+        EXPECT_EQ(line->maxLength(), each.limit);
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(Plinthos::column_defaultValue(editor.column(each.row)), QLatin1String(each.stored));
+        EXPECT_EQ(editor.cell(each.row, Col::gcDefault), QString::fromLatin1(each.typed).left(each.limit));
+    }
+}
+
+TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShrinksNearTheGridsBottom)
+{
+    Editor editor;
+    editor.loadMany(12, false);
+    editor.grid().resize(editor.grid().width(), 250);
+    editor.columns.enterFocusAfterWarning(0, Col::gcDataType - 1);
+    QFrame* frame = editor.columns.choiceFrame();
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->height(), TessaryUtil::Twips::toPixelsY(11 * 230 + 200));
+    EXPECT_EQ(frame->width(), TessaryUtil::Twips::toPixelsX(1200));
+    const int cellCentre = TessaryUtil::Twips::toPixelsX(editor.grid().CellLeft() + editor.grid().CellWidth() / 2);
+    EXPECT_NEAR(frame->geometry().center().x(), editor.grid().geometry().left() + cellCentre, 1);
+    editor.columns.enterFocusAfterWarning(11, Col::gcDataType - 1);
+    const int below = editor.grid().Height() - editor.grid().CellTop();
+    EXPECT_EQ(frame->height(), TessaryUtil::Twips::toPixelsY(below));
+    EXPECT_EQ(editor.columns.choiceList()->currentItem()->text(), QStringLiteral("Integer"));
+    QTest::keyClick(editor.columns.choiceList(), Qt::Key_Escape);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Plinthos::column_dataType(editor.column(12)), QStringLiteral("Integer"));
 }

@@ -44,3 +44,21 @@ TEST(ColumnInput, TheLineTakesOnlyWhatTheMaskAllowsUpToTheLimit)
 }
 
 }  // namespace
+
+namespace {
+
+// Typing over a selected text, or at a caret placed before the end, acts
+// where the user put it.
+TEST(ColumnInput, TheMaskLeavesTheCaretAndTheSelectionWhereTheyWere)
+{
+    QLineEdit line;
+    line.setText(QStringLiteral("AB"));
+    line.selectAll();
+    applyMask(line, QString(), 64);
+    EXPECT_EQ(line.selectedText(), QStringLiteral("AB"));
+    line.setCursorPosition(1);
+    applyMask(line, QStringLiteral("####"), 4);
+    EXPECT_EQ(line.cursorPosition(), 1);
+}
+
+}  // namespace

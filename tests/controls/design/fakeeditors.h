@@ -51,6 +51,10 @@ public:
     // The column editor tells whether popups were off while it took the focus.
     void enterFocusForward() override { record("enterFocusForward", QStringLiteral("disablePopup=%1").arg(disablePopup)); }
     void closeInputWidgets() override { record("closeInputWidgets"); }
+    void enterFocusAfterWarning(int row, int col) override
+    {
+        record("enterFocusAfterWarning", QString::number(row) + ',' + QString::number(col));
+    }
     void makeColumnNamesUpperCase() override { record("makeColumnNamesUpperCase"); }
     void updateColumnDefinition() override { record("updateColumnDefinition"); }
 
