@@ -41,6 +41,19 @@ QString loadString(int id)
         {509, QStringLiteral("Wrong Drag&Drop Item")},
         {510, QStringLiteral("Only tables are allowed to be dropped.")},
         {511, QStringLiteral("Last Value:")},
+        {116, QStringLiteral("Comment")},
+        {126, QStringLiteral("Foreign Key Name")},
+        {127, QStringLiteral("Referencing Columns")},
+        {128, QStringLiteral("Reference")},
+        {129, QStringLiteral("On Delete")},
+        {130, QStringLiteral("&New Foreign Key")},
+        {131, QStringLiteral("&Import Foreign Key")},
+        {132, QStringLiteral("&Remove Foreign Key")},
+        {171, QStringLiteral("Missing Selection")},
+        {179, QStringLiteral("Confirmation")},
+        {184, QStringLiteral("Do you really want to delete the current foreign key definition?")},
+        {186, QStringLiteral("&Copy Foreign Key")},
+        {234, QStringLiteral("Please mark the rows first.")},
     };
     return table.value(id);
 }

@@ -41,6 +41,19 @@ enum StringId {
     WrongDropTitle = 509,            // "Wrong Drag&Drop Item"
     OnlyTablesText = 510,            // "Only tables are allowed to be dropped."
     LastValueText = 511,             // "Last Value:"
+    ForeignKeyCommentText = 116,     // "Comment"
+    ForeignKeyNameText = 126,        // "Foreign Key Name"
+    ReferencingColumnsText = 127,    // "Referencing Columns"
+    ReferenceText = 128,             // "Reference"
+    OnDeleteText = 129,              // "On Delete"
+    NewForeignKeyText = 130,         // "&New Foreign Key"
+    ImportForeignKeyText = 131,      // "&Import Foreign Key"
+    RemoveForeignKeyText = 132,      // "&Remove Foreign Key"
+    MissingSelectionTitle = 171,     // "Missing Selection"
+    ConfirmationTitle = 179,         // "Confirmation"
+    RemoveForeignKeyQuestion = 184,  // "Do you really want to delete the current foreign key definition?"
+    CopyForeignKeyText = 186,        // "&Copy Foreign Key"
+    MarkRowsFirstText = 234,         // "Please mark the rows first."
 };
 
 // The texts of the design controls, by their number in the library's string

@@ -5,6 +5,7 @@
 #include "controls/design/strings.h"
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/inerteditors.h"
+#include "controls/design/table/refintegritydefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/dragpayloads.h"
@@ -64,7 +65,7 @@ TableDefinition::Parts TableDefinition::standardParts()
         Plinthos::table_new,
         [](QWidget* page) { return new ColumnDefinitionControl(page); },
         [](QWidget* page) { return new InertConstraintDefinition(page); },
-        [](QWidget* page) { return new InertRefIntegrityDefinition(page); },
+        [](QWidget* page) { return new RefIntegrityDefinitionControl(page); },
         [](QWidget* page) { return new InertMiscDefinition(page); },
     };
 }
