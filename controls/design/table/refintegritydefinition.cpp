@@ -56,6 +56,13 @@ bool isBackwardTab(const QKeyEvent* key)
            (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
+// A cell shows the start of a text longer than it is wide.
+void showText(QLineEdit* cell, const QString& text)
+{
+    cell->setText(text);
+    cell->setCursorPosition(0);
+}
+
 bool canTakeFocus(const QWidget* widget)
 {
     return widget && widget->isEnabled() && !widget->isHidden();
@@ -308,7 +315,7 @@ void RefIntegrityDefinitionControl::columnNameChanged(int index, const QString& 
 {
     guarded(source, "columnNameChanged", [&] {
         if (index >= 0 && index < createdRows())
-            rows_[size_t(index)].refColumns->setText(columns);
+            showText(rows_[size_t(index)].refColumns, columns);
     });
 }
 
@@ -413,13 +420,13 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
             const Row& to = rows_[size_t(target)];
             const Row& from = rows_[size_t(target) + 1];
             to.mark->setChecked(from.mark->isChecked());
-            to.name->setText(from.name->text());
+            showText(to.name, from.name->text());
             to.name->setEnabled(from.name->isEnabled());
-            to.refColumns->setText(from.refColumns->text());
-            to.reference->setText(from.reference->text());
+            showText(to.refColumns, from.refColumns->text());
+            showText(to.reference, from.reference->text());
             const QSignalBlocker quiet(to.onDelete);
             to.onDelete->setCurrentIndex(from.onDelete->currentIndex());
-            to.comment->setText(from.comment->text());
+            showText(to.comment, from.comment->text());
         }
         showRow(rowCount_ - 1, false);
         Plinthos::table_removeForeignKey(tableDef_, row);
@@ -474,10 +481,10 @@ void RefIntegrityDefinitionControl::copyForeignKey()
         const Row& original = rows_[size_t(from)];
         const Row& copy = rows_[size_t(to)];
         copy.name->clear();
-        copy.refColumns->setText(original.refColumns->text());
-        copy.reference->setText(original.reference->text());
+        showText(copy.refColumns, original.refColumns->text());
+        showText(copy.reference, original.reference->text());
         copy.onDelete->setCurrentIndex(original.onDelete->currentIndex());
-        copy.comment->setText(original.comment->text());
+        showText(copy.comment, original.comment->text());
         // The boxes are copied, also what was not yet taken into the key.
         const std::int32_t key = foreignKey(to);
         Plinthos::foreignkey_setName(key, QString());
@@ -558,14 +565,14 @@ void RefIntegrityDefinitionControl::loadRow(int row, std::int32_t key, bool case
     const Row& cells = rows_[size_t(row)];
     const QString name = Plinthos::foreignkey_name(key);
     const QString columns = Plinthos::foreignkey_referencingColumns(key);
-    cells.name->setText(caseSensitive ? name : name.toUpper());
+    showText(cells.name, caseSensitive ? name : name.toUpper());
     cells.name->setEnabled(!isReadOnly_ && !altering);
-    cells.refColumns->setText(caseSensitive ? columns : columns.toUpper());
-    cells.reference->setText(Plinthos::foreignkey_reference(key));
+    showText(cells.refColumns, caseSensitive ? columns : columns.toUpper());
+    showText(cells.reference, Plinthos::foreignkey_reference(key));
     const int rule = int(onDeleteRules().indexOf(Plinthos::foreignkey_onDelete(key).trimmed()));
     if (rule >= 0)
         cells.onDelete->setCurrentIndex(rule);
-    cells.comment->setText(Plinthos::foreignkey_comment(key));
+    showText(cells.comment, Plinthos::foreignkey_comment(key));
 }
 
 // --- layout and scrolling ---
