@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -96,6 +98,7 @@ RefIntegrityDefinitionControl::RefIntegrityDefinitionControl(QWidget* parent) : 
     guarded(source, "UserControl_Initialize", [&] {
         buildForm();
         buildButtons();
+        buildPopups();
         createRow();
         placeRow(0);
         placeFrame();
@@ -275,6 +278,8 @@ bool RefIntegrityDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFo
             return;
         const QFont font = newFont->toQFont();
         // Every row made so far, so that rows used again look like row 0.
+        txtCommentInput_->setFont(font);
+        lstColumnList_->setFont(font);
         for (const Row& row : rows_)
             for (QLineEdit* box : {row.name, row.refColumns, row.reference, row.comment})
                 box->setFont(font);
@@ -326,6 +331,8 @@ void RefIntegrityDefinitionControl::makeReferenceUpperCase()
             row.name->setText(row.name->text().toUpper());
             row.refColumns->setText(row.refColumns->text().toUpper());
         }
+        for (int index = 0; index < lstColumnList_->count(); ++index)
+            lstColumnList_->item(index)->setText(lstColumnList_->item(index)->text().toUpper());
     });
 }
 
@@ -361,6 +368,7 @@ void RefIntegrityDefinitionControl::InitializeForeignKey(int row)
         if (!loading_)
             Plinthos::foreignkey_setName(foreignKey(row), QString());
         cells.refColumns->clear();
+        updateColumnNames();
         cells.reference->clear();
         {
             const QSignalBlocker quiet(cells.onDelete);
@@ -415,6 +423,11 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
             InitializeForeignKey(0);
             return;
         }
+        // The focus leaves the row that will hide for the Remove button, not
+        // for a cell whose pop-up would open.
+        const auto hidden = rows_[size_t(rowCount_) - 1].cells();
+        if (std::find(hidden.begin(), hidden.end(), QApplication::focusWidget()) != hidden.end())
+            buttons_[RemoveForeignKey]->setFocus(Qt::OtherFocusReason);
         // The rows below move up; their keys keep what they hold.
         for (int target = row; target < rowCount_ - 1; ++target) {
             const Row& to = rows_[size_t(target)];
@@ -521,6 +534,7 @@ void RefIntegrityDefinitionControl::removeMarkedRows()
             ++row;
     }
     setCurrentWidget(-1, RemoveForeignKey);
+    hidePopups();
     clearMarkedRows();
 }
 
@@ -530,6 +544,7 @@ void RefIntegrityDefinitionControl::updateRefIntegrityDefinition()
     const bool wasDirty = tableDef_ != 0 && Plinthos::table_isDirty(tableDef_) == 1;
     loading_ = true;
     guarded(source, "updateRefIntegrityDefinition", [&] {
+        hidePopups();
         for (int row = 1; row < rowCount_; ++row)
             showRow(row, false);
         const int count = Plinthos::table_foreignKeyCount(tableDef_);
@@ -759,6 +774,15 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
+    if (event->type() == QEvent::KeyPress && watched == lstColumnList_)
+        return columnListKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && watched == txtCommentInput_)
+        return commentInputKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonRelease && watched == lstColumnList_->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        takeColumnsBack();
+        return true;
+    }
     const auto found = places_.constFind(watched);
     if (found == places_.constEnd())
         return RefIntegrityDefinition::eventFilter(watched, event);
@@ -781,6 +805,8 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
             guarded(source, "KeyDown", [&] { moveFocus(static_cast<QWidget*>(watched), isBackwardTab(key)); });
             return true;
         }
+        if (opensPopup(where))
+            guarded(source, "KeyDown", [&] { popupCellEvent(where, event); });
         break;
     }
     case QEvent::KeyRelease:
@@ -791,6 +817,14 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
         // The Remove button becomes current only by a removal.
         if (!(where.row < 0 && where.col == RemoveForeignKey))
             setCurrentWidget(where.row, where.col);
+        if (opensPopup(where))
+            guarded(source, "GotFocus", [&] { popupCellEvent(where, event); });
+        else if (!(where.row < 0 && where.col == RemoveForeignKey))
+            hidePopups();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (opensPopup(where))
+            guarded(source, "Click", [&] { popupCellEvent(where, event); });
         break;
     case QEvent::FocusOut: {
         // Another window coming to the front is no leaving of the box.
@@ -816,7 +850,242 @@ void RefIntegrityDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
         emit popupTableMenu();
         return;
     }
+    if (event->button() == Qt::LeftButton)
+        hidePopups();
     RefIntegrityDefinition::mouseReleaseEvent(event);
+}
+
+}  // namespace TessaryCDCon
+
+// --- pop-ups ---
+
+namespace TessaryCDCon {
+
+void RefIntegrityDefinitionControl::buildPopups()
+{
+    auto frame = [this](const char* name, double left, double width, double height) {
+        auto* popup = new QFrame(this);
+        popup->setObjectName(QLatin1String(name));
+        popup->setFrameShape(QFrame::NoFrame);
+        popup->setAutoFillBackground(true);
+        popup->setBackgroundRole(QPalette::Dark);
+        place(popup, left, Layout::popupTopAtStart, width, height);
+        popup->hide();
+        return popup;
+    };
+    const double inner = 2 * Layout::popupMargin;
+    fraColumnList_ = frame("fraColumnList", 420, Layout::columnListWidth, Layout::columnListHeight);
+    lstColumnList_ = new QListWidget(fraColumnList_);
+    lstColumnList_->setObjectName(QStringLiteral("lstColumnList"));
+    lstColumnList_->setSelectionMode(QAbstractItemView::MultiSelection);
+    place(lstColumnList_, Layout::popupMargin, Layout::popupMargin, Layout::columnListWidth - inner, 1425);
+    fraCommentInput_ = frame("fraCommentInput", Layout::commentInputLeft, Layout::commentInputWidth,
+                             Layout::commentInputHeight);
+    txtCommentInput_ = new QPlainTextEdit(fraCommentInput_);
+    txtCommentInput_->setObjectName(QStringLiteral("txtCommentInput"));
+    place(txtCommentInput_, Layout::popupMargin, Layout::popupMargin, Layout::commentInputWidth - inner,
+          Layout::commentInputHeight - inner);
+    for (QWidget* input : {static_cast<QWidget*>(lstColumnList_), static_cast<QWidget*>(txtCommentInput_)})
+        input->installEventFilter(this);
+    lstColumnList_->viewport()->installEventFilter(this);
+}
+
+bool RefIntegrityDefinitionControl::passPopupGate()
+{
+    if (popupOnFocus_)
+        return true;
+    popupOnFocus_ = true;
+    return false;
+}
+
+void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double left, int height)
+{
+    const int top = Layout::popupTop(row, sbVert_->value(), pictureHeight_, height);
+    place(frame, left, top, TessaryUtil::Twips::fromPixelsX(frame->width()), height);
+    frame->raise();
+}
+
+void RefIntegrityDefinitionControl::hidePopups()
+{
+    fraColumnList_->hide();
+    fraCommentInput_->hide();
+}
+
+void RefIntegrityDefinitionControl::giveFocusBack(QWidget* cell, QFrame* popup)
+{
+    popupOnFocus_ = false;
+    cell->setFocus(Qt::OtherFocusReason);
+    if (auto* box = qobject_cast<QLineEdit*>(cell))
+        box->end(false);
+    popup->hide();
+}
+
+void RefIntegrityDefinitionControl::updateColumnNames()
+{
+    guarded(source, "updateColumnNames", [&] {
+        const int count = Plinthos::table_columnCount(tableDef_);
+        if (count == 0)
+            return;
+        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+        lstColumnList_->clear();
+        for (int index = 0; index < count; ++index) {
+            const std::int32_t column = Plinthos::table_column(tableDef_, index);
+            const QString name = Plinthos::column_name(column);
+            if (!name.isEmpty() && !Plinthos::column_dataType(column).isEmpty())
+                lstColumnList_->addItem(caseSensitive ? name : name.toUpper());
+        }
+    });
+}
+
+void RefIntegrityDefinitionControl::ShowColumnList(int row)
+{
+    guarded(source, "showColumnList", [&] {
+        if (!passPopupGate() || row < 0 || row >= rowCount_)
+            return;
+        const QString chosen = u',' + TessaryUtil::Functions::stripWS(rows_[size_t(row)].refColumns->text()) + u',';
+        updateColumnNames();
+        fraColumnList_->show();
+        lstColumnList_->setFocus(Qt::OtherFocusReason);
+        placePopup(fraColumnList_, row, columns_.left[Layout::RefColumns] - Layout::popupMargin,
+                   Layout::columnListHeight);
+        for (int index = 0; index < lstColumnList_->count(); ++index) {
+            QListWidgetItem* entry = lstColumnList_->item(index);
+            entry->setSelected(chosen.contains(u',' + entry->text() + u','));
+        }
+    });
+}
+
+void RefIntegrityDefinitionControl::ShowCommentInput(int row)
+{
+    guarded(source, "showCommentInput", [&] {
+        if (!passPopupGate() || row < 0 || row >= rowCount_)
+            return;
+        fraCommentInput_->show();
+        txtCommentInput_->setFocus(Qt::OtherFocusReason);
+        placePopup(fraCommentInput_, row, Layout::commentInputLeft, Layout::commentInputHeight);
+        txtCommentInput_->setPlainText(rows_[size_t(lastRow_)].comment->text());
+        txtCommentInput_->selectAll();
+    });
+}
+
+bool RefIntegrityDefinitionControl::opensPopup(const Place& where)
+{
+    return where.row >= 0 && (where.col == Layout::RefColumns || where.col == Layout::Comment);
+}
+
+void RefIntegrityDefinitionControl::popupCellEvent(const Place& where, QEvent* event)
+{
+    const bool columns = where.col == Layout::RefColumns;
+    auto open = [&] {
+        if (columns)
+            ShowColumnList(where.row);
+        else
+            ShowCommentInput(where.row);
+    };
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (popupOnFocus_)
+            open();
+        else
+            popupOnFocus_ = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (loading_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        setCurrentWidget(where.row, where.col);
+        hidePopups();
+        open();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            open();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool RefIntegrityDefinitionControl::columnListKey(const QKeyEvent* key)
+{
+    const Row& row = rows_[size_t(lastRow_)];
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        takeColumnsBack();
+        return true;
+    case Qt::Key_Escape:
+        giveFocusBack(row.refColumns, fraColumnList_);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!isBackwardTab(key))
+            row.reference->setFocus(Qt::TabFocusReason);
+        else if (row.name->isEnabled())
+            row.name->setFocus(Qt::BacktabFocusReason);
+        else if (lastRow_ > 0)
+            rows_[size_t(lastRow_) - 1].comment->setFocus(Qt::BacktabFocusReason);
+        else
+            buttons_[RemoveForeignKey]->setFocus(Qt::BacktabFocusReason);
+        fraColumnList_->hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RefIntegrityDefinitionControl::takeColumnsBack()
+{
+    guarded(source, "lstColumnList_KeyDown", [&] {
+        QStringList chosen;
+        for (int index = 0; index < lstColumnList_->count(); ++index)
+            if (lstColumnList_->item(index)->isSelected())
+                chosen.append(lstColumnList_->item(index)->text());
+        const QString columns = chosen.join(u',');
+        const Row& row = rows_[size_t(lastRow_)];
+        const std::int32_t key = foreignKey(lastRow_);
+        if (columns != Plinthos::foreignkey_referencingColumns(key)) {
+            showText(row.refColumns, columns);
+            row.reference->clear();
+            Plinthos::foreignkey_setReferencingColumns(key, columns);
+            // The reference named the columns before: it goes with them.
+            Plinthos::foreignkey_setReference(key, QString());
+        }
+        giveFocusBack(row.refColumns, fraColumnList_);
+    });
+}
+
+bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
+{
+    const Row& row = rows_[size_t(lastRow_)];
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        guarded(source, "txtCommentInput_KeyDown", [&] {
+            popupOnFocus_ = false;
+            const QString comment = txtCommentInput_->toPlainText().trimmed();
+            showText(row.comment, comment);
+            Plinthos::foreignkey_setComment(foreignKey(lastRow_), comment);
+            giveFocusBack(row.comment, fraCommentInput_);
+        });
+        return true;
+    case Qt::Key_Escape:
+        giveFocusBack(row.comment, fraCommentInput_);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (isBackwardTab(key))
+            row.onDelete->setFocus(Qt::BacktabFocusReason);
+        else if (lastRow_ + 1 < rowCount_)
+            rows_[size_t(lastRow_) + 1].name->setFocus(Qt::TabFocusReason);
+        else
+            buttons_[NewForeignKey]->setFocus(Qt::TabFocusReason);
+        fraCommentInput_->hide();
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace TessaryCDCon

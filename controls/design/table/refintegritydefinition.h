@@ -15,7 +15,10 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QFrame;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 
@@ -71,6 +74,13 @@ public:
     // worked on.
     void setCurrentWidget(int row, int col);
 
+    // --- the pop-ups over a row; each opens unless the focus was just given
+    // back to its cell, which only clears that ---
+    // The table's columns, those of the row's referencing columns chosen.
+    void ShowColumnList(int row);
+    // The comment of the last row worked on, all of it selected.
+    void ShowCommentInput(int row);
+
     // --- the commands of the button bar ---
     void NewRow();
     // Appends a copy of every marked row, names left empty.
@@ -100,6 +110,11 @@ public:
     QLineEdit* commentBox(int row) const { return rows_.at(size_t(row)).comment; }
     QPushButton* button(Button which) const { return buttons_[which]; }
     QScrollBar* scrollBar() const { return sbVert_; }
+    QFrame* columnListFrame() const { return fraColumnList_; }
+    QListWidget* columnList() const { return lstColumnList_; }
+    QFrame* commentInputFrame() const { return fraCommentInput_; }
+    QPlainTextEdit* commentInput() const { return txtCommentInput_; }
+    bool popupOnFocus() const { return popupOnFocus_; }
     QWidget* rowFrame() const { return fraPicBox_; }
 
 protected:
@@ -125,6 +140,23 @@ private:
 
     void buildForm();
     void buildButtons();
+    void buildPopups();
+    // Whether an opening goes ahead; one refused opening clears the gate.
+    bool passPopupGate();
+    void placePopup(QFrame* frame, int row, double left, int height);
+    void hidePopups();
+    // The cell of the last row worked on gets the focus, its pop-up opening
+    // nothing, and the pop-up hides.
+    void giveFocusBack(QWidget* cell, QFrame* popup);
+    // The table's named and typed columns in the column list; a table without
+    // columns leaves it as it is.
+    void updateColumnNames();
+    // Focus, clicks and Return on the cells that open a pop-up.
+    void popupCellEvent(const Place& where, QEvent* event);
+    static bool opensPopup(const Place& where);
+    bool columnListKey(const QKeyEvent* key);
+    void takeColumnsBack();
+    bool commentInputKey(const QKeyEvent* key);
     // Makes the widgets of the next row, in row 0's font.
     void createRow();
     void placeRow(int row);
@@ -180,6 +212,7 @@ private:
     // Set while a doubled name is refused, so the focus moves that follow
     // check nothing again.
     bool refusingName_ = false;
+    bool popupOnFocus_ = true;
     RefIntegrityLayout::Columns columns_ = RefIntegrityLayout::designColumns;
 
     QWidget* picRefIntegrityDefinition_ = nullptr;
@@ -188,6 +221,10 @@ private:
     std::array<QLabel*, 5> labels_{};
     QWidget* fraFrame_ = nullptr;
     std::array<QPushButton*, 4> buttons_{};
+    QFrame* fraColumnList_ = nullptr;
+    QListWidget* lstColumnList_ = nullptr;
+    QFrame* fraCommentInput_ = nullptr;
+    QPlainTextEdit* txtCommentInput_ = nullptr;
     std::vector<Row> rows_;
     QHash<const QObject*, Place> places_;
 };

@@ -52,4 +52,16 @@ int scrollMaximum(int rowsHeight, int pictureHeight)
     return rowsHeight / pictureHeight * pictureHeight;
 }
 
+int popupTop(int row, int scroll, int pictureHeight, int popupHeight)
+{
+    const int shownTop = pictureTop - scroll + rowTop(row);
+    const int above = shownTop - popupMargin;
+    const int below = above + boxHeight + 2 * popupMargin;
+    if (above + popupHeight < pictureTop + pictureHeight)
+        return above;
+    if (below - popupHeight > pictureTop)
+        return below - popupHeight;
+    return (above + below) / 2 - popupHeight / 2;
+}
+
 }  // namespace TessaryCDCon::RefIntegrityLayout

@@ -57,4 +57,18 @@ int pictureHeight(double controlHeight);
 // while the rows fit.
 int scrollMaximum(int rowsHeight, int pictureHeight);
 
+// The pop-ups over the rows: frames on the control, the input 100 inside.
+inline constexpr int popupMargin = 100;
+inline constexpr int popupTopAtStart = 945;
+inline constexpr int columnListWidth = 2700;
+inline constexpr int columnListHeight = 2020;
+inline constexpr int commentInputLeft = 8850;
+inline constexpr int commentInputWidth = 3200;
+inline constexpr int commentInputHeight = 2200;
+
+// Top of a pop-up `popupHeight` high for the box of `row` with the rows
+// scrolled by `scroll`: 100 above the box while it fits in the picture box,
+// else ending 100 below the box, else centred on it.
+int popupTop(int row, int scroll, int pictureHeight, int popupHeight);
+
 }  // namespace TessaryCDCon::RefIntegrityLayout

@@ -3,12 +3,15 @@
 #include "controls/design/table/tabledefinition.h"
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -334,7 +337,10 @@ TEST(RefIntegrityFocus, TabWalksTheRowsAndTheButtonsAndLeavesTheEditor)
     EXPECT_EQ(editor.keys.widgetRow(), -1);
     EXPECT_EQ(editor.keys.lastRow(), 1);
     QTest::keyClick(editor.focus(), Qt::Key_Backtab);
+    EXPECT_EQ(editor.focus(), editor.keys.commentInput()) << "the comment cell opens its pop-up";
+    QTest::keyClick(editor.focus(), Qt::Key_Escape);
     EXPECT_EQ(editor.focus(), editor.keys.commentBox(1));
+    EXPECT_TRUE(editor.keys.commentInputFrame()->isHidden());
     QTest::keyClick(editor.focus(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(editor.focus(), editor.keys.onDeleteList(1));
 
@@ -350,10 +356,13 @@ TEST(RefIntegrityFocus, TabWalksTheRowsAndTheButtonsAndLeavesTheEditor)
     editor.load({{"A"}, {"B"}}, 3);
     editor.keys.markBox(1)->setFocus();
     QTest::keyClick(editor.keys.markBox(1), Qt::Key_Tab);
-    EXPECT_EQ(editor.focus(), editor.keys.refColumnsBox(1));
+    EXPECT_EQ(editor.keys.widgetColumn(), 2);
+    EXPECT_EQ(editor.keys.widgetRow(), 1);
+    EXPECT_EQ(editor.focus(), editor.keys.columnList());
     editor.keys.button(Fk::RemoveForeignKey)->setFocus();
     QTest::keyClick(editor.keys.button(Fk::RemoveForeignKey), Qt::Key_Tab);
-    EXPECT_EQ(editor.focus(), editor.keys.refColumnsBox(0));
+    EXPECT_EQ(editor.keys.widgetRow(), 0);
+    EXPECT_EQ(editor.focus(), editor.keys.columnList());
     EXPECT_EQ(leaving.size(), 2);
 }
 
@@ -362,9 +371,12 @@ TEST(RefIntegrityFocus, TheTableEditorsWaysIn)
     Editor editor;
     editor.load({{"A"}, {"B"}});
     editor.keys.enterFocusAfterWarning(1, 2);
-    EXPECT_EQ(editor.focus(), editor.keys.refColumnsBox(1));
+    EXPECT_EQ(editor.keys.widgetRow(), 1);
+    EXPECT_EQ(editor.keys.widgetColumn(), 2);
+    EXPECT_EQ(editor.focus(), editor.keys.columnList()) << "the cell opens its pop-up";
     editor.keys.enterFocusAfterWarning(1, 3);
     EXPECT_EQ(editor.focus(), editor.keys.referenceBox(1));
+    EXPECT_TRUE(editor.keys.columnListFrame()->isHidden());
     editor.keys.enterFocusBackward();
     EXPECT_EQ(editor.focus(), editor.keys.button(Fk::RemoveForeignKey));
     editor.keys.enterFocusForward();
@@ -503,4 +515,127 @@ TEST(RefIntegrityCommands, DropsAndTheMenuGoToTheTableEditorTypingStaysOutOfTheC
         EXPECT_EQ(closed->text(), QString()) << closed->objectName().toStdString();
     }
     EXPECT_EQ(editor.keyCount(), 2);
+}
+
+namespace {
+
+QStringList entries(const QListWidget& list, bool selectedOnly)
+{
+    QStringList texts;
+    for (int index = 0; index < list.count(); ++index)
+        if (!selectedOnly || list.item(index)->isSelected())
+            texts.append(list.item(index)->text());
+    return texts;
+}
+
+}  // namespace
+
+TEST(RefIntegrityPopups, TheColumnListChoosesTheReferencingColumns)
+{
+    Editor editor;
+    for (const char* name : {"a", "b", "c", "untyped"}) {
+        const std::int32_t column = Plinthos::table_addColumn(editor.def());
+        Plinthos::column_setName(column, QLatin1String(name));
+        if (QLatin1String(name) != QLatin1String("untyped"))
+            Plinthos::column_setDataType(column, QStringLiteral("Integer"));
+    }
+    editor.load({{"K", "A,B", "O.T (X,Y)"}, {"L", "b , c"}}, 0, false);
+    QListWidget& list = *editor.keys.columnList();
+
+    editor.keys.refColumnsBox(1)->setFocus();
+    EXPECT_EQ(editor.focus(), &list);
+    EXPECT_EQ(entries(list, false), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(entries(list, true), (QStringList{"B", "C"})) << "blanks do not count";
+
+    editor.keys.refColumnsBox(0)->setFocus();
+    EXPECT_EQ(entries(list, true), (QStringList{"A", "B"}));
+    QTest::keyClick(&list, Qt::Key_Escape);
+    EXPECT_EQ(editor.focus(), editor.keys.refColumnsBox(0));
+    EXPECT_TRUE(editor.keys.columnListFrame()->isHidden()) << "the focus given back opens nothing";
+    QTest::keyClick(editor.keys.refColumnsBox(0), Qt::Key_Return);
+    EXPECT_EQ(editor.focus(), &list);
+
+    // The same choice writes nothing.
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(editor.keys.referenceBox(0)->text(), QStringLiteral("O.T (X,Y)"));
+    EXPECT_EQ(Plinthos::foreignkey_reference(editor.key(0)), QStringLiteral("O.T (X,Y)"));
+
+    // Another choice replaces the columns, and the reference goes with the old ones.
+    QTest::keyClick(editor.keys.refColumnsBox(0), Qt::Key_Return);
+    list.item(1)->setSelected(false);
+    list.item(2)->setSelected(true);
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(editor.keys.refColumnsBox(0)->text(), QStringLiteral("A,C"));
+    EXPECT_EQ(Plinthos::foreignkey_referencingColumns(editor.key(0)), QStringLiteral("A,C"));
+    EXPECT_EQ(editor.keys.referenceBox(0)->text(), QString());
+    EXPECT_EQ(Plinthos::foreignkey_reference(editor.key(0)), QString());
+    EXPECT_EQ(editor.focus(), editor.keys.refColumnsBox(0));
+    EXPECT_TRUE(editor.keys.columnListFrame()->isHidden());
+
+    // Tab goes on to the reference, Shift+Tab back to the name.
+    QTest::keyClick(editor.keys.refColumnsBox(0), Qt::Key_Return);
+    QTest::keyClick(&list, Qt::Key_Tab);
+    EXPECT_EQ(editor.focus(), editor.keys.referenceBox(0));
+    EXPECT_TRUE(editor.keys.columnListFrame()->isHidden());
+}
+
+TEST(RefIntegrityPopups, APopupOpensBesideItsRowAsShown)
+{
+    struct Case {
+        int row, scroll, pictureHeight, top;
+    };
+    const Case cases[] = {
+        {0, 0, 4425, 450},       // 100 above the box
+        {8, 0, 4425, 2800},      // near the bottom: upward, ending 100 below the box
+        {0, 0, 1000, -295},      // too low for either: centred on the box
+        {9, 4425, 4425, 345},    // scrolled: beside the row where it is shown
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(Layout::popupTop(each.row, each.scroll, each.pictureHeight, Layout::columnListHeight), each.top)
+            << each.row << ' ' << each.scroll;
+
+    Editor editor;
+    while (editor.keys.rowCount() < 10)
+        editor.keys.NewRow();
+    ASSERT_EQ(editor.keys.scrollBar()->value(), 4425);
+    editor.keys.commentBox(9)->setFocus();
+    EXPECT_EQ(TessaryUtil::Twips::fromPixelsY(editor.keys.commentInputFrame()->y()), 345);
+    EXPECT_EQ(TessaryUtil::Twips::fromPixelsX(editor.keys.commentInputFrame()->x()), Layout::commentInputLeft);
+}
+
+TEST(RefIntegrityPopups, TheCommentInputTakesTheTrimmedTextOrNothing)
+{
+    Editor editor;
+    editor.load({{"K", "", "", "RESTRICT", "old"}, {"L"}});
+    QPlainTextEdit& input = *editor.keys.commentInput();
+
+    editor.keys.commentBox(0)->setFocus();
+    EXPECT_EQ(editor.focus(), &input);
+    EXPECT_EQ(input.textCursor().selectedText(), QStringLiteral("old"));
+    QTest::keyClicks(&input, QStringLiteral("  new text  "));
+    QTest::keyClick(&input, Qt::Key_Return);
+    EXPECT_EQ(editor.keys.commentBox(0)->text(), QStringLiteral("new text"));
+    EXPECT_EQ(Plinthos::foreignkey_comment(editor.key(0)), QStringLiteral("new text"));
+    EXPECT_EQ(editor.focus(), editor.keys.commentBox(0));
+
+    QTest::mouseClick(editor.keys.commentBox(0), Qt::LeftButton);
+    EXPECT_EQ(editor.focus(), &input);
+    QTest::keyClicks(&input, QStringLiteral("dropped"));
+    QTest::keyClick(&input, Qt::Key_Escape);
+    EXPECT_EQ(Plinthos::foreignkey_comment(editor.key(0)), QStringLiteral("new text"));
+    EXPECT_EQ(editor.keys.commentBox(0)->text(), QStringLiteral("new text"));
+
+    QTest::keyClick(editor.keys.commentBox(0), Qt::Key_Return);
+    QTest::keyClick(&input, Qt::Key_Tab);
+    EXPECT_EQ(editor.focus(), editor.keys.nameBox(1));
+    EXPECT_TRUE(editor.keys.commentInputFrame()->isHidden());
+
+    // A comment of two lines stays whole through a rebuild and the input.
+    const QString twoLines = QStringLiteral("line one\nline two");
+    editor.load({{"K", "", "", "RESTRICT", twoLines}});
+    EXPECT_EQ(editor.keys.commentBox(0)->text(), twoLines);
+    editor.keys.commentBox(0)->setFocus();
+    EXPECT_EQ(input.toPlainText(), twoLines);
+    QTest::keyClick(&input, Qt::Key_Return);
+    EXPECT_EQ(Plinthos::foreignkey_comment(editor.key(0)), twoLines);
 }
