@@ -28,15 +28,4 @@ public:
     void updateConstraintDefinition() override {}
 };
 
-class InertRefIntegrityDefinition : public Inert<RefIntegrityDefinition> {
-public:
-    using Inert::Inert;
-
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo>) override {}
-    void setConnection(std::shared_ptr<TessaryDBL::Connection>) override {}
-    void columnNameChanged(int, const QString&) override {}
-    void makeReferenceUpperCase() override {}
-    void updateRefIntegrityDefinition() override {}
-};
-
 }  // namespace TessaryCDCon

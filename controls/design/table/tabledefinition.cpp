@@ -6,6 +6,7 @@
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/inerteditors.h"
 #include "controls/design/table/miscdefinition.h"
+#include "controls/design/table/refintegritydefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/dragpayloads.h"
@@ -65,7 +66,7 @@ TableDefinition::Parts TableDefinition::standardParts()
         Plinthos::table_new,
         [](QWidget* page) { return new ColumnDefinitionControl(page); },
         [](QWidget* page) { return new InertConstraintDefinition(page); },
-        [](QWidget* page) { return new InertRefIntegrityDefinition(page); },
+        [](QWidget* page) { return new RefIntegrityDefinitionControl(page); },
         [](QWidget* page) { return new MiscDefinitionControl(page); },
     };
 }

@@ -98,6 +98,9 @@ public:
     virtual void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) = 0;
     virtual void columnNameChanged(int index, const QString& columns) = 0;
     virtual void makeReferenceUpperCase() = 0;
+    // The focus into the cell of an incomplete foreign key (column code 2 the
+    // referencing columns, else the reference).
+    virtual void enterFocusAfterWarning(int row, int col) = 0;
     virtual void updateRefIntegrityDefinition() = 0;
 
 signals:

@@ -84,6 +84,10 @@ public:
         record("columnNameChanged", QString::number(index) + ',' + columns);
     }
     void makeReferenceUpperCase() override { record("makeReferenceUpperCase"); }
+    void enterFocusAfterWarning(int row, int col) override
+    {
+        record("enterFocusAfterWarning", QString::number(row) + ',' + QString::number(col));
+    }
     void updateRefIntegrityDefinition() override { record("updateRefIntegrityDefinition"); }
 };
 

@@ -1,0 +1,1091 @@
+#include "controls/design/table/refintegritydefinition.h"
+
+#include "controls/design/common.h"
+#include "controls/design/reporter.h"
+#include "controls/design/strings.h"
+#include "dblayer/connection.h"
+#include "platform/plinthos/plinthos.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace TessaryCDCon {
+
+namespace Layout = RefIntegrityLayout;
+
+namespace {
+
+constexpr char source[] = "Tessary.RefIntegrityDefinitionControl";
+constexpr std::int32_t alterTableMode = 3;
+
+void place(QWidget* widget, double left, double top, double width, double height)
+{
+    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
+}
+
+void warn(const QString& text, const QString& title)
+{
+    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
+}
+
+bool isTab(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+}
+
+// Tab with Shift, Ctrl or Alt walks backward.
+bool isBackwardTab(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Backtab ||
+           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+// A cell shows the start of a text longer than it is wide.
+void showText(QLineEdit* cell, const QString& text)
+{
+    cell->setText(text);
+    cell->setCursorPosition(0);
+}
+
+bool canTakeFocus(const QWidget* widget)
+{
+    return widget && widget->isEnabled() && !widget->isHidden();
+}
+
+}  // namespace
+
+const QStringList& RefIntegrityDefinitionControl::onDeleteRules()
+{
+    static const QStringList rules = {QStringLiteral("RESTRICT"), QStringLiteral("CASCADE"),
+                                      QStringLiteral("SET NULL"), QStringLiteral("SET DEFAULT")};
+    return rules;
+}
+
+int RefIntegrityDefinitionControl::NumberOfColumns(const QString& columns)
+{
+    return guarded(source, "NumberOfColumns", [&] {
+        if (columns.isEmpty())
+            return 0;
+        return int(TessaryUtil::Functions::stripWS(columns).count(u',')) + 1;
+    }, 0);
+}
+
+std::array<QWidget*, Layout::cellCount> RefIntegrityDefinitionControl::Row::cells() const
+{
+    return {mark, name, refColumns, reference, onDelete, comment};
+}
+
+RefIntegrityDefinitionControl::RefIntegrityDefinitionControl(QWidget* parent) : RefIntegrityDefinition(parent)
+{
+    guarded(source, "UserControl_Initialize", [&] {
+        buildForm();
+        buildButtons();
+        buildPopups();
+        createRow();
+        placeRow(0);
+        placeFrame();
+        applyRowsHeight();
+    });
+}
+
+RefIntegrityDefinitionControl::~RefIntegrityDefinitionControl() = default;
+
+// --- building ---
+
+void RefIntegrityDefinitionControl::buildForm()
+{
+    setAcceptDrops(true);
+    installEventFilter(this);
+    picRefIntegrityDefinition_ = new QWidget(this);
+    picRefIntegrityDefinition_->setObjectName(QStringLiteral("picRefIntegrityDefinition"));
+    fraPicBox_ = new QWidget(picRefIntegrityDefinition_);
+    fraPicBox_->setObjectName(QStringLiteral("fraPicBox"));
+    sbVert_ = new QScrollBar(Qt::Vertical, this);
+    sbVert_->setObjectName(QStringLiteral("sbVert"));
+    sbVert_->setFocusPolicy(Qt::NoFocus);
+    sbVert_->setRange(0, 0);
+    sbVert_->setSingleStep(Layout::rowPitch);
+    sbVert_->setPageStep(Layout::pictureDesignHeight);
+    connect(sbVert_, &QScrollBar::valueChanged, this,
+            [this](int value) { guarded(source, "sbVert_Change", [&] { scrolled(value); }); });
+    scrollBarWidth_ = TessaryUtil::Twips::fromPixelsX(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+
+    static constexpr std::array<const char*, 5> names = {"lblName", "lblRefColumns", "lblReference", "lblOnDelete",
+                                                         "lblComment"};
+    static constexpr std::array<StringId, 5> captions = {ForeignKeyNameText, ReferencingColumnsText, ReferenceText,
+                                                         OnDeleteText, ForeignKeyCommentText};
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        labels_[i] = new QLabel(loadString(captions[i]), this);
+        labels_[i]->setObjectName(QLatin1String(names[i]));
+        labels_[i]->setAlignment(Qt::AlignCenter);
+        QFont bold = labels_[i]->font();
+        bold.setBold(true);
+        labels_[i]->setFont(bold);
+    }
+    for (QWidget* target : {picRefIntegrityDefinition_, fraPicBox_}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+    for (QLabel* label : labels_) {
+        label->setAcceptDrops(true);
+        label->installEventFilter(this);
+    }
+}
+
+void RefIntegrityDefinitionControl::buildButtons()
+{
+    fraFrame_ = new QWidget(this);
+    fraFrame_->setObjectName(QStringLiteral("fraFrame"));
+    static constexpr std::array<StringId, 4> captions = {NewForeignKeyText, CopyForeignKeyText, ImportForeignKeyText,
+                                                         RemoveForeignKeyText};
+    static constexpr std::array<const char*, 4> names = {"cmdNewForeignKey", "cmdCopyForeignKey",
+                                                         "cmdImportForeignKey", "cmdRemoveForeignKey"};
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i] = new QPushButton(loadString(captions[i]), fraFrame_);
+        buttons_[i]->setObjectName(QLatin1String(names[i]));
+        buttons_[i]->installEventFilter(this);
+        places_.insert(buttons_[i], {-1, int(i)});
+    }
+    connect(buttons_[NewForeignKey], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdNewForeignKey_Click", [&] { NewRow(); }); });
+    connect(buttons_[CopyForeignKey], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdCopyForeignKey_Click", [&] { copyMarkedRows(); }); });
+    connect(buttons_[ImportForeignKey], &QPushButton::clicked, this, [this] {
+        guarded(source, "cmdImportForeignKey_Click", [&] { emit ImportDefinition(QStringLiteral("ForeignKeys")); });
+    });
+    connect(buttons_[RemoveForeignKey], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdRemoveForeignKey_Click", [&] { removeMarkedRows(); }); });
+}
+
+void RefIntegrityDefinitionControl::createRow()
+{
+    const int row = int(rows_.size());
+    auto lineEdit = [this](const char* name, bool typed) {
+        auto* box = new QLineEdit(fraPicBox_);
+        box->setObjectName(QLatin1String(name));
+        box->setAlignment(Qt::AlignCenter);
+        // Only the name is typed in place; the other texts come from pop-ups.
+        box->setReadOnly(!typed);
+        if (!rows_.empty())
+            box->setFont(rows_.front().name->font());
+        return box;
+    };
+    Row next{};
+    next.mark = new QCheckBox(fraPicBox_);
+    next.mark->setObjectName(QStringLiteral("cbMark"));
+    next.name = lineEdit("txtName", true);
+    next.refColumns = lineEdit("txtRefColumns", false);
+    next.reference = lineEdit("txtReference", false);
+    next.onDelete = new QComboBox(fraPicBox_);
+    next.onDelete->setObjectName(QStringLiteral("cbOnDelete"));
+    next.comment = lineEdit("txtComment", false);
+    if (!rows_.empty()) {
+        const Row& first = rows_.front();
+        next.refColumns->setFont(first.refColumns->font());
+        next.reference->setFont(first.reference->font());
+        next.comment->setFont(first.comment->font());
+        for (QWidget* cell : next.cells())
+            cell->setEnabled(cell == next.mark || !isReadOnly_);
+    }
+    rows_.push_back(next);
+    const auto cells = next.cells();
+    for (int col = 0; col < Layout::cellCount; ++col)
+        watchCell(cells[size_t(col)], row, col);
+    connect(next.onDelete, &QComboBox::currentIndexChanged, this,
+            [this, row] { guarded(source, "cbOnDelete_Click", [&] { onDeleteChosen(row); }); });
+}
+
+void RefIntegrityDefinitionControl::watchCell(QWidget* widget, int row, int col)
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(this);
+    places_.insert(widget, {row, col});
+}
+
+void RefIntegrityDefinitionControl::placeRow(int row)
+{
+    const auto cells = rows_[size_t(row)].cells();
+    for (int col = 0; col < Layout::cellCount; ++col)
+        place(cells[size_t(col)], columns_.left[size_t(col)], Layout::rowTop(row), columns_.width[size_t(col)],
+              Layout::boxHeight);
+}
+
+void RefIntegrityDefinitionControl::showRow(int row, bool shown)
+{
+    for (QWidget* cell : rows_[size_t(row)].cells())
+        cell->setVisible(shown);
+}
+
+// --- what the table editor sets and calls ---
+
+void RefIntegrityDefinitionControl::setTableDef(std::int32_t tableDef)
+{
+    guarded(source, "p_Set tableDef", [&] {
+        tableDef_ = tableDef;
+        Plinthos::table_addForeignKey(tableDef_);
+        InitializeForeignKey(0);
+    });
+}
+
+void RefIntegrityDefinitionControl::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
+{
+    globalInfo_ = std::move(globalInfo);
+}
+
+void RefIntegrityDefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
+{
+    guarded(source, "p_SET Connection", [&] {
+        connection_ = std::move(connection);
+        ownerColumnWord_ = connection_ ? Common::schemaOrOwner(*connection_) : QString();
+    });
+}
+
+void RefIntegrityDefinitionControl::setReadOnly(bool readOnly)
+{
+    guarded(source, "let readOnly", [&] {
+        isReadOnly_ = readOnly;
+        for (QPushButton* each : buttons_)
+            each->setEnabled(!readOnly);
+        for (const Row& row : rows_)
+            for (QWidget* cell : row.cells())
+                if (cell != row.mark)
+                    cell->setEnabled(!readOnly);
+    });
+}
+
+bool RefIntegrityDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFont)
+{
+    guarded(source, "setFont", [&] {
+        if (!newFont)
+            return;
+        const QFont font = newFont->toQFont();
+        // Every row made so far, so that rows used again look like row 0.
+        txtCommentInput_->setFont(font);
+        lstColumnList_->setFont(font);
+        for (const Row& row : rows_)
+            for (QLineEdit* box : {row.name, row.refColumns, row.reference, row.comment})
+                box->setFont(font);
+    });
+    return false;
+}
+
+void RefIntegrityDefinitionControl::enterFocusForward()
+{
+    guarded(source, "enterFocusForward", [&] {
+        const Row& first = rows_.front();
+        if (canTakeFocus(first.mark))
+            first.mark->setFocus(Qt::TabFocusReason);
+        first.name->selectAll();
+    });
+}
+
+void RefIntegrityDefinitionControl::enterFocusBackward()
+{
+    guarded(source, "enterFocusBackward", [&] {
+        if (canTakeFocus(buttons_[RemoveForeignKey]))
+            buttons_[RemoveForeignKey]->setFocus(Qt::BacktabFocusReason);
+    });
+}
+
+void RefIntegrityDefinitionControl::enterFocusAfterWarning(int row, int col)
+{
+    guarded(source, "enterFocusAfterWarning", [&] {
+        if (row < 0 || row >= rowCount_)
+            return;
+        QLineEdit* box = col == Layout::RefColumns ? rows_[size_t(row)].refColumns : rows_[size_t(row)].reference;
+        if (!box->isHidden())
+            box->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void RefIntegrityDefinitionControl::columnNameChanged(int index, const QString& columns)
+{
+    guarded(source, "columnNameChanged", [&] {
+        if (index >= 0 && index < createdRows())
+            showText(rows_[size_t(index)].refColumns, columns);
+    });
+}
+
+void RefIntegrityDefinitionControl::makeReferenceUpperCase()
+{
+    guarded(source, "makeReferenceUpperCase", [&] {
+        for (const Row& row : rows_) {
+            row.name->setText(row.name->text().toUpper());
+            row.refColumns->setText(row.refColumns->text().toUpper());
+        }
+        for (int index = 0; index < lstColumnList_->count(); ++index)
+            lstColumnList_->item(index)->setText(lstColumnList_->item(index)->text().toUpper());
+    });
+}
+
+void RefIntegrityDefinitionControl::setCurrentWidget(int row, int col)
+{
+    guarded(source, "setCurrentWidget", [&] {
+        widgetRow_ = row;
+        widgetColumn_ = col;
+        if (row >= 0)
+            lastRow_ = row;
+    });
+}
+
+// --- rows and their foreign keys ---
+
+std::int32_t RefIntegrityDefinitionControl::foreignKey(int row) const
+{
+    return Plinthos::table_foreignKey(tableDef_, row);
+}
+
+bool RefIntegrityDefinitionControl::alterMode() const
+{
+    return Plinthos::table_mode(tableDef_) == alterTableMode;
+}
+
+void RefIntegrityDefinitionControl::InitializeForeignKey(int row)
+{
+    guarded(source, "InitializeForeignKey", [&] {
+        const Row& cells = rows_[size_t(row)];
+        cells.mark->setChecked(false);
+        cells.name->clear();
+        // A rebuild shows the name it read, so the key keeps it.
+        if (!loading_)
+            Plinthos::foreignkey_setName(foreignKey(row), QString());
+        cells.refColumns->clear();
+        updateColumnNames();
+        cells.reference->clear();
+        {
+            const QSignalBlocker quiet(cells.onDelete);
+            cells.onDelete->clear();
+            cells.onDelete->addItems(onDeleteRules());
+            cells.onDelete->setCurrentIndex(-1);
+        }
+        // The choice writes RESTRICT into the key, unless loading.
+        cells.onDelete->setCurrentIndex(0);
+        cells.comment->clear();
+    });
+}
+
+void RefIntegrityDefinitionControl::onDeleteChosen(int row)
+{
+    if (loading_)
+        return;
+    Plinthos::foreignkey_setOnDelete(foreignKey(row), rows_[size_t(row)].onDelete->currentText());
+}
+
+void RefIntegrityDefinitionControl::NewRow()
+{
+    guarded(source, "NewRow", [&] {
+        const int row = rowCount_;
+        Plinthos::table_addForeignKey(tableDef_);
+        if (createdRows() <= row)
+            createRow();
+        else
+            rows_[size_t(row)].name->setEnabled(!isReadOnly_);
+        placeRow(row);
+        showRow(row, true);
+        rowsHeight_ = Layout::rowsHeight(row + 1);
+        applyRowsHeight();
+        const int maximum = sbVert_->maximum();
+        if (createdRows() == row + 1 && maximum > 0 && Layout::rowTop(row) > maximum)
+            sbVert_->setValue(maximum);
+        InitializeForeignKey(row);
+        const Row& cells = rows_[size_t(row)];
+        cells.mark->setFocus(Qt::OtherFocusReason);
+        cells.name->selectAll();
+        setCurrentWidget(row, Layout::Mark);
+        ++rowCount_;
+    });
+}
+
+void RefIntegrityDefinitionControl::RemoveRow(int row)
+{
+    guarded(source, "RemoveRow", [&] {
+        if (rowCount_ == 1) {
+            Plinthos::table_removeForeignKey(tableDef_, row);
+            Plinthos::table_addForeignKey(tableDef_);
+            InitializeForeignKey(0);
+            return;
+        }
+        // The focus leaves the row that will hide for the Remove button, not
+        // for a cell whose pop-up would open.
+        const auto hidden = rows_[size_t(rowCount_) - 1].cells();
+        if (std::find(hidden.begin(), hidden.end(), QApplication::focusWidget()) != hidden.end())
+            buttons_[RemoveForeignKey]->setFocus(Qt::OtherFocusReason);
+        // The rows below move up; their keys keep what they hold.
+        for (int target = row; target < rowCount_ - 1; ++target) {
+            const Row& to = rows_[size_t(target)];
+            const Row& from = rows_[size_t(target) + 1];
+            to.mark->setChecked(from.mark->isChecked());
+            showText(to.name, from.name->text());
+            to.name->setEnabled(from.name->isEnabled());
+            showText(to.refColumns, from.refColumns->text());
+            showText(to.reference, from.reference->text());
+            const QSignalBlocker quiet(to.onDelete);
+            to.onDelete->setCurrentIndex(from.onDelete->currentIndex());
+            showText(to.comment, from.comment->text());
+        }
+        showRow(rowCount_ - 1, false);
+        Plinthos::table_removeForeignKey(tableDef_, row);
+        --rowCount_;
+        rowsHeight_ = Layout::rowsHeight(rowCount_);
+        applyRowsHeight();
+    });
+}
+
+bool RefIntegrityDefinitionControl::RowsMarked() const
+{
+    return guarded(source, "RowsMarked", [&] {
+        for (int row = 0; row < rowCount_; ++row) {
+            const QCheckBox* mark = rows_[size_t(row)].mark;
+            if (!mark->isHidden() && mark->isChecked())
+                return true;
+        }
+        warn(loadString(MarkRowsFirstText), loadString(MissingSelectionTitle));
+        return false;
+    }, false);
+}
+
+void RefIntegrityDefinitionControl::clearMarkedRows()
+{
+    guarded(source, "clearMarkedRows", [&] {
+        for (int row = 0; row < rowCount_; ++row)
+            rows_[size_t(row)].mark->setChecked(false);
+    });
+}
+
+void RefIntegrityDefinitionControl::copyMarkedRows()
+{
+    if (!RowsMarked())
+        return;
+    const int count = rowCount_;
+    for (int row = 0; row < count; ++row) {
+        const QCheckBox* mark = rows_[size_t(row)].mark;
+        if (!mark->isHidden() && mark->isChecked()) {
+            lastRow_ = row;
+            copyForeignKey();
+        }
+    }
+    clearMarkedRows();
+}
+
+void RefIntegrityDefinitionControl::copyForeignKey()
+{
+    guarded(source, "copyForeignKey", [&] {
+        const int from = lastRow_;
+        NewRow();
+        const int to = rowCount_ - 1;
+        const Row& original = rows_[size_t(from)];
+        const Row& copy = rows_[size_t(to)];
+        copy.name->clear();
+        showText(copy.refColumns, original.refColumns->text());
+        showText(copy.reference, original.reference->text());
+        copy.onDelete->setCurrentIndex(original.onDelete->currentIndex());
+        showText(copy.comment, original.comment->text());
+        // The boxes are copied, also what was not yet taken into the key.
+        const std::int32_t key = foreignKey(to);
+        Plinthos::foreignkey_setName(key, QString());
+        Plinthos::foreignkey_setReferencingColumns(key, original.refColumns->text());
+        Plinthos::foreignkey_setReference(key, original.reference->text());
+        Plinthos::foreignkey_setOnDelete(key, original.onDelete->currentText());
+        Plinthos::foreignkey_setComment(key, original.comment->text());
+        if (!alterMode()) {
+            copy.name->setFocus(Qt::OtherFocusReason);
+            copy.name->selectAll();
+        }
+    });
+}
+
+void RefIntegrityDefinitionControl::removeMarkedRows()
+{
+    if (!RowsMarked())
+        return;
+    if (TessaryUtil::messageBox(loadString(RemoveForeignKeyQuestion), TessaryUtil::PromptButtons::YesNo,
+                                TessaryUtil::PromptIcon::NoIcon,
+                                loadString(ConfirmationTitle)) == TessaryUtil::PromptAnswer::No) {
+        setCurrentWidget(lastRow_, Layout::Mark);
+        QLineEdit* name = rows_[size_t(lastRow_)].name;
+        if (name->isEnabled())
+            name->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    int row = 0;
+    while (row < rowCount_) {
+        const QCheckBox* mark = rows_[size_t(row)].mark;
+        if (!mark->isHidden() && mark->isChecked())
+            RemoveRow(row);
+        else
+            ++row;
+    }
+    setCurrentWidget(-1, RemoveForeignKey);
+    hidePopups();
+    clearMarkedRows();
+}
+
+void RefIntegrityDefinitionControl::updateRefIntegrityDefinition()
+{
+    // Loading shows the definition: it is no more changed than before.
+    const bool wasDirty = tableDef_ != 0 && Plinthos::table_isDirty(tableDef_) == 1;
+    loading_ = true;
+    guarded(source, "updateRefIntegrityDefinition", [&] {
+        hidePopups();
+        for (int row = 1; row < rowCount_; ++row)
+            showRow(row, false);
+        const int count = Plinthos::table_foreignKeyCount(tableDef_);
+        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+        const bool altering = alterMode();
+        for (int row = 0; row < count; ++row) {
+            if (createdRows() <= row)
+                createRow();
+            placeRow(row);
+            showRow(row, true);
+            loadRow(row, foreignKey(row), caseSensitive, altering);
+        }
+        if (count > 0) {
+            rowCount_ = count;
+        } else {
+            rowCount_ = 1;
+            Plinthos::table_addForeignKey(tableDef_);
+            InitializeForeignKey(0);
+        }
+        rowsHeight_ = Layout::rowsHeight(rowCount_);
+        applyRowsHeight();
+    });
+    loading_ = false;
+    if (tableDef_ != 0 && !wasDirty)
+        Plinthos::table_resetDirty(tableDef_);
+}
+
+void RefIntegrityDefinitionControl::loadRow(int row, std::int32_t key, bool caseSensitive, bool altering)
+{
+    // Every row starts afresh, row 0 too: no mark and no rule stay behind
+    // from the rows shown before.
+    InitializeForeignKey(row);
+    const Row& cells = rows_[size_t(row)];
+    const QString name = Plinthos::foreignkey_name(key);
+    const QString columns = Plinthos::foreignkey_referencingColumns(key);
+    showText(cells.name, caseSensitive ? name : name.toUpper());
+    cells.name->setEnabled(!isReadOnly_ && !altering);
+    showText(cells.refColumns, caseSensitive ? columns : columns.toUpper());
+    showText(cells.reference, Plinthos::foreignkey_reference(key));
+    const int rule = int(onDeleteRules().indexOf(Plinthos::foreignkey_onDelete(key).trimmed()));
+    if (rule >= 0)
+        cells.onDelete->setCurrentIndex(rule);
+    showText(cells.comment, Plinthos::foreignkey_comment(key));
+}
+
+// --- layout and scrolling ---
+
+void RefIntegrityDefinitionControl::applyRowsHeight()
+{
+    place(fraPicBox_, 0, -sbVert_->value(), pictureWidth_, rowsHeight_);
+    calculateScrollbarValue();
+}
+
+void RefIntegrityDefinitionControl::calculateScrollbarValue()
+{
+    guarded(source, "calculateScrollbarValue",
+            [&] { sbVert_->setMaximum(Layout::scrollMaximum(rowsHeight_, pictureHeight_)); });
+}
+
+void RefIntegrityDefinitionControl::scrolled(int value)
+{
+    fraPicBox_->move(0, -TessaryUtil::Twips::toPixelsY(value));
+    // The focus stays on the current widget, when it is inside the editor.
+    const QWidget* focus = QApplication::focusWidget();
+    QWidget* current = widgetAt(widgetRow_, widgetColumn_);
+    if (focus && isAncestorOf(focus) && canTakeFocus(current))
+        current->setFocus(Qt::OtherFocusReason);
+}
+
+void RefIntegrityDefinitionControl::ResizeControls(double width, double height)
+{
+    guarded(source, "ResizeControls", [&] {
+        if (width != lastScaleWidth_) {
+            pictureWidth_ = width - scrollBarWidth_;
+            barLeft_ = 0;
+            barWidth_ = pictureWidth_ - 2 * barLeft_;
+            columns_ = Layout::columnsFor(pictureWidth_, columns_);
+            for (int row = 0; row < createdRows(); ++row)
+                placeRow(row);
+            static constexpr std::array<Layout::Cell, 5> headed = {Layout::Name, Layout::RefColumns, Layout::Reference,
+                                                                   Layout::OnDelete, Layout::Comment};
+            for (size_t i = 0; i < labels_.size(); ++i)
+                place(labels_[i], columns_.left[headed[i]], Layout::labelTop, columns_.width[headed[i]],
+                      Layout::labelHeight);
+            lastScaleWidth_ = std::nearbyint(width);
+        }
+        if (height != lastScaleHeight_) {
+            pictureHeight_ = Layout::pictureHeight(height);
+            sbVert_->setPageStep(pictureHeight_);
+            barTop_ = height - Layout::barHeight;
+            lastScaleHeight_ = std::nearbyint(height);
+        }
+        placeFrame();
+        applyRowsHeight();
+    });
+}
+
+void RefIntegrityDefinitionControl::placeFrame()
+{
+    place(picRefIntegrityDefinition_, 0, Layout::pictureTop, pictureWidth_, pictureHeight_);
+    place(sbVert_, pictureWidth_, 540, scrollBarWidth_, pictureHeight_);
+    place(fraFrame_, barLeft_, barTop_, barWidth_, Layout::barHeight);
+    const Layout::Buttons across = Layout::buttonsFor(barWidth_);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        place(buttons_[i], across.left[i], Layout::buttonTop, across.width, Layout::buttonHeight);
+}
+
+void RefIntegrityDefinitionControl::resizeEvent(QResizeEvent* event)
+{
+    RefIntegrityDefinition::resizeEvent(event);
+    ResizeControls(TessaryUtil::Twips::fromPixelsX(event->size().width()),
+                   TessaryUtil::Twips::fromPixelsY(event->size().height()));
+}
+
+// --- focus and keys ---
+
+QWidget* RefIntegrityDefinitionControl::widgetAt(int row, int col) const
+{
+    if (row < 0)
+        return col >= 0 && col < int(buttons_.size()) ? buttons_[size_t(col)] : nullptr;
+    if (row >= createdRows() || col < 0 || col >= Layout::cellCount)
+        return nullptr;
+    return rows_[size_t(row)].cells()[size_t(col)];
+}
+
+std::vector<QWidget*> RefIntegrityDefinitionControl::focusRing() const
+{
+    std::vector<QWidget*> ring;
+    for (int row = 0; row < rowCount_; ++row)
+        for (QWidget* cell : rows_[size_t(row)].cells())
+            ring.push_back(cell);
+    ring.insert(ring.end(), buttons_.begin(), buttons_.end());
+    return ring;
+}
+
+void RefIntegrityDefinitionControl::moveFocus(QWidget* from, bool backward)
+{
+    const std::vector<QWidget*> ring = focusRing();
+    auto at = std::find(ring.begin(), ring.end(), from);
+    if (at == ring.end())
+        return;
+    // Disabled targets (the names of an altered table, all cells when
+    // read-only) are passed over.
+    while (true) {
+        if (backward && at == ring.begin()) {
+            emit ResetFocus();
+            return;
+        }
+        at = backward ? at - 1 : at + 1;
+        if (at == ring.end()) {
+            QWidget* first = rows_.front().refColumns;
+            if (alterMode() && canTakeFocus(first))
+                first->setFocus(Qt::TabFocusReason);
+            else if (!alterMode())
+                emit ResetFocus();
+            return;
+        }
+        if (canTakeFocus(*at)) {
+            (*at)->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool RefIntegrityDefinitionControl::isShortcut(const QKeyEvent* key) const
+{
+    const bool ctrlAlone = key->modifiers() == Qt::ControlModifier;
+    const int code = key->key();
+    return code == Qt::Key_Delete ||
+           (ctrlAlone && (code == Qt::Key_C || code == Qt::Key_I || code == Qt::Key_N || code == Qt::Key_R));
+}
+
+bool RefIntegrityDefinitionControl::previewKey(const QKeyEvent* key)
+{
+    if (isReadOnly_ || !isShortcut(key))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_C:
+        copyMarkedRows();
+        return false;
+    case Qt::Key_I:
+        emit ImportDefinition(QStringLiteral("ForeignKeys"));
+        return true;
+    case Qt::Key_N:
+        NewRow();
+        return true;
+    default:
+        removeMarkedRows();
+        return false;
+    }
+}
+
+bool RefIntegrityDefinitionControl::checkNameUnique(int row)
+{
+    if (refusingName_ || row >= rowCount_ || rowCount_ == 1)
+        return false;
+    QLineEdit* box = rows_[size_t(row)].name;
+    const QString name = box->text();
+    // A row hidden by a removal is no longer left by the user.
+    if (name.isEmpty() || box->isHidden())
+        return false;
+    for (int other = 0; other < rowCount_; ++other) {
+        if (other == row || rows_[size_t(other)].name->text() != name)
+            continue;
+        refusingName_ = true;
+        warn(QStringLiteral("The entered foreign key name already exists for this table."),
+             QStringLiteral("Double Foreign Key Name"));
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        refusingName_ = false;
+        return true;
+    }
+    return false;
+}
+
+bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::Drop:
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        guarded(source, "OLEDragDrop", [&] { emit Dropped(); });
+        return true;
+    default:
+        break;
+    }
+    if (event->type() == QEvent::KeyPress && watched == lstColumnList_)
+        return columnListKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && watched == txtCommentInput_)
+        return commentInputKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonRelease && watched == lstColumnList_->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        takeColumnsBack();
+        return true;
+    }
+    const auto found = places_.constFind(watched);
+    if (found == places_.constEnd())
+        return RefIntegrityDefinition::eventFilter(watched, event);
+    const Place where = *found;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // The editor's keys reach it before any shortcut of the windows.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isReadOnly_ && isShortcut(key)) {
+            key->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (guarded(source, "UserControl_KeyDown", [&] { return previewKey(key); }, false))
+            return true;
+        if (isTab(key)) {
+            guarded(source, "KeyDown", [&] { moveFocus(static_cast<QWidget*>(watched), isBackwardTab(key)); });
+            return true;
+        }
+        if (opensPopup(where))
+            guarded(source, "KeyDown", [&] { popupCellEvent(where, event); });
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (where.row >= 0 && where.col == Layout::Name && where.row < rowCount_)
+            Plinthos::foreignkey_setName(foreignKey(where.row), rows_[size_t(where.row)].name->text());
+        break;
+    case QEvent::FocusIn:
+        // The Remove button becomes current only by a removal.
+        if (!(where.row < 0 && where.col == RemoveForeignKey))
+            setCurrentWidget(where.row, where.col);
+        if (opensPopup(where))
+            guarded(source, "GotFocus", [&] { popupCellEvent(where, event); });
+        else if (!(where.row < 0 && where.col == RemoveForeignKey))
+            hidePopups();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (opensPopup(where))
+            guarded(source, "Click", [&] { popupCellEvent(where, event); });
+        break;
+    case QEvent::FocusOut: {
+        // Another window coming to the front is no leaving of the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (where.row >= 0 && where.col == Layout::Name && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason)
+            // A refused name has the focus back already: the box keeps its
+            // selection, as if it had never lost the focus.
+            return guarded(source, "txtName_LostFocus", [&] { return checkNameUnique(where.row); }, false);
+        break;
+    }
+    default:
+        break;
+    }
+    return RefIntegrityDefinition::eventFilter(watched, event);
+}
+
+void RefIntegrityDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Labels, the picture box and the row frame pass their releases on to here.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit popupTableMenu();
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        hidePopups();
+    RefIntegrityDefinition::mouseReleaseEvent(event);
+}
+
+}  // namespace TessaryCDCon
+
+// --- pop-ups ---
+
+namespace TessaryCDCon {
+
+void RefIntegrityDefinitionControl::buildPopups()
+{
+    auto frame = [this](const char* name, double left, double width, double height) {
+        auto* popup = new QFrame(this);
+        popup->setObjectName(QLatin1String(name));
+        popup->setFrameShape(QFrame::NoFrame);
+        popup->setAutoFillBackground(true);
+        popup->setBackgroundRole(QPalette::Dark);
+        place(popup, left, Layout::popupTopAtStart, width, height);
+        popup->hide();
+        return popup;
+    };
+    const double inner = 2 * Layout::popupMargin;
+    fraColumnList_ = frame("fraColumnList", 420, Layout::columnListWidth, Layout::columnListHeight);
+    lstColumnList_ = new QListWidget(fraColumnList_);
+    lstColumnList_->setObjectName(QStringLiteral("lstColumnList"));
+    lstColumnList_->setSelectionMode(QAbstractItemView::MultiSelection);
+    place(lstColumnList_, Layout::popupMargin, Layout::popupMargin, Layout::columnListWidth - inner, 1425);
+    fraCommentInput_ = frame("fraCommentInput", Layout::commentInputLeft, Layout::commentInputWidth,
+                             Layout::commentInputHeight);
+    txtCommentInput_ = new QPlainTextEdit(fraCommentInput_);
+    txtCommentInput_->setObjectName(QStringLiteral("txtCommentInput"));
+    place(txtCommentInput_, Layout::popupMargin, Layout::popupMargin, Layout::commentInputWidth - inner,
+          Layout::commentInputHeight - inner);
+    for (QWidget* input : {static_cast<QWidget*>(lstColumnList_), static_cast<QWidget*>(txtCommentInput_)})
+        input->installEventFilter(this);
+    lstColumnList_->viewport()->installEventFilter(this);
+}
+
+bool RefIntegrityDefinitionControl::passPopupGate()
+{
+    if (popupOnFocus_)
+        return true;
+    popupOnFocus_ = true;
+    return false;
+}
+
+void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double left, int height)
+{
+    const int top = Layout::popupTop(row, sbVert_->value(), pictureHeight_, height);
+    place(frame, left, top, TessaryUtil::Twips::fromPixelsX(frame->width()), height);
+    frame->raise();
+}
+
+void RefIntegrityDefinitionControl::hidePopups()
+{
+    fraColumnList_->hide();
+    fraCommentInput_->hide();
+}
+
+void RefIntegrityDefinitionControl::giveFocusBack(QWidget* cell, QFrame* popup)
+{
+    popupOnFocus_ = false;
+    cell->setFocus(Qt::OtherFocusReason);
+    if (auto* box = qobject_cast<QLineEdit*>(cell))
+        box->end(false);
+    popup->hide();
+}
+
+void RefIntegrityDefinitionControl::updateColumnNames()
+{
+    guarded(source, "updateColumnNames", [&] {
+        const int count = Plinthos::table_columnCount(tableDef_);
+        if (count == 0)
+            return;
+        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+        lstColumnList_->clear();
+        for (int index = 0; index < count; ++index) {
+            const std::int32_t column = Plinthos::table_column(tableDef_, index);
+            const QString name = Plinthos::column_name(column);
+            if (!name.isEmpty() && !Plinthos::column_dataType(column).isEmpty())
+                lstColumnList_->addItem(caseSensitive ? name : name.toUpper());
+        }
+    });
+}
+
+void RefIntegrityDefinitionControl::ShowColumnList(int row)
+{
+    guarded(source, "showColumnList", [&] {
+        if (!passPopupGate() || row < 0 || row >= rowCount_)
+            return;
+        const QString chosen = u',' + TessaryUtil::Functions::stripWS(rows_[size_t(row)].refColumns->text()) + u',';
+        updateColumnNames();
+        fraColumnList_->show();
+        lstColumnList_->setFocus(Qt::OtherFocusReason);
+        placePopup(fraColumnList_, row, columns_.left[Layout::RefColumns] - Layout::popupMargin,
+                   Layout::columnListHeight);
+        for (int index = 0; index < lstColumnList_->count(); ++index) {
+            QListWidgetItem* entry = lstColumnList_->item(index);
+            entry->setSelected(chosen.contains(u',' + entry->text() + u','));
+        }
+    });
+}
+
+void RefIntegrityDefinitionControl::ShowCommentInput(int row)
+{
+    guarded(source, "showCommentInput", [&] {
+        if (!passPopupGate() || row < 0 || row >= rowCount_)
+            return;
+        fraCommentInput_->show();
+        txtCommentInput_->setFocus(Qt::OtherFocusReason);
+        placePopup(fraCommentInput_, row, Layout::commentInputLeft, Layout::commentInputHeight);
+        txtCommentInput_->setPlainText(rows_[size_t(lastRow_)].comment->text());
+        txtCommentInput_->selectAll();
+    });
+}
+
+bool RefIntegrityDefinitionControl::opensPopup(const Place& where)
+{
+    return where.row >= 0 && (where.col == Layout::RefColumns || where.col == Layout::Comment);
+}
+
+void RefIntegrityDefinitionControl::popupCellEvent(const Place& where, QEvent* event)
+{
+    const bool columns = where.col == Layout::RefColumns;
+    auto open = [&] {
+        if (columns)
+            ShowColumnList(where.row);
+        else
+            ShowCommentInput(where.row);
+    };
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (popupOnFocus_)
+            open();
+        else
+            popupOnFocus_ = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (loading_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        setCurrentWidget(where.row, where.col);
+        hidePopups();
+        open();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            open();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool RefIntegrityDefinitionControl::columnListKey(const QKeyEvent* key)
+{
+    const Row& row = rows_[size_t(lastRow_)];
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        takeColumnsBack();
+        return true;
+    case Qt::Key_Escape:
+        giveFocusBack(row.refColumns, fraColumnList_);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!isBackwardTab(key))
+            row.reference->setFocus(Qt::TabFocusReason);
+        else if (row.name->isEnabled())
+            row.name->setFocus(Qt::BacktabFocusReason);
+        else if (lastRow_ > 0)
+            rows_[size_t(lastRow_) - 1].comment->setFocus(Qt::BacktabFocusReason);
+        else
+            buttons_[RemoveForeignKey]->setFocus(Qt::BacktabFocusReason);
+        fraColumnList_->hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RefIntegrityDefinitionControl::takeColumnsBack()
+{
+    guarded(source, "lstColumnList_KeyDown", [&] {
+        QStringList chosen;
+        for (int index = 0; index < lstColumnList_->count(); ++index)
+            if (lstColumnList_->item(index)->isSelected())
+                chosen.append(lstColumnList_->item(index)->text());
+        const QString columns = chosen.join(u',');
+        const Row& row = rows_[size_t(lastRow_)];
+        const std::int32_t key = foreignKey(lastRow_);
+        if (columns != Plinthos::foreignkey_referencingColumns(key)) {
+            showText(row.refColumns, columns);
+            row.reference->clear();
+            Plinthos::foreignkey_setReferencingColumns(key, columns);
+            // The reference named the columns before: it goes with them.
+            Plinthos::foreignkey_setReference(key, QString());
+        }
+        giveFocusBack(row.refColumns, fraColumnList_);
+    });
+}
+
+bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
+{
+    const Row& row = rows_[size_t(lastRow_)];
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        guarded(source, "txtCommentInput_KeyDown", [&] {
+            popupOnFocus_ = false;
+            const QString comment = txtCommentInput_->toPlainText().trimmed();
+            showText(row.comment, comment);
+            Plinthos::foreignkey_setComment(foreignKey(lastRow_), comment);
+            giveFocusBack(row.comment, fraCommentInput_);
+        });
+        return true;
+    case Qt::Key_Escape:
+        giveFocusBack(row.comment, fraCommentInput_);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (isBackwardTab(key))
+            row.onDelete->setFocus(Qt::BacktabFocusReason);
+        else if (lastRow_ + 1 < rowCount_)
+            rows_[size_t(lastRow_) + 1].name->setFocus(Qt::TabFocusReason);
+        else
+            buttons_[NewForeignKey]->setFocus(Qt::TabFocusReason);
+        fraCommentInput_->hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace TessaryCDCon

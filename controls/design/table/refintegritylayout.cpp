@@ -1,0 +1,67 @@
+#include "controls/design/table/refintegritylayout.h"
+
+#include <cmath>
+
+namespace TessaryCDCon::RefIntegrityLayout {
+
+int rowTop(int row)
+{
+    return rowGap + row * rowPitch;
+}
+
+int rowsHeight(int rowCount)
+{
+    return rowTop(rowCount - 1) + boxHeight + rowGap;
+}
+
+Columns columnsFor(double pictureWidth, const Columns& previous)
+{
+    static constexpr std::array<double, cellCount> shares = {0, 0.2, 0.2, 0.2, 0.12, 0};
+    const double margin = std::nearbyint(pictureWidth * 0.01);
+    Columns next = previous;
+    next.left[Mark] = margin;
+    for (int cell = Name; cell < cellCount; ++cell) {
+        next.left[cell] = next.left[cell - 1] + next.width[cell - 1] + margin;
+        if (cell != Comment)
+            next.width[cell] = pictureWidth * shares[cell];
+    }
+    const double rest = pictureWidth - next.left[Comment] - 1.5 * margin;
+    if (rest > 0)
+        next.width[Comment] = rest;
+    return next;
+}
+
+Buttons buttonsFor(double barWidth)
+{
+    const auto whole = static_cast<long long>(std::nearbyint(barWidth));
+    const double width = double(whole / 5);
+    const double gap = double(whole / 15);
+    return {width, {0, width + gap, 2 * (width + gap), 3 * (width + gap)}};
+}
+
+int pictureHeight(double controlHeight)
+{
+    const double height = controlHeight - barHeight - 570;
+    return height > 0 ? int(std::nearbyint(height)) : 100;
+}
+
+int scrollMaximum(int rowsHeight, int pictureHeight)
+{
+    if (pictureHeight <= 0 || rowsHeight < pictureHeight)
+        return 0;
+    return rowsHeight / pictureHeight * pictureHeight;
+}
+
+int popupTop(int row, int scroll, int pictureHeight, int popupHeight)
+{
+    const int shownTop = pictureTop - scroll + rowTop(row);
+    const int above = shownTop - popupMargin;
+    const int below = above + boxHeight + 2 * popupMargin;
+    if (above + popupHeight < pictureTop + pictureHeight)
+        return above;
+    if (below - popupHeight > pictureTop)
+        return below - popupHeight;
+    return (above + below) / 2 - popupHeight / 2;
+}
+
+}  // namespace TessaryCDCon::RefIntegrityLayout
