@@ -19,15 +19,6 @@ public:
     void enterFocusBackward() override {}
 };
 
-class InertConstraintDefinition : public Inert<ConstraintDefinition> {
-public:
-    using Inert::Inert;
-
-    void columnNameChanged(int, const QString&) override {}
-    void makeConstraintNamesUpperCase() override {}
-    void updateConstraintDefinition() override {}
-};
-
 class InertRefIntegrityDefinition : public Inert<RefIntegrityDefinition> {
 public:
     using Inert::Inert;

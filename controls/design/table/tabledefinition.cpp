@@ -4,6 +4,7 @@
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "controls/design/table/columndefinition.h"
+#include "controls/design/table/constraintdefinition.h"
 #include "controls/design/table/inerteditors.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -63,7 +64,7 @@ TableDefinition::Parts TableDefinition::standardParts()
     return {
         Plinthos::table_new,
         [](QWidget* page) { return new ColumnDefinitionControl(page); },
-        [](QWidget* page) { return new InertConstraintDefinition(page); },
+        [](QWidget* page) { return new ConstraintDefinitionControl(page); },
         [](QWidget* page) { return new InertRefIntegrityDefinition(page); },
         [](QWidget* page) { return new InertMiscDefinition(page); },
     };
