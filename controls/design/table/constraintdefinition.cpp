@@ -262,7 +262,9 @@ void ConstraintDefinitionControl::newRow(int row, bool newConstraint)
             createRow(n);
         placeRow(n, nextRowTop(n - 1));
         setRowVisible(n, newConstraint);
+        functionColumns_.resize(std::max(functionColumns_.size(), size_t(n) + 1));
         if (newConstraint) {
+            functionColumns_[size_t(row)].clear();
             const std::int32_t constraint = Plinthos::table_addConstraint(tableDef_);
             Plinthos::constraint_addCondition(constraint);
             initializeConstraint(row, Plinthos::table_constraintCount(tableDef_) - 1, 0);
@@ -272,7 +274,6 @@ void ConstraintDefinitionControl::newRow(int row, bool newConstraint)
             Plinthos::constraint_addCondition(Plinthos::table_constraint(tableDef_, c));
             if (row < n) {
                 initializeConstraint(n, c, k + 1);
-                functionColumns_.resize(size_t(n) + 1);
                 for (int w = n - 1; w >= row; --w)
                     shiftRow(w, w + 1);
                 rowAt(row).cbMark->hide();
@@ -280,8 +281,7 @@ void ConstraintDefinitionControl::newRow(int row, bool newConstraint)
             }
             rows_[size_t(row)].cbColumn->setFocus();
             setCurrentWidget(row, ccColumn);
-            if (size_t(row) < functionColumns_.size())
-                functionColumns_[size_t(row)].clear();
+            functionColumns_[size_t(row)].clear();
             initializeConstraint(row, c, k + 1);
         }
         setContentHeight(nextRowTop(n));

@@ -403,6 +403,26 @@ TEST(ConstraintDefinition, AFunctionTermIsTheLastSelectedEntryOfItsRow)
     EXPECT_EQ(editor.definition()[1], QStringLiteral("0,1 length(B)|>|2|0|<none>"));
 }
 
+TEST(ConstraintDefinition, FunctionTermsMoveWithTheirRows)
+{
+    Editor editor;
+    editor.load({"A", "B"}, {{QString(), {{QStringLiteral("A"), QStringLiteral("="), QStringLiteral("1")}}},
+                             {QString(), {{QStringLiteral("length(B)"), QStringLiteral(">"), QStringLiteral("2")}}}});
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    editor.chooseLogOp(0, QStringLiteral("AND"));
+    EXPECT_EQ(ctl.functionColumns(), std::vector<QString>({QString(), QString(), QStringLiteral("length(B)")}));
+    ctl.enterFocusForward();
+    EXPECT_EQ(ctl.row(1).cbColumn->count(), 2);
+    EXPECT_EQ(ctl.row(2).cbColumn->currentText(), QStringLiteral("length(B)"));
+
+    int first = 0;
+    ctl.removeRow(first, true);
+    ctl.button(ConstraintDefinitionControl::NewConstraint)->click();
+    EXPECT_EQ(ctl.row(0).cbColumn->currentText(), QStringLiteral("length(B)"));
+    EXPECT_EQ(ctl.row(1).cbColumn->count(), 2);
+    EXPECT_EQ(editor.definition(), QStringList({"0,0 length(B)|>|2|0|<none>", "1,0 |||0|<none>"}));
+}
+
 TEST(ConstraintDefinition, InitializeAlterTableMarksOnlyTheOneEmptyConstraint)
 {
     struct Case {
