@@ -6,6 +6,7 @@
 #include "util/twips.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
@@ -112,6 +113,15 @@ void ConstraintDefinitionControl::buildForm()
             [this](int value) { guarded(source, "sbVert_Change", [&] { scrolled(value); }); });
     fraFrame_ = new QFrame(this);
     fraFrame_->setObjectName(QStringLiteral("fraFrame"));
+    fraExpression_ = new ConstraintExpressionBox(this);
+    connect(fraExpression_, &ConstraintExpressionBox::cancelled, this, [this] {
+        guarded(source, "fraExpression_Cancel", [&] {
+            rows_.at(size_t(lastRow_)).txtExpression->setText(expressionBefore_);
+            closeInputBox();
+        });
+    });
+    connect(fraExpression_, &ConstraintExpressionBox::stored, this,
+            [this](ConstraintExpressionBox::Exit exit) { guarded(source, "fraExpression_Store", [&] { boxStored(exit); }); });
 
     // Design widths until the first layout; heights stay.
     cellPlaces_[ccMark] = {60, 255, 315};
@@ -529,6 +539,7 @@ void ConstraintDefinitionControl::columnNameChanged(int index, const QString& co
 void ConstraintDefinitionControl::updateConstraintDefinition()
 {
     guarded(source, "updateConstraintDefinition", [&] {
+        closeInputBox();
         for (int i = 1; i < rowCount_; ++i)
             hideRow(i);
         const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
@@ -630,6 +641,9 @@ void ConstraintDefinitionControl::setReadOnly(bool readOnly)
         isReadOnly_ = readOnly;
         for (QPushButton* each : buttons_)
             each->setEnabled(!readOnly);
+        fraExpression_->setTextsEnabled(!readOnly);
+        if (readOnly)
+            fraExpression_->hide();
         for (const Row& row : rows_) {
             for (int code : {ccNot, ccName, ccExpression, ccPredicate, ccLogOp, ccColumn})
                 row.cell(code)->setEnabled(!readOnly);
@@ -643,6 +657,7 @@ bool ConstraintDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFont
         if (!newFont)
             return;
         const QFont font = newFont->toQFont();
+        fraExpression_->setTextFont(font);
         for (int code : {ccExpression, ccName, ccColumn})
             rows_[0].cell(code)->setFont(font);
     });
@@ -828,6 +843,9 @@ bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
                 return true;
             case QEvent::MouseButtonPress:
                 predicateArrow_ = 0;
+                if (watched == picConstraintDefinition_
+                    || std::find(labels_.begin(), labels_.end(), watched) != labels_.end())
+                    fraExpression_->hide();
                 return false;
             case QEvent::MouseButtonRelease: {
                 const bool surface = watched == picConstraintDefinition_
@@ -843,6 +861,10 @@ bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
                 if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
                     predicateArrow_ = key->key();
                     return false;
+                }
+                for (int i = 0; i < createdRows(); ++i) {
+                    if (watched == rows_[size_t(i)].txtExpression && expressionCellKey(i, key))
+                        return true;
                 }
                 if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
                     return false;
@@ -868,11 +890,19 @@ bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
                     setCurrentWidget(i, code);
                     if (code == ccLogOp)
                         logOpBefore_ = rows_[size_t(i)].cbLogOp->currentText();
+                    if (code != ccExpression)
+                        fraExpression_->hide();
+                    else if (openBoxOnFocus_)
+                        showInputBox(i);
+                    else
+                        openBoxOnFocus_ = true;
                     return false;
                 }
                 for (int code : {NewConstraint, CopyConstraint, ImportConstraint}) {
-                    if (watched == buttons_[size_t(code)])
+                    if (watched == buttons_[size_t(code)]) {
                         setCurrentWidget(buttonBarRow, code);
+                        fraExpression_->hide();
+                    }
                 }
                 return false;
             default:
@@ -960,6 +990,95 @@ void ConstraintDefinitionControl::focusCell(int index, int code)
     QWidget* cell = rows_.at(size_t(index)).cell(code);
     cell->setFocus();
     setCurrentWidget(index, code);
+}
+
+bool ConstraintDefinitionControl::expressionCellKey(int index, const QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Shift)
+        return false;
+    expressionBefore_ = rows_[size_t(index)].txtExpression->text();
+    showInputBox(index);
+    return true;
+}
+
+// --- the expression box ---
+
+void ConstraintDefinitionControl::showInputBox(int index)
+{
+    guarded(source, "showInputBox", [&] {
+        if (isReadOnly_)
+            return;
+        const Row& row = rows_.at(size_t(index));
+        const QString text = row.txtExpression->text();
+        expressionBefore_ = text;
+        fraExpression_->show();
+        fraExpression_->raise();
+        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
+        if (layout != ConstraintExpression::Layout::None) {
+            fraExpression_->arrange(layout);
+            fraExpression_->showFields(ConstraintExpression::read(layout, text));
+        }
+        placeInputBox(index);
+    });
+}
+
+void ConstraintDefinitionControl::placeInputBox(int index)
+{
+    // The cell as it stands in the scrolled rows.
+    const Row& row = rows_[size_t(index)];
+    const std::int32_t top = pictureTop + row.top - sbVert_->value() - 100;
+    const std::int32_t below = top + cellPlaces_[ccExpression].height + 200;
+    const std::int32_t height = fraExpression_->boxHeight();
+    std::int32_t boxTop = top;
+    if (top + height >= TessaryUtil::Twips::fromPixelsY(this->height()))
+        boxTop = below - height > pictureTop ? below - height : (below + top) / 2 - height / 2;
+    fraExpression_->move(TessaryUtil::Twips::toPixelsX(6825), TessaryUtil::Twips::toPixelsY(boxTop));
+}
+
+void ConstraintDefinitionControl::evaluateInputBox()
+{
+    guarded(source, "evaluateInputBox", [&] {
+        if (currentRow_ < 0)
+            return;
+        const Row& row = rows_.at(size_t(currentRow_));
+        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
+        if (layout != ConstraintExpression::Layout::None)
+            row.txtExpression->setText(ConstraintExpression::write(layout, fraExpression_->fields()));
+        Plinthos::condition_setExpression(conditionOf(currentRow_), row.txtExpression->text());
+    });
+}
+
+void ConstraintDefinitionControl::closeInputBox()
+{
+    guarded(source, "closeInputBox", [&] {
+        openBoxOnFocus_ = false;
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused && isAncestorOf(focused) && currentRow_ >= 0 && currentRow_ < createdRows()) {
+            QLineEdit* cell = rows_[size_t(currentRow_)].txtExpression;
+            cell->setFocus();
+            cell->end(false);
+        }
+        fraExpression_->hide();
+    });
+}
+
+void ConstraintDefinitionControl::boxStored(ConstraintExpressionBox::Exit exit)
+{
+    const int index = currentRow_;
+    evaluateInputBox();
+    closeInputBox();
+    if (index < 0)
+        return;
+    if (exit == ConstraintExpressionBox::Exit::Predicate)
+        focusCell(index, ccPredicate);
+    else if (exit == ConstraintExpressionBox::Exit::LogOperator)
+        focusCell(index, ccLogOp);
+}
+
+void ConstraintDefinitionControl::mousePressEvent(QMouseEvent* event)
+{
+    fraExpression_->hide();
+    ConstraintDefinition::mousePressEvent(event);
 }
 
 void ConstraintDefinitionControl::dragEnterEvent(QDragEnterEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/design/table/constraintexpressionbox.h"
 #include "controls/design/table/constraintrows.h"
 #include "controls/design/table/tableeditors.h"
 
@@ -61,6 +62,17 @@ public:
     // table without check constraints is shown with.
     void initializeAlterTable() override;
 
+    // --- the expression box ---
+    // Opens the box beside the row's expression cell, laid out for its
+    // predicate and filled from the cell; never while read-only.
+    void showInputBox(int index);
+    // The box's expression into the current row's cell and condition.
+    void evaluateInputBox();
+    // Hides the box and gives the current row's expression cell the focus
+    // back without opening the box again.
+    void closeInputBox();
+    ConstraintExpressionBox* expressionBox() const { return fraExpression_; }
+
     // --- the row operations ---
     // With newConstraint, appends a constraint at `row` (rowCount); else
     // inserts a condition of the constraint above at `row`, rows below
@@ -102,6 +114,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // The places of the cells along a row, twips.
@@ -143,6 +156,9 @@ private:
     // Tab on a row's cells, in the editor's own order.
     bool cellTabKey(int index, int code, bool backward);
     bool buttonTabKey(int which, bool backward);
+    bool expressionCellKey(int index, const QKeyEvent* key);
+    void placeInputBox(int index);
+    void boxStored(ConstraintExpressionBox::Exit exit);
     void focusCell(int index, int code);
 
     std::int32_t tableDef_ = 0;
@@ -159,6 +175,8 @@ private:
     bool initialized_ = false;
     bool isReadOnly_ = false;
     QString logOpBefore_;
+    bool openBoxOnFocus_ = true;
+    QString expressionBefore_;
     // The arrow key last pressed on a predicate list; a mouse press clears
     // it. A dash line reached with it is passed over in its direction.
     int predicateArrow_ = 0;
@@ -172,6 +190,7 @@ private:
     std::array<QLabel*, 4> labels_{};
     QFrame* fraFrame_ = nullptr;
     std::array<QPushButton*, 4> buttons_{};
+    ConstraintExpressionBox* fraExpression_ = nullptr;
 };
 
 }  // namespace TessaryCDCon

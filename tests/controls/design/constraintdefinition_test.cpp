@@ -1,5 +1,6 @@
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/constraintexpressionbox.h"
 #include "controls/design/table/tabledefinition.h"
 #include "management/session/globalinfo.h"
 #include "platform/plinthos/plinthos.h"
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -648,4 +651,198 @@ TEST(ConstraintDefinition, TabWalksTheCellsInTheEditorsOrderAndDropsAndRightClic
     QTest::mouseRelease(label, Qt::RightButton, {}, QPoint(2, 2));
     EXPECT_EQ(menu.count(), 1);
     editor.table.menu()->hide();
+}
+
+namespace {
+
+using TessaryCDCon::ConstraintExpression::Fields;
+using TessaryCDCon::ConstraintExpression::LikeOption;
+using TessaryCDCon::ConstraintExpression::Type;
+
+// An editor with conditions on A: "=" with 1 on row 0, "=" with 2 on row 1.
+struct BoxEditor : Editor {
+    BoxEditor()
+    {
+        load({"A"}, {{QString(),
+                      {{QStringLiteral("A"), QStringLiteral("="), QStringLiteral("1"), QStringLiteral("AND")},
+                       {QStringLiteral("A"), QStringLiteral("="), QStringLiteral("2")}}}});
+    }
+
+    TessaryCDCon::ConstraintExpressionBox& box() const { return *ctl.expressionBox(); }
+    std::int32_t condition(int k) const
+    {
+        return Plinthos::constraint_condition(Plinthos::table_constraint(def(), 0), k);
+    }
+
+    // The row's predicate chosen, then its expression cell entered.
+    void openOn(int row, const char* predicate)
+    {
+        choose(ctl.row(row).cbPredicate, QLatin1String(predicate));
+        ctl.row(row).txtExpression->setFocus();
+        QApplication::processEvents();
+        // The first arrival after the box was closed by a rebuild only
+        // rearms it; a key opens it.
+        if (!box().isVisible())
+            key(Qt::Key_F2);
+    }
+
+    static void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(qtKey), modifiers);
+    }
+};
+
+}  // namespace
+
+TEST(ConstraintExpressionBox, EntriesAreWrittenIntoCellAndConditionAndReopenWithTheSameFields)
+{
+    struct Case {
+        const char* predicate;
+        Fields typed;
+        const char* written;
+        Fields reopened;
+    };
+    const Case cases[] = {
+        {"   =", {Type::SingleValue, LikeOption::None, "'New York'", ""}, "'New York'",
+         {Type::SingleValue, LikeOption::None, "'New York'", ""}},
+        {"   >", {Type::Any, LikeOption::None, "1, 2, 3", ""}, "ANY (1, 2, 3)",
+         {Type::Any, LikeOption::None, "1, 2, 3", ""}},
+        {"   <>", {Type::Default, LikeOption::None, "5", ""}, "DEFAULT", {Type::Default, LikeOption::None, "", ""}},
+        {"   <", {Type::SingleValue, LikeOption::None, "ALLOWANCE", ""}, "ALLOWANCE",
+         {Type::SingleValue, LikeOption::None, "ALLOWANCE", ""}},
+        {"   BETWEEN", {Type::SingleValue, LikeOption::None, "1", "10"}, "1 AND 10",
+         {Type::SingleValue, LikeOption::None, "1", "10"}},
+        {"   BETWEEN", {Type::SingleValue, LikeOption::None, "'XANDY'", "'Z'"}, "'XANDY' AND 'Z'",
+         {Type::SingleValue, LikeOption::None, "'XANDY'", "'Z'"}},
+        {"   BETWEEN", {Type::SingleValue, LikeOption::None, "'X AND Y'", "'Z'"}, "'X AND Y' AND 'Z'",
+         {Type::SingleValue, LikeOption::None, "'X AND Y'", "'Z'"}},
+        {"   BETWEEN", {Type::SingleValue, LikeOption::None, "1", ""}, "", {}},
+        {"   IN", {Type::SingleValue, LikeOption::None, "a, b", ""}, "a, b",
+         {Type::SingleValue, LikeOption::None, "a, b", ""}},
+        {"   LIKE", {Type::SingleValue, LikeOption::Sounds, "MEIER", ""}, "MEIER (SOUNDS)",
+         {Type::SingleValue, LikeOption::Sounds, "MEIER", ""}},
+        {"   LIKE", {Type::SingleValue, LikeOption::Escape, "'A%'", "'#'"}, "'A%' ESCAPE '#'",
+         {Type::SingleValue, LikeOption::Escape, "'A%'", "'#'"}},
+        {"   LIKE", {Type::SingleValue, LikeOption::Escape, "", "'#'"}, "", {}},
+    };
+    BoxEditor editor;
+    auto& box = editor.box();
+    QLineEdit* cell = editor.ctl.row(0).txtExpression;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.written);
+        editor.openOn(0, each.predicate);
+        ASSERT_TRUE(box.isVisible());
+        box.firstText()->setPlainText(each.typed.first);
+        box.secondText()->setPlainText(each.typed.second);
+        box.soundsBox()->setChecked(false);
+        box.escapeBox()->setChecked(false);
+        // Options are clicked, as a person would.
+        QAbstractButton* option = box.typeOption(each.typed.type);
+        if (each.typed.like == LikeOption::Sounds)
+            option = box.soundsBox();
+        if (each.typed.like == LikeOption::Escape)
+            option = box.escapeBox();
+        if (option->isVisible() && !option->isChecked())
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+        BoxEditor::key(Qt::Key_Return);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_TRUE(cell->hasFocus());
+        EXPECT_EQ(cell->text(), QLatin1String(each.written));
+        EXPECT_EQ(Plinthos::condition_expression(editor.condition(0)), QLatin1String(each.written));
+
+        BoxEditor::key(Qt::Key_F2);
+        ASSERT_TRUE(box.isVisible());
+        const Fields shown = box.fields();
+        const bool typesCount = box.layout() == TessaryCDCon::ConstraintExpression::Layout::Comparison;
+        EXPECT_EQ(typesCount ? shown.type : Type::SingleValue, each.reopened.type);
+        EXPECT_EQ(shown.like, each.reopened.like);
+        EXPECT_EQ(shown.first, each.reopened.first);
+        EXPECT_EQ(shown.second, each.reopened.second);
+        if (each.typed.type == Type::Default) {
+            EXPECT_FALSE(box.firstText()->isEnabled());
+        }
+        BoxEditor::key(Qt::Key_Escape);
+    }
+}
+
+TEST(ConstraintExpressionBox, EscapeRestoresTheCellAndAnotherRowReopensTheBoxWithoutStoring)
+{
+    BoxEditor editor;
+    auto& box = editor.box();
+    editor.openOn(0, "   =");
+    box.firstText()->setPlainText(QStringLiteral("99"));
+    BoxEditor::key(Qt::Key_Escape);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(editor.ctl.row(0).txtExpression->text(), QStringLiteral("1"));
+    EXPECT_EQ(Plinthos::condition_expression(editor.condition(0)), QStringLiteral("1"));
+
+    BoxEditor::key(Qt::Key_A);
+    box.firstText()->setPlainText(QStringLiteral("99"));
+    editor.ctl.row(1).txtExpression->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.firstText()->toPlainText(), QStringLiteral("2"));
+    EXPECT_EQ(editor.ctl.currentRow(), 1);
+    EXPECT_EQ(editor.ctl.row(0).txtExpression->text(), QStringLiteral("1"));
+    EXPECT_EQ(Plinthos::condition_expression(editor.condition(0)), QStringLiteral("1"));
+
+    editor.ctl.setReadOnly(true);
+    editor.ctl.showInputBox(0);
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST(ConstraintExpressionBox, LayoutsHaveTheirHeightsAndTheBoxStaysBesideItsCell)
+{
+    BoxEditor editor;
+    auto& box = editor.box();
+    const std::pair<const char*, std::int32_t> heights[] = {
+        {"   <=", 2100}, {"   BETWEEN", 2005}, {"   IN", 1250}, {"   LIKE", 1860}};
+    for (const auto& [predicate, height] : heights) {
+        editor.openOn(1, predicate);
+        EXPECT_EQ(box.boxHeight(), height) << predicate;
+        BoxEditor::key(Qt::Key_Escape);
+    }
+
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    for (int row = 1; row < 5; ++row)
+        editor.chooseLogOp(row, QStringLiteral("AND"));
+    const auto placedAt = [&](std::int32_t twips) { return box.y() == TessaryUtil::Twips::toPixelsY(twips); };
+    // A cell at 400 + the row's top, 330 high; the box 2100 high.
+    ctl.resize(ctl.width(), TessaryUtil::Twips::toPixelsY(4500));
+    editor.openOn(1, "   =");
+    EXPECT_TRUE(placedAt(400 + 615 - 100)) << box.y();
+    BoxEditor::key(Qt::Key_Escape);
+    editor.openOn(5, "   =");
+    EXPECT_TRUE(placedAt(400 + 2475 + 330 + 100 - 2100)) << box.y();
+    BoxEditor::key(Qt::Key_Escape);
+    ctl.resize(ctl.width(), TessaryUtil::Twips::toPixelsY(1500));
+    editor.openOn(0, "   =");
+    EXPECT_TRUE(placedAt((400 + 150 - 100 + 400 + 150 + 330 + 100) / 2 - 1050)) << box.y();
+}
+
+TEST(ConstraintExpressionBox, TabAndShiftTabWalkEachLayoutAndLeaveItStoring)
+{
+    struct Case {
+        const char* predicate;
+        std::vector<std::pair<bool, const char*>> steps;  // backward?, the focus afterwards
+    };
+    const Case cases[] = {
+        {"   =", {{true, "rbSingleValue"}, {false, "txtExprText1"}, {false, "cbLogOp_1"}}},
+        {"   BETWEEN", {{false, "txtExprText2"}, {true, "txtExprText1"}, {true, "cbPredicate_1"}}},
+        {"   IN", {{false, "cbLogOp_1"}}},
+        {"   LIKE", {{false, "chkEscape"}, {false, "cbLogOp_1"}}},
+        {"   LIKE", {{true, "chkSounds"}, {false, "txtExprText1"}, {true, "chkSounds"}, {true, "cbPredicate_1"}}},
+    };
+    BoxEditor editor;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.predicate);
+        editor.openOn(1, each.predicate);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtExprText1"));
+        for (const auto& [backward, target] : each.steps) {
+            BoxEditor::key(Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(target));
+        }
+        EXPECT_FALSE(editor.box().isVisible());
+        EXPECT_EQ(editor.ctl.currentRow(), 1);
+    }
 }
