@@ -1,5 +1,6 @@
 #include "controls/design/table/constraintdefinition.h"
 
+#include "controls/design/common.h"
 #include "controls/design/reporter.h"
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
@@ -150,28 +151,154 @@ void ConstraintDefinitionControl::buildButtons()
     connect(buttons_[ImportConstraint], &QPushButton::clicked, this, [this] {
         guarded(source, "cmdImportConstraint_Click", [&] { emit ImportDefinition(QStringLiteral("Constraints")); });
     });
-    connect(buttons_[RemoveConstraint], &QPushButton::clicked, this, [this] {
-        guarded(source, "cmdRemoveConstraint_Click", [&] {
-            if (!rowsMarked())
-                return;
-            const auto answer = TessaryUtil::messageBox(
-                QStringLiteral("Do you really want to delete the current constraint definition?"),
-                TessaryUtil::PromptButtons::YesNo, TessaryUtil::PromptIcon::NoIcon, QStringLiteral("Confirmation"));
-            if (answer != TessaryUtil::PromptAnswer::Yes) {
-                const Row& last = rows_.at(size_t(lastRow_));
-                focusCell(lastRow_, last.isFirstOfConstraint() ? ccName : ccColumn);
-                return;
+    connect(buttons_[CopyConstraint], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdCopyConstraint_Click", [&] { copyMarkedConstraints(); }); });
+    connect(buttons_[RemoveConstraint], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdRemoveConstraint_Click", [&] { removeMarkedConstraints(); }); });
+}
+
+// --- the commands ---
+
+void ConstraintDefinitionControl::copyMarkedConstraints()
+{
+    if (!rowsMarked())
+        return;
+    const int count = rowCount_;
+    for (int i = 0; i < count; ++i) {
+        const QCheckBox* mark = rows_[size_t(i)].cbMark;
+        if (!mark->isHidden() && mark->isChecked()) {
+            lastRow_ = i;
+            copyConstraint();
+        }
+    }
+    clearMarkedRows();
+}
+
+void ConstraintDefinitionControl::copyConstraint()
+{
+    guarded(source, "copyConstraint", [&] {
+        const std::int32_t original = constraintOf(lastRow_);
+        newRow(rowCount_, true);
+        const int first = rowCount_ - 1;
+        const std::int32_t copy = constraintOf(first);
+        for (std::int32_t k = 0; k < Plinthos::constraint_conditionCount(original); ++k) {
+            if (k > 0)
+                newRow(rowCount_, false);
+            const int r = rowCount_ - 1;
+            const std::int32_t from = Plinthos::constraint_condition(original, k);
+            const std::int32_t to = Plinthos::constraint_condition(copy, k);
+            Row& row = rowAt(r);
+            {
+                const QSignalBlocker columnBlocker(row.cbColumn);
+                const QSignalBlocker notBlocker(row.tbToggleNot);
+                const QSignalBlocker predicateBlocker(row.cbPredicate);
+                const QSignalBlocker logOpBlocker(row.cbLogOp);
+                row.txtName->clear();
+                setComboboxEntry(*row.cbColumn, Plinthos::condition_column(from));
+                row.tbToggleNot->setChecked(Plinthos::condition_notOperator(from) == 1);
+                setComboboxEntry(*row.cbPredicate, Plinthos::condition_predicate(from));
+                row.txtExpression->setText(Plinthos::condition_expression(from));
+                setComboboxEntry(*row.cbLogOp, Plinthos::condition_logOperator(from));
             }
-            for (int i = 0; i < rowCount_;) {
-                const Row& each = rows_[size_t(i)];
-                if (!each.cbMark->isHidden() && each.cbMark->isChecked())
-                    removeRow(i, true);
-                else
-                    ++i;
-            }
-            setCurrentWidget(buttonBarRow, RemoveConstraint);
-            clearMarkedRows();
-        });
+            const PredicateGroup group = predicateGroup(row.cbPredicate->currentIndex());
+            Plinthos::condition_setColumn(to, Plinthos::condition_column(from));
+            Plinthos::condition_setNotOperator(to, Plinthos::condition_notOperator(from));
+            Plinthos::condition_setPredicate(to, Plinthos::condition_predicate(from));
+            Plinthos::condition_setExpression(to, Plinthos::condition_expression(from));
+            Plinthos::condition_setNoExpression(
+                to, group == PredicateGroup::Comparison || group == PredicateGroup::ValueForm ? 0 : 1);
+            Plinthos::condition_setLogOperator(to, Plinthos::condition_logOperator(from));
+            enableByPredicate(r);
+        }
+        rowAt(first).txtName->setFocus();
+        rowAt(first).txtName->selectAll();
+    });
+}
+
+void ConstraintDefinitionControl::removeMarkedConstraints()
+{
+    if (!rowsMarked())
+        return;
+    const auto answer = TessaryUtil::messageBox(
+        QStringLiteral("Do you really want to delete the current constraint definition?"),
+        TessaryUtil::PromptButtons::YesNo, TessaryUtil::PromptIcon::NoIcon, QStringLiteral("Confirmation"));
+    if (answer != TessaryUtil::PromptAnswer::Yes) {
+        const Row& last = rows_.at(size_t(lastRow_));
+        focusCell(lastRow_, last.isFirstOfConstraint() ? ccName : ccColumn);
+        return;
+    }
+    for (int i = 0; i < rowCount_;) {
+        const Row& each = rows_[size_t(i)];
+        if (!each.cbMark->isHidden() && each.cbMark->isChecked())
+            removeRow(i, true);
+        else
+            ++i;
+    }
+    setCurrentWidget(buttonBarRow, RemoveConstraint);
+    clearMarkedRows();
+}
+
+// The editor-wide keys, seen ahead of the focused widget: true when the key
+// goes no further.
+bool ConstraintDefinitionControl::shortcutKey(const QKeyEvent* key)
+{
+    if (isReadOnly_)
+        return false;
+    if (key->key() == Qt::Key_Delete) {
+        if (!fraExpression_->isVisible())
+            removeMarkedConstraints();
+        return false;
+    }
+    if (key->modifiers() != Qt::ControlModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_C:
+        copyMarkedConstraints();
+        return false;
+    case Qt::Key_I:
+        emit ImportDefinition(QStringLiteral("Constraints"));
+        return true;
+    case Qt::Key_N:
+        newRow(rowCount_, true);
+        return true;
+    case Qt::Key_R:
+        if (!fraExpression_->isVisible())
+            removeMarkedConstraints();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- names ---
+
+void ConstraintDefinitionControl::nameEdited(int index)
+{
+    const Row& row = rows_[size_t(index)];
+    // The box shows the name in upper case while the table is not case
+    // sensitive; the definition gets what it shows.
+    const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+    Plinthos::constraint_setName(constraintOf(index), caseSensitive ? row.txtName->text() : row.txtName->text().toUpper());
+}
+
+void ConstraintDefinitionControl::checkConstraintName(int index)
+{
+    guarded(source, "checkConstraintName", [&] {
+        QLineEdit* name = rows_[size_t(index)].txtName;
+        Plinthos::constraint_setName(constraintOf(index), name->text());
+        if (rowCount_ == 1 || name->text().isEmpty())
+            return;
+        for (int i = 0; i < rowCount_; ++i) {
+            const QLineEdit* other = rows_[size_t(i)].txtName;
+            if (i == index || other->isHidden() || other->text().isEmpty() || other->text() != name->text())
+                continue;
+            TessaryUtil::messageBox(QStringLiteral("The entered constraint name already exists for this table."),
+                                    TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
+                                    QStringLiteral("Duplicate Constraint Name"));
+            name->setFocus();
+            name->selectAll();
+            return;
+        }
     });
 }
 
@@ -183,8 +310,9 @@ void ConstraintDefinitionControl::createRow(int index)
     row.cbMark = new QCheckBox(fraPicBox_);
     row.txtName = new QLineEdit(fraPicBox_);
     row.txtName->setAlignment(Qt::AlignCenter);
-    // Names are shown here; typing them is the name box's own business.
-    row.txtName->setReadOnly(true);
+    Common::upperCaseNameBox(
+        *row.txtName, [this] { return tableDef_ != 0 && Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
+        "txtName_Change");
     row.cbColumn = new QComboBox(fraPicBox_);
     row.tbToggleNot = new QToolButton(fraPicBox_);
     row.tbToggleNot->setCheckable(true);
@@ -225,6 +353,8 @@ void ConstraintDefinitionControl::connectRow(int index)
             [this, index](bool on) { guarded(source, "tbToggleNot_Click", [&] { notToggled(index, on); }); });
     connect(row.cbPredicate, &QComboBox::currentIndexChanged, this,
             [this, index] { guarded(source, "cbPredicate_Click", [&] { predicateChosen(index); }); });
+    connect(row.txtName, &QLineEdit::textEdited, this,
+            [this, index] { guarded(source, "txtName_Change", [&] { nameEdited(index); }); });
     connect(row.cbLogOp, &QComboBox::currentIndexChanged, this,
             [this, index] { guarded(source, "cbLogOp_Click", [&] { logOperatorChosen(index); }); });
 }
@@ -856,8 +986,24 @@ bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
                 emit popupTableMenu();
                 return true;
             }
+            case QEvent::FocusOut:
+                for (int i = 0; i < createdRows(); ++i) {
+                    // After the box has taken its leave: the check may give
+                    // it the focus back, with the name selected.
+                    if (watched == rows_[size_t(i)].txtName && !rows_[size_t(i)].txtName->isHidden())
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, i] {
+                                if (i < rowCount_ && rows_[size_t(i)].isFirstOfConstraint())
+                                    checkConstraintName(i);
+                            },
+                            Qt::QueuedConnection);
+                }
+                return false;
             case QEvent::KeyPress: {
                 const auto* key = static_cast<QKeyEvent*>(event);
+                if (shortcutKey(key))
+                    return true;
                 if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
                     predicateArrow_ = key->key();
                     return false;

@@ -87,6 +87,10 @@ public:
     void initializeConstraint(int row, std::int32_t constraint, std::int32_t condition);
     // The row's column list from the definition's complete columns.
     void updateColumnNames(int row);
+    // Copies every marked constraint to the end, names left empty.
+    void copyMarkedConstraints();
+    // Removes the marked constraints after asking.
+    void removeMarkedConstraints();
     // True when a visible mark is checked; otherwise says so.
     bool rowsMarked();
     void clearMarkedRows();
@@ -156,6 +160,12 @@ private:
     // Tab on a row's cells, in the editor's own order.
     bool cellTabKey(int index, int code, bool backward);
     bool buttonTabKey(int which, bool backward);
+    bool shortcutKey(const QKeyEvent* key);
+    // The copy of the constraint of lastRow, appended.
+    void copyConstraint();
+    void nameEdited(int index);
+    // Writes the row's name and warns of a name another constraint has.
+    void checkConstraintName(int index);
     bool expressionCellKey(int index, const QKeyEvent* key);
     void placeInputBox(int index);
     void boxStored(ConstraintExpressionBox::Exit exit);

@@ -846,3 +846,108 @@ TEST(ConstraintExpressionBox, TabAndShiftTabWalkEachLayoutAndLeaveItStoring)
         EXPECT_EQ(editor.ctl.currentRow(), 1);
     }
 }
+
+TEST(ConstraintDefinition, NamesAreWrittenOnEveryChangeAndADuplicateIsReportedWhenTheBoxIsLeft)
+{
+    Editor editor;
+    editor.load({"A"}, {{QStringLiteral("FIRST"), {{QStringLiteral("A")}}}, {QString(), {{QStringLiteral("A")}}}});
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    QLineEdit* name = ctl.row(1).txtName;
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("fir"));
+    name->setCursorPosition(1);
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EXPECT_EQ(name->text(), QStringLiteral("FXIR"));
+    EXPECT_EQ(name->cursorPosition(), 2);
+    const std::int32_t second = Plinthos::table_constraint(editor.def(), 1);
+    EXPECT_EQ(Plinthos::constraint_name(second), QStringLiteral("FXIR"));
+
+    name->setText(QStringLiteral("FIRST"));
+    ctl.row(1).cbColumn->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(editor.prompt.records().size(), 1);
+    EXPECT_EQ(editor.prompt.records().value(0).text,
+              QStringLiteral("The entered constraint name already exists for this table."));
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->selectedText(), QStringLiteral("FIRST"));
+    EXPECT_EQ(Plinthos::constraint_name(second), QStringLiteral("FIRST"));
+
+    editor.prompt.clear();
+    Plinthos::table_setCaseSensitive(editor.def(), 1);
+    ctl.row(0).txtName->setText(QStringLiteral("abc"));
+    name->setText(QStringLiteral("ABC"));
+    ctl.row(1).cbColumn->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.prompt.records().isEmpty());
+}
+
+TEST(ConstraintDefinition, CopiesOfMarkedConstraintsComeAtTheEndWithEmptyNamesAndTheirConditionsWhole)
+{
+    Editor editor;
+    const Constraint notLike = {QStringLiteral("PATTERN"),
+                                {{QStringLiteral("A"), QStringLiteral("LIKE"), QStringLiteral("'a!%' ESCAPE '!'"),
+                                  QStringLiteral("OR"), 1},
+                                 {QStringLiteral("B"), QStringLiteral("NULL"), QString(), QStringLiteral("<none>"), 0, 1}}};
+    editor.load({"A", "B", "C"}, {notLike, threeAndOne[1], threeAndOne[0]});
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    ctl.row(0).cbMark->setChecked(true);
+    ctl.row(3).cbMark->setChecked(true);
+    ctl.button(ConstraintDefinitionControl::CopyConstraint)->click();
+    const QStringList definition = editor.definition();
+    ASSERT_EQ(definition.size(), 6 + 5);
+    QStringList copies;
+    for (const QString& each : definition.mid(6))
+        copies << each.mid(4);
+    QStringList originals;
+    for (const QString& each : QStringList{definition[0], definition[1], definition[3], definition[4], definition[5]})
+        originals << each.mid(4);
+    EXPECT_EQ(copies, originals);
+    EXPECT_EQ(editor.rows()[6], QStringLiteral("3,0 [ ] |A|NOT LIKE|'a!%' ESCAPE '!'|OR"));
+    EXPECT_EQ(Plinthos::constraint_name(Plinthos::table_constraint(editor.def(), 3)), QString());
+    EXPECT_TRUE(ctl.row(6).txtExpression->isEnabled());
+    EXPECT_FALSE(ctl.row(7).txtExpression->isEnabled());
+    for (int row = 0; row < ctl.rowCount(); ++row)
+        EXPECT_FALSE(ctl.row(row).cbMark->isChecked());
+    EXPECT_TRUE(ctl.row(8).txtName->hasFocus());
+}
+
+TEST(ConstraintDefinition, ShortcutsActWithCtrlAloneAndDeleteWithAnyModifier)
+{
+    Editor editor;
+    editor.load({"A", "B", "C"}, {threeAndOne[1], threeAndOne[1], threeAndOne[1]});
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    QWidget* cell = ctl.row(0).cbColumn;
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ctl.rowCount(), 3);
+    QTest::keyClick(cell, Qt::Key_Delete);
+    EXPECT_EQ(editor.prompt.records().value(0).text, QStringLiteral("Please mark the rows first."));
+
+    ctl.row(1).cbMark->setChecked(true);
+    ctl.row(2).cbMark->setChecked(true);
+    editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+    QTest::keyClick(cell, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(ctl.rowCount(), 1);
+    QTest::keyClick(cell, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(ctl.rowCount(), 2);
+    EXPECT_TRUE(ctl.row(1).txtName->hasFocus());
+
+    ctl.row(0).cbMark->setChecked(true);
+    editor.prompt.clear();
+    ctl.row(0).cbPredicate->setFocus();
+    ctl.row(0).txtExpression->setFocus();
+    QTest::keyClick(ctl.row(0).txtExpression, Qt::Key_F2);
+    ASSERT_TRUE(ctl.expressionBox()->isVisible());
+    QTest::keyClick(ctl.expressionBox()->firstText(), Qt::Key_Delete);
+    QTest::keyClick(ctl.row(0).cbColumn, Qt::Key_Delete);
+    EXPECT_EQ(ctl.rowCount(), 2);
+    EXPECT_TRUE(editor.prompt.records().isEmpty());
+
+    QSignalSpy imports(&ctl, &ConstraintDefinitionControl::ImportDefinition);
+    ctl.setReadOnly(true);
+    QTest::keyClick(ctl.row(0).cbMark, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(imports.count(), 0);
+    ctl.setReadOnly(false);
+    QTest::keyClick(ctl.row(0).cbMark, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(imports.count(), 1);
+}
