@@ -951,3 +951,39 @@ TEST(ConstraintDefinition, ShortcutsActWithCtrlAloneAndDeleteWithAnyModifier)
     QTest::keyClick(ctl.row(0).cbMark, Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(imports.count(), 1);
 }
+
+TEST(ConstraintDefinition, TheButtonsTabInARingThatLeavesTheEditorOrInAlterModeReturnsToTheFirstRow)
+{
+    for (std::int32_t mode : {1, 3}) {
+        Editor editor;
+        editor.load({"A", "B"}, {threeAndOne[1]}, mode);
+        ConstraintDefinitionControl& ctl = editor.ctl;
+        QSignalSpy leaving(&ctl, &ConstraintDefinitionControl::ResetFocus);
+        ctl.button(ConstraintDefinitionControl::NewConstraint)->setFocus();
+        QStringList walk;
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walk << QApplication::focusWidget()->objectName();
+        }
+        if (mode == 3) {
+            EXPECT_EQ(walk, QStringList({"cmdCopyConstraint", "cmdImportConstraint", "cmdRemoveConstraint", "cbColumn_0"}));
+            EXPECT_EQ(leaving.count(), 0);
+        } else {
+            EXPECT_EQ(walk.mid(0, 3), QStringList({"cmdCopyConstraint", "cmdImportConstraint", "cmdRemoveConstraint"}));
+            EXPECT_EQ(leaving.count(), 1);
+        }
+        ctl.button(ConstraintDefinitionControl::NewConstraint)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), ctl.row(0).cbLogOp);
+    }
+}
+
+TEST(ConstraintDefinition, EnteringTheTabListsTheColumnsAsTheyAreNow)
+{
+    Editor editor;
+    editor.load({"A", "B"}, {{QString(), {{QStringLiteral("B")}}}});
+    Plinthos::table_removeColumn(editor.def(), 1);
+    editor.ctl.enterFocusForward();
+    EXPECT_EQ(editor.ctl.row(0).cbColumn->count(), 1);
+    EXPECT_EQ(editor.ctl.row(0).cbColumn->currentIndex(), -1);
+}
