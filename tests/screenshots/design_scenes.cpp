@@ -3,6 +3,7 @@
 
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
+#include "controls/design/table/constraintdefinition.h"
 #include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -47,10 +48,10 @@ const SceneRegistration shownSynonym("synonymdefinition-shown", [](SceneContext&
     return context.shoot(control);
 });
 
-// A new table's constraints tab with two check constraints, the first of
-// two conditions.
-const SceneRegistration tableConstraints("tabledefinition-constraints", [](SceneContext& context) {
-    TessaryCDCon::TableDefinition control;
+// A new table ORDERS on its constraints tab with two check constraints, the
+// first of two conditions.
+void showOrdersConstraints(TessaryCDCon::TableDefinition& control, SceneContext& context)
+{
     hostControl(control, context);
     const std::int32_t table = control.tableDef();
     Plinthos::table_reset(table);
@@ -85,6 +86,20 @@ const SceneRegistration tableConstraints("tabledefinition-constraints", [](Scene
     control.columnEditor()->hide();
     control.constraintEditor()->show();
     control.resize(900, 440);
+}
+
+const SceneRegistration tableConstraints("tabledefinition-constraints", [](SceneContext& context) {
+    TessaryCDCon::TableDefinition control;
+    showOrdersConstraints(control, context);
+    return context.shoot(control);
+});
+
+// The same with the expression box open on the BETWEEN condition.
+const SceneRegistration tableConstraintsBox("tabledefinition-constraints-box", [](SceneContext& context) {
+    TessaryCDCon::TableDefinition control;
+    showOrdersConstraints(control, context);
+    context.show(control);
+    static_cast<TessaryCDCon::ConstraintDefinitionControl*>(control.constraintEditor())->showInputBox(1);
     return context.shoot(control);
 });
 

@@ -3,6 +3,7 @@
 #include "controls/design/reporter.h"
 #include "util/twips.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -53,7 +54,10 @@ ConstraintExpressionBox::ConstraintExpressionBox(QWidget* parent) : QFrame(paren
     fraExpressionFrame_ = new QFrame(this);
     fraExpressionFrame_->setObjectName(QStringLiteral("fraExpressionFrame"));
     fraExpressionFrame_->setAutoFillBackground(true);
-    fraExpressionFrame_->setPalette(parent ? parent->palette() : QPalette());
+    // The box's own colour shows only as its border.
+    QPalette inner = palette();
+    inner.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    fraExpressionFrame_->setPalette(inner);
     fraType_ = new QGroupBox(QStringLiteral("Type"), fraExpressionFrame_);
     fraType_->setObjectName(QStringLiteral("fraType"));
     typeGroup_ = new QButtonGroup(this);
@@ -78,6 +82,10 @@ ConstraintExpressionBox::ConstraintExpressionBox(QWidget* parent) : QFrame(paren
     txtExprText1_->setObjectName(QStringLiteral("txtExprText1"));
     txtExprText2_ = new QPlainTextEdit(fraExprText_);
     txtExprText2_->setObjectName(QStringLiteral("txtExprText2"));
+    for (QPlainTextEdit* text : {txtExprText1_, txtExprText2_}) {
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     lblBetween_ = new QLabel(QStringLiteral("BETWEEN"), fraExprText_);
     lblAnd_ = new QLabel(QStringLiteral("AND"), fraExprText_);
     chkSounds_ = new QCheckBox(QStringLiteral("Sounds"), fraExprText_);
