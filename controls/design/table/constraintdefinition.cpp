@@ -816,6 +816,18 @@ void ConstraintDefinitionControl::enterFocusBackward()
     });
 }
 
+void ConstraintDefinitionControl::enterFocusAfterWarning(int row, int code)
+{
+    guarded(source, "enterFocusAfterWarning", [&] {
+        static constexpr std::array<int, 3> cells = {ccColumn, ccPredicate, ccExpression};
+        if (code < 1 || code > 3)
+            return;
+        QWidget* cell = rows_.at(size_t(row)).cell(cells[size_t(code) - 1]);
+        if (!cell->isHidden())
+            cell->setFocus();
+    });
+}
+
 void ConstraintDefinitionControl::makeConstraintNamesUpperCase()
 {
     guarded(source, "makeConstraintNamesUpperCase", [&] {

@@ -50,6 +50,9 @@ public:
     // from the columns as they are now.
     void enterFocusForward() override;
     void enterFocusBackward() override;
+    // After the host's warning of an incomplete line: code 1 focuses the
+    // row's column, 2 its predicate, 3 its expression; others nothing.
+    void enterFocusAfterWarning(int row, int code);
     // Row `index` lists the columns anew and chooses `column`.
     void columnNameChanged(int index, const QString& column) override;
     // Names and column lists shown in upper case; the definition keeps its

@@ -987,3 +987,26 @@ TEST(ConstraintDefinition, EnteringTheTabListsTheColumnsAsTheyAreNow)
     EXPECT_EQ(editor.ctl.row(0).cbColumn->count(), 1);
     EXPECT_EQ(editor.ctl.row(0).cbColumn->currentIndex(), -1);
 }
+
+TEST(ConstraintDefinition, AfterTheWarningOfAnIncompleteLineTheFocusGoesToTheCellNamed)
+{
+    Editor editor;
+    editor.load({"A"}, {threeAndOne[1]});
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    // The rebuild closed the expression box: the cell's first focus only
+    // rearms it.
+    const std::pair<int, QWidget*> cases[] = {
+        {1, ctl.row(0).cbColumn}, {2, ctl.row(0).cbPredicate}, {3, ctl.row(0).txtExpression}};
+    for (const auto& [code, focused] : cases) {
+        ctl.button(ConstraintDefinitionControl::NewConstraint)->setFocus();
+        ctl.enterFocusAfterWarning(0, code);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), focused) << code;
+    }
+    for (int code : {0, 4}) {
+        ctl.button(ConstraintDefinitionControl::NewConstraint)->setFocus();
+        ctl.enterFocusAfterWarning(0, code);
+        EXPECT_TRUE(ctl.button(ConstraintDefinitionControl::NewConstraint)->hasFocus()) << code;
+    }
+    EXPECT_TRUE(editor.prompt.records().isEmpty());
+}
