@@ -4,7 +4,7 @@
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "controls/design/table/columndefinition.h"
-#include "controls/design/table/inerteditors.h"
+#include "controls/design/table/constraintdefinition.h"
 #include "controls/design/table/miscdefinition.h"
 #include "controls/design/table/refintegritydefinition.h"
 #include "dblayer/connection.h"
@@ -65,7 +65,7 @@ TableDefinition::Parts TableDefinition::standardParts()
     return {
         Plinthos::table_new,
         [](QWidget* page) { return new ColumnDefinitionControl(page); },
-        [](QWidget* page) { return new InertConstraintDefinition(page); },
+        [](QWidget* page) { return new ConstraintDefinitionControl(page); },
         [](QWidget* page) { return new RefIntegrityDefinitionControl(page); },
         [](QWidget* page) { return new MiscDefinitionControl(page); },
     };

@@ -79,6 +79,8 @@ public:
     virtual void columnNameChanged(int index, const QString& column) = 0;
     virtual void makeConstraintNamesUpperCase() = 0;
     virtual void updateConstraintDefinition() = 0;
+    // After the first rebuild of a table being altered.
+    virtual void initializeAlterTable() = 0;
 
 signals:
     void popupTableMenu();

@@ -71,6 +71,7 @@ public:
     }
     void makeConstraintNamesUpperCase() override { record("makeConstraintNamesUpperCase"); }
     void updateConstraintDefinition() override { record("updateConstraintDefinition"); }
+    void initializeAlterTable() override { record("initializeAlterTable"); }
 };
 
 class FakeRefIntegrityDefinition : public Recording<TessaryCDCon::RefIntegrityDefinition> {

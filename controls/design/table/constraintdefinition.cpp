@@ -1,0 +1,1260 @@
+#include "controls/design/table/constraintdefinition.h"
+
+#include "controls/design/common.h"
+#include "controls/design/reporter.h"
+#include "platform/plinthos/plinthos.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace TessaryCDCon {
+
+using namespace ConstraintRows;
+
+namespace {
+
+constexpr char source[] = "Tessary.ConstraintDefinitionControl";
+
+// Design places, twips.
+constexpr std::int32_t rowGap = 150;
+constexpr std::int32_t firstRowTop = 150;
+constexpr std::int32_t labelTop = 120;
+constexpr std::int32_t labelHeight = 255;
+constexpr std::int32_t pictureTop = 400;
+constexpr std::int32_t pictureGap = 500;
+constexpr std::int32_t lowestPicture = 100;
+constexpr std::int32_t buttonBarHeight = 495;
+constexpr std::int32_t buttonTop = 60;
+constexpr std::int32_t buttonHeight = 375;
+
+// The NOT toggle's picture: a negation sign.
+QIcon notPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(2, 6, 13, 6);
+    painter.drawLine(13, 6, 13, 11);
+    return QIcon(picture);
+}
+
+int roundedTwips(double twips)
+{
+    return int(std::lround(twips));
+}
+
+}  // namespace
+
+ConstraintDefinitionControl::ConstraintDefinitionControl(QWidget* parent) : ConstraintDefinition(parent)
+{
+    guarded(source, "UserControl_Initialize", [&] {
+        buildForm();
+        buildButtons();
+        rows_.reserve(16);
+        createRow(0);
+        placeRow(0, firstRowTop);
+        setRowVisible(0, true);
+        // A row's NOT toggle waits for the row's first initialisation.
+        rows_[0].tbToggleNot->setEnabled(false);
+        const std::int32_t scrollBarWidth =
+            TessaryUtil::Twips::fromPixelsX(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        sbVert_->setFixedWidth(TessaryUtil::Twips::toPixelsX(scrollBarWidth));
+        sbVert_->setSingleStep(cellPlaces_[ccName].height + rowGap);
+        setContentHeight(firstRowTop + cellPlaces_[ccName].height + rowGap);
+        initialized_ = true;
+    });
+}
+
+ConstraintDefinitionControl::~ConstraintDefinitionControl() = default;
+
+void ConstraintDefinitionControl::buildForm()
+{
+    setAcceptDrops(true);
+    const std::array<QString, 4> captions = {QStringLiteral("Name"), QStringLiteral("Column"),
+                                             QStringLiteral("Predicate"), QStringLiteral("Expression")};
+    const std::array<const char*, 4> names = {"lblName", "lblColumn", "lblPredicate", "lblExpression"};
+    for (size_t i = 0; i < labels_.size(); ++i) {
+        labels_[i] = new QLabel(captions[i], this);
+        labels_[i]->setObjectName(QLatin1String(names[i]));
+        labels_[i]->setAlignment(Qt::AlignCenter);
+        QFont bold = labels_[i]->font();
+        bold.setBold(true);
+        labels_[i]->setFont(bold);
+        watchDrops(labels_[i]);
+    }
+    picConstraintDefinition_ = new QWidget(this);
+    picConstraintDefinition_->setObjectName(QStringLiteral("picConstraintDefinition"));
+    watchDrops(picConstraintDefinition_);
+    fraPicBox_ = new QWidget(picConstraintDefinition_);
+    fraPicBox_->setObjectName(QStringLiteral("fraPicBox"));
+    watchDrops(fraPicBox_);
+    sbVert_ = new QScrollBar(Qt::Vertical, this);
+    sbVert_->setObjectName(QStringLiteral("sbVert"));
+    sbVert_->setMaximum(0);
+    connect(sbVert_, &QScrollBar::valueChanged, this,
+            [this](int value) { guarded(source, "sbVert_Change", [&] { scrolled(value); }); });
+    fraFrame_ = new QFrame(this);
+    fraFrame_->setObjectName(QStringLiteral("fraFrame"));
+    fraExpression_ = new ConstraintExpressionBox(this);
+    connect(fraExpression_, &ConstraintExpressionBox::cancelled, this, [this] {
+        guarded(source, "fraExpression_Cancel", [&] {
+            rows_.at(size_t(lastRow_)).txtExpression->setText(expressionBefore_);
+            closeInputBox();
+        });
+    });
+    connect(fraExpression_, &ConstraintExpressionBox::stored, this,
+            [this](ConstraintExpressionBox::Exit exit) { guarded(source, "fraExpression_Store", [&] { boxStored(exit); }); });
+
+    // Design widths until the first layout; heights stay.
+    cellPlaces_[ccMark] = {60, 255, 315};
+    cellPlaces_[ccName] = {375, 2000, 330};
+    cellPlaces_[ccColumn] = {2435, 2000, 315};
+    cellPlaces_[ccNot] = {4495, 315, 315};
+    cellPlaces_[ccPredicate] = {4810, 1800, 315};
+    cellPlaces_[ccExpression] = {6670, 2000, 330};
+    cellPlaces_[ccLogOp] = {8730, 1000, 315};
+}
+
+void ConstraintDefinitionControl::buildButtons()
+{
+    const std::array<QString, 4> captions = {QStringLiteral("&New Constraint"), QStringLiteral("&Copy Constraint"),
+                                             QStringLiteral("&Import Constraint"),
+                                             QStringLiteral("&Remove Constraint")};
+    const std::array<const char*, 4> names = {"cmdNewConstraint", "cmdCopyConstraint", "cmdImportConstraint",
+                                              "cmdRemoveConstraint"};
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i] = new QPushButton(captions[i], fraFrame_);
+        buttons_[i]->setObjectName(QLatin1String(names[i]));
+        buttons_[i]->installEventFilter(this);
+    }
+    connect(buttons_[NewConstraint], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdNewConstraint_Click", [&] { newRow(rowCount_, true); }); });
+    connect(buttons_[ImportConstraint], &QPushButton::clicked, this, [this] {
+        guarded(source, "cmdImportConstraint_Click", [&] { emit ImportDefinition(QStringLiteral("Constraints")); });
+    });
+    connect(buttons_[CopyConstraint], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdCopyConstraint_Click", [&] { copyMarkedConstraints(); }); });
+    connect(buttons_[RemoveConstraint], &QPushButton::clicked, this,
+            [this] { guarded(source, "cmdRemoveConstraint_Click", [&] { removeMarkedConstraints(); }); });
+}
+
+// --- the commands ---
+
+void ConstraintDefinitionControl::copyMarkedConstraints()
+{
+    if (!rowsMarked())
+        return;
+    const int count = rowCount_;
+    for (int i = 0; i < count; ++i) {
+        const QCheckBox* mark = rows_[size_t(i)].cbMark;
+        if (!mark->isHidden() && mark->isChecked()) {
+            lastRow_ = i;
+            copyConstraint();
+        }
+    }
+    clearMarkedRows();
+}
+
+void ConstraintDefinitionControl::copyConstraint()
+{
+    guarded(source, "copyConstraint", [&] {
+        const std::int32_t original = constraintOf(lastRow_);
+        newRow(rowCount_, true);
+        const int first = rowCount_ - 1;
+        const std::int32_t copy = constraintOf(first);
+        for (std::int32_t k = 0; k < Plinthos::constraint_conditionCount(original); ++k) {
+            if (k > 0)
+                newRow(rowCount_, false);
+            const int r = rowCount_ - 1;
+            const std::int32_t from = Plinthos::constraint_condition(original, k);
+            const std::int32_t to = Plinthos::constraint_condition(copy, k);
+            Row& row = rowAt(r);
+            {
+                const QSignalBlocker columnBlocker(row.cbColumn);
+                const QSignalBlocker notBlocker(row.tbToggleNot);
+                const QSignalBlocker predicateBlocker(row.cbPredicate);
+                const QSignalBlocker logOpBlocker(row.cbLogOp);
+                row.txtName->clear();
+                setComboboxEntry(*row.cbColumn, Plinthos::condition_column(from));
+                row.tbToggleNot->setChecked(Plinthos::condition_notOperator(from) == 1);
+                setComboboxEntry(*row.cbPredicate, Plinthos::condition_predicate(from));
+                row.txtExpression->setText(Plinthos::condition_expression(from));
+                setComboboxEntry(*row.cbLogOp, Plinthos::condition_logOperator(from));
+            }
+            const PredicateGroup group = predicateGroup(row.cbPredicate->currentIndex());
+            Plinthos::condition_setColumn(to, Plinthos::condition_column(from));
+            Plinthos::condition_setNotOperator(to, Plinthos::condition_notOperator(from));
+            Plinthos::condition_setPredicate(to, Plinthos::condition_predicate(from));
+            Plinthos::condition_setExpression(to, Plinthos::condition_expression(from));
+            Plinthos::condition_setNoExpression(
+                to, group == PredicateGroup::Comparison || group == PredicateGroup::ValueForm ? 0 : 1);
+            Plinthos::condition_setLogOperator(to, Plinthos::condition_logOperator(from));
+            enableByPredicate(r);
+        }
+        rowAt(first).txtName->setFocus();
+        rowAt(first).txtName->selectAll();
+    });
+}
+
+void ConstraintDefinitionControl::removeMarkedConstraints()
+{
+    if (!rowsMarked())
+        return;
+    const auto answer = TessaryUtil::messageBox(
+        QStringLiteral("Do you really want to delete the current constraint definition?"),
+        TessaryUtil::PromptButtons::YesNo, TessaryUtil::PromptIcon::NoIcon, QStringLiteral("Confirmation"));
+    if (answer != TessaryUtil::PromptAnswer::Yes) {
+        const Row& last = rows_.at(size_t(lastRow_));
+        focusCell(lastRow_, last.isFirstOfConstraint() ? ccName : ccColumn);
+        return;
+    }
+    for (int i = 0; i < rowCount_;) {
+        const Row& each = rows_[size_t(i)];
+        if (!each.cbMark->isHidden() && each.cbMark->isChecked())
+            removeRow(i, true);
+        else
+            ++i;
+    }
+    setCurrentWidget(buttonBarRow, RemoveConstraint);
+    clearMarkedRows();
+}
+
+// The editor-wide keys, seen ahead of the focused widget: true when the key
+// goes no further.
+bool ConstraintDefinitionControl::shortcutKey(const QKeyEvent* key)
+{
+    if (isReadOnly_)
+        return false;
+    if (key->key() == Qt::Key_Delete) {
+        if (!fraExpression_->isVisible())
+            removeMarkedConstraints();
+        return false;
+    }
+    if (key->modifiers() != Qt::ControlModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_C:
+        copyMarkedConstraints();
+        return false;
+    case Qt::Key_I:
+        emit ImportDefinition(QStringLiteral("Constraints"));
+        return true;
+    case Qt::Key_N:
+        newRow(rowCount_, true);
+        return true;
+    case Qt::Key_R:
+        if (!fraExpression_->isVisible())
+            removeMarkedConstraints();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// --- names ---
+
+void ConstraintDefinitionControl::nameEdited(int index)
+{
+    const Row& row = rows_[size_t(index)];
+    // The box shows the name in upper case while the table is not case
+    // sensitive; the definition gets what it shows.
+    const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+    Plinthos::constraint_setName(constraintOf(index), caseSensitive ? row.txtName->text() : row.txtName->text().toUpper());
+}
+
+void ConstraintDefinitionControl::checkConstraintName(int index)
+{
+    guarded(source, "checkConstraintName", [&] {
+        QLineEdit* name = rows_[size_t(index)].txtName;
+        Plinthos::constraint_setName(constraintOf(index), name->text());
+        if (rowCount_ == 1 || name->text().isEmpty())
+            return;
+        for (int i = 0; i < rowCount_; ++i) {
+            const QLineEdit* other = rows_[size_t(i)].txtName;
+            if (i == index || other->isHidden() || other->text().isEmpty() || other->text() != name->text())
+                continue;
+            TessaryUtil::messageBox(QStringLiteral("The entered constraint name already exists for this table."),
+                                    TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation,
+                                    QStringLiteral("Duplicate Constraint Name"));
+            name->setFocus();
+            name->selectAll();
+            return;
+        }
+    });
+}
+
+// --- rows ---
+
+void ConstraintDefinitionControl::createRow(int index)
+{
+    Row row;
+    row.cbMark = new QCheckBox(fraPicBox_);
+    row.txtName = new QLineEdit(fraPicBox_);
+    row.txtName->setAlignment(Qt::AlignCenter);
+    Common::upperCaseNameBox(
+        *row.txtName, [this] { return tableDef_ != 0 && Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
+        "txtName_Change");
+    row.cbColumn = new QComboBox(fraPicBox_);
+    row.tbToggleNot = new QToolButton(fraPicBox_);
+    row.tbToggleNot->setCheckable(true);
+    row.tbToggleNot->setIcon(notPicture());
+    row.tbToggleNot->setToolTip(QStringLiteral("NOT"));
+    row.cbPredicate = new QComboBox(fraPicBox_);
+    row.txtExpression = new QLineEdit(fraPicBox_);
+    row.txtExpression->setAlignment(Qt::AlignCenter);
+    row.txtExpression->setReadOnly(true);
+    row.cbLogOp = new QComboBox(fraPicBox_);
+    const std::array<const char*, cellCount> names = {"cbMark",      "txtName",       "cbColumn", "tbToggleNot",
+                                                      "cbPredicate", "txtExpression", "cbLogOp"};
+    for (int code = 0; code < cellCount; ++code) {
+        QWidget* cell = row.cell(code);
+        cell->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(names[size_t(code)])).arg(index));
+        cell->hide();
+        watchDrops(cell);
+        if (code != ccMark)
+            cell->setEnabled(!isReadOnly_);
+    }
+    if (!rows_.empty()) {
+        for (int code : {ccName, ccColumn, ccExpression})
+            row.cell(code)->setFont(rows_[0].cell(code)->font());
+    }
+    row.cbPredicate->view()->installEventFilter(this);
+    row.cbPredicate->view()->viewport()->installEventFilter(this);
+    rows_.push_back(row);
+    connectRow(index);
+    layoutRow(index);
+}
+
+void ConstraintDefinitionControl::connectRow(int index)
+{
+    const Row& row = rows_[size_t(index)];
+    connect(row.cbColumn, &QComboBox::currentIndexChanged, this,
+            [this, index] { guarded(source, "cbColumn_Click", [&] { columnChosen(index); }); });
+    connect(row.tbToggleNot, &QToolButton::toggled, this,
+            [this, index](bool on) { guarded(source, "tbToggleNot_Click", [&] { notToggled(index, on); }); });
+    connect(row.cbPredicate, &QComboBox::currentIndexChanged, this,
+            [this, index] { guarded(source, "cbPredicate_Click", [&] { predicateChosen(index); }); });
+    connect(row.txtName, &QLineEdit::textEdited, this,
+            [this, index] { guarded(source, "txtName_Change", [&] { nameEdited(index); }); });
+    connect(row.cbLogOp, &QComboBox::currentIndexChanged, this,
+            [this, index] { guarded(source, "cbLogOp_Click", [&] { logOperatorChosen(index); }); });
+}
+
+void ConstraintDefinitionControl::placeRow(int index, std::int32_t top)
+{
+    rowAt(index).top = top;
+    layoutRow(index);
+}
+
+void ConstraintDefinitionControl::layoutRow(int index)
+{
+    const Row& row = rows_[size_t(index)];
+    for (int code = 0; code < cellCount; ++code) {
+        const CellPlace& place = cellPlaces_[size_t(code)];
+        row.cell(code)->setGeometry(TessaryUtil::Twips::toPixels(place.left, row.top, place.width, place.height));
+    }
+}
+
+std::int32_t ConstraintDefinitionControl::nextRowTop(int index) const
+{
+    return rows_[size_t(index)].top + cellPlaces_[ccColumn].height + rowGap;
+}
+
+void ConstraintDefinitionControl::setRowVisible(int index, bool firstOfConstraint)
+{
+    const Row& row = rows_[size_t(index)];
+    for (QWidget* cell : row.cells())
+        cell->show();
+    row.cbMark->setHidden(!firstOfConstraint);
+    row.txtName->setHidden(!firstOfConstraint);
+}
+
+void ConstraintDefinitionControl::hideRow(int index)
+{
+    for (QWidget* cell : rows_[size_t(index)].cells())
+        cell->hide();
+}
+
+void ConstraintDefinitionControl::newRow(int row, bool newConstraint)
+{
+    guarded(source, "newRow", [&] {
+        const int n = rowCount_;
+        if (createdRows() <= n)
+            createRow(n);
+        placeRow(n, nextRowTop(n - 1));
+        setRowVisible(n, newConstraint);
+        functionColumns_.resize(std::max(functionColumns_.size(), size_t(n) + 1));
+        if (newConstraint) {
+            functionColumns_[size_t(row)].clear();
+            const std::int32_t constraint = Plinthos::table_addConstraint(tableDef_);
+            Plinthos::constraint_addCondition(constraint);
+            initializeConstraint(row, Plinthos::table_constraintCount(tableDef_) - 1, 0);
+            setCurrentWidget(row, ccName);
+        } else {
+            const auto [c, k] = readAddress(rows_[size_t(row - 1)].address);
+            Plinthos::constraint_addCondition(Plinthos::table_constraint(tableDef_, c));
+            if (row < n) {
+                initializeConstraint(n, c, k + 1);
+                for (int w = n - 1; w >= row; --w)
+                    shiftRow(w, w + 1);
+                rowAt(row).cbMark->hide();
+                rowAt(row).txtName->hide();
+            }
+            rows_[size_t(row)].cbColumn->setFocus();
+            setCurrentWidget(row, ccColumn);
+            functionColumns_[size_t(row)].clear();
+            initializeConstraint(row, c, k + 1);
+        }
+        setContentHeight(nextRowTop(n));
+        const std::int32_t maximum = sbVert_->maximum();
+        if (createdRows() == n + 1 && maximum > 0 && rows_[size_t(n)].top > maximum)
+            sbVert_->setValue(maximum);
+        rowCount_ = n + 1;
+        if (newConstraint) {
+            Row& added = rowAt(n);
+            added.cbMark->setEnabled(true);
+            added.txtName->setEnabled(true);
+            added.txtName->setFocus();
+            added.txtName->selectAll();
+        }
+    });
+}
+
+void ConstraintDefinitionControl::initializeConstraint(int row, std::int32_t constraint, std::int32_t condition)
+{
+    guarded(source, "initializeConstraint", [&] {
+        const std::int32_t c = Plinthos::table_constraint(tableDef_, constraint);
+        const std::int32_t k = Plinthos::constraint_condition(c, condition);
+        Row& target = rowAt(row);
+        target.cbMark->setChecked(false);
+        target.txtName->setText(QString());
+        target.address = address(constraint, condition);
+        if (condition == 0)
+            Plinthos::constraint_setName(c, QString());
+        updateColumnNames(row);
+        {
+            const QSignalBlocker blocker(target.cbColumn);
+            target.cbColumn->setCurrentIndex(-1);
+        }
+        Plinthos::condition_setColumn(k, QString());
+        {
+            const QSignalBlocker blocker(target.tbToggleNot);
+            target.tbToggleNot->setChecked(false);
+        }
+        target.tbToggleNot->setEnabled(!isReadOnly_);
+        Plinthos::condition_setNotOperator(k, 0);
+        fillList(*target.cbPredicate, predicateEntries());
+        Plinthos::condition_setPredicate(k, QString());
+        target.txtExpression->setText(QString());
+        target.txtExpression->setEnabled(false);
+        Plinthos::condition_setExpression(k, QString());
+        Plinthos::condition_setNoExpression(k, 0);
+        fillList(*target.cbLogOp, logOperatorEntries());
+        {
+            const QSignalBlocker blocker(target.cbLogOp);
+            target.cbLogOp->setCurrentIndex(0);
+        }
+        Plinthos::condition_setLogOperator(k, noLogOperator);
+    });
+}
+
+void ConstraintDefinitionControl::updateColumnNames(int row)
+{
+    guarded(source, "updateColumnNames", [&] {
+        const std::int32_t count = Plinthos::table_columnCount(tableDef_);
+        if (count == 0)
+            return;
+        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+        QStringList names;
+        for (std::int32_t j = 0; j < count; ++j) {
+            const std::int32_t column = Plinthos::table_column(tableDef_, j);
+            const QString name = Plinthos::column_name(column);
+            if (!name.isEmpty() && !Plinthos::column_dataType(column).isEmpty())
+                names.append(caseSensitive ? name : name.toUpper());
+        }
+        if (size_t(row) < functionColumns_.size() && !functionColumns_[size_t(row)].isEmpty())
+            names.append(functionColumns_[size_t(row)]);
+        fillList(*rowAt(row).cbColumn, names);
+    });
+}
+
+void ConstraintDefinitionControl::shiftRow(int from, int to)
+{
+    copyRow(rows_[size_t(from)], rowAt(to));
+    if (size_t(std::max(from, to)) < functionColumns_.size())
+        functionColumns_[size_t(to)] = functionColumns_[size_t(from)];
+    enableByPredicate(to);
+}
+
+void ConstraintDefinitionControl::enableByPredicate(int index)
+{
+    if (isReadOnly_)
+        return;
+    const Row& row = rows_[size_t(index)];
+    const PredicateGroup group = predicateGroup(row.cbPredicate->currentIndex());
+    row.tbToggleNot->setEnabled(group != PredicateGroup::Comparison);
+    row.txtExpression->setEnabled(group == PredicateGroup::Comparison || group == PredicateGroup::ValueForm);
+}
+
+void ConstraintDefinitionControl::removeRow(int& row, bool wholeConstraint)
+{
+    guarded(source, "RemoveRow", [&] {
+        if (rowCount_ == 1) {
+            initializeConstraint(0, 0, 0);
+            return;
+        }
+        const auto [c, k] = readAddress(rows_[size_t(row)].address);
+        if (wholeConstraint) {
+            while (row > 0 && !rows_[size_t(row)].isFirstOfConstraint())
+                --row;
+        }
+        do {
+            for (int i = row; i <= rowCount_ - 2; ++i)
+                shiftRow(i + 1, i);
+            if (rowCount_ > 1)
+                hideRow(rowCount_ - 1);
+            --rowCount_;
+        } while (row <= rowCount_ - 1 && !rows_[size_t(row)].isFirstOfConstraint());
+
+        const std::int32_t constraint = Plinthos::table_constraint(tableDef_, c);
+        if (!wholeConstraint) {
+            for (std::int32_t count = Plinthos::constraint_conditionCount(constraint); count > k; --count)
+                Plinthos::constraint_removeCondition(constraint, k);
+        } else {
+            if (Plinthos::table_constraintCount(tableDef_) == 1) {
+                while (Plinthos::constraint_conditionCount(constraint) > 0)
+                    Plinthos::constraint_removeCondition(constraint, 0);
+                Plinthos::constraint_addCondition(constraint);
+            } else {
+                Plinthos::table_removeConstraint(tableDef_, c);
+            }
+            for (int i = row; i <= rowCount_ && i < createdRows(); ++i) {
+                const auto [rowConstraint, rowCondition] = readAddress(rows_[size_t(i)].address);
+                rowAt(i).address = address(rowConstraint - 1, rowCondition);
+            }
+        }
+        if (rowCount_ == 0) {
+            setRowVisible(0, true);
+            rowCount_ = 1;
+            initializeConstraint(0, 0, 0);
+        }
+        setContentHeight(nextRowTop(rowCount_ - 1));
+    });
+}
+
+// --- the cells ---
+
+std::int32_t ConstraintDefinitionControl::constraintOf(int index) const
+{
+    return Plinthos::table_constraint(tableDef_, readAddress(rows_.at(size_t(index)).address).first);
+}
+
+std::int32_t ConstraintDefinitionControl::conditionOf(int index) const
+{
+    return Plinthos::constraint_condition(constraintOf(index), readAddress(rows_.at(size_t(index)).address).second);
+}
+
+void ConstraintDefinitionControl::columnChosen(int index)
+{
+    Plinthos::condition_setColumn(conditionOf(index), rows_[size_t(index)].cbColumn->currentText());
+}
+
+void ConstraintDefinitionControl::notToggled(int index, bool on)
+{
+    Plinthos::condition_setNotOperator(conditionOf(index), on ? 1 : 0);
+}
+
+void ConstraintDefinitionControl::predicateChosen(int index)
+{
+    if (isReadOnly_)
+        return;
+    const Row& row = rows_[size_t(index)];
+    const std::int32_t condition = conditionOf(index);
+    const QString before = Plinthos::condition_predicate(condition);
+    const QString shown = row.cbPredicate->currentText();
+    if (before == shown)
+        return;
+    Plinthos::condition_setPredicate(condition, shown.trimmed());
+    const int position = row.cbPredicate->currentIndex();
+    switch (predicateGroup(position)) {
+    case PredicateGroup::Comparison:
+        row.tbToggleNot->setChecked(false);
+        row.tbToggleNot->setEnabled(false);
+        Plinthos::condition_setNotOperator(condition, 0);
+        row.txtExpression->setEnabled(true);
+        Plinthos::condition_setNoExpression(condition, 0);
+        if (!isComparison(before)) {
+            row.txtExpression->clear();
+            Plinthos::condition_setExpression(condition, QString());
+        }
+        break;
+    case PredicateGroup::NoExpression:
+    case PredicateGroup::ValueForm: {
+        const bool takesExpression = predicateGroup(position) == PredicateGroup::ValueForm;
+        row.tbToggleNot->setEnabled(true);
+        row.txtExpression->setEnabled(takesExpression);
+        row.txtExpression->clear();
+        Plinthos::condition_setExpression(condition, QString());
+        Plinthos::condition_setNoExpression(condition, takesExpression ? 0 : 1);
+        break;
+    }
+    case PredicateGroup::Separator:
+    case PredicateGroup::None:
+        if (position <= 0 || position >= row.cbPredicate->count())
+            return;
+        if (predicateArrow_ == Qt::Key_Up) {
+            row.cbPredicate->setCurrentIndex(position - 1);
+            return;
+        }
+        if (predicateArrow_ == Qt::Key_Down) {
+            row.cbPredicate->setCurrentIndex(position + 1);
+            return;
+        }
+        row.tbToggleNot->setChecked(false);
+        Plinthos::condition_setNotOperator(condition, 0);
+        row.cbPredicate->setCurrentIndex(-1);
+        Plinthos::condition_setPredicate(condition, QString());
+        row.txtExpression->setEnabled(false);
+        row.txtExpression->clear();
+        Plinthos::condition_setExpression(condition, QString());
+        Plinthos::condition_setNoExpression(condition, 1);
+        break;
+    }
+}
+
+void ConstraintDefinitionControl::logOperatorChosen(int index)
+{
+    if (!initialized_)
+        return;
+    const QString chosen = rows_[size_t(index)].cbLogOp->currentText();
+    Plinthos::condition_setLogOperator(conditionOf(index), chosen);
+    if (chosen != noLogOperator && logOpBefore_ == noLogOperator) {
+        newRow(index + 1, false);
+    } else if (chosen == noLogOperator && logOpBefore_ != noLogOperator) {
+        int next = index + 1;
+        removeRow(next, false);
+    }
+    logOpBefore_ = chosen;
+}
+
+void ConstraintDefinitionControl::columnNameChanged(int index, const QString& column)
+{
+    guarded(source, "columnNameChanged", [&] {
+        updateColumnNames(index);
+        setComboboxEntry(*rows_.at(size_t(index)).cbColumn, column);
+    });
+}
+
+// --- rebuilding and alter mode ---
+
+void ConstraintDefinitionControl::updateConstraintDefinition()
+{
+    guarded(source, "updateConstraintDefinition", [&] {
+        closeInputBox();
+        for (int i = 1; i < rowCount_; ++i)
+            hideRow(i);
+        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
+        int r = 0;
+        for (std::int32_t c = 0; c < Plinthos::table_constraintCount(tableDef_); ++c) {
+            const std::int32_t constraint = Plinthos::table_constraint(tableDef_, c);
+            for (std::int32_t k = 0; k < Plinthos::constraint_conditionCount(constraint); ++k, ++r) {
+                const std::int32_t condition = Plinthos::constraint_condition(constraint, k);
+                if (createdRows() <= r)
+                    createRow(r);
+                Row& row = rowAt(r);
+                if (r > 0) {
+                    placeRow(r, nextRowTop(r - 1));
+                    setRowVisible(r, k == 0);
+                    row.cbMark->setChecked(false);
+                    row.txtName->clear();
+                    row.txtExpression->clear();
+                    fillList(*row.cbPredicate, predicateEntries());
+                    fillList(*row.cbLogOp, logOperatorEntries());
+                    row.tbToggleNot->setEnabled(!isReadOnly_);
+                }
+                row.address = address(c, k);
+                functionColumns_.resize(size_t(r) + 1);
+                functionColumns_[size_t(r)].clear();
+                updateColumnNames(r);
+                if (k == 0) {
+                    const QString name = Plinthos::constraint_name(constraint);
+                    row.txtName->setText(caseSensitive ? name : name.toUpper());
+                }
+                // Names read from the catalog stay as they are while the
+                // table is altered.
+                row.txtName->setEnabled(!isReadOnly_ && !alterMode());
+                const QString column = Plinthos::condition_column(condition);
+                if (Plinthos::constraint_isFunction(constraint, column) == 1) {
+                    functionColumns_[size_t(r)] = column;
+                    row.cbColumn->addItem(column);
+                    row.cbColumn->setCurrentIndex(row.cbColumn->count() - 1);
+                } else {
+                    setComboboxEntry(*row.cbColumn, column);
+                }
+                row.tbToggleNot->setChecked(Plinthos::condition_notOperator(condition) == 1);
+                {
+                    const QSignalBlocker predicateBlocker(row.cbPredicate);
+                    const QSignalBlocker logOpBlocker(row.cbLogOp);
+                    setComboboxEntry(*row.cbPredicate, Plinthos::condition_predicate(condition));
+                    row.txtExpression->setText(Plinthos::condition_expression(condition));
+                    row.txtExpression->setEnabled(!isReadOnly_);
+                    setComboboxEntry(*row.cbLogOp, Plinthos::condition_logOperator(condition));
+                }
+            }
+        }
+        if (r > 0) {
+            rowCount_ = r;
+        } else {
+            rowCount_ = 1;
+            Plinthos::constraint_addCondition(Plinthos::table_addConstraint(tableDef_));
+            functionColumns_.assign(1, QString());
+            initializeConstraint(0, 0, 0);
+            r = 1;
+        }
+        setContentHeight(nextRowTop(r - 1));
+    });
+}
+
+void ConstraintDefinitionControl::initializeAlterTable()
+{
+    guarded(source, "InitializeAlterTable", [&] {
+        const std::int32_t constraint = Plinthos::table_constraint(tableDef_, 0);
+        const Row& first = rows_[0];
+        const bool emptyRow = first.cbColumn->currentText().isEmpty() && first.cbPredicate->currentText().isEmpty()
+                              && !first.tbToggleNot->isChecked() && first.txtExpression->text().isEmpty()
+                              && first.cbLogOp->currentText() == noLogOperator;
+        if (Plinthos::constraint_conditionCount(constraint) == 1 && emptyRow)
+            Plinthos::constraint_setAlterType(constraint, 1);
+    });
+}
+
+bool ConstraintDefinitionControl::alterMode() const
+{
+    return Plinthos::table_mode(tableDef_) == 3;
+}
+
+// --- what the table editor sets ---
+
+void ConstraintDefinitionControl::setTableDef(std::int32_t tableDef)
+{
+    guarded(source, "p_Set tableDef", [&] {
+        tableDef_ = tableDef;
+        Plinthos::constraint_addCondition(Plinthos::table_addConstraint(tableDef_));
+        rows_[0].address = address(0, 0);
+        functionColumns_.assign(1, QString());
+        initializeConstraint(0, 0, 0);
+    });
+}
+
+void ConstraintDefinitionControl::setReadOnly(bool readOnly)
+{
+    guarded(source, "let readOnly", [&] {
+        isReadOnly_ = readOnly;
+        for (QPushButton* each : buttons_)
+            each->setEnabled(!readOnly);
+        fraExpression_->setTextsEnabled(!readOnly);
+        if (readOnly)
+            fraExpression_->hide();
+        for (const Row& row : rows_) {
+            for (int code : {ccNot, ccName, ccExpression, ccPredicate, ccLogOp, ccColumn})
+                row.cell(code)->setEnabled(!readOnly);
+        }
+    });
+}
+
+bool ConstraintDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFont)
+{
+    guarded(source, "setFont", [&] {
+        if (!newFont)
+            return;
+        const QFont font = newFont->toQFont();
+        fraExpression_->setTextFont(font);
+        for (int code : {ccExpression, ccName, ccColumn})
+            rows_[0].cell(code)->setFont(font);
+    });
+    return false;
+}
+
+void ConstraintDefinitionControl::enterFocusForward()
+{
+    guarded(source, "enterFocusForward", [&] {
+        if (!rows_[0].cbMark->isHidden())
+            rows_[0].cbMark->setFocus();
+        rows_[0].txtName->selectAll();
+        for (int i = 0; i < rowCount_; ++i) {
+            const QString chosen = rows_[size_t(i)].cbColumn->currentText();
+            updateColumnNames(i);
+            setComboboxEntry(*rows_[size_t(i)].cbColumn, chosen);
+        }
+    });
+}
+
+void ConstraintDefinitionControl::enterFocusBackward()
+{
+    guarded(source, "enterFocusBackward", [&] {
+        if (!buttons_[RemoveConstraint]->isHidden())
+            buttons_[RemoveConstraint]->setFocus();
+    });
+}
+
+void ConstraintDefinitionControl::enterFocusAfterWarning(int row, int code)
+{
+    guarded(source, "enterFocusAfterWarning", [&] {
+        static constexpr std::array<int, 3> cells = {ccColumn, ccPredicate, ccExpression};
+        if (code < 1 || code > 3)
+            return;
+        QWidget* cell = rows_.at(size_t(row)).cell(cells[size_t(code) - 1]);
+        if (!cell->isHidden())
+            cell->setFocus();
+    });
+}
+
+void ConstraintDefinitionControl::makeConstraintNamesUpperCase()
+{
+    guarded(source, "makeConstraintNamesUpperCase", [&] {
+        for (const Row& row : rows_) {
+            row.txtName->setText(row.txtName->text().toUpper());
+            for (int i = 0; i < row.cbColumn->count(); ++i)
+                row.cbColumn->setItemText(i, row.cbColumn->itemText(i).toUpper());
+        }
+    });
+}
+
+// --- marks and the current widget ---
+
+bool ConstraintDefinitionControl::rowsMarked()
+{
+    return guarded(
+        source, "RowsMarked",
+        [&] {
+            for (int i = 0; i < rowCount_; ++i) {
+                const QCheckBox* mark = rows_[size_t(i)].cbMark;
+                if (!mark->isHidden() && mark->isChecked())
+                    return true;
+            }
+            TessaryUtil::messageBox(QStringLiteral("Please mark the rows first."), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Exclamation, QStringLiteral("Missing Selection"));
+            return false;
+        },
+        false);
+}
+
+void ConstraintDefinitionControl::clearMarkedRows()
+{
+    guarded(source, "clearMarkedRows", [&] {
+        for (int i = 0; i < rowCount_; ++i)
+            rows_[size_t(i)].cbMark->setChecked(false);
+    });
+}
+
+void ConstraintDefinitionControl::setCurrentWidget(int row, int col)
+{
+    currentRow_ = row;
+    currentColumn_ = col;
+    if (row >= 0)
+        lastRow_ = row;
+}
+
+// --- layout and scrolling ---
+
+void ConstraintDefinitionControl::setContentHeight(std::int32_t height)
+{
+    contentHeight_ = height;
+    fraPicBox_->resize(fraPicBox_->width(), TessaryUtil::Twips::toPixelsY(height));
+    calculateScrollbarValue();
+}
+
+void ConstraintDefinitionControl::calculateScrollbarValue()
+{
+    guarded(source, "calculateScrollbarValue",
+            [&] { sbVert_->setMaximum(scrollMaximum(contentHeight_, pictureHeight_)); });
+}
+
+void ConstraintDefinitionControl::scrolled(int value)
+{
+    fraPicBox_->move(0, -TessaryUtil::Twips::toPixelsY(value));
+    QWidget* current = nullptr;
+    if (currentRow_ == buttonBarRow && currentColumn_ >= 0 && currentColumn_ < int(buttons_.size()))
+        current = buttons_[size_t(currentColumn_)];
+    else if (currentRow_ >= 0 && currentRow_ < createdRows())
+        current = rows_[size_t(currentRow_)].cell(currentColumn_);
+    if (current && current->isVisible())
+        current->setFocus();
+}
+
+void ConstraintDefinitionControl::resizeEvent(QResizeEvent* event)
+{
+    ConstraintDefinition::resizeEvent(event);
+    guarded(source, "UserControl_Resize", [&] {
+        resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+    });
+}
+
+void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_t height)
+{
+    const std::int32_t scrollBarWidth = TessaryUtil::Twips::fromPixelsX(sbVert_->width());
+    if (width != lastScaleWidth_) {
+        pictureWidth_ = width - scrollBarWidth;
+        const int left = 0;
+        const std::int32_t barWidth = pictureWidth_ - 2 * left;
+        const std::int32_t buttonWidth = barWidth / 5;
+        const std::int32_t gap = barWidth / 15;
+        fraFrame_->move(TessaryUtil::Twips::toPixelsX(left), fraFrame_->y());
+        fraFrame_->resize(TessaryUtil::Twips::toPixelsX(barWidth), TessaryUtil::Twips::toPixelsY(buttonBarHeight));
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            buttons_[i]->setGeometry(TessaryUtil::Twips::toPixels(std::int32_t(i) * (buttonWidth + gap), buttonTop,
+                                                                  buttonWidth, buttonHeight));
+        const std::int32_t margin = roundedTwips(pictureWidth_ * 0.01);
+        const auto share = [&](double part) { return roundedTwips(pictureWidth_ * part); };
+        cellPlaces_[ccMark].left = margin;
+        cellPlaces_[ccName] = {cellPlaces_[ccMark].left + cellPlaces_[ccMark].width + margin, share(0.20),
+                               cellPlaces_[ccName].height};
+        cellPlaces_[ccColumn] = {cellPlaces_[ccName].left + cellPlaces_[ccName].width + margin, share(0.20),
+                                 cellPlaces_[ccColumn].height};
+        cellPlaces_[ccNot].left = cellPlaces_[ccColumn].left + cellPlaces_[ccColumn].width + margin;
+        cellPlaces_[ccPredicate] = {cellPlaces_[ccNot].left + cellPlaces_[ccNot].width, share(0.18),
+                                    cellPlaces_[ccPredicate].height};
+        cellPlaces_[ccExpression] = {cellPlaces_[ccPredicate].left + cellPlaces_[ccPredicate].width + margin,
+                                     share(0.20), cellPlaces_[ccExpression].height};
+        cellPlaces_[ccLogOp].left = cellPlaces_[ccExpression].left + cellPlaces_[ccExpression].width + margin;
+        const std::int32_t logOpWidth = pictureWidth_ - cellPlaces_[ccLogOp].left - roundedTwips(1.5 * margin);
+        if (logOpWidth > 0)
+            cellPlaces_[ccLogOp].width = logOpWidth;
+        for (int i = 0; i < createdRows(); ++i)
+            layoutRow(i);
+        const std::array<int, 4> headed = {ccName, ccColumn, ccPredicate, ccExpression};
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            const CellPlace& place = cellPlaces_[size_t(headed[i])];
+            labels_[i]->setGeometry(TessaryUtil::Twips::toPixels(place.left, labelTop, place.width, labelHeight));
+        }
+        lastScaleWidth_ = width;
+    }
+    if (height != lastScaleHeight_) {
+        const std::int32_t available = height - buttonBarHeight - pictureGap;
+        pictureHeight_ = available > 0 ? available : lowestPicture;
+        sbVert_->setPageStep(pictureHeight_);
+        fraFrame_->move(fraFrame_->x(), TessaryUtil::Twips::toPixelsY(height - buttonBarHeight));
+        lastScaleHeight_ = height;
+    }
+    picConstraintDefinition_->setGeometry(
+        TessaryUtil::Twips::toPixels(0, pictureTop, pictureWidth_, pictureHeight_));
+    fraPicBox_->resize(TessaryUtil::Twips::toPixelsX(pictureWidth_), TessaryUtil::Twips::toPixelsY(contentHeight_));
+    sbVert_->setGeometry(TessaryUtil::Twips::toPixels(pictureWidth_, pictureTop, scrollBarWidth, pictureHeight_));
+    calculateScrollbarValue();
+}
+
+// --- keys, focus, mouse and drops ---
+
+void ConstraintDefinitionControl::watchDrops(QWidget* widget)
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(this);
+}
+
+bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
+{
+    return guarded(
+        source, "eventFilter",
+        [&] {
+            switch (event->type()) {
+            case QEvent::DragEnter:
+                static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+                return true;
+            case QEvent::Drop:
+                static_cast<QDropEvent*>(event)->acceptProposedAction();
+                emit Dropped();
+                return true;
+            case QEvent::MouseButtonPress:
+                predicateArrow_ = 0;
+                if (watched == picConstraintDefinition_
+                    || std::find(labels_.begin(), labels_.end(), watched) != labels_.end())
+                    fraExpression_->hide();
+                return false;
+            case QEvent::MouseButtonRelease: {
+                const bool surface = watched == picConstraintDefinition_
+                                     || std::find(labels_.begin(), labels_.end(), watched) != labels_.end();
+                if (!surface || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+                    return false;
+                // One menu: the release goes no further up.
+                emit popupTableMenu();
+                return true;
+            }
+            case QEvent::FocusOut:
+                for (int i = 0; i < createdRows(); ++i) {
+                    // After the box has taken its leave: the check may give
+                    // it the focus back, with the name selected.
+                    if (watched == rows_[size_t(i)].txtName && !rows_[size_t(i)].txtName->isHidden())
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, i] {
+                                if (i < rowCount_ && rows_[size_t(i)].isFirstOfConstraint())
+                                    checkConstraintName(i);
+                            },
+                            Qt::QueuedConnection);
+                }
+                return false;
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (shortcutKey(key))
+                    return true;
+                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                    predicateArrow_ = key->key();
+                    return false;
+                }
+                for (int i = 0; i < createdRows(); ++i) {
+                    if (watched == rows_[size_t(i)].txtExpression && expressionCellKey(i, key))
+                        return true;
+                }
+                if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+                    return false;
+                const bool backward = key->key() == Qt::Key_Backtab || key->modifiers() != Qt::NoModifier;
+                const auto button = std::find(buttons_.begin(), buttons_.end(), watched);
+                if (button != buttons_.end())
+                    return buttonTabKey(int(button - buttons_.begin()), backward);
+                for (int i = 0; i < createdRows(); ++i) {
+                    const auto cells = rows_[size_t(i)].cells();
+                    const auto found = std::find(cells.begin(), cells.end(), watched);
+                    if (found != cells.end())
+                        return cellTabKey(i, int(found - cells.begin()), backward);
+                }
+                return false;
+            }
+            case QEvent::FocusIn:
+                for (int i = 0; i < createdRows(); ++i) {
+                    const auto cells = rows_[size_t(i)].cells();
+                    const auto found = std::find(cells.begin(), cells.end(), watched);
+                    if (found == cells.end())
+                        continue;
+                    const int code = int(found - cells.begin());
+                    setCurrentWidget(i, code);
+                    if (code == ccLogOp)
+                        logOpBefore_ = rows_[size_t(i)].cbLogOp->currentText();
+                    if (code != ccExpression)
+                        fraExpression_->hide();
+                    else if (openBoxOnFocus_)
+                        showInputBox(i);
+                    else
+                        openBoxOnFocus_ = true;
+                    return false;
+                }
+                for (int code : {NewConstraint, CopyConstraint, ImportConstraint}) {
+                    if (watched == buttons_[size_t(code)]) {
+                        setCurrentWidget(buttonBarRow, code);
+                        fraExpression_->hide();
+                    }
+                }
+                return false;
+            default:
+                return false;
+            }
+        },
+        false);
+}
+
+bool ConstraintDefinitionControl::cellTabKey(int index, int code, bool backward)
+{
+    const Row& row = rows_[size_t(index)];
+    const auto usable = [](const QWidget* widget) { return !widget->isHidden() && widget->isEnabled(); };
+    switch (code) {
+    case ccMark:
+        if (backward && index == 0)
+            emit ResetFocus();
+        else if (isReadOnly_)
+            return false;
+        else if (!backward)
+            focusCell(index, ccName);
+        else
+            focusCell(index - 1, ccLogOp);
+        return true;
+    case ccName:
+        if (backward)
+            focusCell(index, ccMark);
+        else
+            focusCell(index, ccColumn);
+        return true;
+    case ccColumn:
+        if (!backward)
+            focusCell(index, usable(row.tbToggleNot) ? ccNot : ccPredicate);
+        else if (usable(row.txtName))
+            alterMode() ? buttons_[RemoveConstraint]->setFocus() : focusCell(index, ccName);
+        else if (index > 0)
+            focusCell(index - 1, ccLogOp);
+        else
+            buttons_[RemoveConstraint]->setFocus();
+        return true;
+    case ccNot:
+        focusCell(index, backward ? ccColumn : ccPredicate);
+        return true;
+    case ccPredicate:
+        if (!backward)
+            focusCell(index, usable(row.txtExpression) ? ccExpression : ccLogOp);
+        else
+            focusCell(index, usable(row.tbToggleNot) ? ccNot : ccColumn);
+        return true;
+    case ccExpression:
+        focusCell(index, backward ? ccPredicate : ccLogOp);
+        return true;
+    case ccLogOp:
+        if (backward)
+            focusCell(index, usable(row.txtExpression) ? ccExpression : ccPredicate);
+        else if (index == rowCount_ - 1)
+            buttons_[NewConstraint]->setFocus();
+        else
+            focusCell(index + 1, usable(rows_[size_t(index) + 1].cbMark) ? ccMark : ccColumn);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ConstraintDefinitionControl::buttonTabKey(int which, bool backward)
+{
+    if (backward) {
+        if (which == NewConstraint)
+            focusCell(rowCount_ - 1, ccLogOp);
+        else
+            buttons_[size_t(which) - 1]->setFocus();
+    } else if (which != RemoveConstraint) {
+        buttons_[size_t(which) + 1]->setFocus();
+    } else if (alterMode()) {
+        focusCell(0, ccColumn);
+    } else {
+        emit ResetFocus();
+    }
+    return true;
+}
+
+void ConstraintDefinitionControl::focusCell(int index, int code)
+{
+    QWidget* cell = rows_.at(size_t(index)).cell(code);
+    cell->setFocus();
+    setCurrentWidget(index, code);
+}
+
+bool ConstraintDefinitionControl::expressionCellKey(int index, const QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Shift)
+        return false;
+    expressionBefore_ = rows_[size_t(index)].txtExpression->text();
+    showInputBox(index);
+    return true;
+}
+
+// --- the expression box ---
+
+void ConstraintDefinitionControl::showInputBox(int index)
+{
+    guarded(source, "showInputBox", [&] {
+        if (isReadOnly_)
+            return;
+        const Row& row = rows_.at(size_t(index));
+        const QString text = row.txtExpression->text();
+        expressionBefore_ = text;
+        fraExpression_->show();
+        fraExpression_->raise();
+        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
+        if (layout != ConstraintExpression::Layout::None) {
+            fraExpression_->arrange(layout);
+            fraExpression_->showFields(ConstraintExpression::read(layout, text));
+        }
+        placeInputBox(index);
+    });
+}
+
+void ConstraintDefinitionControl::placeInputBox(int index)
+{
+    // The cell as it stands in the scrolled rows.
+    const Row& row = rows_[size_t(index)];
+    const std::int32_t top = pictureTop + row.top - sbVert_->value() - 100;
+    const std::int32_t below = top + cellPlaces_[ccExpression].height + 200;
+    const std::int32_t height = fraExpression_->boxHeight();
+    std::int32_t boxTop = top;
+    if (top + height >= TessaryUtil::Twips::fromPixelsY(this->height()))
+        boxTop = below - height > pictureTop ? below - height : (below + top) / 2 - height / 2;
+    fraExpression_->move(TessaryUtil::Twips::toPixelsX(6825), TessaryUtil::Twips::toPixelsY(boxTop));
+}
+
+void ConstraintDefinitionControl::evaluateInputBox()
+{
+    guarded(source, "evaluateInputBox", [&] {
+        if (currentRow_ < 0)
+            return;
+        const Row& row = rows_.at(size_t(currentRow_));
+        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
+        if (layout != ConstraintExpression::Layout::None)
+            row.txtExpression->setText(ConstraintExpression::write(layout, fraExpression_->fields()));
+        Plinthos::condition_setExpression(conditionOf(currentRow_), row.txtExpression->text());
+    });
+}
+
+void ConstraintDefinitionControl::closeInputBox()
+{
+    guarded(source, "closeInputBox", [&] {
+        openBoxOnFocus_ = false;
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused && isAncestorOf(focused) && currentRow_ >= 0 && currentRow_ < createdRows()) {
+            QLineEdit* cell = rows_[size_t(currentRow_)].txtExpression;
+            cell->setFocus();
+            cell->end(false);
+        }
+        fraExpression_->hide();
+    });
+}
+
+void ConstraintDefinitionControl::boxStored(ConstraintExpressionBox::Exit exit)
+{
+    const int index = currentRow_;
+    evaluateInputBox();
+    closeInputBox();
+    if (index < 0)
+        return;
+    if (exit == ConstraintExpressionBox::Exit::Predicate)
+        focusCell(index, ccPredicate);
+    else if (exit == ConstraintExpressionBox::Exit::LogOperator)
+        focusCell(index, ccLogOp);
+}
+
+void ConstraintDefinitionControl::mousePressEvent(QMouseEvent* event)
+{
+    fraExpression_->hide();
+    ConstraintDefinition::mousePressEvent(event);
+}
+
+void ConstraintDefinitionControl::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void ConstraintDefinitionControl::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    emit Dropped();
+}
+
+void ConstraintDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        emit popupTableMenu();
+    ConstraintDefinition::mouseReleaseEvent(event);
+}
+
+}  // namespace TessaryCDCon
