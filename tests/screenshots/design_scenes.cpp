@@ -199,7 +199,8 @@ const SceneRegistration tableForeignKeys("tabledefinition-foreignkeys", [](Scene
 // first of two conditions.
 void showOrdersConstraints(TessaryCDCon::TableDefinition& control, SceneContext& context)
 {
-    hostControl(control, context);
+    // No connection: the table editor disconnects its own when it closes.
+    control.setGlobalInfo(context.globalInfo());
     const std::int32_t table = control.tableDef();
     Plinthos::table_reset(table);
     for (const char* name : {"ORDER_NO", "QUANTITY", "STATUS"}) {
