@@ -26,6 +26,7 @@ public:
     void columnNameChanged(int, const QString&) override {}
     void makeConstraintNamesUpperCase() override {}
     void updateConstraintDefinition() override {}
+    void initializeAlterTable() override {}
 };
 
 class InertRefIntegrityDefinition : public Inert<RefIntegrityDefinition> {

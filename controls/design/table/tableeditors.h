@@ -52,6 +52,8 @@ public:
     virtual void closeInputWidgets() = 0;
     virtual void makeColumnNamesUpperCase() = 0;
     virtual void updateColumnDefinition() = 0;
+    // When alter mode begins, after the rows were filled.
+    virtual void initializeAlterTable() = 0;
 
 signals:
     void ResetFocus();
@@ -76,6 +78,8 @@ public:
     virtual void columnNameChanged(int index, const QString& column) = 0;
     virtual void makeConstraintNamesUpperCase() = 0;
     virtual void updateConstraintDefinition() = 0;
+    // When alter mode begins: an empty first row is marked as not read.
+    virtual void initializeAlterTable() = 0;
 
 signals:
     void popupTableMenu();

@@ -53,6 +53,7 @@ public:
     void closeInputWidgets() override { record("closeInputWidgets"); }
     void makeColumnNamesUpperCase() override { record("makeColumnNamesUpperCase"); }
     void updateColumnDefinition() override { record("updateColumnDefinition"); }
+    void initializeAlterTable() override { record("initializeAlterTable"); }
 
     bool disablePopup = false;
 };
@@ -67,6 +68,7 @@ public:
     }
     void makeConstraintNamesUpperCase() override { record("makeConstraintNamesUpperCase"); }
     void updateConstraintDefinition() override { record("updateConstraintDefinition"); }
+    void initializeAlterTable() override { record("initializeAlterTable"); }
 };
 
 class FakeRefIntegrityDefinition : public Recording<TessaryCDCon::RefIntegrityDefinition> {
