@@ -3,9 +3,12 @@
 
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
+#include "controls/design/objects/viewdefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "platform/flexgrid/flexgrid.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +44,24 @@ const SceneRegistration shownSynonym("synonymdefinition-shown", [](SceneContext&
     hostControl(control, context);
     control.loadSynonymDefinition(QStringLiteral("CUSTOMER_LIST"), context.globalInfo()->conMan()->uid());
     control.resize(480, 240);
+    return context.shoot(control);
+});
+
+// A new view on a stored SQL Dialog, two of its columns given aliases.
+const SceneRegistration viewWithAliases("viewdefinition-aliases", [](SceneContext& context) {
+    TessaryCDCon::ViewDefinition control;
+    hostControl(control, context);
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    content->setFileType(TessaryMan::fileTypeStatement);
+    content->setFileName(QStringLiteral("reports/open orders"));
+    content->setSqlData(QStringLiteral("SELECT o.order_no, c.\"Name\", o.ordered, o.\"Total\"\r\n"
+                                       "FROM orders o JOIN \"Customers\" c ON c.\"Customer ID\" = o.\"Customer ID\""));
+    control.loadQueryDefByStoredObject(content);
+    control.nameBox()->setText(QStringLiteral("open_orders"));
+    control.grid()->setTextMatrix(2, 2, QStringLiteral("CUSTOMER"));
+    control.grid()->setTextMatrix(4, 2, QStringLiteral("AMOUNT"));
+    control.commentBox()->setPlainText(QStringLiteral("Orders with their customer's name"));
+    control.resize(680, 540);
     return context.shoot(control);
 });
 
