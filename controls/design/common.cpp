@@ -2,11 +2,15 @@
 
 
 #include "controls/design/reporter.h"
+#include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
+#include "management/session/globalinfo.h"
+#include "management/session/userprofile.h"
 #include "util/functions.h"
+#include "util/prompt.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -181,6 +185,19 @@ bool isBackwardTab(const QKeyEvent& key)
 {
     return key.key() == Qt::Key_Backtab ||
            (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+std::shared_ptr<TessaryMan::TableObject> chooseTable(const TableChooserFactory& factory,
+                                                     const std::shared_ptr<TessaryDBL::Connection>& connection,
+                                                     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo)
+{
+    std::unique_ptr<TessaryQCon::TableChooser> chooser = factory();
+    chooser->setConnection(connection);
+    chooser->setGlobalInfo(globalInfo);
+    chooser->setFont(globalInfo->userProfile()->getUserStdFont());
+    chooser->LoadFolders();
+    TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
+    return chooser->getCatalogObject();
 }
 
 }  // namespace TessaryCDCon::Common

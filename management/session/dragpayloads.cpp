@@ -61,4 +61,14 @@ void VIQColumn::splitColumnInfo(QString info)
         brivaneColType_ = *colType;
 }
 
+std::shared_ptr<TableObject> DragObjects::firstTable() const
+{
+    for (const Item& payload : items_) {
+        auto table = std::dynamic_pointer_cast<TableObject>(payload);
+        if (table && table->format() == DBOTable)
+            return table;
+    }
+    return nullptr;
+}
+
 }  // namespace TessaryMan

@@ -100,6 +100,9 @@ public:
     // Position counted from 1; throws std::out_of_range outside 1..count().
     const Item& item(int position) const { return items_.at(std::size_t(position - 1)); }
 
+    // The first catalog object of the table format, if any.
+    std::shared_ptr<TableObject> firstTable() const;
+
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 

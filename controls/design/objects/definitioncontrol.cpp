@@ -319,16 +319,7 @@ bool DefinitionControl::isStoredObject(const std::shared_ptr<TessaryMan::DragPay
 
 std::shared_ptr<TessaryMan::TableObject> DefinitionControl::firstTablePayload() const
 {
-    if (!globalInfo_)
-        return nullptr;
-    for (const auto& payload : *globalInfo_->dragObjects()) {
-        if (isStoredObject(payload))
-            continue;
-        const auto table = std::dynamic_pointer_cast<TessaryMan::TableObject>(payload);
-        if (table && table->format() == TessaryMan::DBOTable)
-            return table;
-    }
-    return nullptr;
+    return globalInfo_ ? globalInfo_->dragObjects()->firstTable() : nullptr;
 }
 
 std::shared_ptr<TessaryMan::TableObject> DefinitionControl::takeDroppedTable(int textId, int titleId)
@@ -372,16 +363,10 @@ void DefinitionControl::getTable()
     guarded(source_, "mnuTableGet_Click", [&] {
         if (busy() || !tableChooserFactory_ || !globalInfo_)
             return;
-        std::unique_ptr<TessaryQCon::TableChooser> chooser = tableChooserFactory_();
-        chooser->setConnection(connection_);
-        chooser->setGlobalInfo(globalInfo_);
-        chooser->setFont(globalInfo_->userProfile()->getUserStdFont());
-        chooser->LoadFolders();
-        TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
+        const std::shared_ptr<TessaryMan::TableObject> chosen =
+            Common::chooseTable(tableChooserFactory_, connection_, globalInfo_);
         if (!self)
             return;
-        const std::shared_ptr<TessaryMan::TableObject> chosen = chooser->getCatalogObject();
-        chooser.reset();
         // A cancelled choice changes nothing.
         if (chosen && chosen->format() == TessaryMan::DBOTable && takeTable(chosen))
             tableTaken();

@@ -81,7 +81,7 @@ public:
     void updateColumnDefinition() override;
     // When alter mode begins, after the grid was filled: rows stay where
     // they are.
-    void initializeAlterTable();
+    void initializeAlterTable() override;
 
     // --- the row operations of the buttons ---
     void appendNewColumn();

@@ -7,6 +7,7 @@
 #include "controls/design/table/constraintdefinition.h"
 #include "controls/design/table/miscdefinition.h"
 #include "controls/design/table/refintegritydefinition.h"
+#include "controls/query/choosetable.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/dragpayloads.h"
@@ -73,7 +74,8 @@ TableDefinition::Parts TableDefinition::standardParts()
 
 TableDefinition::TableDefinition(QWidget* parent) : TableDefinition(standardParts(), parent) {}
 
-TableDefinition::TableDefinition(Parts parts, QWidget* parent) : QWidget(parent)
+TableDefinition::TableDefinition(Parts parts, QWidget* parent)
+    : QWidget(parent), tableChooserFactory_([] { return std::make_unique<TessaryQCon::CatalogTableChooser>(true); })
 {
     buildForm();
     buildMenu();
@@ -188,8 +190,10 @@ void TableDefinition::buildMenu()
 {
     mnuTable_ = new QMenu(QStringLiteral("&Table Definition"), this);
     mnuTable_->setObjectName(QStringLiteral("mnuTable"));
-    addMenuItem("mnuTablePaste", QStringLiteral("&Paste Table"));
-    addMenuItem("mnuTableGet", QStringLiteral("&Get Table"));
+    connect(addMenuItem("mnuTablePaste", QStringLiteral("&Paste Table")), &QAction::triggered, this,
+            &TableDefinition::pasteTable);
+    connect(addMenuItem("mnuTableGet", QStringLiteral("&Get Table")), &QAction::triggered, this,
+            &TableDefinition::getTable);
     mnuTable_->addSeparator();
     addMenuItem("mnuCreateTable", QStringLiteral("&Create Table"), QKeySequence(Qt::Key_F8));
     addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog"));
@@ -426,15 +430,7 @@ void TableDefinition::checkMenus()
         paste->setEnabled(false);
         if (!globalInfo_)
             return;
-        for (const auto& payload : *globalInfo_->dragObjects()) {
-            if (dynamic_cast<const TessaryMan::StoredFileContent*>(payload.get()))
-                continue;
-            const auto* formatted = dynamic_cast<const TessaryMan::FormattedPayload*>(payload.get());
-            if (formatted && formatted->format() == TessaryMan::DBOTable) {
-                paste->setEnabled(open && !altering);
-                break;
-            }
-        }
+        paste->setEnabled(open && !altering && globalInfo_->dragObjects()->firstTable());
     });
 }
 
@@ -535,15 +531,6 @@ void TableDefinition::importDefinition(const QString& mode, const std::function<
         if (!importCanceled_)
             update();
     });
-}
-
-// --- loading, built with the loaders ---
-
-void TableDefinition::dragDropActions() {}
-
-void TableDefinition::showImportWindow(const QString&)
-{
-    importCanceled_ = true;
 }
 
 // --- events ---

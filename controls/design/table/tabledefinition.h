@@ -1,6 +1,9 @@
 #pragma once
 
+#include "controls/design/common.h"
+#include "controls/design/table/importdialog.h"
 #include "controls/design/table/tableeditors.h"
+#include "management/session/enums.h"
 #include "util/stdfont.h"
 
 #include <QPointer>
@@ -26,6 +29,7 @@ class Connection;
 namespace TessaryMan {
 class GlobalInfo;
 class StoredFileContent;
+class TableObject;
 }
 
 namespace TessaryCDCon {
@@ -55,6 +59,9 @@ public:
     };
     // The generator and the editors of the program.
     static Parts standardParts();
+
+    using TableChooserFactory = Common::TableChooserFactory;
+    using ImportDialogFactory = std::function<std::unique_ptr<ImportDialog>()>;
 
     // The menu items, in menu order.
     enum MenuItem { PasteTable, GetTable, CreateTable, ShowSQL, SaveDefinition, SaveAs };
@@ -128,6 +135,30 @@ public:
     void resizeControls(double width, double height);
     const Layout& layout() const { return layout_; }
 
+    // --- loading a definition (tableloading.cpp) ---
+    // Get Table's chooser; the catalog's Choose Table dialog unless replaced.
+    void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
+    // The import dialog; without one nothing is imported.
+    void setImportDialogFactory(ImportDialogFactory factory) { importDialogFactory_ = std::move(factory); }
+    // An editable definition in the user group's schema, not dirty; the
+    // generator's definition and mode stay.
+    void initializeNewTable();
+    // The table read to be looked at: nothing editable, name and schema fixed.
+    void initializeShowTable(const QString& tablename, const QString& owner);
+    // The table read for altering, its unchanged copy handed to the editors;
+    // a system table stays read only.
+    void initializeAlterTable(const QString& tablename, const QString& owner, TessaryMan::CvItemType itemType);
+    // The table as the template of a new one; the name typed so far stays.
+    void loadTableDefByTable(const QString& sOwner, const QString& sTable);
+    // A stored query as the template of a new table: its result columns.
+    void loadTableDefByStoredQuery(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
+    // "&Get Table" and "&Paste Table": another table as template; nothing
+    // while read only or altering.
+    void getTable();
+    void pasteTable();
+    // The trimmed first statement of the last query template.
+    const QString& templateQuery() const { return templateQuery_; }
+
     QMenu* menu() const { return mnuTable_; }
     QAction* menuItem(MenuItem item) const;
     QFrame* frame() const { return fraFrame_; }
@@ -181,11 +212,30 @@ private:
     // A splitter or I-beam pointer left by other windows goes back to normal.
     void repairPointer();
 
+    // Loading steps (tableloading.cpp).
+    bool busy() const;
+    // Reads the table into the definition; false after saying it could not.
+    bool readTable(const QString& tablename, const QString& owner);
+    bool fillInTableDefinition(const QString& tablename, const QString& owner, bool asTemplate);
+    void setTemplate(const QString& caption, std::int32_t kind);
+    void takeIdentifierCase();
+    void refreshEditors();
+    void showFirstTab();
+    void showOwnerOnly(const QString& owner);
+    // The save question before a drop replaces a changed definition.
+    int showSaveDialog();
+    // The catalog payload or chooser result as table template, when it names
+    // a table.
+    void loadTableObject(const TessaryMan::TableObject& table, bool tablesOnly);
+
     Layout layout_;
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
     bool readOnly_ = false;
     bool importCanceled_ = false;
+    QString templateQuery_;
+    TableChooserFactory tableChooserFactory_;
+    ImportDialogFactory importDialogFactory_;
     std::int32_t appVersion_ = 0;
     QPointer<QWidget> callingWindow_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;

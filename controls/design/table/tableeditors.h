@@ -55,6 +55,8 @@ public:
     virtual void enterFocusAfterWarning(int row, int col) = 0;
     virtual void makeColumnNamesUpperCase() = 0;
     virtual void updateColumnDefinition() = 0;
+    // When alter mode begins, after the rows were filled.
+    virtual void initializeAlterTable() = 0;
 
 signals:
     void ResetFocus();

@@ -57,6 +57,7 @@ public:
     }
     void makeColumnNamesUpperCase() override { record("makeColumnNamesUpperCase"); }
     void updateColumnDefinition() override { record("updateColumnDefinition"); }
+    void initializeAlterTable() override { record("initializeAlterTable"); }
 
     bool disablePopup = false;
 };
