@@ -634,3 +634,33 @@ TEST_F(FormDialogEdit, ALostConnectionOffersAReconnect)
     EXPECT_EQ(prompt.records().last().icon, TessaryUtil::PromptIcon::Critical);
     EXPECT_FALSE(info->userProfile()->confirmation());
 }
+
+// While Refresh reads the first block of rows, neither the Insert command
+// nor insertCurrentRow writes the mask.
+TEST_F(FormDialogEdit, NothingIsInsertedWhileRowsAreFetched)
+{
+    open();
+    bool opening = true;
+    bool seen = false;
+    bool inserted = false;
+    // Looks at every turn of the event loop until the rows are read.
+    std::function<void()> whileReading = [&] {
+        if (!opening || seen)
+            return;
+        if (!qbe->state().fetchRunning) {
+            QMetaObject::invokeMethod(qbe, whileReading, Qt::QueuedConnection);
+            return;
+        }
+        seen = true;
+        choose("mnuInsertExecute");
+        inserted = qbe->insertCurrentRow();
+    };
+    QMetaObject::invokeMethod(qbe, whileReading, Qt::QueuedConnection);
+    choose("mnuRefresh");
+    opening = false;
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab")"), "150");
+    EXPECT_EQ(rowInfo(), "1 / ?");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
