@@ -195,7 +195,7 @@ void QBE::resumeAfterFailure()
 {
     const QPointer<QBE> self(this);
     if (connectionLost() && !checkReconnect()) {
-        if (self)
+        if (self && state_.result)
             state_.result->closeResult();
         return;
     }
