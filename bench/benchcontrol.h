@@ -2,9 +2,13 @@
 
 #include "benchsession.h"
 
+#include "management/session/dragpayloads.h"
+#include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 
 #include <QCoreApplication>
+
+#include <QString>
 
 #include <memory>
 
@@ -22,6 +26,16 @@ Control* showControl(Session& session, const std::shared_ptr<TessaryMan::GlobalI
     control->show();
     QCoreApplication::processEvents();
     return control;
+}
+
+// Table `name` of the session's user as the catalog hands it over by drag.
+inline std::shared_ptr<TessaryMan::TableObject> catalogTable(Session& session, const QString& name)
+{
+    auto object = std::make_shared<TessaryMan::TableObject>();
+    object->setFormat(TessaryMan::DBOTable);
+    object->setObjectName(u'"' + session.manager.uid() + u'"' + QChar(4) + u'"' + name + u'"' + QChar(4)
+                          + QString::number(TessaryMan::cmTable));
+    return object;
 }
 
 }  // namespace BenchSupport

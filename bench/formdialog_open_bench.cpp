@@ -13,8 +13,6 @@
 #include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbe.h"
 #include "controls/query/formdialog/qbeobject.h"
-#include "management/session/dragpayloads.h"
-#include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "platform/flexgrid/flexgrid.h"
 
@@ -55,11 +53,7 @@ void createTable(const Table& table)
 
 std::shared_ptr<TessaryMan::TableObject> catalogObject(const Table& table)
 {
-    auto object = std::make_shared<TessaryMan::TableObject>();
-    object->setFormat(TessaryMan::DBOTable);
-    object->setObjectName(u'"' + session->manager.uid() + u'"' + QChar(4) + u'"' + QLatin1String(table.name) + u'"'
-                          + QChar(4) + QString::number(TessaryMan::cmTable));
-    return object;
+    return BenchSupport::catalogTable(*session, QLatin1String(table.name));
 }
 
 PlatformFlexGrid::FlexGrid& grid()

@@ -9,6 +9,7 @@
 #include "controls/query/formdialog/frmpredicatequantified.h"
 #include "controls/query/formdialog/qbe.h"
 #include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/results/frmcustomizeresult.h"
 #include "controls/query/results/frmzoom.h"
 #include "controls/query/results/resultgrid.h"
@@ -463,8 +464,8 @@ const SceneRegistration predicateQuantified("formdialog-predicate-quantified", [
 });
 
 // A Form Dialog opened on the sample order lines as the catalog hands a table
-// over, moved on to `row`.
-void openOrderLines(SceneContext& context, TessaryQCon::QBE& dialog, int row)
+// over, moved on to `row`; `editable` unchecks "Read &Only" first.
+void openOrderLines(SceneContext& context, TessaryQCon::QBE& dialog, int row, bool editable = false)
 {
     dialog.setHostCaption(QStringLiteral("Form Dialog 1"));
     // Standing alone, the dialog is its own host window.
@@ -477,6 +478,8 @@ void openOrderLines(SceneContext& context, TessaryQCon::QBE& dialog, int row)
     table->setObjectName(u'"' + manager->uid() + u'"' + QChar(4) + QStringLiteral("\"Order Lines\"") + QChar(4)
                          + QString::number(TessaryMan::cmTable));
     dialog.setDBOTable(table);
+    if (editable)
+        dialog.findChild<QCheckBox*>(QStringLiteral("chkRdOnly"))->setChecked(false);
     for (int next = 1; next < row; ++next)
         dialog.menu()->findChild<QAction*>(QStringLiteral("mnuNavigateNext"))->trigger();
 }
@@ -494,6 +497,31 @@ const SceneRegistration formDialogReport("formdialog-report", [](SceneContext& c
     openOrderLines(context, dialog, 3);
     dialog.menu()->findChild<QAction*>(QStringLiteral("mnuReport"))->trigger();
     return context.shoot(dialog);
+});
+
+// A new row begun after row 3: the mask cleared to the NULL text, an
+// article and a quantity typed, "&New " checked and the total unknown.
+const SceneRegistration formDialogNewRow("formdialog-newrow", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    openOrderLines(context, dialog, 3, true);
+    dialog.menu()->findChild<QAction*>(QStringLiteral("mnuInsertNew"))->trigger();
+    const auto& rows = dialog.maskRows();
+    rows.at(3).txtColumn->setText(QStringLiteral("Article 12"));
+    rows.at(4).txtColumn->setText(QStringLiteral("5"));
+    rows.at(4).txtColumn->setFocus();
+    return context.shoot(dialog);
+});
+
+// The "&Form Dialog" menu as the popup over the mask on row 3: the row
+// commands and all four moves enabled, the LONG sub-menus not.
+const SceneRegistration formDialogMenu("formdialog-menu", [](SceneContext& context) {
+    TessaryQCon::QBE dialog;
+    openOrderLines(context, dialog, 3, true);
+    context.show(dialog);
+    dialog.menu()->popup(dialog.mapToGlobal(QPoint(200, 40)));
+    const QImage picture = context.shoot(dialog);
+    dialog.menu()->hide();
+    return picture;
 });
 
 // Conditions set in the mask: the first column IS NOT NULL joined by OR to

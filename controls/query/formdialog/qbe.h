@@ -318,7 +318,10 @@ private:
     // Connection and status line.
     void lstIsoLevel_Click();
     bool changeConnection();
-    void checkReconnect();
+    // After a failure whose error has been shown: offers a reconnect when
+    // the connection was lost; true when it has been reconnected.
+    bool checkReconnect();
+    bool connectionLost() const;
     void setState(const QString& text);
 
     // Row editing.
@@ -335,6 +338,10 @@ private:
     bool positionOnRow(bool& found);
     bool showsRowRead();
     bool resumeResult();
+    // Opens the result again with its cursor after the rows the grid holds.
+    bool reopenAtGridEnd(TessaryDBL::Result& result);
+    bool resultOpen();
+    void resumeAfterFailure();
     // The table as the SELECT names it, quoted: a public synonym without
     // its owner.
     QString targetName(const QBEObject& qbe) const;

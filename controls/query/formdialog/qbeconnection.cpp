@@ -4,6 +4,7 @@
 #include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/reconnect.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/statuspanels.h"
 #include "controls/query/sqldialog/common.h"
@@ -15,7 +16,6 @@
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
-#include "management/session/userprofile.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
 
@@ -89,33 +89,26 @@ bool QBE::changeConnection()
     }, false);
 }
 
-// A failed reconnect switches the session's confirmation off in memory only,
-// as the SQL Dialog and the catalog do.
-void QBE::checkReconnect()
+bool QBE::connectionLost() const
 {
-    guarded(source, "checkReconnect", [&] {
-        if (!state_.connection)
-            return;
-        const QString native = state_.connection->error().nativeError();
-        if (native != QLatin1String("-708") && native != QLatin1String("-807"))
-            return;
-        if (TessaryUtil::messageBox(QStringLiteral("Try Reconnect ?"), TessaryUtil::PromptButtons::YesNo)
-            != TessaryUtil::PromptAnswer::Yes) {
-            setStateExecute(QStringLiteral("No Database Connection"), true);
-            return;
-        }
+    return state_.connection && state_.connection->error().connectionLost();
+}
+
+bool QBE::checkReconnect()
+{
+    return guarded(source, "checkReconnect", [&] {
+        if (!connectionLost())
+            return false;
         const QPointer<QBE> self(this);
-        const bool reconnected = state_.globalInfo->conMan()->reconnect();
+        const TessaryDBL::ReconnectOutcome outcome = offerReconnect(state_.globalInfo, this);
         if (!self)
-            return;
-        if (reconnected) {
+            return false;
+        if (outcome == TessaryDBL::ReconnectOutcome::Reconnected)
             setStateExecute(QStringLiteral("Reconnect successful."), true);
-            return;
-        }
-        state_.globalInfo->userProfile()->setConfirmation(false);
-        TessaryUtil::messageBox(QStringLiteral("Reconnect failed."), TessaryUtil::PromptButtons::Ok,
-                                TessaryUtil::PromptIcon::Critical);
-    });
+        else if (outcome == TessaryDBL::ReconnectOutcome::Declined)
+            setStateExecute(QStringLiteral("No Database Connection"), true);
+        return outcome == TessaryDBL::ReconnectOutcome::Reconnected;
+    }, false);
 }
 
 void QBE::setState(const QString& text)

@@ -142,32 +142,65 @@ bool QBE::showsRowRead()
 }
 
 // Opens the result again after the rows the grid holds, so the next block
-// continues the grid; a failure leaves the control as a failed Refresh does.
+// continues the grid. A connection found lost is offered a reconnect first;
+// a failure leaves the control as a failed Refresh does.
 bool QBE::resumeResult()
 {
     const std::shared_ptr<TessaryDBL::Result> result = state_.result;
     if (!result)
         return false;
     const QPointer<QBE> self(this);
-    bool resumed = result->reopen();
+    bool resumed = reopenAtGridEnd(*result);
     if (!self)
         return false;
-    const int held = grdResult_->Rows() - 1;
-    if (resumed && held > 0) {
-        int rows = 0;
-        std::vector<SQLUSMALLINT> status;
-        resumed = result->extendedFetch(SQL_FETCH_ABSOLUTE, held, rows, status);
+    if (!resumed) {
+        state_.connection->error().showError();
+        resumed = checkReconnect() && self && reopenAtGridEnd(*result);
         if (!self)
             return false;
     }
     if (resumed)
         return true;
-    state_.connection->error().showError();
     setHourglass(TessaryUtil::kxHourglassOff);
     ctrDataScroll_->setCurrentRow(0);
     ctrDataScroll_->setTotalRows(0);
     state_.currentRow = 0;
     return false;
+}
+
+bool QBE::reopenAtGridEnd(TessaryDBL::Result& result)
+{
+    const QPointer<QBE> self(this);
+    if (!result.reopen() || !self)
+        return false;
+    const int held = grdResult_->Rows() - 1;
+    if (held <= 0)
+        return true;
+    int rows = 0;
+    std::vector<SQLUSMALLINT> status;
+    return result.extendedFetch(SQL_FETCH_ABSOLUTE, held, rows, status) && self;
+}
+
+// A result left closed by a lost connection is opened again before a row
+// command uses its cursor.
+bool QBE::resultOpen()
+{
+    return state_.result->hResult() != SQL_NULL_HSTMT || resumeResult();
+}
+
+// After a row command failed and its error was shown. A lost connection that
+// is not reconnected leaves the result closed and the row shown: the next
+// command opens it again.
+void QBE::resumeAfterFailure()
+{
+    const QPointer<QBE> self(this);
+    if (connectionLost() && !checkReconnect()) {
+        if (self && state_.result)
+            state_.result->closeResult();
+        return;
+    }
+    if (self)
+        resumeResult();
 }
 
 QBE::Written QBE::updateRow()
@@ -182,17 +215,21 @@ QBE::Written QBE::updateRow()
     const QBEObject::Catalog catalog = qbeObject().tableDefinition();
     const QPointer<QBE> self(this);
     const WritingScope writing(writing_);
+    if (!resultOpen())
+        return Written::failed;
     RowStatement statement(*state_.dbFunctions, [this](int pieces, int piece) { showStreamProgress(pieces, piece); });
     if (!statement.allocate())
         return Written::failed;
     const auto failed = [&] {
         statement.free();
         if (self)
-            resumeResult();
+            resumeAfterFailure();
         return Written::failed;
     };
     bool found = false;
     if (!positionOnRow(found)) {
+        if (!self)
+            return Written::failed;
         setState(QString());
         state_.fetchRunning = false;
         return failed();
@@ -206,10 +243,6 @@ QBE::Written QBE::updateRow()
         + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE CURRENT OF ") + state_.result->cursorName();
     if (!statement.prepare(text)) {
         state_.connection->error().showError();
-        statement.free();
-        checkReconnect();
-        if (!self)
-            return Written::failed;
         setHourglass(TessaryUtil::kxHourglassOff);
         return failed();
     }
@@ -260,29 +293,24 @@ QBE::Written QBE::insertRow()
     RowStatement statement(*state_.dbFunctions, [this](int pieces, int piece) { showStreamProgress(pieces, piece); });
     if (!statement.allocate())
         return Written::failed;
-    const QString text = QStringLiteral("INSERT INTO ") + targetName(qbeObject()) + QStringLiteral(" (")
-        + values.names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-        + values.values.join(QStringLiteral(", ")) + u')';
-    if (!statement.prepare(text)) {
-        statement.free();
-        state_.connection->error().showError();
-        checkReconnect();
-        if (!self)
-            return Written::failed;
-        setHourglass(TessaryUtil::kxHourglassOff);
-        state_.fetchRunning = false;
-        return Written::failed;
-    }
-    if (state_.result)
-        state_.result->closeResult();
     const auto failed = [&] {
         statement.free();
         if (!self)
             return Written::failed;
         state_.fetchRunning = false;
-        resumeResult();
+        resumeAfterFailure();
         return Written::failed;
     };
+    const QString text = QStringLiteral("INSERT INTO ") + targetName(qbeObject()) + QStringLiteral(" (")
+        + values.names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+        + values.values.join(QStringLiteral(", ")) + u')';
+    if (!statement.prepare(text)) {
+        state_.connection->error().showError();
+        setHourglass(TessaryUtil::kxHourglassOff);
+        return failed();
+    }
+    if (state_.result)
+        state_.result->closeResult();
     if (!statement.bindLongColumns(*catalog, state_.qbeColumns))
         return failed();
     setHourglass(TessaryUtil::kxHourglassOn);
@@ -387,13 +415,15 @@ void QBE::mnuDeleteExecute_Click()
             return;
         const QPointer<QBE> self(this);
         const WritingScope writing(writing_);
+        if (!resultOpen())
+            return;
         RowStatement statement(*state_.dbFunctions);
         if (!statement.allocate())
             return;
         const auto failed = [&] {
             statement.free();
             if (self)
-                resumeResult();
+                resumeAfterFailure();
         };
         bool found = false;
         if (!positionOnRow(found) || !found)
@@ -402,8 +432,6 @@ void QBE::mnuDeleteExecute_Click()
             + QStringLiteral(" WHERE CURRENT OF ") + state_.result->cursorName();
         const auto refused = [&] {
             setHourglass(TessaryUtil::kxHourglassOff);
-            statement.free();
-            checkReconnect();
             failed();
         };
         if (!statement.prepare(text)) {

@@ -15,6 +15,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "proberole.h"
+#include "support/driventimers.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -567,5 +568,99 @@ TEST_F(FormDialogEdit, CtrlCAndCtrlVFollowTheFocus)
     QTest::keyClick(box(2), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(value(2), "pasted");
     EXPECT_EQ(value(1), "7");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+// A lost connection met by Update or Delete offers a reconnect. The failed
+// statement is not repeated; declined, the row shown and what was typed stay,
+// and the next command offers the reconnect again.
+TEST_F(FormDialogEdit, ALostConnectionOffersAReconnect)
+{
+    open();
+    next(2);
+    TessaryTest::DrivenTimers timers(qbe, {{"tmrState", 10000}});
+    // Ends the control's session; a reconnect opens the other user's anew.
+    const auto loseConnection = [&] {
+        TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = "
+                              + probe.literal() + " AND pid <> " + first("SELECT pg_backend_pid()"));
+    };
+    const auto table = [this] {
+        return first(R"(SELECT count(*) || ' ' || string_agg(name, ',' ORDER BY id) FROM "EditOwner"."Tab" WHERE id < 5)");
+    };
+    type(2, "typed");
+    const struct {
+        const char* step;
+        bool lose;
+        const char* command;
+        PromptAnswer answer;
+        const char* state;  // null: a new query shows the table's name
+        const char* table;
+        const char* shown;  // row and id shown
+    } steps[] = {
+        {"update, declined", true, "mnuUpdateRow", PromptAnswer::No, "No Database Connection", "4 n1,n2,n3,n4", "3 / ? 3"},
+        // The closed result is opened again first, and the update then runs.
+        {"update, offered again", false, "mnuUpdateRow", PromptAnswer::Yes, nullptr, "4 n1,n2,typed,n4", "3 / ? 4"},
+        {"delete, reconnected", true, "mnuDeleteExecute", PromptAnswer::Yes, "Reconnect successful.", "4 n1,n2,typed,n4", "3 / ? 4"},
+        {"delete, declined", true, "mnuDeleteExecute", PromptAnswer::No, "No Database Connection", "4 n1,n2,typed,n4", "3 / ? 4"},
+        {"delete, offered again", false, "mnuDeleteExecute", PromptAnswer::Yes, nullptr, "3 n1,n2,typed", "2 / ? 2"},
+    };
+    for (const auto& c : steps) {
+        if (c.lose)
+            loseConnection();
+        prompt.clear();
+        prompt.answer(PromptAnswer::Ok).answer(c.answer);  // the error, then Try Reconnect ?
+        choose(c.command);
+        ASSERT_EQ(messages().size(), 2) << c.step << ": " << messages().join('|').toStdString();
+        EXPECT_TRUE(messages().first().contains("-708")) << c.step << ": " << messages().first().toStdString();
+        EXPECT_EQ(prompt.records().last().text, "Try Reconnect ?") << c.step;
+        EXPECT_EQ(prompt.records().last().buttons, TessaryUtil::PromptButtons::YesNo) << c.step;
+        if (c.state) {
+            EXPECT_EQ(executionState(), c.state) << c.step;
+            timers.advance(10000);
+            EXPECT_EQ(executionState(), "") << c.step;
+        }
+        EXPECT_EQ(table(), c.table) << c.step;
+        EXPECT_EQ(rowInfo() + ' ' + value(1), c.shown) << c.step;
+    }
+    EXPECT_EQ(value(2), "n2");
+
+    // A reconnect that fails switches the confirmation off for the session.
+    loseConnection();
+    probe.refuseLogins();
+    prompt.answer(PromptAnswer::Ok).answer(PromptAnswer::Yes);
+    choose("mnuDeleteExecute");
+    ASSERT_FALSE(prompt.records().isEmpty());
+    EXPECT_EQ(messages().last(), "Reconnect failed.");
+    EXPECT_EQ(prompt.records().last().icon, TessaryUtil::PromptIcon::Critical);
+    EXPECT_FALSE(info->userProfile()->confirmation());
+}
+
+// While Refresh reads the first block of rows, neither the Insert command
+// nor insertCurrentRow writes the mask.
+TEST_F(FormDialogEdit, NothingIsInsertedWhileRowsAreFetched)
+{
+    open();
+    bool opening = true;
+    bool seen = false;
+    bool inserted = false;
+    // Looks at every turn of the event loop until the rows are read.
+    std::function<void()> whileReading = [&] {
+        if (!opening || seen)
+            return;
+        if (!qbe->state().fetchRunning) {
+            QMetaObject::invokeMethod(qbe, whileReading, Qt::QueuedConnection);
+            return;
+        }
+        seen = true;
+        choose("mnuInsertExecute");
+        inserted = qbe->insertCurrentRow();
+    };
+    QMetaObject::invokeMethod(qbe, whileReading, Qt::QueuedConnection);
+    choose("mnuRefresh");
+    opening = false;
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab")"), "150");
+    EXPECT_EQ(rowInfo(), "1 / ?");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
