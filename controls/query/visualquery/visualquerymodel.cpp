@@ -25,8 +25,6 @@ namespace {
 
 // The classic grid's code for text centred both ways.
 constexpr int centred = 4;
-// The Tag of a table box.
-constexpr char tagProperty[] = "Tag";
 
 // What one criteria column holds, while columns are moved.
 struct GridColumn {
@@ -74,7 +72,7 @@ bool VisualQuery::hasTables() const
 QString VisualQuery::qTableInfo(int index) const
 {
     const QPointer<TessaryCCon::QTable> box = lstTable(index);
-    return box ? box->property(tagProperty).toString() : QString();
+    return box ? box->property(boxTagProperty).toString() : QString();
 }
 
 int VisualQuery::loadTableBox()
@@ -111,7 +109,7 @@ std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& tab
             occurrenceFreeList_[0]->getNextFreeIndex(info.tableNumber);
         occurrenceFreeList_.at(std::size_t(info.tableNumber))->getNextFreeIndex(info.occurrence);
         TessaryCCon::QTable& box = *lstTable_.at(std::size_t(p));
-        box.setProperty(tagProperty, info.joined());
+        box.setProperty(boxTagProperty, info.joined());
         box.setCaption(info.caption());
         return info.occurrence - 1;
     }, 0);
@@ -316,6 +314,8 @@ void VisualQuery::cleanUpTables()
 void VisualQuery::mnuTablesClear_Click()
 {
     guarded(source, "mnuTablesClear_Click", [&] {
+        if (boxLoading_)
+            return;
         for (int index = 1; index <= maxTables; ++index) {
             if (!tableFreeList_->isFree(index))
                 RemoveTable(index);
