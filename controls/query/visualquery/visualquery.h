@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -50,6 +51,7 @@ namespace TessaryQCon {
 class ResultGrid;
 class StatusPanels;
 class StruturedResult;
+struct Join;
 class TableColumnSource;
 
 // The Visual Query control: a table area of table boxes over the criteria
@@ -156,14 +158,37 @@ public:
     bool setVisualQuery(const TessaryMan::StoredFileContent&) { return false; }
     bool GetVisualQuery(TessaryMan::StoredFileContent&) { return false; }
     void makeGetValueFieldsInvisible() {}
-    bool JoinHitTest(float, float) { return false; }
-    bool RemoveJoin(int) { return false; }
     bool GetSQLFromVisualQuery(QString&) { return false; }
     void execute() {}
-    void DrawJoins() {}
     bool checkForForeignKeyJoin() { return false; }
-    void drawNewJoin(TessaryCCon::QTable*, TessaryCCon::Column*, TessaryCCon::QTable*, TessaryCCon::Column*,
-                     std::int32_t, const QString&) {}
+
+    // --- joins ---
+    // Joins two rows. The box further left becomes the left side, unless
+    // `keepSides` keeps the sides as given (only the drawing then follows the
+    // places). Refused with a message when the column types do not join; a
+    // duplicate or a 65th join is skipped silently.
+    void drawNewJoin(TessaryCCon::QTable* leftBox, TessaryCCon::Column* leftRow, TessaryCCon::QTable* rightBox,
+                     TessaryCCon::Column* rightRow, std::int32_t joinType, const QString& compareOperator,
+                     bool keepSides = false);
+    void DrawJoins();
+    // The join whose line passes within 50 twips of x, y (twips of the area),
+    // within the line's horizontal extent; the first of equally near ones.
+    bool JoinHitTest(std::shared_ptr<Join>& join, float x, float y) const;
+    bool JoinHitTest(float x, float y) const
+    {
+        std::shared_ptr<Join> join;
+        return JoinHitTest(join, x, y);
+    }
+    // The signed distance of x, y from the line through the two points.
+    static float DeltaJoinLine(float x, float y, float x1, float y1, float x2, float y2);
+    // Removes join number `index`; the selection goes with any removal.
+    bool RemoveJoin(int index);
+    bool JoinAllreadyExists(const TessaryCCon::QTable& leftBox, const TessaryCCon::Column& leftRow,
+                            const TessaryCCon::QTable& rightBox, const TessaryCCon::Column& rightRow) const;
+    // Empty when rows of these descriptions may be joined, else the message.
+    static QString checkColumnTypes(const QString& leftInfo, const QString& rightInfo);
+    const std::vector<std::shared_ptr<Join>>& joins() const { return joins_; }
+    std::shared_ptr<Join> selectedJoin() const { return selectedJoin_; }
 
     // --- the table area ---
     // Adds the catalog table of a payload of format DBOTable at 50, 50, as a
@@ -295,6 +320,11 @@ private:
     void vsbTable_Change(int value);
     void cmdHome_Click();
 
+    // Joins (visualqueryjoins.cpp).
+    void removeJoinsOf(const TessaryCCon::QTable* box);
+    void selectJoinAt(float x, float y);
+    void paintJoins();
+
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
     std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
@@ -321,6 +351,8 @@ private:
     bool rowDragging_ = false;
     TableChooserFactory tableChooserFactory_;
     std::shared_ptr<TableColumnSource> columnSource_;
+    std::vector<std::shared_ptr<Join>> joins_;
+    std::shared_ptr<Join> selectedJoin_;
 
     std::unique_ptr<TessaryUtil::FreeList> tableFreeList_;
     std::unique_ptr<TessaryUtil::FreeList> joinFreeList_;

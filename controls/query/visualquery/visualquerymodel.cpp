@@ -4,6 +4,7 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "management/session/dragpayloads.h"
@@ -251,6 +252,7 @@ bool VisualQuery::RemoveTable(int index)
         if (occurrences.freeCount() == maxTables)
             occurrenceFreeList_[0]->freeIndex(info->tableNumber);
         const QPointer<TessaryCCon::QTable> box = lstTable_.at(std::size_t(index));
+        removeJoinsOf(box);
         lstTable_[std::size_t(index)] = nullptr;
         if (currentTable_ == index)
             currentTable_ = 0;
@@ -297,6 +299,8 @@ bool VisualQuery::GetColumnList(QString& list, int index)
 void VisualQuery::cleanUpTables()
 {
     guarded(source, "cleanUpTables", [&] {
+        selectedJoin_.reset();
+        joins_.clear();
         for (std::size_t index = 0; index < lstTable_.size(); ++index) {
             const QPointer<TessaryCCon::QTable> box = lstTable_[index];
             if (!box)

@@ -8,6 +8,7 @@
 #include "controls/query/results/textdrag.h"
 #include "controls/query/sqldialog/common.h"
 #include "controls/query/sqldialog/directsqlparts.h"
+#include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/tablecolumns.h"
 #include "controls/query/visualquery/visualqueryparts.h"
@@ -336,9 +337,14 @@ bool VisualQuery::tableAreaEvent(QEvent* event)
     case QEvent::DragMove:
     case QEvent::Drop:
         return dragEvent(event, static_cast<QDropEvent*>(event)->position());
-    case QEvent::MouseButtonPress:
-        guarded(source, "fraTable_MouseDown", [&] { makeGetValueFieldsInvisible(); });
+    case QEvent::Paint:
+        guarded(source, "fraTable_Paint", [&] { paintJoins(); });
+        return true;
+    case QEvent::MouseButtonPress: {
+        const QPointF twips = DirectSQLParts::twipsOf(static_cast<QMouseEvent*>(event)->position());
+        selectJoinAt(float(twips.x()), float(twips.y()));
         return false;
+    }
     case QEvent::MouseMove:
         guarded(source, "fraTable_MouseMove", [&] {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -463,7 +469,7 @@ void VisualQuery::lstTable_DragDrop(int index, float x, float y)
             return;
         if (column->hWnd() != box->hWnd())
             drawNewJoin(qobject_cast<TessaryCCon::QTable*>(column->table()),
-                        qobject_cast<TessaryCCon::Column*>(column->column()), box, row.get(), 0,
+                        qobject_cast<TessaryCCon::Column*>(column->column()), box, row.get(), JoinTypeNormal,
                         QStringLiteral("="));
         isDirty_ = true;
         emit Activate();

@@ -4,6 +4,7 @@
 #include "controls/catalogview/frmchoosetable.h"
 #include "controls/common/qtable.h"
 #include "controls/query/results/textdrag.h"
+#include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/tablecolumns.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -501,6 +502,7 @@ TEST_F(TableLayout, RowsDraggedOntoBoxesSelectAndDrop)
     EXPECT_EQ(drag.texts, QStringList{"\"O\".\"S\".\"ID\""});
     EXPECT_TRUE(vq.isDirty());
     EXPECT_EQ(activated.size(), 1);
+    EXPECT_TRUE(vq.joins().empty());
     EXPECT_EQ(info->dragObjects()->count(), 0);
 
     // The star row dropped on another box changes nothing.
@@ -510,5 +512,13 @@ TEST_F(TableLayout, RowsDraggedOntoBoxesSelectAndDrop)
     EXPECT_EQ(activated.size(), 1);
     EXPECT_EQ(info->dragObjects()->count(), 0);
     EXPECT_EQ(drag.texts.size(), 2);
+    EXPECT_TRUE(vq.joins().empty());
+
+    // A row dropped on a row of another box joins the two.
+    dragRow(4, [&] { vq.lstTable_DragDrop(target, float(rowAt(target, 4).x()), float(rowAt(target, 4).y())); });
+    ASSERT_EQ(vq.joins().size(), 1u);
+    EXPECT_EQ(vq.joins().front()->leftColumnName, "NOTE");
+    EXPECT_EQ(vq.joins().front()->rightTableName, "T");
+    EXPECT_EQ(activated.size(), 2);
     TessaryQCon::installTextDrag(previous);
 }
