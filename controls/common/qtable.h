@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class QPainter;
 class QScrollBar;
 
 namespace TessaryCCon {
@@ -160,6 +161,7 @@ private:
     void drawCaption();
     void drawColumns(bool hide);
     void drawColumn(const Column& row, bool hide);
+    void paintColumn(QPainter& strip, const Column& row, bool hide);
     int scrollBarWidth() const;
     int scrollPosition() const;
     const Columns::Item& rowAt(int position) const;

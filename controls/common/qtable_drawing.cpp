@@ -179,8 +179,9 @@ void QTable::drawColumns(bool hide)
         buffer = QPixmap(picColumns_->size());
     buffer.fill(colorOf(windowColor, palette()));
     picColumns_->update();
+    QPainter painter(&buffer);
     for (const auto& row : *rows_)
-        drawColumn(*row.second, hide);
+        paintColumn(painter, *row.second, hide);
 }
 
 void QTable::drawColumn(const Column& row, bool hide)
@@ -188,6 +189,12 @@ void QTable::drawColumn(const Column& row, bool hide)
     QPixmap& buffer = picColumns_->buffer();
     if (!redraw_ || buffer.isNull())
         return;
+    QPainter painter(&buffer);
+    paintColumn(painter, row, hide);
+}
+
+void QTable::paintColumn(QPainter& strip, const Column& row, bool hide)
+{
     const int h = rowHeight_;
     int right = picColumns_->width() - (scrV_->isHidden() ? 0 : scrV_->width());
     const int top = (row.index() - 1) * h;
@@ -196,10 +203,16 @@ void QTable::drawColumn(const Column& row, bool hide)
     const bool drawnSelected = row.selected() && !hide;
     const QColor back = colorOf(drawnSelected ? row.selectedBackColor() : row.backColor(), palette());
     const QColor fore = colorOf(drawnSelected ? row.selectedForeColor() : row.foreColor(), palette());
-
-    QPainter painter(&buffer);
-    painter.setFont(picColumns_->font());
     const QRect band = ltrb(left, top, right, bottom);
+    if (band.isEmpty())
+        return;
+
+    // The row is drawn on a picture of its own, then copied into the strip:
+    // clipping on the strip itself costs as much as the strip is tall.
+    QPixmap line(band.size());
+    QPainter painter(&line);
+    painter.translate(0, -top);
+    painter.setFont(picColumns_->font());
     painter.fillRect(band, back);
     left += 2;
     right -= 2;
@@ -208,6 +221,8 @@ void QTable::drawColumn(const Column& row, bool hide)
         painter.drawPixmap(left, top + (bottom - top - imageSize.height()) / 2, imgKey_.picture(key));
     left += imageSize.width() + 2;
     drawLine(painter, ltrb(left, top, right, bottom), row.text(), fore);
+    painter.end();
+    strip.drawPixmap(band.topLeft(), line);
     picColumns_->update(band);
 }
 

@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include "controls/common/asobject.h"
+#include "controls/common/qtable.h"
 #include "controls/query/formdialog/frmpredicatebetween.h"
 #include "controls/query/formdialog/frmpredicatecomparison.h"
 #include "controls/query/formdialog/frmpredicatein.h"
@@ -46,6 +47,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace TessaryScreens {
@@ -565,6 +567,35 @@ const SceneRegistration visualQueryEmpty("visualquery-empty", [](SceneContext& c
     const QImage picture = context.shoot(query);
     query.menu()->hide();
     return picture;
+});
+
+// Three sample tables dropped on a Visual Query and arranged, the rows of
+// the last box scrolled on by two.
+const SceneRegistration visualQueryBoxes("visualquery-boxes", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    query.resize(900, 600);
+    std::shared_ptr<TessaryDBL::Connection> own;
+    const auto manager = context.globalInfo()->conMan();
+    manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, own);
+    query.setGlobalInfo(context.globalInfo());
+    query.setConnection(own);
+    context.show(query);
+    for (const QString& name : {QStringLiteral("Customers"), QStringLiteral("orders"), QStringLiteral("Order Lines")}) {
+        auto table = std::make_shared<TessaryMan::TableObject>();
+        table->setFormat(TessaryMan::DBOTable);
+        table->setObjectName(u'"' + manager->uid() + u'"' + QChar(4) + u'"' + name + u'"' + QChar(4)
+                             + QString::number(TessaryMan::cmTable));
+        query.setDBOTable(table);
+    }
+    // The last box is made shorter than its rows, which then scroll.
+    TessaryCCon::QTable& last = *query.lstTable(3);
+    QRectF place = last.geometryTwips();
+    place.setHeight(1150);
+    last.setGeometryTwips(place);
+    query.mnuTablesArrange_Click();
+    if (auto* rows = last.findChild<QScrollBar*>(QStringLiteral("scrV")))
+        rows->setValue(2);
+    return context.shoot(query);
 });
 
 }  // namespace

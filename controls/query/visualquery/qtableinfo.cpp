@@ -43,6 +43,22 @@ QString QTableInfo::joined() const
            + separator() + QString::number(tableNumber) + separator() + QString::number(occurrence);
 }
 
+QString QTableInfo::columnInfo(const QString& column, std::int32_t columnType, std::int32_t codeType) const
+{
+    return rowKey(column) + separator() + QString::number(columnType) + separator() + QString::number(codeType);
+}
+
+QString QTableInfo::starColumnInfo() const
+{
+    return joined() + separator() + QStringLiteral("*") + separator() + QStringLiteral("0*") + separator()
+           + QStringLiteral("0");
+}
+
+QString QTableInfo::rowKey(const QString& column) const
+{
+    return joined() + separator() + QLatin1Char('"') + column + QLatin1Char('"');
+}
+
 QString QTableInfo::caption() const
 {
     QString text = owner + QLatin1Char('.') + table;

@@ -25,6 +25,14 @@ struct QTableInfo {
 
     // owner "." table, with "_" (n - 1) for occurrence n of 2 or more.
     QString caption() const;
+    // The description of one row of the box: these fields, then the column
+    // name in double quotes, its column type and its code type. The star row
+    // ends with "*", "0*" and "0".
+    QString columnInfo(const QString& column, std::int32_t columnType, std::int32_t codeType) const;
+    QString starColumnInfo() const;
+    // The key of a column's row in the box.
+    QString rowKey(const QString& column) const;
+
     // Empty for the first occurrence, else the caption.
     QString referenceName() const;
     // The caption and ".": what the criteria fields of the box begin with.

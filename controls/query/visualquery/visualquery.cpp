@@ -61,6 +61,7 @@ VisualQuery::VisualQuery(QWidget* parent) : TwipsWidget(parent)
         resultDivider_ = height / 2;
         gridDivider_ = height / 4;
         buildMenu();
+        wireTableArea();
     });
 }
 
@@ -208,6 +209,10 @@ bool VisualQuery::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == imgSplitter_ || watched == imgSplitter2_)
         return splitterEvent(static_cast<QWidget*>(watched), event);
+    if (watched == fraTable_)
+        return tableAreaEvent(event) || TwipsWidget::eventFilter(watched, event);
+    if (const int index = boxIndexOf(watched))
+        return boxEvent(index, event) || TwipsWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseMove && (watched == stbConProp_ || watched == ctlStructuredResult_))
         relayMouseMove(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
     return TwipsWidget::eventFilter(watched, event);

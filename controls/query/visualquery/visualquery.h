@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/common/twipswidget.h"
+#include "controls/query/formdialog/tablechooser.h"
 #include "controls/query/twipsplaces.h"
 #include "util/stdfont.h"
 
@@ -10,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -33,6 +36,7 @@ namespace TessaryDBL {
 class Connection;
 }
 namespace TessaryMan {
+class FormattedPayload;
 class GlobalInfo;
 class StoredFileContent;
 class TableObject;
@@ -47,6 +51,8 @@ namespace TessaryQCon {
 class ResultGrid;
 class StatusPanels;
 class StruturedResult;
+struct Join;
+class TableColumnSource;
 
 // The Visual Query control: a table area of table boxes over the criteria
 // grid and the result area, with two draggable dividers between them and a
@@ -79,6 +85,10 @@ public:
     // The menu areas checkMenus is asked for.
     enum MenuArea { areaTableRow = 0, areaTables = 1, areaGrid = 2 };
     enum controlSize { sizeNormal = 0, sizeMax = 1, sizeMin = 2 };
+    // Scroll bars count in units of this many twips, up to maxScroll units.
+    static constexpr int scrollUnit = 100;
+    static constexpr int maxScroll = 32000;
+    using TableChooserFactory = std::function<std::unique_ptr<TableChooser>()>;
 
     explicit VisualQuery(QWidget* parent = nullptr);
     ~VisualQuery() override;
@@ -103,6 +113,12 @@ public:
     // The template's, the grid's and the editors' font, then every box's.
     // Always false.
     bool setFont(const TessaryUtil::StdFontPtr& newFont);
+
+    // Get Table's chooser; the catalog's Choose Table dialog unless replaced.
+    void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
+    // Where new boxes read their columns; null: the catalog on the control's
+    // connection.
+    void setTableColumnSource(std::shared_ptr<TableColumnSource> source) { columnSource_ = std::move(source); }
 
     // --- the query model ---
     // Makes table box p at the lowest free index and returns that index, 0
@@ -140,14 +156,70 @@ public:
 
     // --- members of the parts still to come: they answer empty or false ---
     bool setVisualQuery(const TessaryMan::StoredFileContent&) { return false; }
-    void OrganizeTables() {}
     bool GetVisualQuery(TessaryMan::StoredFileContent&) { return false; }
     void makeGetValueFieldsInvisible() {}
-    bool JoinHitTest(float, float) { return false; }
-    bool RemoveJoin(int) { return false; }
     bool GetSQLFromVisualQuery(QString&) { return false; }
     void execute() {}
-    void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>&) {}
+    bool checkForForeignKeyJoin() { return false; }
+
+    // --- joins ---
+    // Joins two rows. The box further left becomes the left side, unless
+    // `keepSides` keeps the sides as given (only the drawing then follows the
+    // places). Refused with a message when the column types do not join; a
+    // duplicate or a 65th join is skipped silently.
+    void drawNewJoin(TessaryCCon::QTable* leftBox, TessaryCCon::Column* leftRow, TessaryCCon::QTable* rightBox,
+                     TessaryCCon::Column* rightRow, std::int32_t joinType, const QString& compareOperator,
+                     bool keepSides = false);
+    void DrawJoins();
+    // The join whose line passes within 50 twips of x, y (twips of the area),
+    // within the line's horizontal extent; the first of equally near ones.
+    bool JoinHitTest(std::shared_ptr<Join>& join, float x, float y) const;
+    bool JoinHitTest(float x, float y) const
+    {
+        std::shared_ptr<Join> join;
+        return JoinHitTest(join, x, y);
+    }
+    // The signed distance of x, y from the line through the two points.
+    static float DeltaJoinLine(float x, float y, float x1, float y1, float x2, float y2);
+    // Removes join number `index`; the selection goes with any removal.
+    bool RemoveJoin(int index);
+    bool JoinAllreadyExists(const TessaryCCon::QTable& leftBox, const TessaryCCon::Column& leftRow,
+                            const TessaryCCon::QTable& rightBox, const TessaryCCon::Column& rightRow) const;
+    // Empty when rows of these descriptions may be joined, else the message.
+    static QString checkColumnTypes(const QString& leftInfo, const QString& rightInfo);
+    const std::vector<std::shared_ptr<Join>>& joins() const { return joins_; }
+    std::shared_ptr<Join> selectedJoin() const { return selectedJoin_; }
+
+    // --- the table area ---
+    // Adds the catalog table of a payload of format DBOTable at 50, 50, as a
+    // drop does; anything else does nothing.
+    void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
+    // Loads, fills and shows a new box at left, top (twips of the area);
+    // false when 16 boxes stand. A box whose columns cannot be read stands
+    // with its caption alone.
+    bool loadTableDefinitions(const QString& owner, const QString& name, std::int32_t kind, float left, float top);
+    // Fills a box with the star row and a row per column of its table; false
+    // when the rows could not all be read.
+    bool insertColumns(TessaryCCon::QTable& box);
+    // The scroll ranges from the boxes' places, then the joins redrawn.
+    void OrganizeTables();
+    // A box is being loaded: drops, Get Table, Paste Table, Clear Window
+    // and Execute are refused meanwhile.
+    bool busy() const { return boxLoading_; }
+    int currentTable() const { return currentTable_; }
+    int dragSourceTable() const { return dragSourceTable_; }
+    // What the drag and drop events call: over the area at x, y twips of the
+    // area (true: a catalog table would be taken), over and onto box i at
+    // x, y twips of the box.
+    bool fraTable_OLEDragOver() const;
+    void fraTable_OLEDragDrop(float x, float y);
+    void lstTable_DragOver(int index, float x, float y);
+    void lstTable_DragDrop(int index, float x, float y);
+    void mnuTableGet_Click();
+    void mnuTablePaste_Click();
+    void mnuTablesArrange_Click();
+    void mnuTablesCascade_Click();
+    void mnuTableDelete_Click();
 
     // --- layout, menu and state ---
     void resizeControls();
@@ -224,6 +296,35 @@ private:
     // right (or left), the one at the end wrapping round to the other end.
     void rotateColumns(int first, int last, bool toTheRight);
 
+    // Table area (visualquerytables.cpp, visualqueryarrange.cpp).
+    class LoadingScope;
+    void wireTableArea();
+    void wireBox(int index);
+    // The first payload of the format that is no stored object.
+    std::shared_ptr<TessaryMan::FormattedPayload> firstPayload(std::int32_t format) const;
+    // The slot of the box that `object` is or lies in; 0 for none.
+    int boxIndexOf(const QObject* object) const;
+    bool tableAreaEvent(QEvent* event);
+    bool boxEvent(int index, QEvent* event);
+    bool dragEvent(QEvent* event, const QPointF& areaPixels);
+    void setTable(const QString& owner, const QString& name, std::int32_t kind, float left, float top);
+    void processCatalogObject(const TessaryMan::FormattedPayload& payload);
+    void tableStartDrag(int index);
+    void boxMoved(int index);
+    // Places the template, then every box in slot order from the one placed
+    // before it; the last one gets the focus, then the scroll ranges follow.
+    using NextPlace = std::function<QRectF(const QRectF& previous, QRectF place)>;
+    void placeInSlotOrder(const QRectF& templatePlace, const NextPlace& next);
+    void shiftBoxes(double dx, double dy);
+    void hsbTable_Change(int value);
+    void vsbTable_Change(int value);
+    void cmdHome_Click();
+
+    // Joins (visualqueryjoins.cpp).
+    void removeJoinsOf(const TessaryCCon::QTable* box);
+    void selectJoinAt(float x, float y);
+    void paintJoins();
+
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
     std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
@@ -243,6 +344,15 @@ private:
     bool isoListLoading_ = false;
     QString ownerColumnWord_;
     int currentTable_ = 0;
+    int dragSourceTable_ = 0;
+    int lastHScroll_ = 0;
+    int lastVScroll_ = 0;
+    bool boxLoading_ = false;
+    bool rowDragging_ = false;
+    TableChooserFactory tableChooserFactory_;
+    std::shared_ptr<TableColumnSource> columnSource_;
+    std::vector<std::shared_ptr<Join>> joins_;
+    std::shared_ptr<Join> selectedJoin_;
 
     std::unique_ptr<TessaryUtil::FreeList> tableFreeList_;
     std::unique_ptr<TessaryUtil::FreeList> joinFreeList_;

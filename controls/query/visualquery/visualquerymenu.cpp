@@ -25,13 +25,13 @@ namespace {
 constexpr const char* specialItems[] = {"mnuColumnPaste", "mnuJoinDelete", "mnuJoinShow",
                                         "mnuColumnCopy",  "mnuTableDelete", "mnuJoinCreate"};
 
-// The first payload of the format that is no stored object.
-std::shared_ptr<TessaryMan::FormattedPayload> firstPayload(TessaryMan::GlobalInfo* info,
-                                                           TessaryMan::DBObjectType format)
+}  // namespace
+
+std::shared_ptr<TessaryMan::FormattedPayload> VisualQuery::firstPayload(std::int32_t format) const
 {
-    if (!info)
+    if (!globalInfo_)
         return nullptr;
-    for (const auto& item : *info->dragObjects()) {
+    for (const auto& item : *globalInfo_->dragObjects()) {
         if (std::dynamic_pointer_cast<TessaryMan::StoredFileContent>(item))
             continue;
         auto payload = std::dynamic_pointer_cast<TessaryMan::FormattedPayload>(item);
@@ -40,8 +40,6 @@ std::shared_ptr<TessaryMan::FormattedPayload> firstPayload(TessaryMan::GlobalInf
     }
     return nullptr;
 }
-
-}  // namespace
 
 QAction* VisualQuery::menuItem(const char* name) const
 {
@@ -127,7 +125,7 @@ void VisualQuery::checkMenus(int area, float x, float y)
         const bool canSave = globalInfo_ && globalInfo_->systemtablesLoaded();
         menuItem("mnuSave")->setEnabled(canSave);
         menuItem("mnuSaveAs")->setEnabled(canSave);
-        const bool tableWaits = firstPayload(globalInfo_.get(), TessaryMan::DBOTable) != nullptr;
+        const bool tableWaits = firstPayload(TessaryMan::DBOTable) != nullptr;
         if (!hasTables()) {
             if (area == areaTables)
                 menuItem("mnuTablePaste")->setEnabled(tableWaits);
@@ -145,7 +143,7 @@ void VisualQuery::checkMenus(int area, float x, float y)
             menuItem("mnuClippedResultView")->setChecked(false);
         }
         const auto column = std::dynamic_pointer_cast<TessaryMan::VIQColumn>(
-            firstPayload(globalInfo_.get(), TessaryMan::DBOColumn));
+            firstPayload(TessaryMan::DBOColumn));
         switch (area) {
         case areaTableRow: {
             menuItem("mnuColumnCopy")->setEnabled(true);

@@ -4,6 +4,7 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "management/session/dragpayloads.h"
@@ -25,8 +26,6 @@ namespace {
 
 // The classic grid's code for text centred both ways.
 constexpr int centred = 4;
-// The Tag of a table box.
-constexpr char tagProperty[] = "Tag";
 
 // What one criteria column holds, while columns are moved.
 struct GridColumn {
@@ -74,7 +73,7 @@ bool VisualQuery::hasTables() const
 QString VisualQuery::qTableInfo(int index) const
 {
     const QPointer<TessaryCCon::QTable> box = lstTable(index);
-    return box ? box->property(tagProperty).toString() : QString();
+    return box ? box->property(boxTagProperty).toString() : QString();
 }
 
 int VisualQuery::loadTableBox()
@@ -111,7 +110,7 @@ std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& tab
             occurrenceFreeList_[0]->getNextFreeIndex(info.tableNumber);
         occurrenceFreeList_.at(std::size_t(info.tableNumber))->getNextFreeIndex(info.occurrence);
         TessaryCCon::QTable& box = *lstTable_.at(std::size_t(p));
-        box.setProperty(tagProperty, info.joined());
+        box.setProperty(boxTagProperty, info.joined());
         box.setCaption(info.caption());
         return info.occurrence - 1;
     }, 0);
@@ -253,6 +252,7 @@ bool VisualQuery::RemoveTable(int index)
         if (occurrences.freeCount() == maxTables)
             occurrenceFreeList_[0]->freeIndex(info->tableNumber);
         const QPointer<TessaryCCon::QTable> box = lstTable_.at(std::size_t(index));
+        removeJoinsOf(box);
         lstTable_[std::size_t(index)] = nullptr;
         if (currentTable_ == index)
             currentTable_ = 0;
@@ -299,6 +299,8 @@ bool VisualQuery::GetColumnList(QString& list, int index)
 void VisualQuery::cleanUpTables()
 {
     guarded(source, "cleanUpTables", [&] {
+        selectedJoin_.reset();
+        joins_.clear();
         for (std::size_t index = 0; index < lstTable_.size(); ++index) {
             const QPointer<TessaryCCon::QTable> box = lstTable_[index];
             if (!box)
@@ -316,6 +318,8 @@ void VisualQuery::cleanUpTables()
 void VisualQuery::mnuTablesClear_Click()
 {
     guarded(source, "mnuTablesClear_Click", [&] {
+        if (boxLoading_)
+            return;
         for (int index = 1; index <= maxTables; ++index) {
             if (!tableFreeList_->isFree(index))
                 RemoveTable(index);

@@ -7,6 +7,8 @@ namespace TessaryQCon::VisualQueryParts {
 inline constexpr char source[] = "VisualQuery";
 
 inline constexpr int maxJoins = 64;
+// The property of a table box that holds its qTableInfo text.
+inline constexpr char boxTagProperty[] = "Tag";
 inline constexpr int stateInterval = 10000;  // ms until the execution state is cleared
 
 // Design sizes in twips; the control's own first.

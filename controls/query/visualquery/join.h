@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QLineF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+
+namespace TessaryCCon {
+class Column;
+class QTable;
+}  // namespace TessaryCCon
+
+namespace TessaryQCon {
+
+enum joinType : std::int32_t {
+    JoinTypeNormal = 0,
+    JoinTypeLeftOuter = 1,
+    JoinTypeRightOuter = 2,
+    JoinTypeBothOuter = 3,
+};
+
+// A join of the visual query between a row of one table box and a row of
+// another (or of the same box). The names describe the sides as they were
+// when the join was made and are what the SELECT and the stored design use;
+// the boxes and rows are what is drawn, swapped when the boxes change their
+// horizontal order. Boxes and rows may go before the join does.
+struct Join {
+    std::int32_t joinType = JoinTypeNormal;
+    QString compareOperator = QStringLiteral("=");
+    QString leftTableOwner;
+    QString leftTableName;     // table, or table_(n-1) for occurrence n of 2 or more
+    QString leftRefTableName;  // empty for the first occurrence, else owner.table_(n-1)
+    QString leftColumnName;
+    QString rightTableOwner;
+    QString rightRefTableName;
+    QString rightTableName;
+    QString rightColumnName;
+    QPointer<TessaryCCon::QTable> leftTable;
+    QPointer<TessaryCCon::Column> leftColumn;
+    QPointer<TessaryCCon::QTable> rightTable;
+    QPointer<TessaryCCon::Column> rightColumn;
+    std::int16_t index = 0;  // 1 to 64
+
+    // Where it is drawn, in twips of the table area, once Draw succeeded.
+    QLineF joinLine;
+    QRectF leftConnector;
+    QRectF rightConnector;
+    bool visible = false;
+
+    // Places the line between the right edge of the left box and the left
+    // edge of the right box at the rows' heights, each connector kept beside
+    // its box. False, and nothing drawn, when a box or row is gone.
+    bool Draw();
+
+    static constexpr double connectorWidth = 96;
+    static constexpr double connectorHeight = 108;
+};
+
+}  // namespace TessaryQCon

@@ -1,0 +1,252 @@
+// Joins between rows of the boxes: made, checked, drawn under the boxes,
+// hit by the mouse and removed.
+#include "controls/query/visualquery/visualquery.h"
+
+#include "controls/common/qtable.h"
+#include "controls/query/reporter.h"
+#include "controls/query/visualquery/join.h"
+#include "controls/query/visualquery/qtableinfo.h"
+#include "controls/query/visualquery/visualqueryparts.h"
+#include "dblayer/enums.h"
+#include "util/freelist.h"
+#include "util/functions.h"
+#include "util/prompt.h"
+#include "util/twips.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace TessaryQCon {
+
+using namespace VisualQueryParts;
+
+namespace {
+
+constexpr float hitTolerance = 50;
+
+QString incompatibleText()
+{
+    return QStringLiteral("Datatypes must be compatible.");
+}
+
+// Column type and code type: the last two fields of a row's description,
+// when both are numbers.
+std::optional<std::pair<int, int>> typesOf(const QString& columnInfo)
+{
+    const QStringList fields =
+        columnInfo.split(TessaryUtil::Functions::getTokenSeperator(TessaryUtil::kxlObjectLevel5));
+    if (fields.size() < 2)
+        return std::nullopt;
+    bool typeRead = false;
+    bool codeRead = false;
+    const int type = fields.at(fields.size() - 2).toInt(&typeRead);
+    const int code = fields.last().toInt(&codeRead);
+    if (!typeRead || !codeRead)
+        return std::nullopt;
+    return std::pair{type, code};
+}
+
+bool isCharacter(int type)
+{
+    return type == TessaryDBL::brivaneColTypeChar || type == TessaryDBL::brivaneColTypeVarChar;
+}
+
+bool isAsciiOrEbcdic(int code)
+{
+    return code == TessaryDBL::brivaneColCodeTypeASCII || code == TessaryDBL::brivaneColCodeTypeEBCDIC;
+}
+
+// The names of one side: table_(n-1) and the reference name for a later
+// occurrence.
+void nameSide(const QString& qTableInfo, const QString& column, QString& owner, QString& table, QString& reference,
+              QString& columnName)
+{
+    const auto info = QTableInfo::split(qTableInfo);
+    if (!info)
+        return;
+    owner = info->owner;
+    table = info->occurrence > 1 ? info->table + QLatin1Char('_') + QString::number(info->occurrence - 1) : info->table;
+    reference = info->referenceName();
+    columnName = column;
+}
+
+}  // namespace
+
+QString VisualQuery::checkColumnTypes(const QString& leftInfo, const QString& rightInfo)
+{
+    return guarded(source, "checkColumnTypes", [&]() -> QString {
+        const auto left = typesOf(leftInfo);
+        const auto right = typesOf(rightInfo);
+        if (!left || !right)
+            return incompatibleText();
+        const auto [tL, kL] = *left;
+        const auto [tR, kR] = *right;
+        if (tL == TessaryDBL::brivaneColTypeLong || tR == TessaryDBL::brivaneColTypeLong)
+            return QStringLiteral("Joins not allowed for this data type.");
+        for (const int dateType :
+             {TessaryDBL::brivaneColTypeDate, TessaryDBL::brivaneColTypeTime, TessaryDBL::brivaneColTypeTimeStamp}) {
+            if (tL == dateType && tR != dateType)
+                return isAsciiOrEbcdic(kR) ? QString() : incompatibleText();
+            if (tR == dateType && tL != dateType)
+                return isAsciiOrEbcdic(kL) ? QString() : incompatibleText();
+        }
+        // A character row joins only a character row, whichever side it is on.
+        if (isCharacter(tL) != isCharacter(tR))
+            return incompatibleText();
+        if ((kL == TessaryDBL::brivaneColCodeTypeBYTE) != (kR == TessaryDBL::brivaneColCodeTypeBYTE))
+            return incompatibleText();
+        if ((tL == TessaryDBL::brivaneColTypeBoolean) != (tR == TessaryDBL::brivaneColTypeBoolean))
+            return incompatibleText();
+        return QString();
+    }, incompatibleText());
+}
+
+void VisualQuery::drawNewJoin(TessaryCCon::QTable* leftBox, TessaryCCon::Column* leftRow,
+                              TessaryCCon::QTable* rightBox, TessaryCCon::Column* rightRow, std::int32_t joinType,
+                              const QString& compareOperator, bool keepSides)
+{
+    guarded(source, "drawNewJoin", [&] {
+        if (!leftBox || !leftRow || !rightBox || !rightRow)
+            return;
+        if (!keepSides && rightBox->geometryTwips().left() < leftBox->geometryTwips().left()) {
+            std::swap(leftBox, rightBox);
+            std::swap(leftRow, rightRow);
+        }
+        const QString refusal = checkColumnTypes(leftRow->tag().toString(), rightRow->tag().toString());
+        if (!refusal.isEmpty()) {
+            TessaryUtil::messageBox(refusal, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
+            return;
+        }
+        std::int32_t number = 0;
+        if (JoinAllreadyExists(*leftBox, *leftRow, *rightBox, *rightRow) || !joinFreeList_->getNextFreeIndex(number))
+            return;
+        auto join = std::make_shared<Join>();
+        join->joinType = joinType;
+        join->compareOperator = compareOperator;
+        join->leftTable = leftBox;
+        join->leftColumn = leftRow;
+        join->rightTable = rightBox;
+        join->rightColumn = rightRow;
+        join->index = std::int16_t(number);
+        nameSide(leftBox->property(boxTagProperty).toString(), leftRow->text(), join->leftTableOwner,
+                 join->leftTableName, join->leftRefTableName, join->leftColumnName);
+        nameSide(rightBox->property(boxTagProperty).toString(), rightRow->text(), join->rightTableOwner,
+                 join->rightTableName, join->rightRefTableName, join->rightColumnName);
+        joins_.push_back(join);
+        join->Draw();
+        fraTable_->update();
+    });
+}
+
+void VisualQuery::DrawJoins()
+{
+    guarded(source, "DrawJoins", [&] {
+        for (const auto& join : joins_)
+            join->Draw();
+        fraTable_->update();
+    });
+}
+
+bool VisualQuery::JoinAllreadyExists(const TessaryCCon::QTable& leftBox, const TessaryCCon::Column& leftRow,
+                                     const TessaryCCon::QTable& rightBox, const TessaryCCon::Column& rightRow) const
+{
+    return guarded(source, "JoinAllreadyExists", [&] {
+        for (const auto& join : joins_) {
+            if (join->leftTable && join->rightTable && join->leftColumn && join->rightColumn
+                && join->rightTable->caption() == rightBox.caption() && join->leftTable->caption() == leftBox.caption()
+                && join->leftColumn->text() == leftRow.text() && join->rightColumn->text() == rightRow.text())
+                return true;
+        }
+        return false;
+    }, false);
+}
+
+float VisualQuery::DeltaJoinLine(float x, float y, float x1, float y1, float x2, float y2)
+{
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    return (dx * (y - y1) - dy * (x - x1)) / length;
+}
+
+bool VisualQuery::JoinHitTest(std::shared_ptr<Join>& found, float x, float y) const
+{
+    return guarded(source, "JoinHitTest", [&] {
+        found.reset();
+        float best = 1e38f;
+        for (const auto& join : joins_) {
+            if (!join->visible)
+                continue;
+            QPointF a = join->joinLine.p1();
+            QPointF b = join->joinLine.p2();
+            if (a.x() >= b.x())
+                std::swap(a, b);
+            // A line of no length has no direction to be near to.
+            if (a == b || x < a.x() || x > b.x())
+                continue;
+            const float d = std::abs(DeltaJoinLine(x, y, float(a.x()), float(a.y()), float(b.x()), float(b.y())));
+            if (d < hitTolerance && d < best) {
+                found = join;
+                best = d;
+            }
+        }
+        return found != nullptr;
+    }, false);
+}
+
+bool VisualQuery::RemoveJoin(int index)
+{
+    return guarded(source, "RemoveJoin", [&] {
+        const auto at = std::find_if(joins_.begin(), joins_.end(),
+                                     [index](const std::shared_ptr<Join>& join) { return join->index == index; });
+        if (at == joins_.end())
+            return false;
+        selectedJoin_.reset();
+        joins_.erase(at);
+        joinFreeList_->freeIndex(index);
+        fraTable_->update();
+        return true;
+    }, false);
+}
+
+void VisualQuery::removeJoinsOf(const TessaryCCon::QTable* box)
+{
+    for (std::size_t k = joins_.size(); k-- > 0;) {
+        const Join& join = *joins_[k];
+        if (join.leftTable == box || join.rightTable == box)
+            RemoveJoin(join.index);
+    }
+}
+
+void VisualQuery::selectJoinAt(float x, float y)
+{
+    guarded(source, "fraTable_MouseDown", [&] {
+        makeGetValueFieldsInvisible();
+        JoinHitTest(selectedJoin_, x, y);
+        fraTable_->update();
+    });
+}
+
+// Lines and connectors lie on the area itself, under the boxes.
+void VisualQuery::paintJoins()
+{
+    namespace Twips = TessaryUtil::Twips;
+    QPainter painter(fraTable_);
+    for (const auto& join : joins_) {
+        if (!join->visible)
+            continue;
+        const QLineF& line = join->joinLine;
+        painter.setPen(QPen(palette().color(QPalette::WindowText), join == selectedJoin_ ? 2 : 1));
+        painter.drawLine(Twips::toPixelsX(line.x1()), Twips::toPixelsY(line.y1()), Twips::toPixelsX(line.x2()),
+                         Twips::toPixelsY(line.y2()));
+        painter.setPen(Qt::black);
+        for (const QRectF& connector : {join->leftConnector, join->rightConnector})
+            painter.fillRect(Twips::toPixels(connector), Qt::black);
+    }
+}
+
+}  // namespace TessaryQCon
