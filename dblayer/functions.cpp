@@ -30,18 +30,29 @@ void hideCancelWindow()
         window->hide();
 }
 
-// Whether the statement holds a "?" parameter marker outside literals, quoted
-// names and comments (the lexer may glue it to an operator, as in "a=?").
-bool hasMarkers(const QString& statement)
+// Whether the server's parse can be asked for before execute: not with a "?"
+// parameter marker outside literals, quoted names and comments (the lexer may
+// glue it to an operator, as in "a=?"), whose types come only with execute;
+// not for INSERT, UPDATE and DELETE, which return no rows to describe and are
+// parsed at execute anyway (a positioned one has no cursor to parse against
+// before then).
+bool describableAtPrepare(const QString& statement)
 {
     const std::optional<SqlDialect::TokenList> tokens = SqlDialect::TokenList::lex(statement);
     if (!tokens)
-        return false;
+        return true;
+    bool first = true;
     for (qsizetype i = 0; i < tokens->size(); ++i) {
-        if ((*tokens)[i].kind == SqlDialect::Token::Operator && tokens->source(i).contains(u'?'))
-            return true;
+        const SqlDialect::Token::Kind kind = (*tokens)[i].kind;
+        if (kind == SqlDialect::Token::Space || kind == SqlDialect::Token::Comment)
+            continue;
+        if (first && (tokens->isWord(i, u"INSERT") || tokens->isWord(i, u"UPDATE") || tokens->isWord(i, u"DELETE")))
+            return false;
+        first = false;
+        if (kind == SqlDialect::Token::Operator && tokens->source(i).contains(u'?'))
+            return false;
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -104,9 +115,8 @@ bool Functions::prepareStmt(SQLHSTMT hStmt, const QString& statement, int emSQLM
             if (rejected(rc, hStmt))
                 return false;
             // The driver defers the server's parse until the result columns
-            // are asked for: ask now, so a refused statement fails here. With
-            // markers the types come only with execute.
-            if (hasMarkers(statement))
+            // are asked for: ask now, so a refused query fails here.
+            if (!describableAtPrepare(statement))
                 return true;
             SQLSMALLINT count = 0;
             return !rejected(OdbcDriver::SQLNumResultCols(hStmt, &count), hStmt);

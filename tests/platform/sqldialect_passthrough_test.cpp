@@ -60,7 +60,8 @@ bool looksLikeSql(const QString& text)
 const QStringList notPostgreSql = {
     QStringLiteral("SELECT count(*) FROM withdefault WHERE x = DEFAULT"),
     QStringLiteral("SELECT 1 WHERE 1 = DEFAULT"),
-    QStringLiteral("DELETE CASCADE"),  // a foreign key's rule in the catalog
+    QStringLiteral("DELETE CASCADE"),  // foreign key rules in the catalog
+    QStringLiteral("DELETE SET NULL"),
     QStringLiteral("Delete Joi&n"),    // a menu caption
 };
 
