@@ -392,7 +392,7 @@ TEST_F(Index, CreatesTheIndexInGridOrderWithItsCommentAndRefusesWhatItCannot)
     control.execute();
     EXPECT_EQ(messages(), QStringList{created});
     EXPECT_EQ(recorder.closeRequests, 1);
-    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'IDX'")),
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'D67_SALES' AND indexname = 'IDX'")),
               QStringLiteral(R"(CREATE UNIQUE INDEX "IDX" ON "D67_SALES"."ORDERS" USING btree ("ID", "TOTAL" DESC))"));
     EXPECT_EQ(TessaryTest::adminSql(QStringLiteral(R"(SELECT obj_description('"D67_SALES"."IDX"'::regclass))")),
               QStringLiteral("it's"));
@@ -413,7 +413,7 @@ TEST_F(Index, CreatesTheIndexInGridOrderWithItsCommentAndRefusesWhatItCannot)
     grid().setTextMatrix(2, 2, QString());
     control.execute();
     EXPECT_EQ(messages(), QStringList{created});
-    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'IDX_BARE'")),
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'D67_SALES' AND indexname = 'IDX_BARE'")),
               QStringLiteral(R"(CREATE UNIQUE INDEX "IDX_BARE" ON "D67_SALES"."ORDERS" USING btree ("ID", "TOTAL"))"));
 }
 

@@ -192,7 +192,7 @@ TEST_F(View, ARefusedTemplateKeepsTheFormerBaseAndDescribingRunsNothing)
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("a;b|"), QStringLiteral("nextval|")}));
     EXPECT_TRUE(prompt.records().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_EQ(admin(QStringLiteral("SELECT count(*) FROM \"D68VIEW\".canary")), QStringLiteral("1"));
-    EXPECT_EQ(admin(QStringLiteral("SELECT coalesce(last_value, 0) FROM pg_sequences WHERE sequencename = 'canary_seq'")),
+    EXPECT_EQ(admin(QStringLiteral("SELECT coalesce(last_value, 0) FROM pg_sequences WHERE schemaname = 'D68VIEW' AND sequencename = 'canary_seq'")),
               QStringLiteral("0"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(View, RefusalsAndServerErrorsKeepTheWindow)
     EXPECT_EQ(prompt.records().first().title, QStringLiteral("error"));
     EXPECT_EQ(recorder.closeRequests, 0);
     EXPECT_EQ(control.commentBox()->toPlainText(), QStringLiteral("c"));
-    EXPECT_EQ(admin(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'JOINED'")), QStringLiteral("0"));
+    EXPECT_EQ(admin(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'JOINED' AND relnamespace = '\"D68VIEW\"'::regnamespace")), QStringLiteral("0"));
 
     // Brackets of an array subscript are no parameter question.
     prompt.clear();
