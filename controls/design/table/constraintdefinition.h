@@ -52,7 +52,7 @@ public:
     void enterFocusBackward() override;
     // After the host's warning of an incomplete line: code 1 focuses the
     // row's column, 2 its predicate, 3 its expression; others nothing.
-    void enterFocusAfterWarning(int row, int code);
+    void enterFocusAfterWarning(int row, int code) override;
     // Row `index` lists the columns anew and chooses `column`.
     void columnNameChanged(int index, const QString& column) override;
     // Names and column lists shown in upper case; the definition keeps its

@@ -79,6 +79,9 @@ public:
     using TabEditor::TabEditor;
 
     virtual void columnNameChanged(int index, const QString& column) = 0;
+    // The focus onto the cell of an incomplete line the generator reported:
+    // code 1 the row's column, 2 its predicate, 3 its expression.
+    virtual void enterFocusAfterWarning(int row, int code) = 0;
     virtual void makeConstraintNamesUpperCase() = 0;
     virtual void updateConstraintDefinition() = 0;
     // After the first rebuild of a table being altered.

@@ -70,6 +70,10 @@ public:
     {
         record("columnNameChanged", QString::number(index) + ',' + column);
     }
+    void enterFocusAfterWarning(int row, int code) override
+    {
+        record("enterFocusAfterWarning", QString::number(row) + ',' + QString::number(code));
+    }
     void makeConstraintNamesUpperCase() override { record("makeConstraintNamesUpperCase"); }
     void updateConstraintDefinition() override { record("updateConstraintDefinition"); }
     void initializeAlterTable() override { record("initializeAlterTable"); }
