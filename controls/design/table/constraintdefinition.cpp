@@ -1081,7 +1081,8 @@ bool ConstraintDefinitionControl::cellTabKey(int index, int code, bool backward)
         else if (isReadOnly_)
             return false;
         else if (!backward)
-            focusCell(index, ccName);
+            // Names read back while altering are disabled and passed over.
+            focusCell(index, usable(row.txtName) ? ccName : ccColumn);
         else
             focusCell(index - 1, ccLogOp);
         return true;

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 using TessaryCDCon::ConstraintDefinitionControl;
@@ -1009,4 +1011,85 @@ TEST(ConstraintDefinition, AfterTheWarningOfAnIncompleteLineTheFocusGoesToTheCel
         EXPECT_TRUE(ctl.button(ConstraintDefinitionControl::NewConstraint)->hasFocus()) << code;
     }
     EXPECT_TRUE(editor.prompt.records().isEmpty());
+}
+
+TEST(ConstraintDefinition, TabWalksEveryCellOfTheRowsAndTheButtonsAndShiftTabWalksBack)
+{
+    // FIRST: A = (no NOT), B TRUE (no expression), C BETWEEN; SECOND: A IN.
+    // An expression cell reached opens the box, whose first text takes the
+    // focus and whose own walk leads on.
+    const QStringList forward = {
+        "cbMark_0",      "txtName_0",           "cbColumn_0",         "cbPredicate_0", "txtExprText1",
+        "cbLogOp_0",     "cbColumn_1",          "tbToggleNot_1",      "cbPredicate_1", "cbLogOp_1",
+        "cbColumn_2",    "tbToggleNot_2",       "cbPredicate_2",      "txtExprText1",  "txtExprText2",
+        "cbLogOp_2",     "cbMark_3",            "txtName_3",          "cbColumn_3",    "tbToggleNot_3",
+        "cbPredicate_3", "txtExprText1",        "cbLogOp_3",          "cmdNewConstraint", "cmdCopyConstraint",
+        "cmdImportConstraint", "cmdRemoveConstraint"};
+    const QStringList backward = {
+        "cmdRemoveConstraint", "cmdImportConstraint", "cmdCopyConstraint", "cmdNewConstraint", "cbLogOp_3",
+        "txtExprText1",        "cbPredicate_3",       "tbToggleNot_3",     "cbColumn_3",       "txtName_3",
+        "cbMark_3",            "cbLogOp_2",           "txtExprText1",      "cbPredicate_2",    "tbToggleNot_2",
+        "cbColumn_2",          "cbLogOp_1",           "cbPredicate_1",     "tbToggleNot_1",    "cbColumn_1",
+        "cbLogOp_0",           "txtExprText1",        "rbSingleValue",     "cbPredicate_0",    "cbColumn_0",
+        "txtName_0",           "cbMark_0"};
+    const auto walk = [](Qt::KeyboardModifiers modifiers, qsizetype steps) {
+        QStringList visited = {QApplication::focusWidget()->objectName()};
+        for (qsizetype step = 1; step < steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        return visited;
+    };
+    const auto withoutNames = [](QStringList names) {
+        names.removeIf([](const QString& name) { return name.startsWith(QLatin1String("txtName")); });
+        return names;
+    };
+    for (std::int32_t mode : {1, 3}) {
+        Editor editor;
+        editor.load({"A", "B", "C"}, {threeAndOne[0], threeAndOne[1]}, mode);
+        ConstraintDefinitionControl& ctl = editor.ctl;
+        // The users' choices give the cells the enabled states a rebuild
+        // leaves alone.
+        editor.choose(ctl.row(0).cbPredicate, QStringLiteral("   ="));
+        editor.choose(ctl.row(1).cbPredicate, QStringLiteral("   TRUE"));
+        // The rebuild's first arrival on an expression cell only rearms the box.
+        ctl.row(0).txtExpression->setFocus();
+        QApplication::processEvents();
+        QSignalSpy leaving(&ctl, &ConstraintDefinitionControl::ResetFocus);
+        // The names read back while altering cannot be edited, and while
+        // altering Shift+Tab from a column goes to the row above, so the
+        // ring runs from Remove to the first column and back.
+        const QStringList there = mode == 3 ? withoutNames(forward) : forward;
+        QStringList back = backward;
+        if (mode == 3) {
+            back = withoutNames(backward);
+            back.removeIf([](const QString& name) { return name.startsWith(QLatin1String("cbMark")); });
+        }
+
+        ctl.row(0).cbMark->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(walk(Qt::NoModifier, there.size()), there) << mode;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // From Remove: back into the rows while altering, else out to the host.
+        if (mode == 3)
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), "cbColumn_0");
+        EXPECT_EQ(leaving.count(), mode == 3 ? 0 : 1);
+
+        ctl.button(ConstraintDefinitionControl::RemoveConstraint)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(walk(Qt::ShiftModifier, back.size()), back) << mode;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        if (mode == 3)
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdRemoveConstraint");
+        EXPECT_EQ(leaving.count(), mode == 3 ? 0 : 2);
+
+        // A constraint added now has its name to edit, in either mode.
+        ctl.button(ConstraintDefinitionControl::NewConstraint)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(walk(Qt::NoModifier, 2), QStringList({"txtName_4", "cbColumn_4"})) << mode;
+        const QStringList backFromNew = mode == 3
+            ? QStringList({"cbColumn_4", "cmdRemoveConstraint", "cmdImportConstraint"})
+            : QStringList({"cbColumn_4", "txtName_4", "cbMark_4"});
+        EXPECT_EQ(walk(Qt::ShiftModifier, 3), backFromNew) << mode;
+    }
 }
