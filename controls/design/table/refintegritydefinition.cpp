@@ -267,7 +267,7 @@ void RefIntegrityDefinitionControl::setReadOnly(bool readOnly)
         for (const Row& row : rows_)
             for (QWidget* cell : row.cells())
                 if (cell != row.mark)
-                    cell->setEnabled(!readOnly);
+                    cell->setEnabled(!readOnly && !(cell == row.name && row.nameFixed));
     });
 }
 
@@ -397,7 +397,7 @@ void RefIntegrityDefinitionControl::NewRow()
         if (createdRows() <= row)
             createRow();
         else
-            rows_[size_t(row)].name->setEnabled(!isReadOnly_);
+            fixName(row, false);
         placeRow(row);
         showRow(row, true);
         rowsHeight_ = Layout::rowsHeight(row + 1);
@@ -434,7 +434,7 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
             const Row& from = rows_[size_t(target) + 1];
             to.mark->setChecked(from.mark->isChecked());
             showText(to.name, from.name->text());
-            to.name->setEnabled(from.name->isEnabled());
+            fixName(target, from.nameFixed);
             showText(to.refColumns, from.refColumns->text());
             showText(to.reference, from.reference->text());
             const QSignalBlocker quiet(to.onDelete);
@@ -581,13 +581,20 @@ void RefIntegrityDefinitionControl::loadRow(int row, std::int32_t key, bool case
     const QString name = Plinthos::foreignkey_name(key);
     const QString columns = Plinthos::foreignkey_referencingColumns(key);
     showText(cells.name, caseSensitive ? name : name.toUpper());
-    cells.name->setEnabled(!isReadOnly_ && !altering);
+    fixName(row, altering);
     showText(cells.refColumns, caseSensitive ? columns : columns.toUpper());
     showText(cells.reference, Plinthos::foreignkey_reference(key));
     const int rule = int(onDeleteRules().indexOf(Plinthos::foreignkey_onDelete(key).trimmed()));
     if (rule >= 0)
         cells.onDelete->setCurrentIndex(rule);
     showText(cells.comment, Plinthos::foreignkey_comment(key));
+}
+
+void RefIntegrityDefinitionControl::fixName(int row, bool fixed)
+{
+    Row& cells = rows_[size_t(row)];
+    cells.nameFixed = fixed;
+    cells.name->setEnabled(!isReadOnly_ && !fixed);
 }
 
 // --- layout and scrolling ---
