@@ -46,18 +46,6 @@ void warn(const QString& text, const QString& title)
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
 }
 
-bool isTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-}
-
-// Tab with Shift, Ctrl or Alt walks backward.
-bool isBackwardTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Backtab ||
-           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
 // A cell shows the start of a text longer than it is wide.
 void showText(QLineEdit* cell, const QString& text)
 {
@@ -808,8 +796,8 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (guarded(source, "UserControl_KeyDown", [&] { return previewKey(key); }, false))
             return true;
-        if (isTab(key)) {
-            guarded(source, "KeyDown", [&] { moveFocus(static_cast<QWidget*>(watched), isBackwardTab(key)); });
+        if (Common::isTabKey(*key)) {
+            guarded(source, "KeyDown", [&] { moveFocus(static_cast<QWidget*>(watched), Common::isBackwardTab(*key)); });
             return true;
         }
         if (opensPopup(where))
@@ -1027,7 +1015,7 @@ bool RefIntegrityDefinitionControl::columnListKey(const QKeyEvent* key)
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (!isBackwardTab(key))
+        if (!Common::isBackwardTab(*key))
             row.reference->setFocus(Qt::TabFocusReason);
         else if (row.name->isEnabled())
             row.name->setFocus(Qt::BacktabFocusReason);
@@ -1082,7 +1070,7 @@ bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (isBackwardTab(key))
+        if (Common::isBackwardTab(*key))
             row.onDelete->setFocus(Qt::BacktabFocusReason);
         else if (lastRow_ + 1 < rowCount_)
             rows_[size_t(lastRow_) + 1].name->setFocus(Qt::TabFocusReason);
