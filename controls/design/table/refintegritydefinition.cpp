@@ -409,6 +409,7 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
             Plinthos::table_removeForeignKey(tableDef_, row);
             Plinthos::table_addForeignKey(tableDef_);
             InitializeForeignKey(0);
+            fixName(0, false);
             return;
         }
         // The focus leaves the row that will hide for the Remove button, not
@@ -551,6 +552,7 @@ void RefIntegrityDefinitionControl::updateRefIntegrityDefinition()
             rowCount_ = 1;
             Plinthos::table_addForeignKey(tableDef_);
             InitializeForeignKey(0);
+            fixName(0, false);
         }
         rowsHeight_ = Layout::rowsHeight(rowCount_);
         applyRowsHeight();
