@@ -46,18 +46,6 @@ void warn(const QString& text, const QString& title)
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
 }
 
-bool isTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-}
-
-// Tab with Shift, Ctrl or Alt walks backward.
-bool isBackwardTab(const QKeyEvent* key)
-{
-    return key->key() == Qt::Key_Backtab ||
-           (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
 // A cell shows the start of a text longer than it is wide.
 void showText(QLineEdit* cell, const QString& text)
 {
@@ -267,7 +255,7 @@ void RefIntegrityDefinitionControl::setReadOnly(bool readOnly)
         for (const Row& row : rows_)
             for (QWidget* cell : row.cells())
                 if (cell != row.mark)
-                    cell->setEnabled(!readOnly);
+                    cell->setEnabled(!readOnly && !(cell == row.name && row.nameFixed));
     });
 }
 
@@ -397,7 +385,7 @@ void RefIntegrityDefinitionControl::NewRow()
         if (createdRows() <= row)
             createRow();
         else
-            rows_[size_t(row)].name->setEnabled(!isReadOnly_);
+            fixName(row, false);
         placeRow(row);
         showRow(row, true);
         rowsHeight_ = Layout::rowsHeight(row + 1);
@@ -421,6 +409,7 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
             Plinthos::table_removeForeignKey(tableDef_, row);
             Plinthos::table_addForeignKey(tableDef_);
             InitializeForeignKey(0);
+            fixName(0, false);
             return;
         }
         // The focus leaves the row that will hide for the Remove button, not
@@ -434,7 +423,7 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
             const Row& from = rows_[size_t(target) + 1];
             to.mark->setChecked(from.mark->isChecked());
             showText(to.name, from.name->text());
-            to.name->setEnabled(from.name->isEnabled());
+            fixName(target, from.nameFixed);
             showText(to.refColumns, from.refColumns->text());
             showText(to.reference, from.reference->text());
             const QSignalBlocker quiet(to.onDelete);
@@ -563,6 +552,7 @@ void RefIntegrityDefinitionControl::updateRefIntegrityDefinition()
             rowCount_ = 1;
             Plinthos::table_addForeignKey(tableDef_);
             InitializeForeignKey(0);
+            fixName(0, false);
         }
         rowsHeight_ = Layout::rowsHeight(rowCount_);
         applyRowsHeight();
@@ -581,13 +571,20 @@ void RefIntegrityDefinitionControl::loadRow(int row, std::int32_t key, bool case
     const QString name = Plinthos::foreignkey_name(key);
     const QString columns = Plinthos::foreignkey_referencingColumns(key);
     showText(cells.name, caseSensitive ? name : name.toUpper());
-    cells.name->setEnabled(!isReadOnly_ && !altering);
+    fixName(row, altering);
     showText(cells.refColumns, caseSensitive ? columns : columns.toUpper());
     showText(cells.reference, Plinthos::foreignkey_reference(key));
     const int rule = int(onDeleteRules().indexOf(Plinthos::foreignkey_onDelete(key).trimmed()));
     if (rule >= 0)
         cells.onDelete->setCurrentIndex(rule);
     showText(cells.comment, Plinthos::foreignkey_comment(key));
+}
+
+void RefIntegrityDefinitionControl::fixName(int row, bool fixed)
+{
+    Row& cells = rows_[size_t(row)];
+    cells.nameFixed = fixed;
+    cells.name->setEnabled(!isReadOnly_ && !fixed);
 }
 
 // --- layout and scrolling ---
@@ -801,8 +798,8 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (guarded(source, "UserControl_KeyDown", [&] { return previewKey(key); }, false))
             return true;
-        if (isTab(key)) {
-            guarded(source, "KeyDown", [&] { moveFocus(static_cast<QWidget*>(watched), isBackwardTab(key)); });
+        if (Common::isTabKey(*key)) {
+            guarded(source, "KeyDown", [&] { moveFocus(static_cast<QWidget*>(watched), Common::isBackwardTab(*key)); });
             return true;
         }
         if (opensPopup(where))
@@ -1020,7 +1017,7 @@ bool RefIntegrityDefinitionControl::columnListKey(const QKeyEvent* key)
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (!isBackwardTab(key))
+        if (!Common::isBackwardTab(*key))
             row.reference->setFocus(Qt::TabFocusReason);
         else if (row.name->isEnabled())
             row.name->setFocus(Qt::BacktabFocusReason);
@@ -1075,7 +1072,7 @@ bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (isBackwardTab(key))
+        if (Common::isBackwardTab(*key))
             row.onDelete->setFocus(Qt::BacktabFocusReason);
         else if (lastRow_ + 1 < rowCount_)
             rows_[size_t(lastRow_) + 1].name->setFocus(Qt::TabFocusReason);

@@ -130,6 +130,8 @@ private:
         QLineEdit* reference;
         QComboBox* onDelete;
         QLineEdit* comment;
+        // The key came with the altered table: its name cannot change.
+        bool nameFixed = false;
         std::array<QWidget*, RefIntegrityLayout::cellCount> cells() const;
     };
     // Where a watched widget sits: its row (-1 the button bar) and code.
@@ -174,6 +176,7 @@ private:
     void applyRowsHeight();
     void calculateScrollbarValue();
     void loadRow(int row, std::int32_t foreignKey, bool caseSensitive, bool altering);
+    void fixName(int row, bool fixed);
     void onDeleteChosen(int row);
     // Refuses a name that another row has: true when it warned and took the
     // focus back.

@@ -51,13 +51,10 @@ TEST_F(ForeignKeyLoad, AnAlteredTableShowsItsKeysAndStaysUnchanged)
     table.setConnection(session.another(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn));
     EXPECT_EQ(keys.ownerColumnWord(), QStringLiteral("schema"));
 
-    // The steps of altering a table, as the table editor takes them.
+    // Altered the way the table editor alters a table from the catalog.
+    table.initializeAlterTable(QStringLiteral("CHILD"), QStringLiteral("FK64"), TessaryMan::cmTable);
     const std::int32_t def = table.tableDef();
-    ASSERT_EQ(Plinthos::table_readTableDefinition(def, QStringLiteral("CHILD"), QStringLiteral("FK64"), 1), 0);
-    table.setMode(3);
-    Plinthos::table_resetDirty(def);
-    keys.updateRefIntegrityDefinition();
-    table.adoptOldTableDef(Plinthos::table_copy(def));
+    ASSERT_EQ(table.mode(), 3);
 
     ASSERT_EQ(keys.rowCount(), 2);
     struct Shown {
@@ -81,4 +78,9 @@ TEST_F(ForeignKeyLoad, AnAlteredTableShowsItsKeysAndStaysUnchanged)
     EXPECT_EQ(Plinthos::table_isDirty(def), 0);
     EXPECT_EQ(Plinthos::table_genAlterStatement(def, table.oldTableDef()), QString());
     EXPECT_TRUE(prompt.records().isEmpty());
+
+    // A key added to the altered table is named by the user.
+    keys.NewRow();
+    EXPECT_TRUE(keys.nameBox(2)->isEnabled());
+    EXPECT_FALSE(keys.nameBox(1)->isEnabled());
 }

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using TessaryCDCon::RefIntegrityDefinitionControl;
 using TessaryCDCon::TableDefinition;
 using Fk = RefIntegrityDefinitionControl;
@@ -444,6 +446,32 @@ TEST(RefIntegrityLoad, NamesAndColumnsByTheCaseFlagReferencesAsStored)
             EXPECT_EQ(editor.keys.nameBox(row)->isEnabled(), each.nameOpen);
         }
         EXPECT_EQ(Plinthos::foreignkey_name(editor.key(1)), stored.name);
+    }
+}
+
+TEST(RefIntegrityLoad, ANewKeyInRowZeroOfAnAlteredTableIsNamedByTheUser)
+{
+    // Row 0 held a key of the altered table, whose name was closed; the key
+    // that takes the row next is a new one.
+    const std::function<void(Editor&)> ways[] = {
+        [](Editor& editor) {
+            editor.mark({0});
+            editor.prompt.answer(TessaryUtil::PromptAnswer::Yes);
+            editor.keys.button(Fk::RemoveForeignKey)->click();
+        },
+        [](Editor& editor) { editor.load({}, 3); },
+    };
+    for (const auto& way : ways) {
+        Editor editor;
+        editor.load({Key{"FK_A", "A", "S.P (X)"}}, 3);
+        ASSERT_FALSE(editor.keys.nameBox(0)->isEnabled());
+        way(editor);
+        EXPECT_EQ(editor.keyCount(), 1);
+        EXPECT_TRUE(editor.keys.nameBox(0)->text().isEmpty());
+        EXPECT_TRUE(editor.keys.nameBox(0)->isEnabled());
+        editor.keys.setReadOnly(true);
+        editor.keys.setReadOnly(false);
+        EXPECT_TRUE(editor.keys.nameBox(0)->isEnabled());
     }
 }
 
