@@ -80,8 +80,10 @@ void VisualQuery::wireTableArea()
         {"mnuTablesCascade", &VisualQuery::mnuTablesCascade_Click},
         {"mnuTableDelete", &VisualQuery::mnuTableDelete_Click},
     };
-    for (const auto& [name, command] : commands)
-        connect(menuItem(name), &QAction::triggered, this, [this, command] { (this->*command)(); });
+    for (const auto& entry : commands) {
+        const auto command = entry.second;
+        connect(menuItem(entry.first), &QAction::triggered, this, [this, command] { (this->*command)(); });
+    }
 }
 
 // --- arrival ---
