@@ -187,6 +187,11 @@ bool isBackwardTab(const QKeyEvent& key)
            (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
+void warn(const QString& text, const QString& title)
+{
+    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
+}
+
 std::shared_ptr<TessaryMan::TableObject> chooseTable(const TableChooserFactory& factory,
                                                      const std::shared_ptr<TessaryDBL::Connection>& connection,
                                                      const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo)

@@ -96,4 +96,7 @@ private:
 bool isTabKey(const QKeyEvent& key);
 bool isBackwardTab(const QKeyEvent& key);
 
+// An editor's warning: the text with an exclamation mark and an OK button.
+void warn(const QString& text, const QString& title);
+
 }  // namespace TessaryCDCon::Common

@@ -30,6 +30,8 @@ namespace TessaryCDCon {
 
 namespace {
 
+using Common::warn;
+
 constexpr char source[] = "ColumnDefinitionControl";
 constexpr int centreCentre = 4;
 constexpr int leftCentre = 1;
@@ -43,11 +45,6 @@ constexpr int frameMargin = 100;
 constexpr int commentBoxWidth = 4000;
 constexpr int commentBoxHeight = 2000;
 constexpr int choiceEntryHeight = 230;
-
-void warn(const QString& text, const QString& title)
-{
-    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
-}
 
 QString keyText(std::int32_t position)
 {

@@ -1,5 +1,6 @@
 #include "controls/design/table/querytemplate.h"
 
+#include "controls/design/common.h"
 #include "controls/design/reporter.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
@@ -8,7 +9,6 @@
 #include "management/query/breakstatement.h"
 #include "platform/plinthos/plinthos.h"
 #include "platform/sqldialect/sqltokens.h"
-#include "util/prompt.h"
 
 #include <QStringList>
 
@@ -16,14 +16,11 @@ namespace TessaryCDCon {
 
 namespace {
 
+using Common::warn;
+
 constexpr char source[] = "Tessary.TableDefinitionControl";
 const QString incorrectTitle = QStringLiteral("Incorrect SQL Statement");
 const QString errorText = QStringLiteral("The SQL statement of the template contains an error.");
-
-void warn(const QString& text, const QString& title)
-{
-    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
-}
 
 // "VARCHAR() UNICODE" as "Varchar() Unicode".
 QString properCase(const QString& typeName)

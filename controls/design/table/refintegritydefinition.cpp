@@ -33,17 +33,14 @@ namespace Layout = RefIntegrityLayout;
 
 namespace {
 
+using Common::warn;
+
 constexpr char source[] = "Tessary.RefIntegrityDefinitionControl";
 constexpr std::int32_t alterTableMode = 3;
 
 void place(QWidget* widget, double left, double top, double width, double height)
 {
     widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
-}
-
-void warn(const QString& text, const QString& title)
-{
-    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
 }
 
 // A cell shows the start of a text longer than it is wide.

@@ -28,17 +28,14 @@ namespace TessaryCDCon {
 
 namespace {
 
+using Common::warn;
+
 constexpr char source[] = "Tessary.TableDefinitionControl";
 constexpr std::int32_t noMode = 0;
 constexpr std::int32_t tableMode = 1;
 constexpr std::int32_t queryMode = 2;
 constexpr std::int32_t alterMode = 3;
 constexpr double importDialogWidth = 12000;
-
-void warn(const QString& text, const QString& title)
-{
-    TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
-}
 
 QString tableCaption(const QString& table)
 {
