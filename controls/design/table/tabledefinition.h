@@ -159,6 +159,18 @@ public:
     // The trimmed first statement of the last query template.
     const QString& templateQuery() const { return templateQuery_; }
 
+    // --- running the definition (tableexecution.cpp) ---
+    // "&Create Table" (F8) and the host's Execute: executeDefinition(true).
+    void execute();
+    // Creates or alters the table in one transaction on the control's
+    // connection; the outcome is left in executeFailed.
+    void executeDefinition(bool closeOnSuccess);
+    // True after the last run was refused or failed.
+    bool executeFailed() const { return executeFailed_; }
+    // The generated script, for a draft's statement part; "" when there is
+    // none.
+    QString getSQLStatement();
+
     QMenu* menu() const { return mnuTable_; }
     QAction* menuItem(MenuItem item) const;
     QFrame* frame() const { return fraFrame_; }
@@ -233,6 +245,7 @@ private:
     std::int32_t oldTableDef_ = 0;
     bool readOnly_ = false;
     bool importCanceled_ = false;
+    bool executeFailed_ = false;
     QString templateQuery_;
     TableChooserFactory tableChooserFactory_;
     ImportDialogFactory importDialogFactory_;
