@@ -46,16 +46,20 @@ TEST_F(FetchPollDb, TimersRunWhileTheNextBlockIsFetchedAndEscapeCancelsIt)
 {
     ASSERT_EQ(read(1000), 1000);
     int ticksAtEscape = -1;
-    DblTest::ScriptedKeyState keys([&] {
-        if (ticks < 3)
-            return false;
-        if (ticksAtEscape < 0)
-            ticksAtEscape = ticks;
-        return true;
-    });
-    ticker.start();
-    EXPECT_FALSE(result.fetch());
-    ticker.stop();
+    {
+        // Escape is down only during the fetch: held longer, it would also
+        // cancel the statements below whenever they outlast one poll.
+        DblTest::ScriptedKeyState keys([&] {
+            if (ticks < 3)
+                return false;
+            if (ticksAtEscape < 0)
+                ticksAtEscape = ticks;
+            return true;
+        });
+        ticker.start();
+        EXPECT_FALSE(result.fetch());
+        ticker.stop();
+    }
 
     EXPECT_GE(ticksAtEscape, 3);
     EXPECT_TRUE(session.first->error().wasCancelled());
@@ -66,6 +70,7 @@ TEST_F(FetchPollDb, TimersRunWhileTheNextBlockIsFetchedAndEscapeCancelsIt)
 
     // The connection serves the next statement, and the result runs again.
     EXPECT_EQ(DblTest::firstValue(session.first, "select 7"), "7");
-    ASSERT_TRUE(result.reopen());
+    ASSERT_TRUE(result.reopen()) << session.first->error().text().toStdString() << "\n"
+                                 << session.protocol.text().toStdString();
     EXPECT_EQ(read(10), 10);
 }
