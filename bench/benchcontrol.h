@@ -10,7 +10,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace BenchSupport {
 
@@ -36,6 +38,30 @@ inline std::shared_ptr<TessaryMan::TableObject> catalogTable(Session& session, c
     object->setObjectName(u'"' + session.manager.uid() + u'"' + QChar(4) + u'"' + name + u'"' + QChar(4)
                           + QString::number(TessaryMan::cmTable));
     return object;
+}
+
+// runBenchmarks on one `Control` shown by showControl with a GlobalInfo of
+// its own: `session` and `control` are set before the first benchmark, the
+// control is deleted after the last.
+template <class Control>
+int runOnShownControl(int argc, char** argv, const char* program, Session*& session, Control*& control,
+                      const std::function<std::string()>& lastLine)
+{
+    std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
+    return runBenchmarks(
+        argc, argv, program,
+        [&](Session& workbench) {
+            session = &workbench;
+            globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
+            control = showControl<Control>(workbench, globalInfo);
+        },
+        [&] {
+            delete control;
+            control = nullptr;
+            globalInfo.reset();
+            session = nullptr;
+        },
+        lastLine);
 }
 
 }  // namespace BenchSupport

@@ -116,4 +116,13 @@ std::string scaleLine(const char* label, const double (&fastest)[2], double peak
     return line;
 }
 
+std::string timedScaleLine(const char* label, const double (&fastest)[2], double peakMB)
+{
+    const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: ms %.0f scale ratio %.2f peak MB %.0f", label,
+                  measured ? fastest[1] * 1000 : 0.0, measured ? fastest[1] / fastest[0] : 0.0, peakMB);
+    return line;
+}
+
 }  // namespace BenchSupport

@@ -53,6 +53,10 @@ int runBenchmarks(int argc, char** argv, const char* program, const std::functio
 // not run.
 std::string scaleLine(const char* label, const double (&fastest)[2], double peakMB);
 
+// "<label>: ms <large in ms> scale ratio <large / small> peak MB <peakMB>",
+// as scaleLine.
+std::string timedScaleLine(const char* label, const double (&fastest)[2], double peakMB);
+
 // runBenchmarks with scaleLine(label, fastest, peak memory) as the last line.
 int runScaleBenchmarks(int argc, char** argv, const char* program, const char* label, const double (&fastest)[2],
                        const std::function<void(Session&)>& setUp, const std::function<void()>& tearDown);

@@ -36,7 +36,6 @@ struct Table {
 constexpr Table tables[] = {{"visualquery_bench_160", 160}, {"visualquery_bench_1600", 1600}};
 
 BenchSupport::Session* session = nullptr;
-std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
 TessaryQCon::VisualQuery* control = nullptr;
 double fastest[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
 
@@ -95,17 +94,5 @@ std::string lastLine()
 
 int main(int argc, char** argv)
 {
-    return BenchSupport::runBenchmarks(
-        argc, argv, "visualquery_bench",
-        [](BenchSupport::Session& workbench) {
-            session = &workbench;
-            globalInfo = std::make_shared<TessaryMan::GlobalInfo>();
-            control = BenchSupport::showControl<TessaryQCon::VisualQuery>(workbench, globalInfo);
-        },
-        [] {
-            delete control;
-            globalInfo.reset();
-            session = nullptr;
-        },
-        lastLine);
+    return BenchSupport::runOnShownControl(argc, argv, "visualquery_bench", session, control, lastLine);
 }

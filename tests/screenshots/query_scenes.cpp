@@ -18,6 +18,7 @@
 #include "controls/query/results/zoom.h"
 #include "controls/query/sqldialog/directsql.h"
 #include "controls/query/sqldialog/frmcommandhistory.h"
+#include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/visualquery.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
@@ -36,6 +37,7 @@
 #include "util/functions.h"
 #include "util/history.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -569,10 +571,10 @@ const SceneRegistration visualQueryEmpty("visualquery-empty", [](SceneContext& c
     return picture;
 });
 
-// Three sample tables dropped on a Visual Query and arranged, the rows of
-// the last box scrolled on by two.
-const SceneRegistration visualQueryBoxes("visualquery-boxes", [](SceneContext& context) {
-    TessaryQCon::VisualQuery query;
+// A shown Visual Query on a connection of its own with the three sample
+// tables dropped on it (their foreign keys drawn as joins).
+void dropSampleTables(SceneContext& context, TessaryQCon::VisualQuery& query)
+{
     query.resize(900, 600);
     std::shared_ptr<TessaryDBL::Connection> own;
     const auto manager = context.globalInfo()->conMan();
@@ -587,6 +589,13 @@ const SceneRegistration visualQueryBoxes("visualquery-boxes", [](SceneContext& c
                              + QString::number(TessaryMan::cmTable));
         query.setDBOTable(table);
     }
+}
+
+// Three sample tables dropped on a Visual Query and arranged, the rows of
+// the last box scrolled on by two.
+const SceneRegistration visualQueryBoxes("visualquery-boxes", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    dropSampleTables(context, query);
     // The last box is made shorter than its rows, which then scroll.
     TessaryCCon::QTable& last = *query.lstTable(3);
     QRectF place = last.geometryTwips();
@@ -596,6 +605,57 @@ const SceneRegistration visualQueryBoxes("visualquery-boxes", [](SceneContext& c
     if (auto* rows = last.findChild<QScrollBar*>(QStringLiteral("scrV")))
         rows->setValue(2);
     return context.shoot(query);
+});
+
+// The three sample tables dropped on a Visual Query and arranged, and one
+// more join made by hand (the cities of customers with the articles of order
+// lines).
+void dropJoinedSampleTables(SceneContext& context, TessaryQCon::VisualQuery& query)
+{
+    dropSampleTables(context, query);
+    query.mnuTablesArrange_Click();
+    TessaryCCon::QTable& customers = *query.lstTable(1);
+    TessaryCCon::QTable& lines = *query.lstTable(3);
+    query.drawNewJoin(&customers, customers.columns()->item(4).get(), &lines, lines.columns()->item(4).get(),
+                      TessaryQCon::JoinTypeNormal, QStringLiteral("="));
+}
+
+// The point halfway along the line of join `k` (1 first), in pixels of the area.
+QPoint middleOfJoin(const TessaryQCon::VisualQuery& query, std::size_t k)
+{
+    const QPointF middle = query.joins().at(k - 1)->joinLine.center();
+    return {TessaryUtil::Twips::toPixelsX(middle.x()), TessaryUtil::Twips::toPixelsY(middle.y())};
+}
+
+// The joined sample tables, the join of orders and their lines selected.
+const SceneRegistration visualQueryJoins("visualquery-joins", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    dropJoinedSampleTables(context, query);
+    auto* area = query.findChild<QWidget*>(QStringLiteral("fraTable"));
+    const QPoint press = middleOfJoin(query, 2);
+    QMouseEvent down(QEvent::MouseButtonPress, press, area->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &down);
+    return context.shoot(query);
+});
+
+// The definition of the join of orders and their lines, shown from the
+// table area's popup, a left outer join chosen.
+const SceneRegistration joinDefinition("joindefinition", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    dropJoinedSampleTables(context, query);
+    const QPointF middle = query.joins().at(1)->joinLine.center();
+    query.checkMenus(TessaryQCon::VisualQuery::areaTables, float(middle.x()), float(middle.y()));
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt answers;
+    answers.answerDialog([&](QDialog& shown) {
+        context.show(shown);
+        shown.findChild<QComboBox*>(QStringLiteral("cboJoinType"))->setCurrentIndex(TessaryQCon::JoinTypeLeftOuter);
+        picture = context.shoot(shown);
+        return int(QDialog::Rejected);
+    });
+    query.menuItem("mnuJoinShow")->trigger();
+    return picture;
 });
 
 }  // namespace

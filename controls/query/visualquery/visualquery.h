@@ -160,7 +160,6 @@ public:
     void makeGetValueFieldsInvisible() {}
     bool GetSQLFromVisualQuery(QString&) { return false; }
     void execute() {}
-    bool checkForForeignKeyJoin() { return false; }
 
     // --- joins ---
     // Joins two rows. The box further left becomes the left side, unless
@@ -189,6 +188,18 @@ public:
     static QString checkColumnTypes(const QString& leftInfo, const QString& rightInfo);
     const std::vector<std::shared_ptr<Join>>& joins() const { return joins_; }
     std::shared_ptr<Join> selectedJoin() const { return selectedJoin_; }
+    // Joins every pair of rows that a foreign key column of the catalog links,
+    // where both tables stand in the area as their first occurrences; the
+    // whole catalog's list is read. False when it could not be read.
+    bool checkForForeignKeyJoin();
+    // The catalog's list of foreign key columns for a kernel version.
+    static QString foreignKeyQuery(short majorKernelVersion, short minorKernelVersion);
+    // "C&reate Join": the copied row of another box with the current box's
+    // selected row.
+    void mnuTableDefinitionPaste_Click();
+    // "Delete Joi&n" and "Show &Join Definition": the join at the popup's point.
+    void mnuJoinDelete_Click();
+    void mnuJoinShowDefinition_Click();
 
     // --- the table area ---
     // Adds the catalog table of a payload of format DBOTable at 50, 50, as a
@@ -324,6 +335,7 @@ private:
     void removeJoinsOf(const TessaryCCon::QTable* box);
     void selectJoinAt(float x, float y);
     void paintJoins();
+    void wireJoinCommands();
 
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;

@@ -5,14 +5,22 @@
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
 #include "controls/query/visualquery/join.h"
+#include "controls/query/visualquery/joindefinition.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/visualqueryparts.h"
+#include "dblayer/column.h"
+#include "dblayer/connection.h"
 #include "dblayer/enums.h"
+#include "dblayer/result.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/enums.h"
+#include "management/session/globalinfo.h"
 #include "util/freelist.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/twips.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QWidget>
 
@@ -247,6 +255,112 @@ void VisualQuery::paintJoins()
         for (const QRectF& connector : {join->leftConnector, join->rightConnector})
             painter.fillRect(Twips::toPixels(connector), Qt::black);
     }
+}
+
+// --- joins from the catalog's foreign keys ---
+
+QString VisualQuery::foreignKeyQuery(short majorKernelVersion, short minorKernelVersion)
+{
+    if ((majorKernelVersion == 7 && minorKernelVersion > 5) || majorKernelVersion > 7)
+        return QStringLiteral("SELECT OWNER,TABLENAME,COLUMNNAME,REFOWNER,REFTABLENAME, REFCOLUMNNAME From "
+                              "DOMAIN.FOREIGNKEYCOLUMNS");
+    return QStringLiteral("SELECT DEFOWNER,DEFTABLENAME,DEFCOLUMNNAME,REFOWNER,REFTABLENAME,REFCOLUMNNAME FROM "
+                          "DOMAIN.FKC_REFS_COL WHERE DEFOBJTYPE  = 'COLUMN'");
+}
+
+bool VisualQuery::checkForForeignKeyJoin()
+{
+    const QPointer<VisualQuery> self(this);
+    return guarded(source, "checkForForeignKeyJoin", [&] {
+        const std::shared_ptr<TessaryDBL::Connection> connection = connection_;
+        if (!connection)
+            return false;
+        TessaryDBL::Result result;
+        result.setConnection(connection);
+        if (!result.openResult(foreignKeyQuery(connection->majorKernelVersion(), connection->minorKernelVersion()),
+                               TessaryDBL::Internal)
+            || !result.fetch())
+            return false;
+        // Every read lets events run: boxes, and the control itself, may go
+        // between two rows, so each row looks its boxes up afresh.
+        const auto rowOf = [this](const QString& owner, const QString& table, const QString& column,
+                                  QPointer<TessaryCCon::QTable>& box, TessaryCCon::Column*& row) {
+            return FindTable(owner + QLatin1Char('.') + table, box) && FindColumn(*box, column, row);
+        };
+        while (self && !result.noRows()) {
+            if (!result.getData())
+                return false;
+            QPointer<TessaryCCon::QTable> box;
+            QPointer<TessaryCCon::QTable> referenced;
+            TessaryCCon::Column* row = nullptr;
+            TessaryCCon::Column* referencedRow = nullptr;
+            if (rowOf(result.column(1)->colValue(), result.column(2)->colValue(), result.column(3)->colValue(), box,
+                      row)
+                && rowOf(result.column(4)->colValue(), result.column(5)->colValue(), result.column(6)->colValue(),
+                         referenced, referencedRow))
+                drawNewJoin(referenced, referencedRow, box, row, JoinTypeNormal, QStringLiteral("="));
+            if (!self || !result.fetch())
+                break;
+        }
+        return true;
+    }, false);
+}
+
+// --- the popup's join commands ---
+
+void VisualQuery::wireJoinCommands()
+{
+    connect(menuItem("mnuJoinCreate"), &QAction::triggered, this, [this] { mnuTableDefinitionPaste_Click(); });
+    connect(menuItem("mnuJoinDelete"), &QAction::triggered, this, [this] { mnuJoinDelete_Click(); });
+    connect(menuItem("mnuJoinShow"), &QAction::triggered, this, [this] { mnuJoinShowDefinition_Click(); });
+}
+
+void VisualQuery::mnuTableDefinitionPaste_Click()
+{
+    guarded(source, "mnuTableDefinitionPaste_Click", [&] {
+        if (boxLoading_ || !globalInfo_)
+            return;
+        // The copied rows stay: the same row may be joined again.
+        const auto column = std::dynamic_pointer_cast<TessaryMan::VIQColumn>(firstPayload(TessaryMan::DBOColumn));
+        if (!column)
+            return;
+        auto* box = qobject_cast<TessaryCCon::QTable*>(column->table());
+        const QPointer<TessaryCCon::QTable> current =
+            currentTable_ > 0 ? lstTable(currentTable_) : QPointer<TessaryCCon::QTable>();
+        if (box && current && box->caption() != current->caption()) {
+            const TessaryCCon::Columns::Item selected = current->selectedColumn();
+            drawNewJoin(box, qobject_cast<TessaryCCon::Column*>(column->column()), current, selected.get(),
+                        JoinTypeNormal, QStringLiteral("="));
+        }
+        isDirty_ = true;
+    });
+}
+
+void VisualQuery::mnuJoinDelete_Click()
+{
+    guarded(source, "mnuJoinDelete_Click", [&] {
+        std::shared_ptr<Join> join;
+        if (boxLoading_ || !JoinHitTest(join, menuX_, menuY_))
+            return;
+        RemoveJoin(join->index);
+        isDirty_ = true;
+    });
+}
+
+void VisualQuery::mnuJoinShowDefinition_Click()
+{
+    const QPointer<VisualQuery> self(this);
+    guarded(source, "mnuJoinShowDefinition_Click", [&] {
+        std::shared_ptr<Join> join;
+        if (boxLoading_ || !JoinHitTest(join, menuX_, menuY_))
+            return;
+        const QPointer<frmJoinDefinition> dialog = &frmJoinDefinition::instance(this);
+        dialog->setJoinLine(join);
+        dialog->setFont(lstTable_[0]->font());
+        TessaryUtil::prompt().exec(*dialog, QStringLiteral("frmJoinDefinition"));
+        if (self && dialog && dialog->joinIsModified())
+            isDirty_ = true;
+    });
 }
 
 }  // namespace TessaryQCon

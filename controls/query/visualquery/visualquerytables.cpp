@@ -118,6 +118,8 @@ void VisualQuery::setTable(const QString& owner, const QString& name, std::int32
         if (!self)
             return;
         checkForForeignKeyJoin();
+        if (!self)
+            return;
         OrganizeTables();
         isDirty_ = true;
         emit Activate();

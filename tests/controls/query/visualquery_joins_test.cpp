@@ -2,13 +2,20 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/visualquery/join.h"
+#include "controls/query/visualquery/joindefinition.h"
 #include "controls/query/visualquery/tablecolumns.h"
+#include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "util/prompt.h"
 #include "util/twips.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,9 +128,14 @@ TEST_F(Joins, TheLeftBoxIsTheLeftSideAndAPairJoinsOnce)
     EXPECT_EQ(made.leftConnector.left(), x2);
     EXPECT_EQ(made.joinLine.p1(), QPointF(x2 + 96, y));
 
-    // Moved across, the boxes swap their drawing sides, never the names.
+    // Moved across, the boxes swap their drawing sides, never the names; the
+    // line follows once the move has ended.
+    const QLineF before = made.joinLine;
     b.setGeometryTwips(b.geometryTwips().translated(-2900, 0));
+    emit b.Move();
+    EXPECT_EQ(made.joinLine, before);
     emit b.Moved();
+    EXPECT_NE(made.joinLine, before);
     EXPECT_EQ(vq.joins().front()->leftTable, &b);
     EXPECT_EQ(made.leftTableName, "A");
 
@@ -208,4 +220,200 @@ TEST_F(Joins, AClickNearALineWithinItsExtentHitsIt)
     EXPECT_EQ(vq.selectedJoin(), first);
     QTest::mousePress(area, Qt::LeftButton, {}, onLine + QPoint(0, 30));
     EXPECT_EQ(vq.selectedJoin(), nullptr);
+}
+
+namespace {
+
+// Two boxes A and B joined on C1, the popup's point on the join's line.
+class JoinCommands : public Joins {
+protected:
+    void SetUp() override
+    {
+        Joins::SetUp();
+        a = &load("A", 200);
+        b = &load("B", 3000);
+        join(*a, 2, *b, 2);
+        made = vq.joins().front();
+        const QPointF middle = made->joinLine.center();
+        vq.checkMenus(VisualQuery::areaTables, float(middle.x()), float(middle.y()));
+        vq.setIsDirty(false);
+    }
+
+    // Shows the join's definition; `act` is what the user does in it.
+    void showDefinition(const std::function<void(TessaryQCon::frmJoinDefinition&)>& act)
+    {
+        prompt.answerDialog([&](QDialog& dialog) {
+            act(static_cast<TessaryQCon::frmJoinDefinition&>(dialog));
+            return dialog.result();
+        });
+        ASSERT_TRUE(vq.menuItem("mnuJoinShow")->isEnabled());
+        vq.menuItem("mnuJoinShow")->trigger();
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_EQ(prompt.records().last().text, "frmJoinDefinition");
+        prompt.clear();
+    }
+
+    template <typename Widget>
+    static Widget& part(QDialog& dialog, const char* name)
+    {
+        return *dialog.findChild<Widget*>(QLatin1String(name));
+    }
+
+    static void pick(QComboBox& list, int position)
+    {
+        list.setCurrentIndex(position);
+        emit list.activated(position);
+    }
+
+    QTable* a = nullptr;
+    QTable* b = nullptr;
+    std::shared_ptr<Join> made;
+};
+
+}  // namespace
+
+TEST_F(JoinCommands, TheDefinitionChangesTheJoinOnlyByOk)
+{
+    showDefinition([&](TessaryQCon::frmJoinDefinition& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Join Definition");
+        EXPECT_EQ(dialog.size(), QSize(451, 173));
+        EXPECT_EQ(part<QPushButton>(dialog, "cmdOk").geometry(), QRect(356, 4, 80, 25));
+        EXPECT_EQ(part<QLineEdit>(dialog, "txtRightColumn").geometry(), QRect(84, 83, 234, 21));
+        EXPECT_EQ(part<QLineEdit>(dialog, "txtLeftTable").text(), "A");
+        EXPECT_EQ(part<QLineEdit>(dialog, "txtLeftColumn").text(), "C1");
+        EXPECT_EQ(part<QLineEdit>(dialog, "txtRightTable").text(), "B");
+        EXPECT_TRUE(part<QLineEdit>(dialog, "txtRightColumn").isReadOnly());
+        EXPECT_EQ(part<QComboBox>(dialog, "cboJoinType").currentText(), "Normal");
+        EXPECT_EQ(part<QComboBox>(dialog, "cboJoinCompareOperator").currentText(), "=");
+        pick(part<QComboBox>(dialog, "cboJoinType"), TessaryQCon::JoinTypeLeftOuter);
+        pick(part<QComboBox>(dialog, "cboJoinCompareOperator"), 4);
+        part<QPushButton>(dialog, "cmdOk").click();
+    });
+    EXPECT_EQ(made->joinType, TessaryQCon::JoinTypeLeftOuter);
+    EXPECT_EQ(made->compareOperator, "<=");
+    EXPECT_TRUE(vq.isDirty());
+
+    // OK without a change, Cancel and the close box after one change nothing.
+    const std::function<void(QDialog&)> leaves[] = {
+        [](QDialog& dialog) { part<QPushButton>(dialog, "cmdOk").click(); },
+        [](QDialog& dialog) {
+            pick(part<QComboBox>(dialog, "cboJoinType"), 3);
+            part<QPushButton>(dialog, "cmdCancel").click();
+        },
+        [](QDialog& dialog) {
+            pick(part<QComboBox>(dialog, "cboJoinCompareOperator"), 0);
+            dialog.show();
+            dialog.close();
+        },
+    };
+    for (const auto& leave : leaves) {
+        vq.setIsDirty(false);
+        showDefinition([&](TessaryQCon::frmJoinDefinition& dialog) { leave(dialog); });
+        EXPECT_EQ(made->joinType, TessaryQCon::JoinTypeLeftOuter);
+        EXPECT_EQ(made->compareOperator, "<=");
+        EXPECT_FALSE(vq.isDirty());
+    }
+
+    // The close box unloaded the dialog: the next one starts with empty lists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    made->joinType = 5;
+    made->compareOperator = "!=";
+    showDefinition([&](TessaryQCon::frmJoinDefinition& dialog) {
+        EXPECT_EQ(part<QComboBox>(dialog, "cboJoinType").currentIndex(), -1);
+        EXPECT_EQ(part<QComboBox>(dialog, "cboJoinCompareOperator").currentIndex(), -1);
+        part<QPushButton>(dialog, "cmdOk").click();
+    });
+    EXPECT_EQ(made->joinType, 5);
+    EXPECT_EQ(made->compareOperator, "!=");
+    EXPECT_FALSE(vq.isDirty());
+}
+
+// A stored type or operator the lists lack stays until the user picks an entry.
+TEST_F(JoinCommands, AnUnlistedTypeOrOperatorStaysUntilAnEntryIsPicked)
+{
+    made->compareOperator = "<";
+    showDefinition([](QDialog& dialog) { part<QPushButton>(dialog, "cmdOk").click(); });
+    made->joinType = 5;
+    made->compareOperator = "!=";
+    showDefinition([&](TessaryQCon::frmJoinDefinition& dialog) {
+        EXPECT_EQ(part<QComboBox>(dialog, "cboJoinType").currentIndex(), -1);
+        // The operator list still shows the join before.
+        EXPECT_EQ(part<QComboBox>(dialog, "cboJoinCompareOperator").currentText(), "<");
+        part<QPushButton>(dialog, "cmdOk").click();
+        EXPECT_FALSE(dialog.joinIsModified());
+    });
+    EXPECT_EQ(made->joinType, 5);
+    EXPECT_EQ(made->compareOperator, "!=");
+    showDefinition([&](QDialog& dialog) {
+        pick(part<QComboBox>(dialog, "cboJoinCompareOperator"), 0);
+        part<QPushButton>(dialog, "cmdOk").click();
+    });
+    EXPECT_EQ(made->joinType, 5);
+    EXPECT_EQ(made->compareOperator, "<");
+    EXPECT_TRUE(vq.isDirty());
+    showDefinition([&](QDialog& dialog) {
+        pick(part<QComboBox>(dialog, "cboJoinType"), TessaryQCon::JoinTypeNormal);
+        part<QPushButton>(dialog, "cmdOk").click();
+    });
+    EXPECT_EQ(made->joinType, TessaryQCon::JoinTypeNormal);
+}
+
+TEST_F(JoinCommands, CreateJoinTakesACopiedRowOfAnotherBoxAndDeleteJoinTheOneAtThePoint)
+{
+    // A row of A copied, a row of B selected: Create Join on B joins them.
+    const auto select = [](QTable& box, int position) {
+        for (const auto& [key, row] : *box.columns())
+            row->setSelected(row->index() == position);
+    };
+    const auto copy = [&](int index, int position) {
+        info->clearDragObjects();
+        select(*vq.lstTable(index), position);
+        QString list;
+        vq.GetColumnList(list, index);
+    };
+    const auto createOn = [&](QTable& box, int selected) {
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(&box, &in);
+        select(box, selected);
+        vq.setIsDirty(false);
+        vq.mnuTableDefinitionPaste_Click();
+    };
+    copy(1, 4);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(b, &in);
+    vq.checkMenus(VisualQuery::areaTableRow, 0, 0);
+    EXPECT_TRUE(vq.menuItem("mnuJoinCreate")->isEnabled());
+    createOn(*b, 5);
+    ASSERT_EQ(vq.joins().size(), 2u);
+    EXPECT_EQ(vq.joins().back()->leftColumnName, "C3");
+    EXPECT_EQ(vq.joins().back()->rightColumnName, "C4");
+    EXPECT_TRUE(vq.isDirty());
+    EXPECT_EQ(info->dragObjects()->count(), 1);
+
+    // The same box, or no selected row, joins nothing, yet counts as a change.
+    createOn(*a, 6);
+    EXPECT_TRUE(vq.isDirty());
+    createOn(*b, 0);
+    EXPECT_TRUE(vq.isDirty());
+    EXPECT_EQ(vq.joins().size(), 2u);
+    // The star row never joins.
+    copy(1, 1);
+    createOn(*b, 3);
+    EXPECT_EQ(vq.joins().size(), 2u);
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().first().text, "Datatypes must be compatible.");
+
+    // Delete Join at the popup's point removes the join there, and only there.
+    const QPointF middle = made->joinLine.center();
+    vq.checkMenus(VisualQuery::areaTables, float(middle.x()), float(middle.y()) + 200);
+    EXPECT_FALSE(vq.menuItem("mnuJoinDelete")->isEnabled());
+    vq.setIsDirty(false);
+    vq.mnuJoinDelete_Click();
+    EXPECT_EQ(vq.joins().size(), 2u);
+    EXPECT_FALSE(vq.isDirty());
+    vq.checkMenus(VisualQuery::areaTables, float(middle.x()), float(middle.y()));
+    vq.menuItem("mnuJoinDelete")->trigger();
+    ASSERT_EQ(vq.joins().size(), 1u);
+    EXPECT_EQ(vq.joins().front()->leftColumnName, "C3");
+    EXPECT_TRUE(vq.isDirty());
 }
