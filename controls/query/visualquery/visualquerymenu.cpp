@@ -98,6 +98,7 @@ void VisualQuery::buildMenu()
     addMenuItem("mnuSaveAs", tr("Save &As..."));
     addMenuItem("mnuShowSQL", tr("Export to S&QL Dialog"));
     connect(mnuVisualQuery_, &QMenu::aboutToShow, this, [this] { mnuVisualQuery_Click(); });
+    wireSaving();
 }
 
 void VisualQuery::mnuClippedResultView_Click()
