@@ -76,6 +76,20 @@ bool FreeList::freeIndex(std::int32_t indexToFree)
         false);
 }
 
+bool FreeList::takeIndex(std::int32_t index)
+{
+    return guarded(
+        source, "takeIndex",
+        [&] {
+            if (!created_ || index < rangeFrom_ || index > rangeTo_ || used_.at(index - rangeFrom_))
+                return false;
+            used_[index - rangeFrom_] = true;
+            --freeCount_;
+            return true;
+        },
+        false);
+}
+
 bool FreeList::createList(std::int32_t rangeFrom, std::int32_t rangeTo)
 {
     return guarded(

@@ -23,6 +23,10 @@ public:
     // changes nothing. An index outside rangeFrom .. rangeTo + 1 is an error
     // (reported, false).
     bool freeIndex(std::int32_t indexToFree);
+    // Marks the given index used, as a reader that restores kept numbers
+    // does; false (and nothing changed) when it is outside the range or
+    // used already.
+    bool takeIndex(std::int32_t index);
 
 private:
     friend class Functions;

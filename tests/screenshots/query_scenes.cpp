@@ -31,7 +31,9 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "platform/treeview/treeview.h"
 #include "util/functions.h"
@@ -656,6 +658,74 @@ const SceneRegistration joinDefinition("joindefinition", [](SceneContext& contex
     });
     query.menuItem("mnuJoinShow")->trigger();
     return picture;
+});
+
+// A saved design read back from its stored form, modified and about to
+// close: the whole criteria grid selected while the save question is asked.
+const SceneRegistration visualQueryClosing("visualquery-closing", [](SceneContext& context) {
+    const auto manager = context.globalInfo()->conMan();
+    const auto open = [&](TessaryQCon::VisualQuery& query) {
+        query.resize(900, 600);
+        std::shared_ptr<TessaryDBL::Connection> own;
+        manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, own);
+        query.setGlobalInfo(context.globalInfo());
+        query.setConnection(own);
+    };
+    TessaryQCon::VisualQuery design;
+    open(design);
+    for (const QString& name : {QStringLiteral("Customers"), QStringLiteral("orders")}) {
+        auto table = std::make_shared<TessaryMan::TableObject>();
+        table->setFormat(TessaryMan::DBOTable);
+        table->setObjectName(u'"' + manager->uid() + u'"' + QChar(4) + u'"' + name + u'"' + QChar(4)
+                             + QString::number(TessaryMan::cmTable));
+        design.setDBOTable(table);
+    }
+    design.mnuTablesArrange_Click();
+    TessaryCCon::QTable& customers = *design.lstTable(1);
+    TessaryCCon::QTable& orders = *design.lstTable(2);
+    const auto row = [&](TessaryCCon::QTable& box, const QString& column) {
+        TessaryCCon::Column* found = nullptr;
+        design.FindColumn(box, column, found);
+        return found;
+    };
+    design.drawNewJoin(&customers, row(customers, QStringLiteral("Customer ID")), &orders,
+                       row(orders, QStringLiteral("Customer ID")), TessaryQCon::JoinTypeLeftOuter, QStringLiteral("="));
+    auto& grid = design.sprColumn();
+    design.InsertColumn(row(customers, QStringLiteral("Name"))->tag().toString(), 1);
+    grid.setTextMatrix(1, 1, QStringLiteral("Customer"));
+    design.InsertColumn(row(orders, QStringLiteral("ordered"))->tag().toString(), 2);
+    grid.setTextMatrix(4, 2, QStringLiteral("Descending"));
+    design.InsertColumn(row(orders, QStringLiteral("Total"))->tag().toString(), 3);
+    grid.setTextMatrix(5, 3, QStringLiteral("> 100"));
+
+    TessaryQCon::VisualQuery query;
+    open(query);
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    design.GetVisualQuery(*content);
+    content->setFileName(QStringLiteral("/Queries/Orders by customer"));
+    query.setStoredFileContent(content);
+    query.setIsDirty(true);
+    context.show(query);
+
+    // The picture is taken while the question waits for its answer.
+    class ShootingPrompt : public TessaryUtil::ScopedScriptedPrompt {
+    public:
+        ShootingPrompt(SceneContext& context, QWidget& window) : context_(context), window_(window) {}
+        TessaryUtil::PromptAnswer message(const TessaryUtil::MessageQuestion&) override
+        {
+            picture = context_.shoot(window_);
+            return TessaryUtil::PromptAnswer::No;
+        }
+        QImage picture;
+
+    private:
+        SceneContext& context_;
+        QWidget& window_;
+    };
+    ShootingPrompt asked(context, query);
+    int cancel = 0;
+    query.queryUnload(cancel, 0);
+    return asked.picture;
 });
 
 }  // namespace

@@ -123,6 +123,27 @@ TEST(FreeList, HandsOutTheLowestFreeIndex)
     EXPECT_TRUE(list->isFree(17));
 }
 
+TEST(FreeList, TakesAGivenFreeIndex)
+{
+    auto list = Functions::createFreeList(1, 4);
+    EXPECT_TRUE(list->takeIndex(3));
+    EXPECT_FALSE(list->isFree(3));
+    EXPECT_EQ(list->freeCount(), 3);
+    // Taken already, or outside the range: refused, nothing changes.
+    for (std::int32_t index : {3, 0, 5, -1})
+        EXPECT_FALSE(list->takeIndex(index)) << index;
+    EXPECT_EQ(list->freeCount(), 3);
+    // The lowest free index is handed out around it.
+    std::int32_t index = 0;
+    for (std::int32_t expected : {1, 2, 4}) {
+        ASSERT_TRUE(list->getNextFreeIndex(index));
+        EXPECT_EQ(index, expected);
+    }
+    EXPECT_FALSE(list->getNextFreeIndex(index));
+    EXPECT_TRUE(list->freeIndex(3));
+    EXPECT_TRUE(list->takeIndex(3));
+}
+
 TEST(FreeList, GivingBackAFreeIndexCountsItOnce)
 {
     auto list = Functions::createFreeList(1, 4);

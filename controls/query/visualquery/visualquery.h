@@ -3,6 +3,7 @@
 #include "controls/common/twipswidget.h"
 #include "controls/query/formdialog/tablechooser.h"
 #include "controls/query/twipsplaces.h"
+#include "management/session/enums.h"
 #include "util/stdfont.h"
 
 #include <QPointer>
@@ -155,10 +156,7 @@ public:
     void mnuTablesClear_Click();
 
     // --- members of the parts still to come: they answer empty or false ---
-    bool setVisualQuery(const TessaryMan::StoredFileContent&) { return false; }
-    bool GetVisualQuery(TessaryMan::StoredFileContent&) { return false; }
     void makeGetValueFieldsInvisible() {}
-    bool GetSQLFromVisualQuery(QString&) { return false; }
     void execute() {}
 
     // --- joins ---
@@ -264,6 +262,70 @@ public:
     StatusPanels& stbConProp() const { return *stbConProp_; }
     TessaryUtil::FreeList& tableFreeList() const { return *tableFreeList_; }
     TessaryUtil::FreeList& occurrenceFreeList(int q) const { return *occurrenceFreeList_.at(std::size_t(q)); }
+
+    // --- the SELECT text and the stored design ---
+    // The FROM list: every box in slot order, a later occurrence followed by
+    // its reference name as correlation name.
+    bool GetTables(QString& tables) const;
+    // The join conditions in the order the joins were made, joined by AND;
+    // " (+) " marks the side whose table may be missing.
+    bool GetSQLFromJoins(QString& conditions) const;
+    // The design's SELECT. With no visible column `sql` is left as it was
+    // and the result is still true. Names are quoted identifiers; predicate
+    // cells are written as typed.
+    bool GetSQLFromVisualQuery(QString& sql) const;
+    // Writes the SELECT, the boxes, the joins and the grid into `content`;
+    // false (and `content` unchanged) when one of them cannot be built.
+    bool GetVisualQuery(TessaryMan::StoredFileContent& content);
+    // A record per box (Chr(1) between records, Chr(2) after each field):
+    // its description, left, top, its description again.
+    bool GetTablesFromVisualQuery(QString& text) const;
+    // A record per join: both sides' owner, table and column, the join type
+    // and the operator. A name beginning with a double quote is enclosed in
+    // double quotes, since the reader takes such a name out of its quotes.
+    bool GetJoinsFromVisualQuery(QString& text) const;
+    // A record per grid row 0 to 127, a field per criteria column in use;
+    // cell texts hold no control character.
+    bool GetViewsFromVisualQuery(QString& text) const;
+    // Rebuilds the design from the content: boxes with their stored table
+    // and occurrence numbers, then joins with their stored sides, then the
+    // grid. Reading stops at a record it cannot read (numbers taken or out
+    // of range, a control character in a name, a join naming no box) and
+    // shows what it read so far; true when everything was read.
+    bool setVisualQuery(const TessaryMan::StoredFileContent& content);
+    // Raises SaveMe (always as "save as" for a design never saved). Saved
+    // when the host stored it (and cleared isDirty), SaveCanceled when the
+    // user cancelled, else SaveError.
+    TessaryMan::FileSaveState saveVIQObject(bool& saveAs);
+    void mnuSave_Click();
+    void mnuCommonSaveAs_Click();
+    // Raises ShowSQLInDirectSQL with the SELECT in a new SQL Dialog's content;
+    // nothing without a visible column.
+    void mnuCommonShowSQL_Click();
+    // Asks whether a modified design is saved before its window closes (only
+    // with the profile's confirmation on). Cancel, or a save that did not
+    // store it, keeps the window: Cancel 1 and the session's disconnect
+    // cancelled.
+    void queryUnload(int& Cancel, int UnloadMode);
+
+private:
+    void wireSaving();
+    // The reference of criteria column c in the SELECT, and whether it is
+    // the star column of its table. Throws for a field without a description.
+    QString columnReference(int c, bool& star) const;
+    // What the "Field:" cell of a criteria column shows, and its width in twips.
+    static QString fieldText(const TessaryMan::VIQColumn& criteria);
+    double textWidth(const QString& text) const;
+    bool readTables(const QString& tableData);
+    bool readJoins(const QString& joinData);
+    bool readGrid(const QString& viewData);
+    bool readCell(int row, int c, const QString& field);
+    QPointer<TessaryCCon::QTable> storedBox(const QString& owner, const QString& table) const;
+    // Whether a box of owner.table may take these stored numbers.
+    bool canClaim(const QString& owner, const QString& table, std::int32_t tableNumber, std::int32_t occurrence) const;
+    // Stored numbers that checkForTable gives the next box instead of new ones.
+    std::int32_t claimedTable_ = 0;
+    std::int32_t claimedOccurrence_ = 0;
 
 signals:
     void Activate();

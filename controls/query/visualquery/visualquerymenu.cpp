@@ -99,6 +99,7 @@ void VisualQuery::buildMenu()
     addMenuItem("mnuShowSQL", tr("Export to S&QL Dialog"));
     connect(mnuVisualQuery_, &QMenu::aboutToShow, this, [this] { mnuVisualQuery_Click(); });
     wireJoinCommands();
+    wireSaving();
 }
 
 void VisualQuery::mnuClippedResultView_Click()

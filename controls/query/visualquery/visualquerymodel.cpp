@@ -12,9 +12,6 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "util/freelist.h"
 #include "util/functions.h"
-#include "util/twips.h"
-
-#include <QFontMetrics>
 
 #include <algorithm>
 
@@ -23,9 +20,6 @@ namespace TessaryQCon {
 using namespace VisualQueryParts;
 
 namespace {
-
-// The classic grid's code for text centred both ways.
-constexpr int centred = 4;
 
 // What one criteria column holds, while columns are moved.
 struct GridColumn {
@@ -106,9 +100,18 @@ std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& tab
                 break;
             }
         }
-        if (info.tableNumber == 0)
-            occurrenceFreeList_[0]->getNextFreeIndex(info.tableNumber);
-        occurrenceFreeList_.at(std::size_t(info.tableNumber))->getNextFreeIndex(info.occurrence);
+        if (claimedOccurrence_ > 0) {
+            // A stored design's numbers, checked free by its reader.
+            if (info.tableNumber == 0)
+                occurrenceFreeList_[0]->takeIndex(claimedTable_);
+            info.tableNumber = claimedTable_;
+            info.occurrence = claimedOccurrence_;
+            occurrenceFreeList_.at(std::size_t(info.tableNumber))->takeIndex(info.occurrence);
+        } else {
+            if (info.tableNumber == 0)
+                occurrenceFreeList_[0]->getNextFreeIndex(info.tableNumber);
+            occurrenceFreeList_.at(std::size_t(info.tableNumber))->getNextFreeIndex(info.occurrence);
+        }
         TessaryCCon::QTable& box = *lstTable_.at(std::size_t(p));
         box.setProperty(boxTagProperty, info.joined());
         box.setCaption(info.caption());
@@ -201,21 +204,16 @@ bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
         auto criteria = std::make_shared<TessaryMan::VIQColumn>();
         criteria->setColumnInfo(columnInfo);
         criteriaColumns_[std::size_t(c)] = criteria;
-        const QString field = (criteria->tableRefName().isEmpty()
-                                   ? criteria->tableOwner() + QLatin1Char('.') + criteria->tableName()
-                                   : criteria->tableRefName())
-                              + QLatin1Char('.') + criteria->columnName();
+        const QString field = fieldText(*criteria);
         sprColumn_->setTextMatrix(VisibleRow, c, tr("Yes"));
         sprColumn_->setTextMatrix(GroupRow, c, tr("No"));
         sprColumn_->setTextMatrix(FieldRow, c, field);
         sprColumn_->setCol(c);
         for (int row : {VisibleRow, GroupRow, FieldRow}) {
             sprColumn_->setRow(row);
-            sprColumn_->setCellAlignment(centred);
+            sprColumn_->setCellAlignment(centredCell);
         }
-        const double textWidth =
-            QFontMetrics(sprColumn_->font()).horizontalAdvance(field) * TessaryUtil::Twips::perPixelX();
-        sprColumn_->setColWidth(c, int(std::max(textWidth + fieldMargin, minimumFieldWidth)));
+        sprColumn_->setColWidth(c, int(std::max(textWidth(field) + fieldMargin, minimumFieldWidth)));
         return true;
     }, false);
 }
