@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class Connection;
 }
 
 namespace TessaryMan {
+class BreakStatement;
 class GlobalInfo;
 class StoredFileContent;
 class TableObject;
@@ -170,6 +172,15 @@ public:
     // The generated script, for a draft's statement part; "" when there is
     // none.
     QString getSQLStatement();
+    // "Export to S&QL Dialog": the generated script to a new SQL Dialog; runs
+    // nothing, also while read only.
+    void exportToSqlDialog();
+    // Raises ShowSQLInDirectSQL with a new stored statement holding the text.
+    void showSQLStatement(const QString& text);
+    // The statements of a script: the pieces between its separator lines
+    // "//" (with any line end), empty pieces left out.
+    static QStringList scriptStatements(const QString& text);
+    static int NumberOfStatements(const QString& text);
 
     QMenu* menu() const { return mnuTable_; }
     QAction* menuItem(MenuItem item) const;
@@ -240,12 +251,25 @@ private:
     // a table.
     void loadTableObject(const TessaryMan::TableObject& table, bool tablesOnly);
 
+    // Running steps (tableexecution.cpp).
+    // The incomplete-lines question; false after Cancel, with the named cell
+    // in front.
+    bool acceptIncompleteLines();
+    // The named tab in front and the focus on the cell of a position "d r c".
+    void focusIncompleteLine(const QString& position);
+    // False after saying "No Valid Column".
+    bool checkHasValidColumns();
+    // The generator's CREATE or, in alter mode, ALTER script or its refusal.
+    QString generateScript() const;
+
     Layout layout_;
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
     bool readOnly_ = false;
     bool importCanceled_ = false;
     bool executeFailed_ = false;
+    // The statement runner of the DDL, shared with a run in progress.
+    std::shared_ptr<TessaryMan::BreakStatement> runner_;
     QString templateQuery_;
     TableChooserFactory tableChooserFactory_;
     ImportDialogFactory importDialogFactory_;
