@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -261,6 +262,12 @@ private:
     bool checkHasValidColumns();
     // The generator's CREATE or, in alter mode, ALTER script or its refusal.
     QString generateScript() const;
+    // After the incomplete-lines question and the valid-column check: the
+    // generated script or its refusal; nullopt when refused before.
+    std::optional<QString> checkedScript();
+    // A script the generator calls incomplete although no line is: said, the
+    // focus on the first cell, nothing sent.
+    void refuseIncompleteScript();
 
     Layout layout_;
     std::int32_t tableDef_ = 0;

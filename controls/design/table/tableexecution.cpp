@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace TessaryCDCon {
 
 namespace {
@@ -40,12 +42,6 @@ void missingTableName()
 void missingColumn()
 {
     warn(QStringLiteral("At least one column has to be defined."), QStringLiteral("Missing Column Definition"));
-}
-
-// A script the generator calls incomplete although no line is: not sent.
-void incompleteScript()
-{
-    warn(QStringLiteral("The table definition contains incomplete lines."), QStringLiteral("Incomplete Lines"));
 }
 
 bool confirmSeveralAlterStatements()
@@ -132,6 +128,22 @@ bool TableDefinition::checkHasValidColumns()
     return false;
 }
 
+std::optional<QString> TableDefinition::checkedScript()
+{
+    const QPointer<TableDefinition> self(this);
+    if (!acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
+        return std::nullopt;
+    return generateScript();
+}
+
+void TableDefinition::refuseIncompleteScript()
+{
+    const QPointer<TableDefinition> self(this);
+    warn(QStringLiteral("The table definition contains incomplete lines."), QStringLiteral("Incomplete Lines"));
+    if (self)
+        focusIncompleteLine(QStringLiteral("0 0 0"));
+}
+
 QString TableDefinition::generateScript() const
 {
     if (Plinthos::table_mode(tableDef_) == alterMode)
@@ -155,10 +167,11 @@ void TableDefinition::executeDefinition(bool closeOnSuccess)
         executeFailed_ = true;
         if (tableDef_ == 0 || readOnly_ || !connection_ || busy())
             return;
-        if (!acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
+        const std::optional<QString> checked = checkedScript();
+        if (!checked || !self)
             return;
         const bool altering = mode() == alterMode;
-        const QString script = generateScript();
+        const QString& script = *checked;
         if (script.isEmpty()) {
             if (!altering) {
                 missingTableName();
@@ -175,9 +188,7 @@ void TableDefinition::executeDefinition(bool closeOnSuccess)
         }
         // Never sent to the database: refused as incomplete lines are.
         if (script == incompleteAnswer) {
-            incompleteScript();
-            if (self)
-                focusIncompleteLine(QStringLiteral("0 0 0"));
+            refuseIncompleteScript();
             return;
         }
         const QStringList statements = scriptStatements(script);
@@ -220,10 +231,11 @@ void TableDefinition::exportToSqlDialog()
     guarded(source, "mnuShowSQL_Click", [&] {
         if (tableDef_ == 0 || busy())
             return;
-        if (!acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
+        const std::optional<QString> checked = checkedScript();
+        if (!checked || !self)
             return;
         const bool altering = mode() == alterMode;
-        const QString script = generateScript();
+        const QString& script = *checked;
         if (script.isEmpty()) {
             if (altering)
                 warn(QStringLiteral("No changes have been made to the table definition."), alterTitle);
@@ -233,9 +245,7 @@ void TableDefinition::exportToSqlDialog()
             if (!altering)
                 missingColumn();
         } else if (script == incompleteAnswer) {
-            incompleteScript();
-            if (self)
-                focusIncompleteLine(QStringLiteral("0 0 0"));
+            refuseIncompleteScript();
         } else {
             showSQLStatement(script);
         }
