@@ -6,13 +6,16 @@
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
+#include "dblayer/error.h"
 #include "dblayer/result.h"
+#include "management/query/breakstatement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -174,6 +177,45 @@ ConnectionBusy::~ConnectionBusy()
 bool ConnectionBusy::isBusy(const TessaryDBL::Connection& connection)
 {
     return busyConnections().contains(&connection);
+}
+
+namespace {
+
+bool runAsWritten(TessaryMan::BreakStatement& runner, const QString& statement)
+{
+    runner.setStatement(statement);
+    std::shared_ptr<TessaryDBL::Result> result;
+    return runner.execute(result, TessaryDBL::Internal);
+}
+
+}  // namespace
+
+bool runInOneTransaction(TessaryMan::BreakStatement& runner,
+                         const std::shared_ptr<TessaryDBL::Connection>& connection, QWidget* callingWindow,
+                         const QStringList& statements, QObject* owner)
+{
+    const QPointer<QObject> alive(owner);
+    // Held here: the owner may let its connection go while a statement polls.
+    const std::shared_ptr<TessaryDBL::Connection> held = connection;
+    const ConnectionBusy polling(*held);
+    runner.setConnection(held);
+    runner.setResultMode(0);
+    runner.setCallingWindow(callingWindow);
+    bool done = true;
+    for (const QString& statement : statements) {
+        done = runAsWritten(runner, statement);
+        if (!done || !alive)
+            break;
+    }
+    // A failed COMMIT is a failure too: the input stays for another try.
+    if (done && alive)
+        done = runAsWritten(runner, QStringLiteral("COMMIT"));
+    if (!done) {
+        held->error().showError();
+        if (alive)
+            runAsWritten(runner, QStringLiteral("ROLLBACK"));
+    }
+    return done && alive;
 }
 
 bool isTabKey(const QKeyEvent& key)

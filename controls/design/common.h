@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -10,12 +11,15 @@
 class QComboBox;
 class QKeyEvent;
 class QLineEdit;
+class QObject;
+class QWidget;
 
 namespace TessaryDBL {
 class Connection;
 }
 
 namespace TessaryMan {
+class BreakStatement;
 class GlobalInfo;
 class TableObject;
 }
@@ -90,6 +94,16 @@ public:
 private:
     const TessaryDBL::Connection* connection_;
 };
+
+// Runs the statements as written, one by one, through the runner on the
+// connection (result mode 0, SQL mode 1, the calling window), then COMMIT. At
+// the first failure, COMMIT included, the connection's error is shown and
+// ROLLBACK runs. The connection counts busy meanwhile. When `owner` is gone
+// after a statement nothing more runs: its window's disconnect rolls back.
+// True when committed.
+bool runInOneTransaction(TessaryMan::BreakStatement& runner,
+                         const std::shared_ptr<TessaryDBL::Connection>& connection, QWidget* callingWindow,
+                         const QStringList& statements, QObject* owner);
 
 // Tab keys of the editors, which move the focus themselves: Tab with Shift,
 // Ctrl or Alt held walks backward.

@@ -1,6 +1,7 @@
 #include "platform/plinthos/checksql.h"
 
 #include "platform/plinthos/columnsql.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 
 #include <QStringList>
@@ -57,6 +58,20 @@ std::optional<QString> quantifiedList(const QString& expression, const QString& 
     return list.isEmpty() ? std::nullopt : std::optional<QString>(list);
 }
 
+// Whether the user's SQL stays inside the statement it is written into: it
+// lexes, and holds no ";" outside its literals and names.
+bool staysInItsStatement(const QString& sql)
+{
+    const auto tokens = SqlDialect::TokenList::lex(sql);
+    if (!tokens)
+        return false;
+    for (qsizetype i = 0; i < tokens->size(); ++i) {
+        if (tokens->isPunct(i, u';'))
+            return false;
+    }
+    return true;
+}
+
 QString columnTerm(const Table& table, const QString& column)
 {
     if (isFunctionTerm(table, column))
@@ -74,6 +89,8 @@ ConditionSql render(const Table& table, const Condition& condition)
 {
     if (condition.column.trimmed().isEmpty())
         return {std::nullopt, cellConditionColumn};
+    if (isFunctionTerm(table, condition.column) && !staysInItsStatement(oneLine(condition.column)))
+        return {std::nullopt, cellConditionColumn};
     const QString c = columnTerm(table, condition.column);
     const QString& predicate = condition.predicate;
     const QString e = oneLine(condition.expression);
@@ -82,7 +99,7 @@ ConditionSql render(const Table& table, const Condition& condition)
         return {QStringLiteral("%1 IS %2%3").arg(c, no, predicate)};
     if (!comparisons.contains(predicate) && !expressionPredicates.contains(predicate))
         return {std::nullopt, cellPredicate};
-    if (e.trimmed().isEmpty())
+    if (e.trimmed().isEmpty() || !staysInItsStatement(e))
         return {std::nullopt, cellExpression};
 
     if (comparisons.contains(predicate)) {

@@ -17,7 +17,9 @@
 // order by their AND or OR (any other joint reads as AND):
 // [CONSTRAINT "N"] CHECK ((c1) AND (c2) OR (c3)). A column term is quoted
 // unless it is a function term; function terms and expressions are the
-// user's SQL, kept on one line (line breaks become blanks).
+// user's SQL, kept on one line (line breaks become blanks); one that does not
+// lex or holds a ";" outside its literals and names is incomplete, so that
+// no condition ends the statement and starts another.
 #include "platform/plinthos/model.h"
 
 #include <QString>

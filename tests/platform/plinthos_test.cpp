@@ -599,7 +599,7 @@ TEST(PlinthosConstraints, EveryConditionFormIsWrittenExactly)
         {"b", "LIKE", false, "'MEIER' (SOUNDS)", "(soundex(\"b\") = soundex('MEIER'))"},
         {"b", "LIKE", true, "'MEIER' (SOUNDS)", "NOT (soundex(\"b\") = soundex('MEIER'))"},
         {"lower(b)\r\n", "=", false, "'x' ||\r\n'y'", "lower(b) = 'x' || 'y'"},
-        {"A\"; --", "IN", false, "1", "A\"; -- IN (1)"},
+        {"b", "=", false, "';' || \"x;y\"", "\"b\" = ';' || \"x;y\""},
         // Incomplete: the column, the predicate, the expression.
         {"", "=", false, "5", "1 1 1"},
         {"A", "", false, "5", "1 1 2"},
@@ -609,6 +609,13 @@ TEST(PlinthosConstraints, EveryConditionFormIsWrittenExactly)
         {"lower(b)", "=", false, "DEFAULT", "1 1 3"},
         {"A", "BETWEEN", false, "1 AND ", "1 1 3"},
         {"b", "LIKE", false, "'a' ESCAPE ", "1 1 3"},
+        // User SQL that would end the statement, or does not lex.
+        {"A", "=", false, "1); DROP TABLE canary; SELECT (1", "1 1 3"},
+        {"b", "IN", false, "'a');\r\nDROP TABLE canary; --", "1 1 3"},
+        {"b", "=", false, "'open", "1 1 3"},
+        {"length(b); SELECT 1", "=", false, "1", "1 1 1"},
+        {"A\"; --", "IN", false, "1", "1 1 1"},
+        {"A", "BETWEEN", false, "1 AND 2 /*", "1 1 3"},
     };
     for (const ConditionCase& c : cases) {
         Definition table;

@@ -7,9 +7,6 @@
 #include "controls/query/choosetable.h"
 #include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/connection.h"
-#include "dblayer/enums.h"
-#include "dblayer/error.h"
-#include "dblayer/result.h"
 #include "management/query/breakstatement.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
@@ -38,9 +35,6 @@ namespace TessaryCDCon {
 namespace {
 
 const QString lineBreak = QStringLiteral("\r\n");
-
-// The simple result mode of the statement runner: no result windows.
-constexpr int simpleResultMode = 0;
 
 }  // namespace
 
@@ -122,40 +116,14 @@ void DefinitionControl::execute()
             showRefusal(*composition.refusal);
             return;
         }
-        const std::shared_ptr<TessaryDBL::Connection> connection = connection_;
-        bool done = true;
-        {
-            const Common::ConnectionBusy polling(*connection);
-            breakStatement_->setConnection(connection);
-            breakStatement_->setResultMode(simpleResultMode);
-            breakStatement_->setCallingWindow(callingWindow_);
-            for (const QString& statement : composition.statements) {
-                done = runStatement(statement);
-                if (!done || !self)
-                    break;
-            }
-            // A failed COMMIT is a failure too: the input stays for another try.
-            if (done && self)
-                done = runStatement(QStringLiteral("COMMIT"));
-            if (!done) {
-                connection->error().showError();
-                if (self)
-                    runStatement(QStringLiteral("ROLLBACK"));
-            }
-        }
-        if (!done || !self)
+        const bool done = Common::runInOneTransaction(*breakStatement_, connection_, callingWindow_,
+                                                      composition.statements, self);
+        if (!done)
             return;
         message(messages_.createdText, messages_.createdTitle);
         if (self)
             emit CloseMe();
     });
-}
-
-bool DefinitionControl::runStatement(const QString& statement)
-{
-    breakStatement_->setStatement(statement);
-    std::shared_ptr<TessaryDBL::Result> result;
-    return breakStatement_->execute(result, TessaryDBL::Internal);
 }
 
 void DefinitionControl::exportToSqlDialog()

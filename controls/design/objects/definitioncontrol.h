@@ -194,7 +194,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool runStatement(const QString& statement);
     bool tabKey(QWidget* from, bool forward);
     void upperCaseClicked();
 

@@ -10,6 +10,7 @@
 #include "controls/query/choosetable.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
+#include "management/query/breakstatement.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -195,8 +196,10 @@ void TableDefinition::buildMenu()
     connect(addMenuItem("mnuTableGet", QStringLiteral("&Get Table")), &QAction::triggered, this,
             &TableDefinition::getTable);
     mnuTable_->addSeparator();
-    addMenuItem("mnuCreateTable", QStringLiteral("&Create Table"), QKeySequence(Qt::Key_F8));
-    addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog"));
+    connect(addMenuItem("mnuCreateTable", QStringLiteral("&Create Table"), QKeySequence(Qt::Key_F8)),
+            &QAction::triggered, this, &TableDefinition::execute);
+    connect(addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog")), &QAction::triggered, this,
+            &TableDefinition::exportToSqlDialog);
     mnuTable_->addSeparator();
     addMenuItem("mnuSaveDefinition", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     addMenuItem("mnuSaveAs", QStringLiteral("Save &As ..."));
@@ -251,6 +254,12 @@ void TableDefinition::initializeDefinition()
     appVersion_ = versionStamp;
     storedFileContent();
     Plinthos::table_resetDirty(tableDef_);
+    runner_ = std::make_shared<TessaryMan::BreakStatement>();
+    runner_->addComment(QStringLiteral("//"));
+    runner_->addComment(QStringLiteral("--"));
+    // The script is split at its separator lines before it reaches the
+    // runner: no piece is split again or asked for bracketed parameters.
+    runner_->setRunAsWritten(true);
     connectEditors();
 }
 

@@ -8,11 +8,13 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -27,6 +29,7 @@ class Connection;
 }
 
 namespace TessaryMan {
+class BreakStatement;
 class GlobalInfo;
 class StoredFileContent;
 class TableObject;
@@ -170,6 +173,15 @@ public:
     // The generated script, for a draft's statement part; "" when there is
     // none.
     QString getSQLStatement();
+    // "Export to S&QL Dialog": the generated script to a new SQL Dialog; runs
+    // nothing, also while read only.
+    void exportToSqlDialog();
+    // Raises ShowSQLInDirectSQL with a new stored statement holding the text.
+    void showSQLStatement(const QString& text);
+    // The statements of a script: the pieces between its separator lines
+    // "//" (with any line end), empty pieces left out.
+    static QStringList scriptStatements(const QString& text);
+    static int NumberOfStatements(const QString& text);
 
     QMenu* menu() const { return mnuTable_; }
     QAction* menuItem(MenuItem item) const;
@@ -240,12 +252,31 @@ private:
     // a table.
     void loadTableObject(const TessaryMan::TableObject& table, bool tablesOnly);
 
+    // Running steps (tableexecution.cpp).
+    // The incomplete-lines question; false after Cancel, with the named cell
+    // in front.
+    bool acceptIncompleteLines();
+    // The named tab in front and the focus on the cell of a position "d r c".
+    void focusIncompleteLine(const QString& position);
+    // False after saying "No Valid Column".
+    bool checkHasValidColumns();
+    // The generator's CREATE or, in alter mode, ALTER script or its refusal.
+    QString generateScript() const;
+    // After the incomplete-lines question and the valid-column check: the
+    // generated script or its refusal; nullopt when refused before.
+    std::optional<QString> checkedScript();
+    // A script the generator calls incomplete although no line is: said, the
+    // focus on the first cell, nothing sent.
+    void refuseIncompleteScript();
+
     Layout layout_;
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
     bool readOnly_ = false;
     bool importCanceled_ = false;
     bool executeFailed_ = false;
+    // The statement runner of the DDL, shared with a run in progress.
+    std::shared_ptr<TessaryMan::BreakStatement> runner_;
     QString templateQuery_;
     TableChooserFactory tableChooserFactory_;
     ImportDialogFactory importDialogFactory_;
