@@ -10,6 +10,8 @@ inline constexpr char connectingText[] = "Connecting ...";
 inline constexpr char cannotOpenConnectionText[] = "-23062 Cannot open connection.";
 inline constexpr char removeFromListText[] = "Remove Connection from LRU List ?";
 inline constexpr char validValueText[] = "Please enter a valid value.";
+// The title of an opener's message when the object to show cannot be read.
+inline constexpr char missingInformationTitle[] = "Missing Information";
 
 // Captions that tell the two hidden dialogs apart among the loaded forms.
 inline constexpr char settingsCaption[] = "Settings";

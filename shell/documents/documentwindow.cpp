@@ -38,7 +38,9 @@ bool takesSuggestions(DocumentKind kind)
     return kind == DocumentKind::SQLDialog || kind == DocumentKind::DBProcInfo;
 }
 
-// The kinds whose control disconnects the connection it holds when it goes.
+// The kinds whose connection goes with the window. The definition windows'
+// connections go too: one kept open would hold the locks of its open
+// transaction (a view described over a table) until the session ends.
 bool controlDisconnects(DocumentKind kind)
 {
     switch (kind) {
@@ -47,6 +49,10 @@ bool controlDisconnects(DocumentKind kind)
     case DocumentKind::FormDialog:
     case DocumentKind::TableDefinition:
     case DocumentKind::DBProcInfo:
+    case DocumentKind::ViewDefinition:
+    case DocumentKind::IndexDefinition:
+    case DocumentKind::SequenceDefinition:
+    case DocumentKind::SynonymDefinition:
         return true;
     default:
         return false;

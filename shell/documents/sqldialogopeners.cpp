@@ -5,12 +5,12 @@
 #include "shell/documents/dbprocinfo.h"
 #include "shell/documents/hostedcontrol.h"
 #include "shell/documents/resultopeners.h"
+#include "shell/documents/windowopening.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
 #include "shell/shellvalues.h"
 #include "shell/strings.h"
-#include "shell/waitpointer.h"
 #include "shell/windowcounters.h"
 
 #include "controls/catalogview/catalogqueries.h"
@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QStyle>
 
-#include <functional>
 #include <optional>
 
 namespace Moravel {
@@ -47,21 +46,6 @@ constexpr char source[] = "Tessary.Common";
 constexpr char windowLimitText[] = "-23054 Maximum numbers of windows reached.";
 constexpr char userExclusiveText[] = "-23056 User is exclusive.";
 constexpr char cannotReadTriggerText[] = "Cannot read trigger definition.";
-constexpr char missingInformationTitle[] = "Missing Information";
-
-// Empties the state panel on the way out while it still says "Connecting ...".
-class ConnectingState {
-public:
-    ConnectingState() { setState(QString::fromLatin1(connectingText), false); }
-    ~ConnectingState()
-    {
-        QPointer<frmMain> main = mainForm();
-        if (main && main->panelText(QStringLiteral("xState")) == QLatin1String(connectingText))
-            setState(QString(), false);
-    }
-    ConnectingState(const ConnectingState&) = delete;
-    ConnectingState& operator=(const ConnectingState&) = delete;
-};
 
 struct SQLDialog {
     DocumentWindow* window;
@@ -119,21 +103,6 @@ bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& conn
         return connection != nullptr;
     }
     return false;
-}
-
-// Opens a window's connection with the wait pointer on; a connection that
-// failed to open is reported.
-bool openWindowConnection(const std::function<bool(std::shared_ptr<Connection>&)>& open,
-                          std::shared_ptr<Connection>& connection)
-{
-    bool opened = false;
-    {
-        WaitPointer wait(shell().sessionGlobalInfo->hourglass());
-        opened = open(connection);
-    }
-    if (!opened && connection)
-        showCriticalConMsg(*connection);
-    return opened;
 }
 
 // The trigger's definition read on the session connection, or nothing.

@@ -58,6 +58,13 @@ public:
     void showResults(const ResultList& results, const QString& caption, std::int32_t resultMode,
                      const QString& startTime, const QString& endTime) override;
     void execute(QWidget& window) override;
+
+    // The view, index, sequence and synonym definition windows.
+    void openNewViewDefinition(Content content) override;
+    void openViewDefinition(const QString& name, const QString& owner, bool asNew) override;
+    void openIndexDefinition(const QString& name, const QString& owner, const QString& table, bool asNew) override;
+    void openSequenceDefinition(const QString& name, const QString& owner, bool asNew) override;
+    void openSynonymDefinition(const QString& name, const QString& owner, bool asNew) override;
 };
 
 }  // namespace Moravel

@@ -67,3 +67,7 @@ AS $$ UPDATE orders SET "Total" = round("Total" * (1 + percent / 100), 2) $$;
 -- A public synonym for the customers, with its comment.
 CALL tessary.create_synonym('CUSTOMER_LIST', NULL, 'Customers', true);
 CALL tessary.comment_synonym('CUSTOMER_LIST', true, 'Everyone''s customers');
+
+-- The invoice numbers, shown in a Sequence Definition window.
+CREATE SEQUENCE "Invoice Numbers" START 1000 INCREMENT 10 MAXVALUE 999999 CACHE 20;
+COMMENT ON SEQUENCE "Invoice Numbers" IS 'One per invoice';

@@ -19,6 +19,7 @@
 #include "shell/common.h"
 #include "shell/documentopeners.h"
 #include "shell/documents/dbprocinfo.h"
+#include "shell/documents/definitionopeners.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
 #include "shell/documents/frmsaveso.h"
@@ -274,6 +275,36 @@ const SceneRegistration procedureWindow("shell-dbprocinfo", [](SceneContext& con
     return shootSession(context, [] {
         const QString owner = Moravel::shell().sessionGlobalInfo->conMan()->uid();
         Moravel::openDBProcInfo(owner, QStringLiteral("raise_totals"));
+    });
+});
+
+// The definition windows of a session on the user's own objects: a new view
+// over the customers, a new index on them, the invoice numbers' sequence
+// shown and a new synonym for the customers.
+template <typename Open>
+QImage definitionWindow(SceneContext& context, Open&& open)
+{
+    return shootSession(context, [&] { open(Moravel::shell().sessionGlobalInfo->conMan()->uid()); });
+}
+
+const SceneRegistration viewDefinitionWindow("shell-view-definition", [](SceneContext& context) {
+    return definitionWindow(context, [](const QString& owner) {
+        Moravel::openViewDefinition(QStringLiteral("Customers"), owner, true);
+    });
+});
+const SceneRegistration indexDefinitionWindow("shell-index-definition", [](SceneContext& context) {
+    return definitionWindow(context, [](const QString& owner) {
+        Moravel::openIndexDefinition(QStringLiteral("Customers"), owner, QString(), true);
+    });
+});
+const SceneRegistration sequenceDefinitionWindow("shell-sequence-definition", [](SceneContext& context) {
+    return definitionWindow(context, [](const QString& owner) {
+        Moravel::openSequenceDefinition(QStringLiteral("Invoice Numbers"), owner, false);
+    });
+});
+const SceneRegistration synonymDefinitionWindow("shell-synonym-definition", [](SceneContext& context) {
+    return definitionWindow(context, [](const QString& owner) {
+        Moravel::openSynonymDefinition(QStringLiteral("Customers"), owner, true);
     });
 });
 

@@ -1,0 +1,331 @@
+#include "shell/documents/definitioncontrols.h"
+#include "shell/documents/definitionopeners.h"
+#include "shell/windowcounters.h"
+
+#include "controls/design/objects/indexdefinition.h"
+#include "controls/design/objects/sequencedefinition.h"
+#include "controls/design/objects/synonymdefinition.h"
+#include "controls/design/objects/viewdefinition.h"
+#include "dblayer/connection.h"
+#include "documentsession.h"
+#include "management/session/appmanagement.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+
+#include <functional>
+
+using namespace Moravel;
+using ShellTest::backends;
+using ShellTest::Role;
+using TessaryUtil::PromptIcon;
+
+namespace {
+
+constexpr char password[] = "Pw'9";
+const Role standardUser{"DEFWIN_STD", "", false};
+const Role exclusiveUser{"DEFWIN_EXCL", "", true};
+// Schema and objects with quotes and mixed case in their names.
+const QString schema = QStringLiteral("DefWin'S");
+const QString table = QStringLiteral("T'ab");
+
+struct Opener {
+    const char* label;
+    std::function<void()> open;
+    bool asNew;
+};
+
+class DefinitionWindows : public ShellTest::DocumentSession {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const Role& role : {standardUser, exclusiveUser})
+            ShellTest::createRole(role, password);
+        TessaryTest::adminSql(R"(
+            DROP SCHEMA IF EXISTS "DefWin'S" CASCADE;
+            DELETE FROM domain.synonym_registry WHERE owner = 'DefWin''S';
+            CREATE SCHEMA "DefWin'S"; GRANT ALL ON SCHEMA "DefWin'S" TO PUBLIC;
+            CREATE TABLE "DefWin'S"."T'ab" (id integer PRIMARY KEY, "Na""me" text, amount numeric);
+            CREATE INDEX "I'x" ON "DefWin'S"."T'ab" ("Na""me");
+            CREATE VIEW "DefWin'S"."V'w" AS SELECT id FROM "DefWin'S"."T'ab";
+            CREATE SEQUENCE "DefWin'S"."S'q";
+            CREATE VIEW "DefWin'S"."Y'n" AS SELECT * FROM "DefWin'S"."T'ab";
+            INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename)
+              VALUES ('DefWin''S', 'Y''n', 'DefWin''S', 'T''ab');
+            GRANT ALL ON ALL TABLES IN SCHEMA "DefWin'S" TO PUBLIC;
+            GRANT ALL ON ALL SEQUENCES IN SCHEMA "DefWin'S" TO PUBLIC;)");
+    }
+
+    void connectAs(const Role& role) { ShellTest::DocumentSession::connectAs(role, password); }
+
+    template <class Control>
+    Control* newestControl() const
+    {
+        return newest() ? qobject_cast<Control*>(&newest()->control()) : nullptr;
+    }
+
+    // One opener of each kind, new and shown, on the schema's objects.
+    static std::vector<Opener> everyKind()
+    {
+        return {
+            {"new view", [] { openNewViewDefinition(nullptr); }, true},
+            {"view on a table", [] { openViewDefinition(table, schema, true); }, true},
+            {"shown view", [] { openViewDefinition("V'w", schema, false); }, false},
+            {"new index", [] { openIndexDefinition(table, schema, QString(), true); }, true},
+            {"shown index", [] { openIndexDefinition("I'x", schema, table, false); }, false},
+            {"new sequence", [] { openSequenceDefinition(QString(), QString(), true); }, true},
+            {"shown sequence", [] { openSequenceDefinition("S'q", schema, false); }, false},
+            {"new synonym", [] { openSynonymDefinition(table, schema, true); }, true},
+            {"shown synonym", [] { openSynonymDefinition("Y'n", schema, false); }, false},
+        };
+    }
+};
+
+TEST(DefinitionCheckQuery, NamesTheObjectWithItsQuotesDoubled)
+{
+    const struct {
+        DocumentKind kind;
+        const char* ownerWord;
+        const char* query;
+    } cases[] = {
+        {DocumentKind::ViewDefinition, "schema",
+         "SELECT definition FROM domain.viewdefs WHERE viewname = 'N''a' AND schema = 'O''w'"},
+        {DocumentKind::IndexDefinition, "owner",
+         "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'N''a' AND owner = 'O''w' "
+         "AND TABLENAME ='T''b'"},
+        {DocumentKind::SequenceDefinition, "schema",
+         "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
+         "domain.sequences WHERE sequence_name = 'N''a' AND schema = 'O''w'"},
+        {DocumentKind::SynonymDefinition, "schema",
+         "SELECT tablename, public, comment FROM domain.synonyms WHERE synonymname = 'N''a' AND OWNER = 'O''w'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(definitionCheckQuery(c.kind, "N'a", "O'w", "T'b", c.ownerWord), c.query);
+}
+
+TEST_F(DefinitionWindows, NewWindowsAreNumberedPerKindShownOnesByNameEachOnItsOwnConnection)
+{
+    windowCounters().synonymDefinitions = 0;
+    connectAs(standardUser);
+    const auto app = shell().sessionGlobalInfo->userProfile()->appManagment();
+    const struct {
+        std::function<void()> open;
+        const char* caption;
+        bool asNew;
+    } cases[] = {
+        {[] { openNewViewDefinition(nullptr); }, "View Definition 1", true},
+        {[] { openNewViewDefinition(nullptr); }, "View Definition 2", true},
+        {[] { openViewDefinition("V'w", schema, false); }, "Show View Definition - DefWin'S.V'w", false},
+        {[] { openViewDefinition(table, schema, true); }, "View Definition 3", true},
+        {[] { openIndexDefinition(QString(), QString(), QString(), true); }, "Index Definition 1", true},
+        {[] { openIndexDefinition("I'x", schema, table, false); }, "Show Index Definition - DefWin'S.I'x", false},
+        {[] { openIndexDefinition(table, schema, QString(), true); }, "Index Definition 2", true},
+        {[] { openSequenceDefinition(QString(), QString(), true); }, "Sequence Definition 1", true},
+        {[] { openSequenceDefinition("S'q", schema, false); }, "Show Sequence Definition - DefWin'S.S'q", false},
+        {[] { openSequenceDefinition(QString(), QString(), true); }, "Sequence Definition 2", true},
+        {[] { openSynonymDefinition(QString(), QString(), true); }, "Synonym Definition 1", true},
+        {[] { openSynonymDefinition("Y'n", schema, false); }, "Show Synonym Definition - DefWin'S.Y'n", false},
+        {[] { openSynonymDefinition(table, schema, true); }, "Synonym Definition 2", true},
+        {[] { openSynonymDefinition(QString(), QString(), true); }, "Synonym Definition 3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const int open = int(windows().size());
+        c.open();
+        ASSERT_EQ(int(windows().size()), open + 1) << messages().join('|').toStdString();
+        EXPECT_EQ(newest()->windowTitle(), c.caption);
+        EXPECT_TRUE(newest()->isVisible());
+        const auto connection = newest()->control().connection();
+        ASSERT_TRUE(connection);
+        EXPECT_NE(connection, shell().sessionConnection);
+        EXPECT_EQ(connection->isoLevel(), c.asNew ? app->isoLevel() : manager().driverIsoLevel());
+        EXPECT_EQ(connection->sqlMode(), c.asNew ? int(TessaryDBL::Internal) : manager().driverSQLMode());
+        EXPECT_EQ(connection->autoCommit(), c.asNew ? TessaryDBL::AutoCommitOff : TessaryDBL::AutoCommitOn);
+        EXPECT_EQ(static_cast<DefinitionHostedControl&>(newest()->control()).definitionControl()->showMode(),
+                  !c.asNew);
+        EXPECT_EQ(main->panelText("xState"), "");
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+    // A new session numbers views, indexes and sequences from 1 again and
+    // synonyms on.
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    settle();
+    connectAs(standardUser);
+    const struct {
+        std::function<void()> open;
+        const char* caption;
+    } again[] = {
+        {[] { openNewViewDefinition(nullptr); }, "View Definition 1"},
+        {[] { openIndexDefinition(QString(), QString(), QString(), true); }, "Index Definition 1"},
+        {[] { openSequenceDefinition(QString(), QString(), true); }, "Sequence Definition 1"},
+        {[] { openSynonymDefinition(QString(), QString(), true); }, "Synonym Definition 4"},
+    };
+    for (const auto& c : again) {
+        c.open();
+        EXPECT_EQ(newest()->windowTitle(), c.caption);
+    }
+}
+
+TEST_F(DefinitionWindows, AnExclusiveUserGetsEveryKindOnConnectionsOfItsOwn)
+{
+    connectAs(exclusiveUser);
+    for (const Opener& opener : everyKind()) {
+        SCOPED_TRACE(opener.label);
+        const int open = int(windows().size());
+        opener.open();
+        ASSERT_EQ(int(windows().size()), open + 1) << messages().join('|').toStdString();
+        const auto connection = newest()->control().connection();
+        ASSERT_TRUE(connection);
+        EXPECT_NE(connection, shell().sessionConnection);
+        EXPECT_EQ(connection->autoCommit(), opener.asNew ? TessaryDBL::AutoCommitOff : TessaryDBL::AutoCommitOn);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+TEST_F(DefinitionWindows, AMissingObjectIsReportedAndLeavesNoWindowNoNumberAndNoConnection)
+{
+    connectAs(standardUser);
+    const int connections = backends(standardUser);
+    const int open = int(windows().size());
+    const WindowCounters counters = windowCounters();
+    const struct {
+        std::function<void()> open;
+        const char* message;
+    } cases[] = {
+        {[] { openViewDefinition("V'gone", schema, false); }, "Cannot read view definition."},
+        {[] { openIndexDefinition("I'x", schema, "other", false); }, "Cannot read index definition."},
+        {[] { openSequenceDefinition("S'q", "other", false); }, "Cannot read sequence definition."},
+        {[] { openSynonymDefinition("Y'gone", schema, false); }, "Cannot read synonym definition."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        prompt.clear();
+        c.open();
+        settle();
+        EXPECT_EQ(int(windows().size()), open);
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_EQ(prompt.records().first().text, c.message);
+        EXPECT_EQ(prompt.records().first().title, "Missing Information");
+        EXPECT_EQ(prompt.records().first().icon, PromptIcon::Critical);
+        EXPECT_EQ(main->panelText("xState"), "");
+        EXPECT_EQ(backends(standardUser), connections);
+    }
+    EXPECT_EQ(windowCounters().viewDefinitions, counters.viewDefinitions);
+    EXPECT_EQ(windowCounters().indexDefinitions, counters.indexDefinitions);
+    EXPECT_EQ(windowCounters().sequenceDefinitions, counters.sequenceDefinitions);
+    EXPECT_EQ(windowCounters().synonymDefinitions, counters.synonymDefinitions);
+}
+
+TEST_F(DefinitionWindows, NewWindowsTakeWhatTheyAreGivenAndNothingElse)
+{
+    connectAs(standardUser);
+    const struct {
+        const char* label;
+        std::function<void()> open;
+        bool columnsLoaded;
+    } indexes[] = {
+        {"table", [] { openIndexDefinition(table, schema, QString(), true); }, true},
+        {"no owner", [] { openIndexDefinition(table, QString(), QString(), true); }, false},
+        {"no table", [] { openIndexDefinition(QString(), schema, QString(), true); }, false},
+    };
+    for (const auto& c : indexes) {
+        c.open();
+        auto* index = newestControl<IndexDefinitionControl>();
+        ASSERT_TRUE(index) << c.label;
+        EXPECT_EQ(index->indexDefinition()->columnsLoaded(), c.columnsLoaded) << c.label;
+        EXPECT_EQ(index->indexDefinition()->tableName(), c.columnsLoaded ? table : QString()) << c.label;
+    }
+
+    openSequenceDefinition("S'q", schema, true);
+    auto* sequence = newestControl<SequenceDefinitionControl>();
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(sequence->sequenceDefinition()->nameBox()->text(), "");
+    EXPECT_GT(sequence->sequenceDefinition()->schemaBox()->count(), 0);
+
+    const struct {
+        const char* label;
+        std::function<void()> open;
+        QString target;
+    } synonyms[] = {
+        {"table without owner", [] { openSynonymDefinition(table, QString(), true); }, table},
+        {"toolbar", [] { openSynonymDefinition(QString(), QString(), true); }, QString()},
+    };
+    for (const auto& c : synonyms) {
+        c.open();
+        auto* synonym = newestControl<SynonymDefinitionControl>();
+        ASSERT_TRUE(synonym) << c.label;
+        EXPECT_EQ(synonym->synonymDefinition()->tableName(), c.target) << c.label;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+    auto stored = std::make_shared<TessaryMan::StoredFileContent>();
+    stored->setSqlData("-- a note\nUPDATE \"T'ab\" SET amount = 1");
+    stored->setFileName("no select");
+    const int open = int(windows().size());
+    openNewViewDefinition(stored);
+    ASSERT_EQ(int(windows().size()), open + 1);
+    auto* view = newestControl<ViewDefinitionControl>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->viewDefinition()->queryPresent());
+    EXPECT_EQ(view->viewDefinition()->statement(), "");
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().first().title, "Query Template");
+    EXPECT_EQ(newest()->windowTitle().left(16), "View Definition ");
+}
+
+TEST_F(DefinitionWindows, FortyThreeLoadedFormsOpenOneMoreAndFortyFourRefuse)
+{
+    connectAs(standardUser);
+    for (const Opener& opener : everyKind()) {
+        SCOPED_TRACE(opener.label);
+        for (int index = loadedForms().count(); index < 43; ++index)
+            loadedForms().loadHidden(QString("dialog %1").arg(index));
+        prompt.clear();
+        opener.open();
+        ASSERT_EQ(loadedForms().count(), 44) << messages().join('|').toStdString();
+        DocumentWindow* opened = newest();
+
+        opener.open();
+        EXPECT_EQ(loadedForms().count(), 44);
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_EQ(prompt.records().first().text, "-23054 Maximum numbers of windows reached.");
+        EXPECT_EQ(prompt.records().first().icon, PromptIcon::Critical);
+        EXPECT_EQ(prompt.records().first().title, "");
+        opened->closeByProgram();
+        settle();
+    }
+}
+
+TEST_F(DefinitionWindows, AClosedWindowTakesItsConnectionAndItsLocksWithIt)
+{
+    connectAs(standardUser);
+    const int connections = backends(standardUser);
+    for (const Opener& opener : everyKind()) {
+        SCOPED_TRACE(opener.label);
+        opener.open();
+        ASSERT_EQ(backends(standardUser), connections + 1) << messages().join('|').toStdString();
+        newest()->frame()->close();
+        settle();
+        EXPECT_EQ(backends(standardUser), connections);
+    }
+    // A new view described over the table leaves no lock on it once closed.
+    openViewDefinition(table, schema, true);
+    ASSERT_TRUE(newestControl<ViewDefinitionControl>()->viewDefinition()->queryPresent());
+    newest()->frame()->close();
+    settle();
+    EXPECT_EQ(TessaryTest::adminSql(R"(SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid)
+        WHERE l.relation = '"DefWin''S"."T''ab"'::regclass AND a.usename = 'DEFWIN_STD')"),
+              "0");
+    EXPECT_FALSE(TessaryTest::adminSql(R"(SET lock_timeout = '5s';
+        ALTER TABLE "DefWin'S"."T'ab" ADD COLUMN extra integer; ALTER TABLE "DefWin'S"."T'ab" DROP COLUMN extra;
+        SELECT 'altered')")
+                     .isNull());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+}  // namespace
