@@ -185,6 +185,9 @@ private:
     bool referenceInputEvent(QObject* watched, QEvent* event);
     bool tablenameKey(const QKeyEvent* key);
     bool indexedColumnsKey(const QKeyEvent* key);
+    // Return or the right button takes the reference input, closing it
+    // when the reference stands; Escape (`cancel`) closes it untaken.
+    void takeReferenceInput(bool fromList, bool cancel = false);
     // Evaluates and checks the reference; a refused one is taken back, in
     // box and key. True when it stands.
     bool takeReference();

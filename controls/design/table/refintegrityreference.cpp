@@ -133,10 +133,7 @@ bool RefIntegrityDefinitionControl::referenceInputEvent(QObject* watched, QEvent
         case QEvent::MouseButtonRelease:
             if (!isRightButton(*event))
                 return false;
-            guarded(source, "txtTablename_MouseUp", [&] {
-                if (takeReference())
-                    giveFocusBack(rows_[size_t(lastRow_)].reference, fraReference_);
-            });
+            guarded(source, "txtTablename_MouseUp", [&] { takeReferenceInput(false); });
             return true;
         default:
             return false;
@@ -152,11 +149,7 @@ bool RefIntegrityDefinitionControl::referenceInputEvent(QObject* watched, QEvent
         if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && isRightButton(*event))
             return true;
         if (type == QEvent::MouseButtonRelease && isRightButton(*event)) {
-            guarded(source, "lstIndexedColumns_MouseUp", [&] {
-                popupOnFocus_ = false;
-                if (takeReference())
-                    giveFocusBack(rows_[size_t(lastRow_)].reference, fraReference_);
-            });
+            guarded(source, "lstIndexedColumns_MouseUp", [&] { takeReferenceInput(true); });
             return true;
         }
     }
@@ -166,13 +159,8 @@ bool RefIntegrityDefinitionControl::referenceInputEvent(QObject* watched, QEvent
 bool RefIntegrityDefinitionControl::tablenameKey(const QKeyEvent* key)
 {
     const Row& row = rows_[size_t(lastRow_)];
-    if (isReturn(*key)) {
-        if (takeReference())
-            giveFocusBack(row.reference, fraReference_);
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        giveFocusBack(row.reference, fraReference_);
+    if (isReturn(*key) || key->key() == Qt::Key_Escape) {
+        takeReferenceInput(false, key->key() == Qt::Key_Escape);
         return true;
     }
     if (Common::isTabKey(*key)) {
@@ -194,16 +182,8 @@ bool RefIntegrityDefinitionControl::tablenameKey(const QKeyEvent* key)
 bool RefIntegrityDefinitionControl::indexedColumnsKey(const QKeyEvent* key)
 {
     const Row& row = rows_[size_t(lastRow_)];
-    if (isReturn(*key)) {
-        // A refused reference leaves the cell's focus handler at rest until
-        // the next focus on, or click into, a cell.
-        popupOnFocus_ = false;
-        if (takeReference())
-            giveFocusBack(row.reference, fraReference_);
-        return true;
-    }
-    if (key->key() == Qt::Key_Escape) {
-        giveFocusBack(row.reference, fraReference_);
+    if (isReturn(*key) || key->key() == Qt::Key_Escape) {
+        takeReferenceInput(true, key->key() == Qt::Key_Escape);
         return true;
     }
     if (Common::isTabKey(*key)) {
@@ -214,6 +194,21 @@ bool RefIntegrityDefinitionControl::indexedColumnsKey(const QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+void RefIntegrityDefinitionControl::takeReferenceInput(bool fromList, bool cancel)
+{
+    QLineEdit* cell = rows_[size_t(lastRow_)].reference;
+    if (cancel) {
+        giveFocusBack(cell, fraReference_);
+        return;
+    }
+    // Taken from the list, a refused reference leaves the cell's focus
+    // handler at rest until the next focus on, or click into, a cell.
+    if (fromList)
+        popupOnFocus_ = false;
+    if (takeReference())
+        giveFocusBack(cell, fraReference_);
 }
 
 bool RefIntegrityDefinitionControl::takeReference()
