@@ -7,6 +7,7 @@
 #include "controls/design/objects/viewdefinition.h"
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/refintegritydefinition.h"
 #include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -192,6 +193,38 @@ const SceneRegistration tableForeignKeys("tabledefinition-foreignkeys", [](Scene
     control.tabs()->setTabEnabled(2, true);
     control.tabs()->setCurrentIndex(2);
     control.resize(880, 440);
+    return context.shoot(control);
+});
+
+// The foreign keys tab of a new table with its reference input open on a
+// foreign key to a table of the sample database. The session connection is
+// lent to the foreign key editor alone: the table editor ends its own.
+const SceneRegistration tableForeignKeyReference("tabledefinition-foreignkey-reference", [](SceneContext& context) {
+    TessaryCDCon::TableDefinition control;
+    control.setGlobalInfo(context.globalInfo());
+    const std::int32_t table = control.tableDef();
+    control.tablenameBox()->setText(QStringLiteral("STORES"));
+    for (const char* name : {"STORE_NO", "REGION"}) {
+        const std::int32_t column = Plinthos::table_addColumn(table);
+        Plinthos::column_setName(column, QLatin1String(name));
+        Plinthos::column_setDataType(column, name == QLatin1String("REGION") ? QStringLiteral("Varchar")
+                                                                             : QStringLiteral("Integer"));
+        Plinthos::column_setDimension(column, name == QLatin1String("REGION") ? QStringLiteral("20") : QString());
+    }
+    const std::int32_t key = Plinthos::table_foreignKey(table, 0);
+    Plinthos::foreignkey_setName(key, QStringLiteral("FK_REGION"));
+    Plinthos::foreignkey_setReferencingColumns(key, QStringLiteral("REGION"));
+    Plinthos::foreignkey_setReference(key, QStringLiteral("Sales.Regions (Region)"));
+    control.columnEditor()->updateColumnDefinition();
+    auto& keys = *static_cast<TessaryCDCon::RefIntegrityDefinitionControl*>(control.refIntegrityEditor());
+    keys.setConnection(context.sessionConnection());
+    keys.updateRefIntegrityDefinition();
+    control.tabs()->setTabEnabled(2, true);
+    control.tabs()->setCurrentIndex(2);
+    control.resize(880, 440);
+    context.show(control);
+    keys.setCurrentWidget(0, TessaryCDCon::RefIntegrityLayout::Reference);
+    keys.ShowReferenceInput(0);
     return context.shoot(control);
 });
 

@@ -30,6 +30,7 @@
 namespace TessaryCDCon {
 
 namespace Layout = RefIntegrityLayout;
+using Layout::place;
 
 namespace {
 
@@ -37,11 +38,6 @@ using Common::warn;
 
 constexpr char source[] = "Tessary.RefIntegrityDefinitionControl";
 constexpr std::int32_t alterTableMode = 3;
-
-void place(QWidget* widget, double left, double top, double width, double height)
-{
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
-}
 
 // A cell shows the start of a text longer than it is wide.
 void showText(QLineEdit* cell, const QString& text)
@@ -265,6 +261,8 @@ bool RefIntegrityDefinitionControl::setFont(const TessaryUtil::StdFontPtr& newFo
         // Every row made so far, so that rows used again look like row 0.
         txtCommentInput_->setFont(font);
         lstColumnList_->setFont(font);
+        txtTablename_->setFont(font);
+        lstIndexedColumns_->setFont(font);
         for (const Row& row : rows_)
             for (QLineEdit* box : {row.name, row.refColumns, row.reference, row.comment})
                 box->setFont(font);
@@ -756,6 +754,9 @@ bool RefIntegrityDefinitionControl::checkNameUnique(int row)
 
 bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
 {
+    // The reference input's own keys, clicks and drops.
+    if (referenceInputEvent(watched, event))
+        return true;
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -882,6 +883,7 @@ void RefIntegrityDefinitionControl::buildPopups()
     for (QWidget* input : {static_cast<QWidget*>(lstColumnList_), static_cast<QWidget*>(txtCommentInput_)})
         input->installEventFilter(this);
     lstColumnList_->viewport()->installEventFilter(this);
+    buildReferenceInput();
 }
 
 bool RefIntegrityDefinitionControl::passPopupGate()
@@ -902,6 +904,7 @@ void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double le
 void RefIntegrityDefinitionControl::hidePopups()
 {
     fraColumnList_->hide();
+    fraReference_->hide();
     fraCommentInput_->hide();
 }
 
@@ -964,20 +967,25 @@ void RefIntegrityDefinitionControl::ShowCommentInput(int row)
 
 bool RefIntegrityDefinitionControl::opensPopup(const Place& where)
 {
-    return where.row >= 0 && (where.col == Layout::RefColumns || where.col == Layout::Comment);
+    return where.row >= 0 &&
+           (where.col == Layout::RefColumns || where.col == Layout::Reference || where.col == Layout::Comment);
 }
 
 void RefIntegrityDefinitionControl::popupCellEvent(const Place& where, QEvent* event)
 {
-    const bool columns = where.col == Layout::RefColumns;
     auto open = [&] {
-        if (columns)
+        if (where.col == Layout::RefColumns)
             ShowColumnList(where.row);
+        else if (where.col == Layout::Reference)
+            ShowReferenceInput(where.row);
         else
             ShowCommentInput(where.row);
     };
     switch (event->type()) {
     case QEvent::FocusIn:
+        // The reference cell closes the other pop-ups before its own opens.
+        if (where.col == Layout::Reference)
+            hidePopups();
         if (popupOnFocus_)
             open();
         else
@@ -1036,6 +1044,10 @@ void RefIntegrityDefinitionControl::takeColumnsBack()
         for (int index = 0; index < lstColumnList_->count(); ++index)
             if (lstColumnList_->item(index)->isSelected())
                 chosen.append(lstColumnList_->item(index)->text());
+        // A name that the list of columns cannot hold is refused, the pop-up
+        // staying open.
+        if (!std::all_of(chosen.cbegin(), chosen.cend(), acceptName))
+            return;
         const QString columns = chosen.join(u',');
         const Row& row = rows_[size_t(lastRow_)];
         const std::int32_t key = foreignKey(lastRow_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/design/table/referencecheck.h"
 #include "controls/design/table/refintegritylayout.h"
 #include "controls/design/table/tableeditors.h"
 
@@ -78,8 +79,25 @@ public:
     // back to its cell, which only clears that ---
     // The table's columns, those of the row's referencing columns chosen.
     void ShowColumnList(int row);
+    // The table and the chosen columns of the row's reference, the table's
+    // indexed columns read from the catalog.
+    void ShowReferenceInput(int row);
     // The comment of the last row worked on, all of it selected.
     void ShowCommentInput(int row);
+
+    // --- the reference input ---
+    // The indexed columns of a table, SYSKEY left out, none selected; nothing
+    // while a statement of the editor's connection polls.
+    void loadIndexedColumns(const QString& owner, const QString& table);
+    // Writes "OWNER.TABLE (C1,C2)" of the table name box and the chosen
+    // columns into the last row worked on and its key; false, changing
+    // nothing, without a table or a chosen column, or for a name that a
+    // reference cannot hold (said in a message).
+    bool evaluateReferenceInput();
+    // Whether the row's referencing columns fit the chosen columns (all of
+    // them when none is chosen); a row without referencing columns fits
+    // anything. A misfit is said in a message.
+    bool checkReference();
 
     // --- the commands of the button bar ---
     void NewRow();
@@ -112,6 +130,9 @@ public:
     QScrollBar* scrollBar() const { return sbVert_; }
     QFrame* columnListFrame() const { return fraColumnList_; }
     QListWidget* columnList() const { return lstColumnList_; }
+    QFrame* referenceFrame() const { return fraReference_; }
+    QLineEdit* tablenameBox() const { return txtTablename_; }
+    QListWidget* indexedColumns() const { return lstIndexedColumns_; }
     QFrame* commentInputFrame() const { return fraCommentInput_; }
     QPlainTextEdit* commentInput() const { return txtCommentInput_; }
     bool popupOnFocus() const { return popupOnFocus_; }
@@ -159,6 +180,26 @@ private:
     bool columnListKey(const QKeyEvent* key);
     void takeColumnsBack();
     bool commentInputKey(const QKeyEvent* key);
+    void buildReferenceInput();
+    // The reference input's own events: true when used up.
+    bool referenceInputEvent(QObject* watched, QEvent* event);
+    bool tablenameKey(const QKeyEvent* key);
+    bool indexedColumnsKey(const QKeyEvent* key);
+    // Return or the right button takes the reference input, closing it
+    // when the reference stands; Escape (`cancel`) closes it untaken.
+    void takeReferenceInput(bool fromList, bool cancel = false);
+    // Evaluates and checks the reference; a refused one is taken back, in
+    // box and key. True when it stands.
+    bool takeReference();
+    void dropTable();
+    // A list entry: the name padded to 1500 twips in the control's font, two
+    // blanks, the data type and, for CHAR and VARCHAR, the length.
+    QString indexedEntry(const ReferenceCheck::ColumnTypeInfo& column) const;
+    // The referencing columns of the last row worked on with the data types
+    // and lengths of their columns in the definition.
+    std::vector<ReferenceCheck::ColumnTypeInfo> loadColumnTypes() const;
+    // Says that `name` cannot stand in a reference; true when `name` can.
+    static bool acceptName(const QString& name);
     // Makes the widgets of the next row, in row 0's font.
     void createRow();
     void placeRow(int row);
@@ -226,6 +267,11 @@ private:
     std::array<QPushButton*, 4> buttons_{};
     QFrame* fraColumnList_ = nullptr;
     QListWidget* lstColumnList_ = nullptr;
+    QFrame* fraReference_ = nullptr;
+    QLineEdit* txtTablename_ = nullptr;
+    QListWidget* lstIndexedColumns_ = nullptr;
+    // Parallel to the entries of the indexed-columns list.
+    std::vector<ReferenceCheck::ColumnTypeInfo> indexedColumnTypes_;
     QFrame* fraCommentInput_ = nullptr;
     QPlainTextEdit* txtCommentInput_ = nullptr;
     std::vector<Row> rows_;

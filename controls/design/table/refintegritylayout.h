@@ -4,6 +4,8 @@
 
 #include <array>
 
+class QWidget;
+
 // The geometry of the foreign key editor, in twips: rows one pitch apart in a
 // frame that a scroll bar moves inside a clipping picture box, the button bar
 // below. Numbers are 32-bit, so a long list of rows stays within reach.
@@ -35,6 +37,9 @@ struct Columns {
 };
 inline constexpr Columns designColumns{{120, 510, 2850, 5550, 8250, 9650}, {200, 2145, 2500, 2500, 1200, 2300}};
 
+// Places a widget at a rectangle in twips; a negative size counts as none.
+void place(QWidget* widget, double left, double top, double width, double height);
+
 // Top of a row's cells.
 int rowTop(int row);
 // Height of the row frame holding `rowCount` rows: the last row's bottom
@@ -62,6 +67,9 @@ inline constexpr int popupMargin = 100;
 inline constexpr int popupTopAtStart = 945;
 inline constexpr int columnListWidth = 2700;
 inline constexpr int columnListHeight = 2020;
+inline constexpr int referenceInputLeft = 5355;
+inline constexpr int referenceInputWidth = 3000;
+inline constexpr int referenceInputHeight = 2480;
 inline constexpr int commentInputLeft = 8850;
 inline constexpr int commentInputWidth = 3200;
 inline constexpr int commentInputHeight = 2200;

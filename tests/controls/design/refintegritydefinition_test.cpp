@@ -1,4 +1,5 @@
 #include "controls/design/table/refintegritydefinition.h"
+#include "controls/design/table/referencecheck.h"
 #include "controls/design/table/refintegritylayout.h"
 #include "controls/design/table/tabledefinition.h"
 #include "platform/plinthos/plinthos.h"
@@ -377,7 +378,8 @@ TEST(RefIntegrityFocus, TheTableEditorsWaysIn)
     EXPECT_EQ(editor.keys.widgetColumn(), 2);
     EXPECT_EQ(editor.focus(), editor.keys.columnList()) << "the cell opens its pop-up";
     editor.keys.enterFocusAfterWarning(1, 3);
-    EXPECT_EQ(editor.focus(), editor.keys.referenceBox(1));
+    EXPECT_EQ(editor.focus(), editor.keys.tablenameBox()) << "the reference cell opens its pop-up";
+    EXPECT_EQ(editor.keys.widgetColumn(), 3);
     EXPECT_TRUE(editor.keys.columnListFrame()->isHidden());
     editor.keys.enterFocusBackward();
     EXPECT_EQ(editor.focus(), editor.keys.button(Fk::RemoveForeignKey));
@@ -603,7 +605,8 @@ TEST(RefIntegrityPopups, TheColumnListChoosesTheReferencingColumns)
     // Tab goes on to the reference, Shift+Tab back to the name.
     QTest::keyClick(editor.keys.refColumnsBox(0), Qt::Key_Return);
     QTest::keyClick(&list, Qt::Key_Tab);
-    EXPECT_EQ(editor.focus(), editor.keys.referenceBox(0));
+    EXPECT_EQ(editor.focus(), editor.keys.tablenameBox()) << "the reference cell opens its pop-up";
+    EXPECT_EQ(editor.keys.widgetColumn(), 3);
     EXPECT_TRUE(editor.keys.columnListFrame()->isHidden());
 }
 
@@ -666,4 +669,102 @@ TEST(RefIntegrityPopups, TheCommentInputTakesTheTrimmedTextOrNothing)
     EXPECT_EQ(input.toPlainText(), twoLines);
     QTest::keyClick(&input, Qt::Key_Return);
     EXPECT_EQ(Plinthos::foreignkey_comment(editor.key(0)), twoLines);
+}
+
+TEST(RefIntegrityPopups, TheReferenceInputOpensOnItsRowsReferenceAndClosesByItsKeys)
+{
+    Editor editor;
+    editor.load({{"K", "A", "O.T (X,Y)"}, {"L"}});
+    Fk& keys = editor.keys;
+    QLineEdit& field = *keys.tablenameBox();
+    QListWidget& list = *keys.indexedColumns();
+
+    keys.referenceBox(0)->setFocus();
+    EXPECT_FALSE(keys.referenceFrame()->isHidden());
+    EXPECT_EQ(editor.focus(), &field);
+    EXPECT_EQ(field.text(), QStringLiteral("O.T"));
+    EXPECT_EQ(field.cursorPosition(), 3);
+    EXPECT_EQ(TessaryUtil::Twips::fromPixelsX(keys.referenceFrame()->x()), Layout::referenceInputLeft);
+
+    // Typing is not the way in: the box says so, and the key still arrives.
+    QTest::keyClick(&field, Qt::Key_Z);
+    ASSERT_EQ(editor.prompt.records().size(), 1);
+    const TessaryUtil::PromptRecord& said = editor.prompt.records().front();
+    EXPECT_EQ(said.text, QStringLiteral("Please drag a table from the navigation tree and drop it into the edit field."));
+    EXPECT_EQ(said.title, QString());
+    EXPECT_EQ(said.icon, TessaryUtil::PromptIcon::Information);
+    EXPECT_EQ(field.text(), QStringLiteral("O.Tz"));
+
+    // Without a chosen column Return takes nothing and the input stays.
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(keys.referenceBox(0)->text(), QStringLiteral("O.T (X,Y)"));
+    EXPECT_FALSE(keys.referenceFrame()->isHidden());
+
+    QTest::keyClick(&field, Qt::Key_Tab);
+    EXPECT_EQ(editor.focus(), &list);
+    QTest::keyClick(&list, Qt::Key_Backtab);
+    EXPECT_EQ(editor.focus(), &field);
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(editor.focus(), keys.referenceBox(0));
+    EXPECT_TRUE(keys.referenceFrame()->isHidden()) << "the focus given back opens nothing";
+    EXPECT_EQ(Plinthos::foreignkey_reference(editor.key(0)), QStringLiteral("O.T (X,Y)"));
+
+    QTest::keyClick(keys.referenceBox(0), Qt::Key_Return);
+    EXPECT_EQ(editor.focus(), &field);
+    QTest::keyClick(&field, Qt::Key_Tab);
+    QTest::keyClick(&list, Qt::Key_Tab);
+    EXPECT_EQ(editor.focus(), keys.onDeleteList(0));
+    EXPECT_TRUE(keys.referenceFrame()->isHidden());
+
+    // Shift+Tab from the field goes back to the referencing columns, whose
+    // list opens; a row without a reference opens an empty input.
+    keys.referenceBox(1)->setFocus();
+    EXPECT_EQ(keys.lastRow(), 1);
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(list.count(), 0);
+    QTest::keyClick(&field, Qt::Key_Backtab);
+    EXPECT_EQ(editor.focus(), keys.columnList());
+    EXPECT_TRUE(keys.referenceFrame()->isHidden());
+    EXPECT_EQ(keys.widgetRow(), 1);
+    EXPECT_EQ(keys.lastRow(), 1);
+}
+
+TEST(RefIntegrityReference, LengthsOfTheDefinitionsTypesAndNamesAReferenceCanHold)
+{
+    namespace Check = TessaryCDCon::ReferenceCheck;
+    const struct {
+        const char *type, *dimension;
+        int length;
+    } lengths[] = {{"Char", "10", 10},    {"Varchar", "", 1},   {"Fixed", "10,2", 10}, {"Fixed", "7", 7},
+                   {"Fixed", "", 1},      {"Float", "15", 15},  {"Integer", "", 10},   {"Smallint", "", 5},
+                   {"Boolean", "", 1},    {"Date", "", 10},     {"Time", "", 8},       {"Timestamp", "", 26},
+                   {"Long", "", 10},      {"Unknown", "3", 0}};
+    for (const auto& each : lengths)
+        EXPECT_EQ(Check::lengthOf(QLatin1String(each.type), QLatin1String(each.dimension)), each.length)
+            << each.type << ' ' << each.dimension;
+
+    for (const char* fine : {"ORDERS", "Mixed\"Case", "O'B", "ünïcode"})
+        EXPECT_TRUE(Check::travels(QString::fromUtf8(fine))) << fine;
+    for (const char* split : {"a b", "A.B", "A,B", "F(X)", "X)", "tab\there", "line\nbreak"})
+        EXPECT_FALSE(Check::travels(QLatin1String(split))) << split;
+}
+
+TEST(RefIntegrityPopups, AColumnNameTheListCannotHoldIsRefused)
+{
+    Editor editor;
+    for (const char* name : {"ID", "a b"}) {
+        const std::int32_t column = Plinthos::table_addColumn(editor.def());
+        Plinthos::column_setName(column, QLatin1String(name));
+        Plinthos::column_setDataType(column, QStringLiteral("Integer"));
+    }
+    editor.load({{"K", "ID"}}, 0, true);
+    QListWidget& list = *editor.keys.columnList();
+    editor.keys.refColumnsBox(0)->setFocus();
+    list.item(1)->setSelected(true);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_EQ(editor.prompt.records().size(), 1);
+    EXPECT_TRUE(editor.prompt.records().front().text.contains(QStringLiteral("\"a b\"")));
+    EXPECT_EQ(Plinthos::foreignkey_referencingColumns(editor.key(0)), QStringLiteral("ID"));
+    EXPECT_EQ(editor.keys.refColumnsBox(0)->text(), QStringLiteral("ID"));
+    EXPECT_EQ(editor.focus(), &list);
 }
