@@ -198,8 +198,10 @@ void TableDefinition::buildMenu()
     addMenuItem("mnuCreateTable", QStringLiteral("&Create Table"), QKeySequence(Qt::Key_F8));
     addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog"));
     mnuTable_->addSeparator();
-    addMenuItem("mnuSaveDefinition", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addMenuItem("mnuSaveAs", QStringLiteral("Save &As ..."));
+    connect(addMenuItem("mnuSaveDefinition", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, [this] { saveTableDefObject(false); });
+    connect(addMenuItem("mnuSaveAs", QStringLiteral("Save &As ...")), &QAction::triggered, this,
+            [this] { saveTableDefObject(true); });
     connect(mnuTable_, &QMenu::aboutToShow, this, [this] { guarded(source, "mnumnuTable_Click", [&] { checkMenus(); }); });
 }
 
