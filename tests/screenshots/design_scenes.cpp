@@ -1,6 +1,7 @@
 // Scenes of the definition controls (TessaryCDCon).
 #include "scene.h"
 
+#include "controls/common/genmsgbox.h"
 #include "controls/design/objects/indexdefinition.h"
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
@@ -15,11 +16,16 @@
 #include "management/session/storedfilecontent.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/plinthos/plinthos.h"
+#include "util/prompt.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -282,6 +288,50 @@ const SceneRegistration tableConstraintsBox("tabledefinition-constraints-box", [
     context.show(control);
     static_cast<TessaryCDCon::ConstraintDefinitionControl*>(control.constraintEditor())->showInputBox(1);
     return context.shoot(control);
+});
+
+// The question before a changed table is lost, standing over the editor of
+// a new table of two columns.
+QImage withQuestionOver(SceneContext& context, QWidget& window, QDialog& question)
+{
+    context.show(question);
+    QImage picture = context.shoot(window);
+    // A real display shows the box over the editor; offscreen it is drawn there.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QPainter painter(&picture);
+        painter.drawImage(question.geometry().topLeft() - window.geometry().topLeft(), question.grab().toImage());
+    }
+    return picture;
+}
+
+const SceneRegistration tableSaveQuestion("tabledefinition-save-question", [](SceneContext& context) {
+    // No connection: the table editor disconnects its own when it closes.
+    TessaryCDCon::TableDefinition control;
+    control.setGlobalInfo(context.globalInfo());
+    control.tablenameBox()->setText(QStringLiteral("ORDER_NOTES"));
+    const std::int32_t table = control.tableDef();
+    Plinthos::table_setName(table, QStringLiteral("ORDER_NOTES"));
+    const std::int32_t first = Plinthos::table_column(table, 0);
+    Plinthos::column_setName(first, QStringLiteral("NOTE_NO"));
+    Plinthos::column_setDataType(first, QStringLiteral("Integer"));
+    const std::int32_t text = Plinthos::table_addColumn(table);
+    Plinthos::column_setName(text, QStringLiteral("NOTE"));
+    Plinthos::column_setDataType(text, QStringLiteral("Varchar"));
+    Plinthos::column_setDimension(text, QStringLiteral("200"));
+    control.columnEditor()->updateColumnDefinition();
+    control.resize(900, 440);
+    context.show(control);
+    QImage picture;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    prompt.answerDialog([&](QDialog& question) {
+        picture = withQuestionOver(context, control, question);
+        // Cancel: the editor keeps its definition.
+        static_cast<TessaryCCon::GenMsgBox&>(question).buttonWidget(3)->click();
+        return int(QDialog::Rejected);
+    });
+    int cancel = 0;
+    control.queryUnload(cancel, 0);
+    return picture;
 });
 
 }  // namespace

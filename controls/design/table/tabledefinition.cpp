@@ -201,8 +201,10 @@ void TableDefinition::buildMenu()
     connect(addMenuItem("mnuShowSQL", QStringLiteral("Export to S&QL Dialog")), &QAction::triggered, this,
             &TableDefinition::exportToSqlDialog);
     mnuTable_->addSeparator();
-    addMenuItem("mnuSaveDefinition", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addMenuItem("mnuSaveAs", QStringLiteral("Save &As ..."));
+    connect(addMenuItem("mnuSaveDefinition", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, [this] { saveTableDefObject(false); });
+    connect(addMenuItem("mnuSaveAs", QStringLiteral("Save &As ...")), &QAction::triggered, this,
+            [this] { saveTableDefObject(true); });
     connect(mnuTable_, &QMenu::aboutToShow, this, [this] { guarded(source, "mnumnuTable_Click", [&] { checkMenus(); }); });
 }
 

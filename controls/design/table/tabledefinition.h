@@ -153,7 +153,8 @@ public:
     void initializeAlterTable(const QString& tablename, const QString& owner, TessaryMan::CvItemType itemType);
     // The table as the template of a new one; the name typed so far stays.
     void loadTableDefByTable(const QString& sOwner, const QString& sTable);
-    // A stored query as the template of a new table: its result columns.
+    // A stored query as the template of a new table (its result columns), or
+    // a draft.
     void loadTableDefByStoredQuery(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
     // "&Get Table" and "&Paste Table": another table as template; nothing
     // while read only or altering.
@@ -183,6 +184,24 @@ public:
     static QStringList scriptStatements(const QString& text);
     static int NumberOfStatements(const QString& text);
 
+    // --- drafts and the save question (tabledrafts.cpp) ---
+    // Opens a draft: its description replaces the definition, which is then
+    // shown and not dirty; one of a table being altered only reaches the
+    // generator. Null is ignored. A description the generator refuses
+    // (unreadable, or from a newer version) is said so and changes nothing,
+    // so no later Save writes an empty draft over the stored one.
+    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    // "&Save" and "Save &As ...": the draft goes to the host through SaveMe,
+    // which must be connected directly. Saved only when the host stored it;
+    // NotSave while read only, without a host or while a run polls.
+    TessaryMan::FileSaveState saveTableDefObject(bool bSaveAs);
+    // The host's close (and disconnect): with confirmation on, a changed
+    // definition asks what to do with it; an answer that keeps it sets
+    // `cancel` to 1 and cancels the disconnect.
+    void queryUnload(int& cancel, int unloadMode);
+    // The host stored the draft: the definition counts as unchanged.
+    void resetDirty();
+
     QMenu* menu() const { return mnuTable_; }
     QAction* menuItem(MenuItem item) const;
     QFrame* frame() const { return fraFrame_; }
@@ -200,7 +219,8 @@ public:
 signals:
     void CloseMe();
     void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent> oSFC, bool bSaveAs);
+    // The host may replace the content; a direct connection only.
+    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC, bool bSaveAs);
 
 protected:
     // What every drop target and each editor's Dropped reach: the drag
@@ -246,8 +266,6 @@ private:
     void refreshEditors();
     void showFirstTab();
     void showOwnerOnly(const QString& owner);
-    // The save question before a drop replaces a changed definition.
-    int showSaveDialog();
     // The catalog payload or chooser result as table template, when it names
     // a table.
     void loadTableObject(const TessaryMan::TableObject& table, bool tablesOnly);
@@ -268,6 +286,15 @@ private:
     // A script the generator calls incomplete although no line is: said, the
     // focus on the first cell, nothing sent.
     void refuseIncompleteScript();
+    // Drafts and the question (tabledrafts.cpp).
+    // What to do with a changed definition about to be lost: run it, save
+    // it as a draft, drop it, or keep it. 0 goes on, -1 stops; only a real
+    // success of the run or the store goes on.
+    int showSaveDialog();
+    // True when the run left nothing to lose: committed, or an alter that
+    // found nothing to change.
+    bool runLeftNothing() const;
+    void showDraft();
 
     Layout layout_;
     std::int32_t tableDef_ = 0;

@@ -128,12 +128,6 @@ void TableDefinition::showOwnerOnly(const QString& owner)
     cmbSchema_->setCurrentIndex(0);
 }
 
-int TableDefinition::showSaveDialog()
-{
-    // Drafts are not saved yet: the question always goes on.
-    return 0;
-}
-
 void TableDefinition::loadTableObject(const TessaryMan::TableObject& table, bool tablesOnly)
 {
     QString owner, name;
@@ -225,7 +219,16 @@ void TableDefinition::loadTableDefByTable(const QString& sOwner, const QString& 
 void TableDefinition::loadTableDefByStoredQuery(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC)
 {
     guarded(source, "loadTableDefByTable", [&] {
-        if (tableDef_ == 0 || !connection_ || !oSFC || oSFC->fileType() == TessaryMan::fileTypeDraftTable)
+        if (tableDef_ == 0 || !oSFC)
+            return;
+        if (oSFC->fileType() == TessaryMan::fileTypeDraftTable) {
+            setStoredFileContent(oSFC);
+            Plinthos::table_setName(tableDef_, txtTablename_->text());
+            refreshEditors();
+            showFirstTab();
+            return;
+        }
+        if (!connection_)
             return;
         const QPointer<TableDefinition> self(this);
         bool built = false;
@@ -258,8 +261,8 @@ void TableDefinition::dragDropActions()
     guarded(source, "dragDropActions", [&] {
         if (tableDef_ == 0 || !globalInfo_ || readOnly_ || mode() == alterMode || busy())
             return;
-        if (Plinthos::table_isDirty(tableDef_) != 0 &&
-            showSaveDialog() == int(TessaryUtil::PromptAnswer::Cancel))
+        const QPointer<TableDefinition> self(this);
+        if (Plinthos::table_isDirty(tableDef_) != 0 && (showSaveDialog() != 0 || !self))
             return;
         templateQuery_.clear();
         std::shared_ptr<TessaryMan::StoredFileContent> stored;
