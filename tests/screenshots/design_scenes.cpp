@@ -7,11 +7,13 @@
 #include "controls/design/objects/viewdefinition.h"
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/frmimporttabledefinition.h"
 #include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "controls/query/results/resultgrid.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/plinthos/plinthos.h"
 
@@ -249,6 +251,31 @@ const SceneRegistration tableConstraintsBox("tabledefinition-constraints-box", [
     context.show(control);
     static_cast<TessaryCDCon::ConstraintDefinitionControl*>(control.constraintEditor())->showInputBox(1);
     return context.shoot(control);
+});
+
+// The column import of a new table: the sample user's columns, three of them
+// chosen.
+const SceneRegistration tableImport("tabledefinition-import", [](SceneContext& context) {
+    // The dialog reads on the session connection and leaves it open.
+    const std::int32_t table = Plinthos::table_new();
+    QImage picture;
+    {
+        TessaryCDCon::FrmImportTableDefinition dialog;
+        dialog.setGlobalInfo(context.globalInfo());
+        dialog.setConnection(context.sessionConnection());
+        dialog.setCaption(QStringLiteral("Import Column Definitions"));
+        dialog.setWidth(12000);
+        dialog.setTableDef(table);
+        if (dialog.importDefinitions(QStringLiteral("Columns"))) {
+            PlatformFlexGrid::FlexGrid& grid = dialog.resDefinitions().grid();
+            grid.setRow(2);
+            grid.setRowSel(4);
+        }
+        picture = context.shoot(dialog);
+        dialog.done(QDialog::Rejected);
+    }
+    Plinthos::table_delete(table);
+    return picture;
 });
 
 }  // namespace
