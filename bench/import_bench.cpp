@@ -2,8 +2,9 @@
 // dialog reading the columns of a group that owns 100,000 columns (1,000
 // tables of 100) and of one that owns 100, from the catalog query until the
 // first page is in the grid, the fastest of 3 rounds. Each group signs in as
-// itself. Run through bench/run-import, which starts a private cluster and
-// hands its parameters over in the environment. The last line printed is
+// itself. Run through bench/run-import, which starts a private cluster,
+// creates both groups and hands the cluster's parameters over in the
+// environment. The last line printed is
 //   import first page 100000 columns: ms <t> scale ratio <t(100000)/t(100)> peak MB <n>
 // Only the fetched rows are held, so the peak stays far below what all rows
 // would take.
@@ -21,7 +22,6 @@
 #include <memory>
 #include <stdexcept>
 
-using BenchSupport::Session;
 using TessaryCDCon::FrmImportTableDefinition;
 
 namespace {
@@ -31,20 +31,6 @@ const QString password = QStringLiteral("bench");
 QString groupName(int columns)
 {
     return QStringLiteral("IMPORT_%1").arg(columns);
-}
-
-// A login role owning a schema of its name with `columns` columns in tables
-// of 100; made once per cluster.
-void createGroup(Session& session, int columns)
-{
-    const QString group = groupName(columns);
-    session.execute(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
-                                   "CREATE ROLE \"%1\" LOGIN PASSWORD '%2'; CREATE SCHEMA AUTHORIZATION \"%1\"; "
-                                   "FOR t IN 1..%3 LOOP EXECUTE format('CREATE TABLE \"%1\".%I (%s)', 'T' || t, "
-                                   "(SELECT string_agg(format('%I integer', 'C' || c), ',') "
-                                   "FROM generate_series(1, 100) c)); END LOOP; END IF; END $$")
-                        .arg(group, password)
-                        .arg(columns / 100));
 }
 
 // The session of one group: its own connection manager, signed in as it.
@@ -115,11 +101,6 @@ int main(int argc, char** argv)
     qputenv("QT_FONT_DPI", "96");
     QApplication application(argc, argv);
     try {
-        {
-            Session session;
-            createGroup(session, 100);
-            createGroup(session, 100000);
-        }
         const double small = fastest(100);
         const double large = fastest(100000);
         std::printf("import first page 100000 columns: ms %.1f scale ratio %.2f peak MB %.1f\n", large,
