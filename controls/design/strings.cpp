@@ -109,6 +109,12 @@ QString loadString(int id)
         {625, QStringLiteral("Stored SQL Dialog")},
         {626, QStringLiteral("Stored Visual Query")},
         {627, QStringLiteral("Stored Form Dialog")},
+        {222, QStringLiteral("No columns are defined by the current user.")},
+        {223, QStringLiteral("No Column Definitions")},
+        {224, QStringLiteral("No constraints are defined by the current user.")},
+        {225, QStringLiteral("No Constraint Definitions")},
+        {226, QStringLiteral("No foreign keys are defined by the current user.")},
+        {227, QStringLiteral("No Foreign Key Definitions")},
     };
     return table.value(id);
 }

@@ -109,6 +109,12 @@ enum StringId {
     StoredSqlDialogText = 625,       // "Stored SQL Dialog"
     StoredVisualQueryText = 626,     // "Stored Visual Query"
     StoredFormDialogText = 627,      // "Stored Form Dialog"
+    NoColumnsText = 222,             // "No columns are defined by the current user."
+    NoColumnsTitle = 223,            // "No Column Definitions"
+    NoConstraintsText = 224,         // "No constraints are defined by the current user."
+    NoConstraintsTitle = 225,        // "No Constraint Definitions"
+    NoForeignKeysText = 226,         // "No foreign keys are defined by the current user."
+    NoForeignKeysTitle = 227,        // "No Foreign Key Definitions"
 };
 
 // The texts of the design controls, by their number in the library's string

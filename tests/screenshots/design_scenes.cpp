@@ -8,12 +8,14 @@
 #include "controls/design/objects/viewdefinition.h"
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/frmimporttabledefinition.h"
 #include "controls/design/table/refintegritydefinition.h"
 #include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "controls/query/results/resultgrid.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
@@ -331,6 +333,31 @@ const SceneRegistration tableSaveQuestion("tabledefinition-save-question", [](Sc
     });
     int cancel = 0;
     control.queryUnload(cancel, 0);
+    return picture;
+});
+
+// The column import of a new table: the sample user's columns, three of them
+// chosen.
+const SceneRegistration tableImport("tabledefinition-import", [](SceneContext& context) {
+    // The dialog reads on the session connection and leaves it open.
+    const std::int32_t table = Plinthos::table_new();
+    QImage picture;
+    {
+        TessaryCDCon::FrmImportTableDefinition dialog;
+        dialog.setGlobalInfo(context.globalInfo());
+        dialog.setConnection(context.sessionConnection());
+        dialog.setCaption(QStringLiteral("Import Column Definitions"));
+        dialog.setWidth(12000);
+        dialog.setTableDef(table);
+        if (dialog.importDefinitions(QStringLiteral("Columns"))) {
+            PlatformFlexGrid::FlexGrid& grid = dialog.resDefinitions().grid();
+            grid.setRow(2);
+            grid.setRowSel(4);
+        }
+        picture = context.shoot(dialog);
+        dialog.done(QDialog::Rejected);
+    }
+    Plinthos::table_delete(table);
     return picture;
 });
 

@@ -5,6 +5,7 @@
 #include "controls/design/strings.h"
 #include "controls/design/table/columndefinition.h"
 #include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/frmimporttabledefinition.h"
 #include "controls/design/table/miscdefinition.h"
 #include "controls/design/table/refintegritydefinition.h"
 #include "controls/query/choosetable.h"
@@ -76,7 +77,9 @@ TableDefinition::Parts TableDefinition::standardParts()
 TableDefinition::TableDefinition(QWidget* parent) : TableDefinition(standardParts(), parent) {}
 
 TableDefinition::TableDefinition(Parts parts, QWidget* parent)
-    : QWidget(parent), tableChooserFactory_([] { return std::make_unique<TessaryQCon::CatalogTableChooser>(true); })
+    : QWidget(parent),
+      tableChooserFactory_([] { return std::make_unique<TessaryQCon::CatalogTableChooser>(true); }),
+      importDialogFactory_([this] { return std::make_unique<FrmImportTableDefinition>(this); })
 {
     buildForm();
     buildMenu();

@@ -141,7 +141,8 @@ public:
     // --- loading a definition (tableloading.cpp) ---
     // Get Table's chooser; the catalog's Choose Table dialog unless replaced.
     void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
-    // The import dialog; without one nothing is imported.
+    // The import dialog; FrmImportTableDefinition unless replaced, nothing is
+    // imported without one.
     void setImportDialogFactory(ImportDialogFactory factory) { importDialogFactory_ = std::move(factory); }
     // An editable definition in the user group's schema, not dirty; the
     // generator's definition and mode stay.

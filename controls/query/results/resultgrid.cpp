@@ -12,6 +12,7 @@
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "platform/flexgrid/celltexts.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/keycodes/keycodes.h"
 #include "util/functions.h"
@@ -266,9 +267,11 @@ void ResultGrid::showRefreshResult()
             showStatmentString();
         if (globalInfo_) {
             replaceNonCharsInLong_ = globalInfo_->userProfile()->replaceNonCharsInLongColumns();
-            if (result_)
+            if (result_ && !limitForLong_)
                 result_->setLimitForLong(globalInfo_->userProfile()->limitForLongColumn());
         }
+        if (result_ && limitForLong_)
+            result_->setLimitForLong(*limitForLong_);
         setHourglass(TessaryUtil::kxHourglassOn);
         const QPointer<ResultGrid> self(this);
         const std::shared_ptr<TessaryDBL::Result> shown = result_;
@@ -314,6 +317,8 @@ bool ResultGrid::showResultIntern(int maxRows, int& rows)
                 return false;
             grdResult_->setRedraw(false);
             rowsShown_ = 0;
+            if (keptFields_)
+                keptFields_->setRows(0);
             bool failed = false;
             rows = appendBlock(maxRows, failed, false);
             if (!self)
@@ -430,6 +435,7 @@ int ResultGrid::appendBlock(int maxRows, bool& failed, bool countFetches)
         grdResult_->setRow(gridRow);
         grdResult_->setTextMatrix(gridRow, 0, QString::number(rowsShown_));
         setSpreadValue();
+        keepRowFields();
     } while (count < maxRows);
     return count;
 }

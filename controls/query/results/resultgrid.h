@@ -18,6 +18,7 @@ class QPushButton;
 class QToolButton;
 
 namespace PlatformFlexGrid {
+class CellTexts;
 class FlexGrid;
 }
 namespace TessaryCCon {
@@ -102,6 +103,18 @@ public:
     void setAggregateValues();
     // Left edge of a status-bar panel in twips; -1 for no such panel.
     int getLeftOfStatusBarPanel(int nPanel) const;
+
+    // --- whole rows for a host that takes values, not text ---
+    // True keeps the values of every row fetched from then on, as the Result
+    // read them (NULL as its null text, nothing cut for display); false
+    // forgets them. Kept in the appending view, not in the clipped one.
+    void setKeepRowFields(bool keep);
+    // The kept values of the selected rows, top to bottom, one list per row
+    // in the Result's column order.
+    QList<QStringList> selectedRowFields() const;
+    // How much of a LONG value the fill reads (Result::limitForLong), in
+    // place of the profile's limit; nullopt goes back to the profile's.
+    void setLimitForLong(std::optional<int> limit) { limitForLong_ = limit; }
 
     // The state the fill and navigation steps share.
     int aggregateRowCount() const { return aggregateRowCount_; }
@@ -238,6 +251,8 @@ private:
     void relayMouseMove(int button, int shift, double x, double y);
     void buildMenu();
     int appendBlock(int maxRows, bool& failed, bool countFetches);
+    // Keeps the values of the row just read as row rowsShown, when asked to.
+    void keepRowFields();
     void writeAggregateRows(const QStringList& values);
     void grdResult_MouseUp(int button, int shift, double x, double y);
     void grdResult_DblClick();
@@ -325,6 +340,10 @@ private:
     std::optional<QPoint> dragPressAt_;  // a left press inside the selection, in viewport pixels
     std::optional<QStringList> aggregateValues_;  // the aggregate row once read
     std::unique_ptr<ResultExporter> exporter_;
+    std::optional<int> limitForLong_;  // the host's, over the profile's
+    // The values of the fetched rows, row i of the result at i - 1, while
+    // the host asked for them.
+    std::unique_ptr<PlatformFlexGrid::CellTexts> keptFields_;
 };
 
 }  // namespace TessaryQCon

@@ -252,3 +252,30 @@ TEST_F(ResultSelectionDb, ADoubleClickRunsTheCellZoomCommand)
 }
 
 }  // namespace
+
+TEST_F(ResultSelectionDb, KeptRowFieldsAreTheSelectedRowsValuesAsReadWhole)
+{
+    show(QStringLiteral("SELECT id, name FROM grid_rows ORDER BY id"));
+    select(1, 1, 2, 2);
+    EXPECT_TRUE(grid->selectedRowFields().isEmpty());
+
+    grid->setKeepRowFields(true);
+    grid->setLimitForLong(1048576);
+    // Two lines, and longer than the profile's limit for long values.
+    const QString note = QStringLiteral("two\r\nlines ") + QString(3000, u'y');
+    show(QStringLiteral("SELECT id, name, CASE WHEN id = 2 THEN 'two' || chr(13) || chr(10) || 'lines ' || "
+                        "repeat('y', 3000) END AS note FROM grid_rows ORDER BY id"));
+    const QString null = globalInfo->userProfile()->repOfNullValue();
+    select(3, 2, 2, 1);
+    EXPECT_EQ(grid->selectedRowFields(),
+              QList<QStringList>({{"2", "row 2", note}, {"3", "row 3", null}}));
+    // Rows fetched later are kept as well.
+    grid->mnuToTheEnd_Click();
+    ASSERT_EQ(grid->rowsShown(), 100);
+    select(100, 1, 99, 1);
+    EXPECT_EQ(grid->selectedRowFields(),
+              QList<QStringList>({{"99", "row 99", null}, {"100", "row 100", null}}));
+
+    grid->setKeepRowFields(false);
+    EXPECT_TRUE(grid->selectedRowFields().isEmpty());
+}
