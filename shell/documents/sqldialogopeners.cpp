@@ -4,13 +4,14 @@
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/dbprocinfo.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/openersteps.h"
+#include "shell/documents/queryopeners.h"
+#include "shell/documents/tableopeners.h"
 #include "shell/documents/resultopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
 #include "shell/shellvalues.h"
-#include "shell/strings.h"
-#include "shell/waitpointer.h"
 #include "shell/windowcounters.h"
 
 #include "controls/catalogview/catalogqueries.h"
@@ -31,7 +32,6 @@
 #include <QPointer>
 #include <QStyle>
 
-#include <functional>
 #include <optional>
 
 namespace Moravel {
@@ -49,37 +49,14 @@ constexpr char userExclusiveText[] = "-23056 User is exclusive.";
 constexpr char cannotReadTriggerText[] = "Cannot read trigger definition.";
 constexpr char missingInformationTitle[] = "Missing Information";
 
-// Empties the state panel on the way out while it still says "Connecting ...".
-class ConnectingState {
-public:
-    ConnectingState() { setState(QString::fromLatin1(connectingText), false); }
-    ~ConnectingState()
-    {
-        QPointer<frmMain> main = mainForm();
-        if (main && main->panelText(QStringLiteral("xState")) == QLatin1String(connectingText))
-            setState(QString(), false);
-    }
-    ConnectingState(const ConnectingState&) = delete;
-    ConnectingState& operator=(const ConnectingState&) = delete;
-};
-
-struct SQLDialog {
-    DocumentWindow* window;
-    DirectSQLControl* control;
-};
-
-SQLDialog loadSQLDialog(frmMain& main)
+LoadedDocument<DirectSQLControl> loadSQLDialog(frmMain& main)
 {
-    auto control = std::make_unique<DirectSQLControl>();
-    DirectSQLControl* held = control.get();
-    auto* window = new DocumentWindow(main, DocumentKind::SQLDialog, std::move(control));
-    return {window, held};
+    return loadDocument<DirectSQLControl>(main, DocumentKind::SQLDialog);
 }
 
 void numberSQLDialog(DocumentWindow& window)
 {
-    ++windowCounters().sqlDialogs;
-    window.setWindowTitle(QStringLiteral("SQL Dialog %1").arg(windowCounters().sqlDialogs));
+    numberDocument(window, windowCounters().sqlDialogs, QString::fromLatin1(window.kind().caption));
 }
 
 void markAutoCommitOff(DocumentWindow& window)
@@ -119,21 +96,6 @@ bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& conn
         return connection != nullptr;
     }
     return false;
-}
-
-// Opens a window's connection with the wait pointer on; a connection that
-// failed to open is reported.
-bool openWindowConnection(const std::function<bool(std::shared_ptr<Connection>&)>& open,
-                          std::shared_ptr<Connection>& connection)
-{
-    bool opened = false;
-    {
-        WaitPointer wait(shell().sessionGlobalInfo->hourglass());
-        opened = open(connection);
-    }
-    if (!opened && connection)
-        showCriticalConMsg(*connection);
-    return opened;
 }
 
 // The trigger's definition read on the session connection, or nothing.
@@ -358,6 +320,48 @@ void ShellDocumentOpeners::execute(QWidget& window)
 {
     if (DocumentWindow* document = documentWindow(&window))
         document->execute();
+}
+
+void ShellDocumentOpeners::openNewVisualQuery(Table table)
+{
+    Moravel::openNewVisualQuery(table);
+}
+
+void ShellDocumentOpeners::openVisualQuery(Content content)
+{
+    Moravel::openVisualQuery(std::move(content));
+}
+
+void ShellDocumentOpeners::openNewFormDialog(Table table)
+{
+    Moravel::openNewFormDialog(table);
+}
+
+void ShellDocumentOpeners::openFormDialog(Content content)
+{
+    Moravel::openFormDialog(std::move(content));
+}
+
+void ShellDocumentOpeners::openNewTableDefinition(const QString& owner, const QString& table)
+{
+    Moravel::openNewTableDefinition(owner, table);
+}
+
+void ShellDocumentOpeners::openAlterTableDefinition(const QString& name, const QString& owner,
+                                                    TessaryMan::CvItemType itemType)
+{
+    Moravel::openAlterTableDefinition(name, owner, itemType);
+}
+
+void ShellDocumentOpeners::openStoredTableDefinition(Content content)
+{
+    Moravel::openStoredTableDefinition(std::move(content));
+}
+
+void ShellDocumentOpeners::showTableDefinition(const QString& name, const QString& owner,
+                                               TessaryMan::CvItemType itemType)
+{
+    Moravel::showTableDefinition(name, owner, itemType);
 }
 
 }  // namespace Moravel
