@@ -4,7 +4,7 @@
 #include "shell/documents/definitioncontrols.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/sqldialogopeners.h"
-#include "shell/documents/windowopening.h"
+#include "shell/documents/openersteps.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
 #include "shell/shellvalues.h"

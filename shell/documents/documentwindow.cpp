@@ -199,8 +199,11 @@ void DocumentWindow::setStoredFileContent(HostedControl::Content content)
                 setWindowTitle(name);
             return;
         }
-        setWindowTitle(name);
-        control_->setHostCaption(name);
+        // A content without a name keeps the caption the opener gave.
+        if (!name.isEmpty()) {
+            setWindowTitle(name);
+            control_->setHostCaption(name);
+        }
         control_->setStoredFileContent(content);
     });
 }
@@ -224,7 +227,14 @@ void DocumentWindow::execute()
 void DocumentWindow::showDocument()
 {
     frame_->show();
-    main_->mdiArea()->setActiveSubWindow(frame_);
+    QMdiArea* area = main_->mdiArea();
+    // The area may have made the window its active one while it was still
+    // hidden (a database call of its opener pumps events); shown, it is
+    // activated once more, so its menus come into the bar.
+    if (area->activeSubWindow() == frame_)
+        emit area->subWindowActivated(frame_);
+    else
+        area->setActiveSubWindow(frame_);
 }
 
 bool DocumentWindow::closeByProgram()

@@ -1,5 +1,8 @@
 #include "shell/documents/qbecontrol.h"
 
+#include "shell/documents/documentkind.h"
+#include "shell/reporter.h"
+
 #include "controls/query/formdialog/qbe.h"
 
 namespace Moravel {
@@ -17,6 +20,11 @@ QBEControl::QBEControl() : control_(new TessaryQCon::QBE)
 QWidget* QBEControl::widget() const
 {
     return control_;
+}
+
+QMenu* QBEControl::menu() const
+{
+    return control_ ? control_->menu() : nullptr;
 }
 
 TessaryQCon::QBE* QBEControl::qbe() const
@@ -79,6 +87,14 @@ void QBEControl::clearUnsavedMark()
 {
     if (control_)
         control_->setIsDirty(false);
+}
+
+void QBEControl::setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& table)
+{
+    reporter().guard(documentKind(DocumentKind::FormDialog).errorSource, "setDBOTable", [&] {
+        if (control_)
+            control_->setDBOTable(table);
+    });
 }
 
 }  // namespace Moravel

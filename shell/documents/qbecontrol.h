@@ -2,6 +2,9 @@
 
 #include "shell/documents/hostedcontrol.h"
 
+namespace TessaryMan {
+class TableObject;
+}
 namespace TessaryQCon {
 class QBE;
 }
@@ -9,7 +12,7 @@ class QBE;
 namespace Moravel {
 
 // The Form Dialog control in a document window. It takes no suggestions and
-// no key word list.
+// no key word list; its menu "&Form Dialog" stands in the window's bar.
 class QBEControl : public HostedControl {
     Q_OBJECT
 
@@ -17,6 +20,7 @@ public:
     QBEControl();
 
     QWidget* widget() const override;
+    QMenu* menu() const override;
     TessaryQCon::QBE* qbe() const;
 
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
@@ -33,6 +37,11 @@ public:
     void setKeyWordList(const QString&) override {}
     void clearUnsavedMark() override;
     void setHostCaption(const QString& caption) override;
+
+    // --- the Form Dialog window's own member ---
+    // A catalog table, view or synonym starts a new form on it; anything
+    // else, or nothing, leaves the form waiting for a table.
+    void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& table);
 
 private:
     QPointer<TessaryQCon::QBE> control_;

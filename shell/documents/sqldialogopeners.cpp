@@ -4,8 +4,10 @@
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/dbprocinfo.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/openersteps.h"
+#include "shell/documents/queryopeners.h"
+#include "shell/documents/tableopeners.h"
 #include "shell/documents/resultopeners.h"
-#include "shell/documents/windowopening.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
@@ -47,23 +49,14 @@ constexpr char windowLimitText[] = "-23054 Maximum numbers of windows reached.";
 constexpr char userExclusiveText[] = "-23056 User is exclusive.";
 constexpr char cannotReadTriggerText[] = "Cannot read trigger definition.";
 
-struct SQLDialog {
-    DocumentWindow* window;
-    DirectSQLControl* control;
-};
-
-SQLDialog loadSQLDialog(frmMain& main)
+LoadedDocument<DirectSQLControl> loadSQLDialog(frmMain& main)
 {
-    auto control = std::make_unique<DirectSQLControl>();
-    DirectSQLControl* held = control.get();
-    auto* window = new DocumentWindow(main, DocumentKind::SQLDialog, std::move(control));
-    return {window, held};
+    return loadDocument<DirectSQLControl>(main, DocumentKind::SQLDialog);
 }
 
 void numberSQLDialog(DocumentWindow& window)
 {
-    ++windowCounters().sqlDialogs;
-    window.setWindowTitle(QStringLiteral("SQL Dialog %1").arg(windowCounters().sqlDialogs));
+    numberDocument(window, windowCounters().sqlDialogs, QString::fromLatin1(window.kind().caption));
 }
 
 void markAutoCommitOff(DocumentWindow& window)
@@ -327,6 +320,48 @@ void ShellDocumentOpeners::execute(QWidget& window)
 {
     if (DocumentWindow* document = documentWindow(&window))
         document->execute();
+}
+
+void ShellDocumentOpeners::openNewVisualQuery(Table table)
+{
+    Moravel::openNewVisualQuery(table);
+}
+
+void ShellDocumentOpeners::openVisualQuery(Content content)
+{
+    Moravel::openVisualQuery(std::move(content));
+}
+
+void ShellDocumentOpeners::openNewFormDialog(Table table)
+{
+    Moravel::openNewFormDialog(table);
+}
+
+void ShellDocumentOpeners::openFormDialog(Content content)
+{
+    Moravel::openFormDialog(std::move(content));
+}
+
+void ShellDocumentOpeners::openNewTableDefinition(const QString& owner, const QString& table)
+{
+    Moravel::openNewTableDefinition(owner, table);
+}
+
+void ShellDocumentOpeners::openAlterTableDefinition(const QString& name, const QString& owner,
+                                                    TessaryMan::CvItemType itemType)
+{
+    Moravel::openAlterTableDefinition(name, owner, itemType);
+}
+
+void ShellDocumentOpeners::openStoredTableDefinition(Content content)
+{
+    Moravel::openStoredTableDefinition(std::move(content));
+}
+
+void ShellDocumentOpeners::showTableDefinition(const QString& name, const QString& owner,
+                                               TessaryMan::CvItemType itemType)
+{
+    Moravel::showTableDefinition(name, owner, itemType);
 }
 
 }  // namespace Moravel

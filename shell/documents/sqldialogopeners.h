@@ -42,7 +42,8 @@ QIcon sqlAutoCommitOffIcon();
 inline constexpr char sqlAutoCommitOffIconKey[] = "IconSQLACOff";
 
 // The openers the main window calls: the SQL Dialogs, the trigger, the Result
-// windows and the procedure windows are built, the other windows open nothing until they exist.
+// windows, the procedure windows, the Visual Query, Form Dialog and Table
+// Definition windows are built, the other windows open nothing until they exist.
 class ShellDocumentOpeners : public NoDocumentOpeners {
 public:
     void openNewSQLDialog(std::int32_t autoCommit, const QString& text) override;
@@ -65,6 +66,14 @@ public:
     void openIndexDefinition(const QString& name, const QString& owner, const QString& table, bool asNew) override;
     void openSequenceDefinition(const QString& name, const QString& owner, bool asNew) override;
     void openSynonymDefinition(const QString& name, const QString& owner, bool asNew) override;
+    void openNewVisualQuery(Table table) override;
+    void openVisualQuery(Content content) override;
+    void openNewFormDialog(Table table) override;
+    void openFormDialog(Content content) override;
+    void openNewTableDefinition(const QString& owner, const QString& table) override;
+    void openAlterTableDefinition(const QString& name, const QString& owner, TessaryMan::CvItemType itemType) override;
+    void openStoredTableDefinition(Content content) override;
+    void showTableDefinition(const QString& name, const QString& owner, TessaryMan::CvItemType itemType) override;
 };
 
 }  // namespace Moravel

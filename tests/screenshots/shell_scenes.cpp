@@ -9,6 +9,7 @@
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/session/appmanagement.h"
+#include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
@@ -22,6 +23,8 @@
 #include "shell/documents/definitionopeners.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/hostedcontrol.h"
+#include "shell/documents/queryopeners.h"
+#include "shell/documents/tableopeners.h"
 #include "shell/documents/frmsaveso.h"
 #include "shell/documents/resultopeners.h"
 #include "shell/documents/sqldialogopeners.h"
@@ -402,6 +405,41 @@ const SceneRegistration settingsQuery("settings-query-dialog", [](SceneContext& 
 });
 const SceneRegistration settingsFonts("settings-fonts", [](SceneContext& context) {
     return settingsTab(context, 4);
+});
+
+// --- the Visual Query, Form Dialog and Table Definition windows ---
+
+// The sample table "Customers" as the catalog sends it.
+std::shared_ptr<TessaryMan::TableObject> sentCustomers()
+{
+    auto table = std::make_shared<TessaryMan::TableObject>();
+    table->setFormat(TessaryMan::DBOTable);
+    table->setObjectName(TessaryCV::buildDBODesc(Moravel::shell().sessionGlobalInfo->conMan()->uid(),
+                                                 QStringLiteral("Customers"), TessaryMan::cmTable));
+    return table;
+}
+
+// A Visual Query window started on "Customers" from the catalog, its menu
+// in the bar.
+const SceneRegistration visualQueryWindow("shell-visual-query", [](SceneContext& context) {
+    return shootSession(context, [] { Moravel::openNewVisualQuery(sentCustomers()); });
+});
+
+// A Form Dialog window started on "Customers" from the catalog.
+const SceneRegistration formDialogWindow("shell-form-dialog", [](SceneContext& context) {
+    return shootSession(context, [] {
+        Moravel::shell().sessionGlobalInfo->userProfile()->setQbeReadOnly(false);
+        Moravel::openNewFormDialog(sentCustomers());
+    });
+});
+
+// "Customers" being altered: the window's menu "&Table Definition" stands
+// between View and Window.
+const SceneRegistration alterTableWindow("shell-alter-table", [](SceneContext& context) {
+    return shootSession(context, [] {
+        const QString owner = Moravel::shell().sessionGlobalInfo->conMan()->uid();
+        Moravel::openAlterTableDefinition(QStringLiteral("Customers"), owner, TessaryMan::cmTable);
+    });
 });
 
 }  // namespace

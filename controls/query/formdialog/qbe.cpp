@@ -133,6 +133,9 @@ void QBE::setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> co
             state_.captionText = hostCaption_;
             return;
         }
+        // A content without a name goes by the host's caption.
+        if (content->fileName().isEmpty())
+            state_.captionText = hostCaption_;
         state_.storedFileContent = std::move(content);
         state_.qbeObject = std::move(fresh);
         const QPointer<QBE> self(this);

@@ -137,7 +137,9 @@ public:
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
     std::shared_ptr<TessaryDBL::Connection> connection() const { return state_.connection; }
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
-    // An unset object only takes the host window's caption as captionText.
+    // An unset object only takes the host window's caption as captionText;
+    // a content rebuilds the form from it, and one without a file name goes
+    // by the host window's caption as well.
     void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
     // Describes the Form Dialog anew into a content that replaces the one
     // held (the file name kept); null when the description fails.

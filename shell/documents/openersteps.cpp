@@ -1,4 +1,4 @@
-#include "shell/documents/windowopening.h"
+#include "shell/documents/openersteps.h"
 
 #include "shell/common.h"
 #include "shell/frmmain.h"
@@ -40,6 +40,14 @@ bool openWindowConnection(const std::function<bool(std::shared_ptr<TessaryDBL::C
     if (!opened && connection)
         showCriticalConMsg(*connection);
     return opened;
+}
+
+void numberDocument(DocumentWindow& window, std::int32_t& counter, const QString& caption)
+{
+    ++counter;
+    const QString numbered = caption + QLatin1Char(' ') + QString::number(counter);
+    window.setWindowTitle(numbered);
+    window.control().setHostCaption(numbered);
 }
 
 }  // namespace Moravel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/documents/documentkind.h"
+#include "shell/documents/documentwindow.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace TessaryDBL {
+class Connection;
+}
+
+// The steps the openers of document windows share.
+namespace Moravel {
+
+class frmMain;
+
+// Shows "Connecting ..." in the state panel for as long as it lives and
+// empties the panel on every way out while it still says so; a later state
+// text (a failed connection's) stays.
+class ConnectingState {
+public:
+    ConnectingState();
+    ~ConnectingState();
+    ConnectingState(const ConnectingState&) = delete;
+    ConnectingState& operator=(const ConnectingState&) = delete;
+};
+
+// How a window's connection is opened: with the session's wait pointer on,
+// or without it.
+enum class ConnectWait { WaitPointer, NoWaitPointer };
+
+// Opens a window's connection through `open`; a connection that `open` made
+// but could not open is reported with showCriticalConMsg. True when the
+// window may take `connection`.
+bool openWindowConnection(const std::function<bool(std::shared_ptr<TessaryDBL::Connection>&)>& open,
+                          std::shared_ptr<TessaryDBL::Connection>& connection,
+                          ConnectWait wait = ConnectWait::WaitPointer);
+
+// A new document window of `kind` in the main window, loaded, hosting a new
+// Control, which the window owns.
+template <typename Control>
+struct LoadedDocument {
+    DocumentWindow* window;
+    Control* control;
+};
+
+template <typename Control>
+LoadedDocument<Control> loadDocument(frmMain& main, DocumentKind kind)
+{
+    auto control = std::make_unique<Control>();
+    Control* held = control.get();
+    return {new DocumentWindow(main, kind, std::move(control)), held};
+}
+
+// Raises `counter` and captions the window `caption`, a blank and the new
+// number; the control is told the caption.
+void numberDocument(DocumentWindow& window, std::int32_t& counter, const QString& caption);
+
+}  // namespace Moravel
