@@ -112,9 +112,8 @@ void openDefinition(const DefinitionValues& values, const DefinitionNames& names
             connection->disconnect();
             return;
         }
-        auto control = std::make_unique<Control>();
-        Control* held = control.get();
-        QPointer<DocumentWindow> window = new DocumentWindow(*main, values.kind, std::move(control));
+        const auto [loaded, held] = loadDocument<Control>(*main, values.kind);
+        QPointer<DocumentWindow> window = loaded;
         window->setGlobalInfo(globalInfo);
         window->setConnection(connection);
         // The view control starts a draft content of its own.
@@ -123,8 +122,7 @@ void openDefinition(const DefinitionValues& values, const DefinitionNames& names
         window->setAppVersion(DocumentWindow::programVersion);
         const QString caption = QString::fromLatin1(window->kind().caption);
         if (asNew) {
-            const std::int32_t number = ++(windowCounters().*values.counter);
-            window->setWindowTitle(caption + u' ' + QString::number(number));
+            numberDocument(*window, windowCounters().*values.counter, caption);
         } else {
             window->setWindowTitle(QStringLiteral("Show ") + caption + QStringLiteral(" - ") + names.owner + u'.'
                                    + names.name);

@@ -24,11 +24,8 @@ TableDefinitionControl::TableDefinitionControl() : control_(new TessaryCDCon::Ta
     control_->setObjectName(QStringLiteral("ctlTableDefinition"));
     connect(control_, &TableDefinition::CloseMe, this, &HostedControl::CloseMe);
     connect(control_, &TableDefinition::ShowSQLInDirectSQL, this, &HostedControl::ShowSQLInDirectSQL);
-    // The draft is one object the control and the host share: the host names
-    // it where the control reads it.
-    connect(
-        control_, &TableDefinition::SaveMe, this,
-        [this](Content content, bool saveAs) { emit SaveMe(content, saveAs); }, Qt::DirectConnection);
+    // Direct: the host may replace the draft, and the control takes it back.
+    connect(control_, &TableDefinition::SaveMe, this, &HostedControl::SaveMe, Qt::DirectConnection);
 }
 
 QWidget* TableDefinitionControl::widget() const
@@ -59,6 +56,23 @@ void TableDefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Connectio
 std::shared_ptr<TessaryDBL::Connection> TableDefinitionControl::connection() const
 {
     return control_ ? control_->connection() : nullptr;
+}
+
+void TableDefinitionControl::setStoredFileContent(Content content)
+{
+    guardedMember("P_SET storedFileContent", [&] { control_->setStoredFileContent(std::move(content)); });
+}
+
+void TableDefinitionControl::queryUnload(int& cancel, int unloadMode)
+{
+    if (control_)
+        control_->queryUnload(cancel, unloadMode);
+}
+
+void TableDefinitionControl::clearUnsavedMark()
+{
+    if (control_)
+        control_->resetDirty();
 }
 
 HostedControl::Content TableDefinitionControl::storedFileContent()

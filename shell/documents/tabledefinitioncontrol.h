@@ -12,11 +12,6 @@ namespace Moravel {
 
 // The table editor in a document window. It takes no suggestions and no
 // key word list; its menu "&Table Definition" stands in the window's bar.
-//
-// The editor cannot yet take a stored draft, ask before it closes or drop
-// its unsaved mark from outside: a content handed to it leaves the
-// definition as it is, nothing keeps the window, and a store leaves the
-// mark.
 class TableDefinitionControl : public HostedControl {
     Q_OBJECT
 
@@ -30,18 +25,20 @@ public:
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override;
-    void setStoredFileContent(Content) override {}
+    // Opens a stored draft.
+    void setStoredFileContent(Content content) override;
     // The draft of the definition.
     Content storedFileContent() override;
     void setAppVersion(std::int32_t version) override;
     void setCallingWindow(QWidget* window) override;
     // Creates or alters the table.
     void execute() override;
-    void queryUnload(int&, int) override {}
+    // The editor's question before a changed definition is lost.
+    void queryUnload(int& cancel, int unloadMode) override;
     void cleanUpTables() override {}
     void setAutoSuppose(SessionSuggestions*) override {}
     void setKeyWordList(const QString&) override {}
-    void clearUnsavedMark() override {}
+    void clearUnsavedMark() override;
 
     // --- the Table Definition window's own members ---
     // 0 a new, stored or shown table; 3 altering one.

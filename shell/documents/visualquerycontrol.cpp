@@ -79,6 +79,12 @@ void VisualQueryControl::cleanUpTables()
         control_->cleanUpTables();
 }
 
+void VisualQueryControl::queryUnload(int& cancel, int unloadMode)
+{
+    if (control_)
+        control_->queryUnload(cancel, unloadMode);
+}
+
 void VisualQueryControl::clearUnsavedMark()
 {
     if (control_)

@@ -31,9 +31,8 @@ public:
     void setAppVersion(std::int32_t version) override;
     void setCallingWindow(QWidget* window) override;
     void execute() override;
-    // The control has no close question of its own yet: nothing keeps the
-    // window.
-    void queryUnload(int&, int) override {}
+    // The control's close question.
+    void queryUnload(int& cancel, int unloadMode) override;
     void cleanUpTables() override;
     void setAutoSuppose(SessionSuggestions*) override {}
     void setKeyWordList(const QString&) override {}

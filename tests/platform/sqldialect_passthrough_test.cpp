@@ -52,7 +52,9 @@ bool looksLikeSql(const QString& text)
         QStringLiteral("^\\s*(select|insert|update|delete|create|drop|alter|call|with|begin|set|show|explain|grant|"
                        "revoke|comment|truncate|do)\\s"),
         QRegularExpression::CaseInsensitiveOption);
-    return statement.match(text).hasMatch() && !text.contains(u'%');
+    // "(+)" marks the workbench's own outer joins, which are translated by
+    // design, never PostgreSQL's SQL.
+    return statement.match(text).hasMatch() && !text.contains(u'%') && !text.contains(QStringLiteral("(+)"));
 }
 
 // Literals that hold the workbench's own forms on purpose (the driver's tests

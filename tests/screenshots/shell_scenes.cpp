@@ -174,6 +174,9 @@ QImage inSession(SceneContext& context, Step&& step)
         main.show();
         Moravel::connect();
         step(main, picture);
+        // A design the scene changed is discarded when the session ends.
+        TessaryUtil::ScopedScriptedPrompt discard;
+        discard.answer(TessaryUtil::PromptAnswer::No);
         int cancel = 0;
         Moravel::disconnect(cancel);
     }
