@@ -329,3 +329,29 @@ TEST_F(DefinitionWindows, AClosedWindowTakesItsConnectionAndItsLocksWithIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefinitionWindows, ExecuteInANewWindowCreatesTheObjectAndClosesTheWindow)
+{
+    // New names are upper-cased by default, so the schema is written so too.
+    TessaryTest::adminSql(R"(DROP SCHEMA IF EXISTS "DEFWIN_UP" CASCADE; CREATE SCHEMA "DEFWIN_UP";
+        GRANT ALL ON SCHEMA "DEFWIN_UP" TO PUBLIC;)");
+    connectAs(standardUser);
+    openSequenceDefinition(QString(), QString(), true);
+    auto* control = newestControl<SequenceDefinitionControl>();
+    ASSERT_NE(control, nullptr);
+    TessaryCDCon::SequenceDefinition* sequence = control->sequenceDefinition();
+    sequence->schemaBox()->setCurrentText(QStringLiteral("DEFWIN_UP"));
+    sequence->nameBox()->setText(QStringLiteral("N'ew"));
+    QPointer<DocumentWindow> window = newest();
+    window->control().execute();
+    settle();
+    EXPECT_EQ(TessaryTest::adminSql(R"(SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+        WHERE n.nspname = 'DEFWIN_UP' AND c.relname = 'N''EW' AND c.relkind = 'S')"),
+              "1");
+    EXPECT_TRUE(!window || !window->isVisible());
+    TessaryTest::adminSql(R"(DROP SCHEMA "DEFWIN_UP" CASCADE)");
+}
+
+}  // namespace

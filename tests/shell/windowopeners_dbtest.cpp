@@ -18,6 +18,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/plinthos/plinthos.h"
 #include "support/driventimers.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -338,15 +340,21 @@ TEST_F(WindowOpeners, ANewTableIsModelledOnlyOnAnOwnerAndATableBothGiven)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
-TEST_F(WindowOpeners, AStoredDraftTakesItsNameAndANonSelectTemplateOpensEmptyAfterTheEditorsMessage)
+TEST_F(WindowOpeners, AStoredDraftTakesItsNameAndItsDefinitionAndANonSelectTemplateOpensEmptyAfterTheEditorsMessage)
 {
     connectAs(standardUser);
     auto draft = std::make_shared<TessaryMan::StoredFileContent>();
     draft->setFileType(TessaryMan::fileTypeDraftTable);
     draft->setFileName("/Local Folder/Parts draft");
     const auto before = counters();
+    const std::int32_t described = Plinthos::table_new();
+    Plinthos::table_setName(described, QStringLiteral("DR'AFT"));
+    Plinthos::column_setName(Plinthos::table_addColumn(described), QStringLiteral("Co\"l"));
+    draft->setTableData(Plinthos::table_genDescription(described));
+    Plinthos::table_delete(described);
     openStoredTableDefinition(draft);
     EXPECT_EQ(newest()->windowTitle(), "/Local Folder/Parts draft");
+    EXPECT_EQ(tableDefinition(*newest())->tablenameBox()->text(), "DR'AFT");
     EXPECT_EQ(newest()->control().connection()->autoCommit(), AutoCommitOff);
     EXPECT_EQ(counters(), before);
 
@@ -473,6 +481,32 @@ TEST_F(WindowOpeners, TheActiveTableWindowsMenuStandsInTheBarAndItsKeysActOnlyOn
     for (QMenu* menu : second->menus())
         secondEntries << menu->menuAction();
     EXPECT_EQ(main->menuBar()->actions(), secondEntries);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowOpeners, AChangedVisualQueryAsksBeforeItsWindowClosesAndCancelKeepsIt)
+{
+    connectAs(standardUser);
+    shell().sessionGlobalInfo->userProfile()->setConfirmation(true);
+    openNewVisualQuery(catalogTable(QStringLiteral("Parts")));
+    QPointer<DocumentWindow> window = newest();
+    ASSERT_TRUE(visualQuery(*window)->isDirty());
+
+    prompt.answer(TessaryUtil::PromptAnswer::Cancel);
+    window->frame()->close();
+    settle();
+    ASSERT_EQ(prompt.records().size(), 1);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(loadedForms().isLoaded(window));
+
+    prompt.answer(TessaryUtil::PromptAnswer::No);
+    window->frame()->close();
+    settle();
+    EXPECT_EQ(prompt.records().size(), 2);
+    EXPECT_TRUE(!window || !loadedForms().isLoaded(window));
 }
 
 }  // namespace

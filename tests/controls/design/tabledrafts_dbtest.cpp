@@ -336,7 +336,7 @@ TEST_F(TableDraftsDb, DraftsThatAreEmptyAlteredOrRefused)
 
 TEST_F(TableDraftsDb, TheQuestionOnADirtyCloseByEachAnswer)
 {
-    enum Setup { Fresh, Altering, HostCancels, NoColumn, TableExists };
+    enum Setup { Fresh, Altering, HostCancels, NoColumn, TableExists, Creates };
     struct Case {
         const char* name;
         Setup setup;
@@ -350,6 +350,7 @@ TEST_F(TableDraftsDb, TheQuestionOnADirtyCloseByEachAnswer)
         {"a cancelled store", HostCancels, 1, 1},
         {"create without a column", NoColumn, 0, 1},
         {"create of a table that exists", TableExists, 0, 1},
+        {"create", Creates, 0, 0},
         {"alter, cancel", Altering, 3, 1},
         {"alter, discard", Altering, 2, 0},
     };
@@ -366,6 +367,11 @@ TEST_F(TableDraftsDb, TheQuestionOnADirtyCloseByEachAnswer)
         } else if (each.setup == NoColumn) {
             Plinthos::table_reset(def());
             typeName(QStringLiteral("EMPTY"));
+        } else if (each.setup == Creates) {
+            const std::int32_t column = Plinthos::table_addColumn(def());
+            Plinthos::column_setName(column, QStringLiteral("N"));
+            Plinthos::column_setDataType(column, QStringLiteral("Integer"));
+            typeName(QStringLiteral("CREATED_ONE"));
         } else {
             typeName(QStringLiteral("NEW_ONE"));
         }
@@ -388,9 +394,15 @@ TEST_F(TableDraftsDb, TheQuestionOnADirtyCloseByEachAnswer)
             EXPECT_EQ(asked.caption, QStringLiteral("Create Table"));
             EXPECT_EQ(asked.buttons, QStringList({"C&reate Table", "&Save as Draft", "&Discard", "&Cancel"}));
         }
-        // Only a stored draft is no longer a change to lose.
-        EXPECT_EQ(dirty(), each.button != 1 || each.setup == HostCancels);
+        // Only a stored draft or a created table is no longer a change to lose.
+        if (each.setup == Creates)
+            EXPECT_FALSE(dirty());
+        else
+            EXPECT_EQ(dirty(), each.button != 1 || each.setup == HostCancels);
     }
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral(
+                  "SELECT count(*) FROM pg_tables WHERE schemaname = 'D60DRAFT' AND tablename = 'CREATED_ONE'")),
+              QStringLiteral("1"));
     EXPECT_EQ(TessaryTest::adminSql(QStringLiteral(
                   "SELECT count(*) FROM pg_tables WHERE schemaname = 'D60DRAFT' AND tablename = 'EMPTY'")),
               QStringLiteral("0"));
