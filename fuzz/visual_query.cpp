@@ -116,6 +116,13 @@ void checkOneStatement(const QString& sql, bool harmless)
 
 }  // namespace
 
+// The widgets load fonts once; fontconfig keeps what it read for the
+// process's life, which the leak check would otherwise report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
