@@ -144,7 +144,9 @@ TEST_F(Frame, PasteTableIsOffWithOnlyStoredObjectsOrColumns)
 
 // A refused COMMENT (names holding BAD) and a refused COMMIT (names holding
 // LATE: an event trigger queues a row whose deferred check fails at commit),
-// for this test's login only.
+// for this test's login only. The event trigger fires in every test program
+// on the cluster, and a backend may call the function of a trigger dropped a
+// moment ago: the function is kept when the trigger goes.
 class Refusing : public Frame {
 protected:
     void SetUp() override
@@ -157,7 +159,7 @@ CREATE FUNCTION d66_fail.refuse() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN RAISE EXCEPTION 'refused at commit'; END $$;
 CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON d66_fail.queue DEFERRABLE INITIALLY DEFERRED
   FOR EACH ROW EXECUTE FUNCTION d66_fail.refuse();
-CREATE FUNCTION d66_fail.on_ddl() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+CREATE OR REPLACE FUNCTION public.d66_on_ddl() RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
 DECLARE r record;
 BEGIN
   IF session_user <> 'D66DEF' THEN RETURN; END IF;
@@ -166,7 +168,7 @@ BEGIN
     IF r.object_identity LIKE '%LATE%' THEN INSERT INTO d66_fail.queue VALUES (1); END IF;
   END LOOP;
 END $$;
-CREATE EVENT TRIGGER d66_fail ON ddl_command_end EXECUTE FUNCTION d66_fail.on_ddl();)SQL"));
+CREATE EVENT TRIGGER d66_fail ON ddl_command_end EXECUTE FUNCTION public.d66_on_ddl();)SQL"));
     }
     void TearDown() override
     {

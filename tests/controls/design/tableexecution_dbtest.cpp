@@ -52,7 +52,7 @@ public:
             R"(CREATE TABLE "ITEMS" ("ID" integer PRIMARY KEY, "NAME" varchar(20)); )"
             R"(INSERT INTO "ITEMS" VALUES (1, 'one'), (2, 'two'); )"
             R"(CREATE TABLE "LOCKED" ("ID" integer PRIMARY KEY); RESET ROLE; )"
-            R"(CREATE FUNCTION public.d60run_on_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN )"
+            R"(CREATE OR REPLACE FUNCTION public.d60run_on_ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN )"
             R"(IF current_user <> 'D60RUN' THEN RETURN; END IF; )"
             R"(IF tg_tag = 'COMMENT' AND EXISTS (SELECT 1 FROM "D60RUN".switches WHERE what = 'comment') THEN )"
             R"(RAISE EXCEPTION 'comments refused'; END IF; )"
@@ -70,10 +70,11 @@ public:
         dropTrigger();
         probe.drop();
     }
+    // The function stays: the trigger fires in every test program on the
+    // cluster, and a backend may still call it just after the trigger went.
     static void dropTrigger()
     {
-        TessaryTest::adminSql(QStringLiteral("DROP EVENT TRIGGER IF EXISTS d60run_ddl; "
-                                             "DROP FUNCTION IF EXISTS public.d60run_on_ddl();"));
+        TessaryTest::adminSql(QStringLiteral("DROP EVENT TRIGGER IF EXISTS d60run_ddl;"));
     }
 
     // The editor as a host makes it, with the real editors or the recording
