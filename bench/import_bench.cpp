@@ -13,6 +13,7 @@
 #include "controls/query/results/resultgrid.h"
 #include "management/session/globalinfo.h"
 #include "platform/plinthos/plinthos.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,9 @@ QString groupName(int columns)
 }
 
 // The session of one group: its own connection manager, signed in as it.
+// The manager hands every connection its protocol window.
 struct GroupSession {
+    PlatformSqlEditor::TessaryDSQLInput protocol;
     std::shared_ptr<TessaryMan::GlobalInfo> info = std::make_shared<TessaryMan::GlobalInfo>();
     std::shared_ptr<TessaryDBL::Connection> connection;
 
@@ -47,6 +50,7 @@ struct GroupSession {
         manager->setDataBase(QString::fromStdString(BenchSupport::env("PGDATABASE")));
         manager->setUid(group);
         manager->setPwd(password);
+        manager->setProtWindow(&protocol);
         manager->setStatusVerbose(false);
         if (!manager->getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, connection))
             throw std::runtime_error("cannot sign in as " + group.toStdString());
