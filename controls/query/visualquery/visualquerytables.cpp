@@ -91,7 +91,7 @@ void VisualQuery::wireTableArea()
 void VisualQuery::setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject)
 {
     guarded(source, "setDBOTable", [&] {
-        if (boxLoading_ || !aTableObject || aTableObject->format() != TessaryMan::DBOTable || !globalInfo_)
+        if (busy() || !aTableObject || aTableObject->format() != TessaryMan::DBOTable || !globalInfo_)
             return;
         QString owner, name;
         TessaryMan::CvItemType kind = TessaryMan::cmUnknown;
@@ -211,7 +211,7 @@ bool VisualQuery::fraTable_OLEDragOver() const
 void VisualQuery::fraTable_OLEDragDrop(float x, float y)
 {
     guarded(source, "fraTable_OLEDragDrop", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
         const auto payload = std::dynamic_pointer_cast<TessaryMan::TableObject>(firstPayload(TessaryMan::DBOTable));
         const QString text = payload ? payload->objectName() : QString();
@@ -227,7 +227,7 @@ void VisualQuery::mnuTableGet_Click()
 {
     const QPointer<VisualQuery> self(this);
     guarded(source, "mnuTableFrameGetTable_Click", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
         const LoadingScope loading(*this);
         std::unique_ptr<TableChooser> chooser =
@@ -252,7 +252,7 @@ void VisualQuery::mnuTablePaste_Click()
 {
     const QPointer<VisualQuery> self(this);
     guarded(source, "mnuTableFramePaste_Click", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
         // The payloads stay: the same tables may be pasted again.
         const std::shared_ptr<TessaryMan::DragObjects> payloads = globalInfo_->dragObjects();
@@ -429,7 +429,7 @@ void VisualQuery::tableStartDrag(int index)
     const QPointer<VisualQuery> self(this);
     guarded(source, "tableStartDrag", [&] {
         const QPointer<TessaryCCon::QTable> box = lstTable_.at(std::size_t(index));
-        if (boxLoading_ || rowDragging_ || !box || !globalInfo_)
+        if (busy() || rowDragging_ || !box || !globalInfo_)
             return;
         dragSourceTable_ = index;
         globalInfo_->clearDragObjects();
