@@ -326,7 +326,6 @@ public:
     static bool holdsStatementSeparator(const QString& sql);
 
 private:
-    class RunScope;
     void wireRuns();
     // The flat run: the SELECT through one script runner on the window's
     // connection; exactly one result is shown in ctlResult.
@@ -407,7 +406,7 @@ private:
     void rotateColumns(int first, int last, bool toTheRight);
 
     // Table area (visualquerytables.cpp, visualqueryarrange.cpp).
-    class LoadingScope;
+    class BusyScope;
     void wireTableArea();
     void wireBox(int index);
     // The first payload of the format that is no stored object.

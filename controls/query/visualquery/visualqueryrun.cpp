@@ -9,6 +9,7 @@
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/results/structuredresult.h"
 #include "controls/query/sqldialog/common.h"
+#include "controls/query/visualquery/busyscope.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -42,23 +43,6 @@ const QString yes = QStringLiteral("Yes");
 
 }  // namespace
 
-// Marks the control busy while a command lets events run; a control that
-// went meanwhile is left alone.
-class VisualQuery::RunScope {
-public:
-    explicit RunScope(VisualQuery& control) : control_(&control) { control.running_ = true; }
-    ~RunScope()
-    {
-        if (control_)
-            control_->running_ = false;
-    }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-private:
-    QPointer<VisualQuery> control_;
-};
-
 bool VisualQuery::busy() const
 {
     return boxLoading_ || running_ || ctlStructuredResult_->loadBusy();
@@ -87,7 +71,7 @@ void VisualQuery::execute()
         if (busy() || !connection_ || !globalInfo_)
             return;
         const QPointer<VisualQuery> self(this);
-        const RunScope running(*this);
+        const BusyScope running(*this, &VisualQuery::running_);
         resultShown_ = false;
         resetDividers();
         txtValue_->hide();
@@ -285,7 +269,7 @@ bool VisualQuery::changeConnection()
         if (busy() || !connection_ || !globalInfo_)
             return false;
         const QPointer<VisualQuery> self(this);
-        const RunScope running(*this);
+        const BusyScope running(*this, &VisualQuery::running_);
         if (resultShown_) {
             if (TessaryUtil::messageBox(tr("Close result ?"), TessaryUtil::PromptButtons::YesNo)
                 != TessaryUtil::PromptAnswer::Yes)
