@@ -118,6 +118,10 @@ void VisualQuery::executeIntern()
         setState(tr("Executing ... [ESC] to Cancel"), false);
         if (connection->sqlMode() != TessaryDBL::Internal)
             resultMode_ = TessaryDBL::brivaneSimpleMode;
+        // The last result is closed first: held open across the next
+        // statement, the server would read it to its end at that statement's
+        // commit. The grid keeps showing its rows.
+        ctlResult_->setResult(nullptr);
         hourglass->setState(TessaryUtil::kxHourglassOn);
         const auto pointerBack = qScopeGuard([hourglass] { hourglass->setState(TessaryUtil::kxHourglassOff); });
         runner.setCallingWindow(callingWindow_);
