@@ -728,5 +728,64 @@ const SceneRegistration visualQueryClosing("visualquery-closing", [](SceneContex
     return asked.picture;
 });
 
+// Customers joined with their orders, cities and totals over 100 in the
+// grid, the city grouped when asked: the design read back as a stored one
+// (so its "Group:" cells count) into a shown Visual Query and run.
+void runOrdersByCity(SceneContext& context, TessaryQCon::VisualQuery& query, bool grouped)
+{
+    TessaryQCon::VisualQuery design;
+    dropSampleTables(context, design);
+    design.mnuTablesArrange_Click();
+    design.RemoveTable(3);
+    const auto row = [&](int box, const QString& column) {
+        TessaryCCon::Column* found = nullptr;
+        design.FindColumn(*design.lstTable(box), column, found);
+        return found->tag().toString();
+    };
+    auto& grid = design.sprColumn();
+    design.InsertColumn(row(1, QStringLiteral("city")), 1);
+    grid.setTextMatrix(3, 1, grouped ? QStringLiteral("Yes") : QStringLiteral("No"));
+    grid.setTextMatrix(4, 1, QStringLiteral("Ascending"));
+    design.InsertColumn(row(1, QStringLiteral("Name")), 2);
+    grid.setTextMatrix(1, 2, QStringLiteral("Customer"));
+    design.InsertColumn(row(2, QStringLiteral("ordered")), 3);
+    design.InsertColumn(row(2, QStringLiteral("Total")), 4);
+    grid.setTextMatrix(4, 4, QStringLiteral("Descending"));
+    grid.setTextMatrix(5, 4, QStringLiteral("> 100"));
+    auto content = std::make_shared<TessaryMan::StoredFileContent>();
+    design.GetVisualQuery(*content);
+
+    query.resize(900, 600);
+    std::shared_ptr<TessaryDBL::Connection> own;
+    context.globalInfo()->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
+                                                  TessaryDBL::AutoCommitOn, own);
+    query.setGlobalInfo(context.globalInfo());
+    query.setConnection(own);
+    query.setStoredFileContent(content);
+    context.show(query);
+    query.execute();
+}
+
+// The design's flat result under its grid.
+const SceneRegistration visualQueryFlat("visualquery-flat", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    runOrdersByCity(context, query, false);
+    return context.shoot(query);
+});
+
+// Grouped by city: the drill-down result, one city opened and chosen.
+const SceneRegistration visualQueryStructured("visualquery-structured", [](SceneContext& context) {
+    TessaryQCon::VisualQuery query;
+    runOrdersByCity(context, query, true);
+    auto& tree = query.ctlStructuredResult().tree();
+    if (auto* total = tree.item(QStringLiteral("Total")); total && total->child()) {
+        auto* city = total->child()->next();
+        city->setExpanded(true);
+        tree.setSelectedItem(city);
+        emit tree.NodeClick(city);
+    }
+    return context.shoot(query);
+});
+
 }  // namespace
 }  // namespace TessaryScreens

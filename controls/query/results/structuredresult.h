@@ -68,6 +68,8 @@ public:
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
     void resizeControls();
+    // A level or item with an empty owner is named by its table alone: a
+    // correlation name of the FROM list.
     void addResultLevel(const QString& sTableOwner, const QString& sTableName, const QString& sColumnname,
                         const QString& sSynonym, const QString& sOrderBy, int enumColmunType);
     void addResultItem(const QString& sTableOwner, const QString& sTableName, const QString& sColumnname,

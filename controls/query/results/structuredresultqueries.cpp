@@ -81,10 +81,12 @@ QString AggregateKind::selectEntries(const QString& columnReference) const
 
 // --- pieces of the SQL ---
 
+// A column without an owner belongs to a correlation name of the FROM list.
 QString StruturedResult::columnReference(const TessaryMan::ResultLevel& level)
 {
-    return Functions::quoteIdentifier(level.tableOwner()) + QLatin1Char('.') +
-           Functions::quoteIdentifier(level.tableName()) + QLatin1Char('.') +
+    const QString owner =
+        level.tableOwner().isEmpty() ? QString() : Functions::quoteIdentifier(level.tableOwner()) + QLatin1Char('.');
+    return owner + Functions::quoteIdentifier(level.tableName()) + QLatin1Char('.') +
            Functions::quoteIdentifier(level.columnName());
 }
 

@@ -34,8 +34,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <cmath>
-
 namespace TessaryQCon {
 
 using namespace VisualQueryParts;
@@ -57,9 +55,7 @@ VisualQuery::VisualQuery(QWidget* parent) : TwipsWidget(parent)
         joinFreeList_ = TessaryUtil::Functions::createFreeList(1, maxJoins);
         for (auto& list : occurrenceFreeList_)
             list = TessaryUtil::Functions::createFreeList(1, maxTables);
-        const int height = int(std::lround(scaleHeight()));
-        resultDivider_ = height / 2;
-        gridDivider_ = height / 4;
+        resetDividers();
         buildMenu();
         wireTableArea();
     });

@@ -157,7 +157,6 @@ public:
 
     // --- members of the parts still to come: they answer empty or false ---
     void makeGetValueFieldsInvisible() {}
-    void execute() {}
 
     // --- joins ---
     // Joins two rows. The box further left becomes the left side, unless
@@ -212,9 +211,11 @@ public:
     bool insertColumns(TessaryCCon::QTable& box);
     // The scroll ranges from the boxes' places, then the joins redrawn.
     void OrganizeTables();
-    // A box is being loaded: drops, Get Table, Paste Table, Clear Window
-    // and Execute are refused meanwhile.
-    bool busy() const { return boxLoading_; }
+    // A box is being loaded, or a run, a drill-down load or a change of
+    // connection lets events run: every command of the control (Execute,
+    // Clear Window, drops, pastes, the isolation level, saving, a close) is
+    // refused meanwhile, nothing queued.
+    bool busy() const;
     int currentTable() const { return currentTable_; }
     int dragSourceTable() const { return dragSourceTable_; }
     // What the drag and drop events call: over the area at x, y twips of the
@@ -308,6 +309,41 @@ public:
     // cancelled.
     void queryUnload(int& Cancel, int UnloadMode);
 
+    // --- runs and results (visualqueryrun.cpp) ---
+    // Runs the design: a design with a "Yes" in a "Group:" cell into the
+    // structured result, any other its SELECT into the result grid. Both
+    // dividers go back to half and a quarter of the height.
+    void execute();
+    // Asks "Close result ?" over a shown result, then takes a connection of
+    // the listed isolation level and ends the old one; true when the new one
+    // is in use.
+    bool changeConnection();
+    // After a failed run: offers to reconnect a lost connection.
+    bool checkReconnect();
+    // Whether generated text holds a ";" outside literals, quoted names and
+    // comments (or cannot be read as SQL at all): such a text could run a
+    // second statement and is never sent.
+    static bool holdsStatementSeparator(const QString& sql);
+
+private:
+    void wireRuns();
+    // The flat run: the SELECT through one script runner on the window's
+    // connection; exactly one result is shown in ctlResult.
+    void executeIntern();
+    // Hands levels, items, the FROM list and the WHERE text to the
+    // structured result; a later occurrence of a table is named by its
+    // reference name. False when nothing may run.
+    bool setStructuredResultItems();
+    void lstIsoLevel_Click();
+    void ctlStructuredResult_Resize(int sizeControl);
+    void resetDividers();
+    // Tells that the text would run a second statement; true when it does.
+    bool refuseSecondStatement(const QString& sql);
+    // The predicate and "Or:" rows as one condition: the cells of a row
+    // joined by `andSeparator`, the rows by `orSeparator`.
+    QString criteriaText(const QString& andSeparator, const QString& orSeparator) const;
+    bool running_ = false;
+
 private:
     void wireSaving();
     // The reference of criteria column c in the SELECT, and whether it is
@@ -370,7 +406,7 @@ private:
     void rotateColumns(int first, int last, bool toTheRight);
 
     // Table area (visualquerytables.cpp, visualqueryarrange.cpp).
-    class LoadingScope;
+    class BusyScope;
     void wireTableArea();
     void wireBox(int index);
     // The first payload of the format that is no stored object.

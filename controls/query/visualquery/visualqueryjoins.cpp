@@ -318,7 +318,7 @@ void VisualQuery::wireJoinCommands()
 void VisualQuery::mnuTableDefinitionPaste_Click()
 {
     guarded(source, "mnuTableDefinitionPaste_Click", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
         // The copied rows stay: the same row may be joined again.
         const auto column = std::dynamic_pointer_cast<TessaryMan::VIQColumn>(firstPayload(TessaryMan::DBOColumn));
@@ -340,7 +340,7 @@ void VisualQuery::mnuJoinDelete_Click()
 {
     guarded(source, "mnuJoinDelete_Click", [&] {
         std::shared_ptr<Join> join;
-        if (boxLoading_ || !JoinHitTest(join, menuX_, menuY_))
+        if (busy() || !JoinHitTest(join, menuX_, menuY_))
             return;
         RemoveJoin(join->index);
         isDirty_ = true;
@@ -352,7 +352,7 @@ void VisualQuery::mnuJoinShowDefinition_Click()
     const QPointer<VisualQuery> self(this);
     guarded(source, "mnuJoinShowDefinition_Click", [&] {
         std::shared_ptr<Join> join;
-        if (boxLoading_ || !JoinHitTest(join, menuX_, menuY_))
+        if (busy() || !JoinHitTest(join, menuX_, menuY_))
             return;
         const QPointer<frmJoinDefinition> dialog = &frmJoinDefinition::instance(this);
         dialog->setJoinLine(join);

@@ -189,12 +189,4 @@ void VisualQuery::setResultShown(bool shown)
     });
 }
 
-void VisualQuery::closeResult()
-{
-    guarded(source, "closeResult", [&] {
-        resultShown_ = false;
-        resizeControls();
-    });
-}
-
 }  // namespace TessaryQCon

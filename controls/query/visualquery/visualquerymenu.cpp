@@ -100,6 +100,7 @@ void VisualQuery::buildMenu()
     connect(mnuVisualQuery_, &QMenu::aboutToShow, this, [this] { mnuVisualQuery_Click(); });
     wireJoinCommands();
     wireSaving();
+    wireRuns();
 }
 
 void VisualQuery::mnuClippedResultView_Click()

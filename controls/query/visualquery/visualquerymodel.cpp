@@ -316,7 +316,7 @@ void VisualQuery::cleanUpTables()
 void VisualQuery::mnuTablesClear_Click()
 {
     guarded(source, "mnuTablesClear_Click", [&] {
-        if (boxLoading_)
+        if (busy())
             return;
         for (int index = 1; index <= maxTables; ++index) {
             if (!tableFreeList_->isFree(index))

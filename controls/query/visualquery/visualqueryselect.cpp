@@ -62,6 +62,37 @@ QString VisualQuery::columnReference(int c, bool& star) const
     return qualifier + QLatin1Char('.') + (star ? starColumn : quoted(criteria->columnName()));
 }
 
+QString VisualQuery::criteriaText(const QString& andSeparator, const QString& orSeparator) const
+{
+    const PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
+    std::vector<QString> references(gridCols);
+    int lastInUse = 0;
+    for (int c = 1; c < gridCols; ++c) {
+        if (grid.TextMatrix(FieldRow, c).isEmpty())
+            continue;
+        bool star = false;
+        const QString reference = columnReference(c, star);
+        if (!star)
+            references[std::size_t(c)] = reference;
+        lastInUse = c;
+    }
+    // Cells of one row are ANDed, rows are ORed; empty rows do not count.
+    QStringList groups;
+    for (int row = PredicateRow; row < gridRows; ++row) {
+        QStringList conditions;
+        for (int c = 1; c <= lastInUse; ++c) {
+            const QString cell = grid.TextMatrix(row, c);
+            if (references[std::size_t(c)].isEmpty() || cell.isEmpty())
+                continue;
+            conditions << QLatin1Char('(') + withoutOuterBlanks(references[std::size_t(c)] + QLatin1Char(' ') + cell)
+                              + QLatin1Char(')');
+        }
+        if (!conditions.isEmpty())
+            groups << QLatin1Char('(') + conditions.join(andSeparator) + QLatin1Char(')');
+    }
+    return groups.join(orSeparator);
+}
+
 bool VisualQuery::GetTables(QString& tables) const
 {
     return guarded(source, "GetTables", [&] {
@@ -111,17 +142,11 @@ bool VisualQuery::GetSQLFromVisualQuery(QString& sql) const
         const QString itemSeparator = QLatin1Char(',') + crlf + tab;
         QStringList selected;
         QStringList ordered;
-        std::vector<QString> references(gridCols);
-        std::vector<bool> stars(gridCols, false);
-        int lastInUse = 0;
         for (int c = 1; c < gridCols; ++c) {
             if (grid.TextMatrix(FieldRow, c).isEmpty())
                 continue;
             bool star = false;
             const QString reference = columnReference(c, star);
-            references[std::size_t(c)] = reference;
-            stars[std::size_t(c)] = star;
-            lastInUse = c;
             if (grid.TextMatrix(VisibleRow, c) == QLatin1String("Yes")) {
                 const QString synonym = grid.TextMatrix(SynonymRow, c);
                 selected << (!synonym.isEmpty() && !star ? reference + QLatin1Char(' ') + quoted(synonym) : reference);
@@ -134,26 +159,12 @@ bool VisualQuery::GetSQLFromVisualQuery(QString& sql) const
                               : order == QLatin1String("Descending") ? QStringLiteral(" DESC")
                                                                      : QString());
         }
-        // Cells of one row are ANDed, rows are ORed; empty rows do not count.
-        QStringList groups;
-        for (int row = PredicateRow; row < gridRows; ++row) {
-            QStringList conditions;
-            for (int c = 1; c <= lastInUse; ++c) {
-                const QString cell = grid.TextMatrix(row, c);
-                if (references[std::size_t(c)].isEmpty() || stars[std::size_t(c)] || cell.isEmpty())
-                    continue;
-                conditions << QLatin1Char('(') + withoutOuterBlanks(references[std::size_t(c)] + QLatin1Char(' ') + cell)
-                                  + QLatin1Char(')');
-            }
-            if (!conditions.isEmpty())
-                groups << QLatin1Char('(') + conditions.join(crlf + QStringLiteral("AND") + tab + QLatin1Char(' '))
-                              + QLatin1Char(')');
-        }
         if (selected.isEmpty())
             return true;
         QString tables;
         GetTables(tables);
-        const QString criteria = groups.join(crlf + QStringLiteral("OR") + tab);
+        const QString criteria =
+            criteriaText(crlf + QStringLiteral("AND") + tab + QLatin1Char(' '), crlf + QStringLiteral("OR") + tab);
         QString text = QStringLiteral("SELECT") + tab + selected.join(itemSeparator) + crlf + QStringLiteral("FROM")
                        + tab + tables;
         if (!criteria.isEmpty() && !joins.isEmpty())

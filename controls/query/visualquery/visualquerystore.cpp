@@ -276,7 +276,7 @@ bool VisualQuery::setVisualQuery(const TessaryMan::StoredFileContent& content)
 {
     const QPointer<VisualQuery> self(this);
     return guarded(source, "setVisualQuery", [&] {
-        if (boxLoading_)
+        if (busy())
             return false;
         // Busy from the first box to the last cell: reading boxes and joins
         // pumps events.
@@ -477,7 +477,7 @@ void VisualQuery::mnuSave_Click()
 {
     guarded(source, "mnuSave_Click", [&] {
         bool saveAs = false;
-        if (!boxLoading_)
+        if (!busy())
             saveVIQObject(saveAs);
     });
 }
@@ -486,7 +486,7 @@ void VisualQuery::mnuCommonSaveAs_Click()
 {
     guarded(source, "mnuCommonSaveAs_Click", [&] {
         bool saveAs = true;
-        if (!boxLoading_)
+        if (!busy())
             saveVIQObject(saveAs);
     });
 }
@@ -495,7 +495,7 @@ void VisualQuery::mnuCommonShowSQL_Click()
 {
     guarded(source, "mnuCommonShowSQL_Click", [&] {
         QString sql;
-        if (boxLoading_ || !GetSQLFromVisualQuery(sql) || sql.isEmpty())
+        if (busy() || !GetSQLFromVisualQuery(sql) || sql.isEmpty())
             return;
         auto content = std::make_shared<TessaryMan::StoredFileContent>();
         content->setSqlData(sql);
@@ -518,8 +518,8 @@ void VisualQuery::queryUnload(int& Cancel, int /*UnloadMode*/)
             Cancel = 1;
             info->setDisconnectCanceled(true);
         };
-        // Boxes being read between events keep the window.
-        if (boxLoading_) {
+        // Boxes being read or a run between events keep the window.
+        if (busy()) {
             keepWindow();
             return;
         }

@@ -8,6 +8,7 @@
 #include "controls/query/results/textdrag.h"
 #include "controls/query/sqldialog/common.h"
 #include "controls/query/sqldialog/directsqlparts.h"
+#include "controls/query/visualquery/busyscope.h"
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/tablecolumns.h"
@@ -31,27 +32,6 @@
 namespace TessaryQCon {
 
 using namespace VisualQueryParts;
-
-// Marks the control busy while it lives; a control that went meanwhile is
-// left alone.
-class VisualQuery::LoadingScope {
-public:
-    explicit LoadingScope(VisualQuery& control) : control_(&control), previous_(control.boxLoading_)
-    {
-        control.boxLoading_ = true;
-    }
-    ~LoadingScope()
-    {
-        if (control_)
-            control_->boxLoading_ = previous_;
-    }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-
-private:
-    QPointer<VisualQuery> control_;
-    bool previous_;
-};
 
 namespace {
 
@@ -91,7 +71,7 @@ void VisualQuery::wireTableArea()
 void VisualQuery::setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject)
 {
     guarded(source, "setDBOTable", [&] {
-        if (boxLoading_ || !aTableObject || aTableObject->format() != TessaryMan::DBOTable || !globalInfo_)
+        if (busy() || !aTableObject || aTableObject->format() != TessaryMan::DBOTable || !globalInfo_)
             return;
         QString owner, name;
         TessaryMan::CvItemType kind = TessaryMan::cmUnknown;
@@ -104,7 +84,7 @@ void VisualQuery::setTable(const QString& owner, const QString& name, std::int32
 {
     const QPointer<VisualQuery> self(this);
     guarded(source, "setTable", [&] {
-        const LoadingScope loading(*this);
+        const BusyScope loading(*this);
         const std::shared_ptr<TessaryDBL::Connection> connection = connection_;
         if (kind == TessaryMan::cmSynonym && Common::isSynonympPublic(connection, owner, name) && self
             && Common::tableExists(connection, name)) {
@@ -148,7 +128,7 @@ bool VisualQuery::loadTableDefinitions(const QString& owner, const QString& name
 {
     const QPointer<VisualQuery> self(this);
     return guarded(source, "loadTableDefinitions", [&] {
-        const LoadingScope loading(*this);
+        const BusyScope loading(*this);
         const int index = loadTableBox();
         if (index == 0)
             return false;
@@ -211,7 +191,7 @@ bool VisualQuery::fraTable_OLEDragOver() const
 void VisualQuery::fraTable_OLEDragDrop(float x, float y)
 {
     guarded(source, "fraTable_OLEDragDrop", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
         const auto payload = std::dynamic_pointer_cast<TessaryMan::TableObject>(firstPayload(TessaryMan::DBOTable));
         const QString text = payload ? payload->objectName() : QString();
@@ -227,9 +207,9 @@ void VisualQuery::mnuTableGet_Click()
 {
     const QPointer<VisualQuery> self(this);
     guarded(source, "mnuTableFrameGetTable_Click", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
-        const LoadingScope loading(*this);
+        const BusyScope loading(*this);
         std::unique_ptr<TableChooser> chooser =
             tableChooserFactory_ ? tableChooserFactory_() : std::make_unique<CatalogTableChooser>();
         chooser->setConnection(connection_);
@@ -252,7 +232,7 @@ void VisualQuery::mnuTablePaste_Click()
 {
     const QPointer<VisualQuery> self(this);
     guarded(source, "mnuTableFramePaste_Click", [&] {
-        if (boxLoading_ || !globalInfo_)
+        if (busy() || !globalInfo_)
             return;
         // The payloads stay: the same tables may be pasted again.
         const std::shared_ptr<TessaryMan::DragObjects> payloads = globalInfo_->dragObjects();
@@ -429,7 +409,7 @@ void VisualQuery::tableStartDrag(int index)
     const QPointer<VisualQuery> self(this);
     guarded(source, "tableStartDrag", [&] {
         const QPointer<TessaryCCon::QTable> box = lstTable_.at(std::size_t(index));
-        if (boxLoading_ || rowDragging_ || !box || !globalInfo_)
+        if (busy() || rowDragging_ || !box || !globalInfo_)
             return;
         dragSourceTable_ = index;
         globalInfo_->clearDragObjects();

@@ -263,6 +263,29 @@ TEST_F(StructuredResultDb, AHostWhereClauseIsFollowedByAnd)
     EXPECT_EQ(flatRows(), 3);
 }
 
+// A level without an owner is a column of a correlation name in the FROM
+// list: its queries name it by that name alone.
+TEST_F(StructuredResultDb, ALevelWithoutOwnerIsNamedByItsCorrelationName)
+{
+    const QString alias = QStringLiteral(R"("Sr""S'ch.Ta""b'le_1")");
+    control->clearResultLevels();
+    control->addResultLevel({}, QStringLiteral("Sr\"S'ch.Ta\"b'le_1"), city, {}, QStringLiteral("Ascending"),
+                            TessaryDBL::brivaneColTypeVarChar);
+    control->addResultItem({}, QStringLiteral("Sr\"S'ch.Ta\"b'le_1"), note, {}, {}, TessaryDBL::brivaneColTypeVarChar);
+    control->setFromList(from + ' ' + alias);
+    bool exists = false;
+    control->execute(exists);
+    ASSERT_TRUE(exists);
+    const QString reference = alias + R"(."Cit""y'")";
+    EXPECT_TRUE(ran("SELECT DISTINCT " + reference + " FROM " + from + ' ' + alias + " ORDER BY " + reference + "  ASC"))
+        << session.protocol.text().toStdString();
+    Node* oneil = childWithText(root(), "O'Neil");
+    ASSERT_TRUE(oneil);
+    click(oneil);
+    EXPECT_EQ(flatRows(), 4);
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
 // Level values are literals in the server's own number format whatever the locale.
 TEST_F(StructuredResultDb, ANumericLevelMatchesUnderACommaLocale)
 {
