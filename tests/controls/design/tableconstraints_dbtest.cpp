@@ -68,8 +68,9 @@ public:
         manager.setProtWindow(&protocol);
     }
     // The table editor as a host makes it, shown in an active window, on a
-    // new definition or on the table altered.
-    TableDefinition& make(const QString& altered = {})
+    // new definition (of names as typed, or upper-cased) or on the table
+    // altered.
+    TableDefinition& make(const QString& altered = {}, bool caseSensitive = true)
     {
         makeEditor(TableDefinition::standardParts());
         control->resize(900, 500);
@@ -78,7 +79,7 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowActive(control.get()));
         if (altered.isEmpty()) {
             control->initializeNewTable();
-            Plinthos::table_setCaseSensitive(def(), 1);
+            Plinthos::table_setCaseSensitive(def(), caseSensitive ? 1 : 0);
         } else {
             control->initializeAlterTable(altered, role, TessaryMan::cmTable);
         }
@@ -357,6 +358,22 @@ TEST_F(TableConstraintsDb, ChecksEnteredInTheRowsAreCreatedAndAlteredAsShown)
     EXPECT_EQ(rows(), altered);
 }
 
+TEST_F(TableConstraintsDb, ATableThatIsNotCaseSensitiveWritesAndShowsItsNamesInUpperCase)
+{
+    make({}, false);
+    newTable(QStringLiteral("lo'w"), {{QStringLiteral("amount"), QStringLiteral("Integer")}}, 1);
+    enterAll({{QStringLiteral("po\"sitive"), QStringLiteral("AMOUNT"), QStringLiteral(">"), false,
+               {Type::SingleValue, LikeOption::None, "0", ""}}});
+    const QStringList entered = rows();
+    EXPECT_EQ(entered, QStringList{"PO\"SITIVE|AMOUNT|>|0|<none>"});
+    control->execute();
+    ASSERT_EQ(messages(), QStringList{created});
+    EXPECT_EQ(catalog(QStringLiteral("LO'W"), "c"), "PO\"SITIVE: CHECK ((\"AMOUNT\" > 0))");
+    make(QStringLiteral("LO'W"));
+    enterTab(1);
+    EXPECT_EQ(rows(), entered);
+}
+
 TEST_F(TableConstraintsDb, AForeignKeyEnteredByItsPopupsIsCreatedAndAdded)
 {
     const QString table = QStringLiteral("Re\"fers'");
@@ -381,4 +398,13 @@ TEST_F(TableConstraintsDb, AForeignKeyEnteredByItsPopupsIsCreatedAndAdded)
     EXPECT_EQ(messages(), QStringList{modified});
     EXPECT_EQ(catalog(QStringLiteral("Ch'ild"), "f"),
               "Ad\"ded': FOREIGN KEY (\"Pa'rent\") REFERENCES \"Tc'62\".\"Pa\"\"rent\"(\"Id\") ON DELETE SET NULL");
+
+    // Altered again, the table shows the key as it was entered.
+    make(QStringLiteral("Ch'ild"));
+    enterTab(2);
+    ASSERT_EQ(keys().rowCount(), 1);
+    EXPECT_EQ(keys().nameBox(0)->text(), QStringLiteral("Ad\"ded'"));
+    EXPECT_EQ(keys().refColumnsBox(0)->text(), QStringLiteral("Pa'rent"));
+    EXPECT_EQ(keys().referenceBox(0)->text(), QStringLiteral("Tc'62.Pa\"rent (Id)"));
+    EXPECT_EQ(keys().onDeleteList(0)->currentText(), QStringLiteral("SET NULL"));
 }
