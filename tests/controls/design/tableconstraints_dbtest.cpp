@@ -374,6 +374,22 @@ TEST_F(TableConstraintsDb, ATableThatIsNotCaseSensitiveWritesAndShowsItsNamesInU
     EXPECT_EQ(rows(), entered);
 }
 
+TEST_F(TableConstraintsDb, TheFirstRowOfAnAlteredTableWithoutChecksAddsOne)
+{
+    make(QStringLiteral("Ch'ild"));
+    enterTab(1);
+    ASSERT_EQ(rows(), QStringList{"||||<none>"});
+    enterAll({{QStringLiteral("Fi'rst"), QStringLiteral("Id"), QStringLiteral(">"), false,
+               {Type::SingleValue, LikeOption::None, "0", ""}}});
+    const QStringList entered = rows();
+    control->execute();
+    EXPECT_EQ(messages(), QStringList{modified});
+    EXPECT_EQ(catalog(QStringLiteral("Ch'ild"), "c"), "Fi'rst: CHECK ((\"Id\" > 0))");
+    make(QStringLiteral("Ch'ild"));
+    enterTab(1);
+    EXPECT_EQ(rows(), entered);
+}
+
 TEST_F(TableConstraintsDb, AForeignKeyEnteredByItsPopupsIsCreatedAndAdded)
 {
     const QString table = QStringLiteral("Re\"fers'");
