@@ -374,7 +374,7 @@ TEST_F(TableConstraintsDb, ATableThatIsNotCaseSensitiveWritesAndShowsItsNamesInU
     EXPECT_EQ(rows(), entered);
 }
 
-TEST_F(TableConstraintsDb, TheFirstRowOfAnAlteredTableWithoutChecksAddsOne)
+TEST_F(TableConstraintsDb, TheFirstRowOfAnAlteredTableWithoutChecksAddsOneAndRemoveDropsIt)
 {
     make(QStringLiteral("Ch'ild"));
     enterTab(1);
@@ -388,6 +388,16 @@ TEST_F(TableConstraintsDb, TheFirstRowOfAnAlteredTableWithoutChecksAddsOne)
     make(QStringLiteral("Ch'ild"));
     enterTab(1);
     EXPECT_EQ(rows(), entered);
+
+    // Removed, the only check leaves an empty row and is dropped.
+    mark(0);
+    prompt.clear();
+    prompt.answer(PromptAnswer::Yes);
+    checks().button(ConstraintDefinitionControl::RemoveConstraint)->click();
+    EXPECT_EQ(rows(), QStringList{"||||<none>"});
+    control->execute();
+    EXPECT_EQ(messages().mid(1), QStringList{modified});
+    EXPECT_EQ(catalog(QStringLiteral("Ch'ild"), "c"), "");
 }
 
 TEST_F(TableConstraintsDb, AForeignKeyEnteredByItsPopupsIsCreatedAndAdded)
