@@ -213,6 +213,19 @@ public:
         }
     }
     void mark(int row) const { checks().row(row).cbMark->setChecked(true); }
+    // The editor's run says `said` and leaves these checks; the table
+    // altered anew shows the rows as they were.
+    void expectRunAndRows(const QString& table, const QString& said, const std::string& checksFound)
+    {
+        const QStringList entered = rows();
+        prompt.clear();
+        control->execute();
+        EXPECT_EQ(messages(), QStringList{said});
+        EXPECT_EQ(catalog(table, "c"), checksFound);
+        make(table);
+        enterTab(1);
+        EXPECT_EQ(rows(), entered);
+    }
 
     // --- the foreign key editor, as a person uses it ---
 
@@ -364,14 +377,8 @@ TEST_F(TableConstraintsDb, ATableThatIsNotCaseSensitiveWritesAndShowsItsNamesInU
     newTable(QStringLiteral("lo'w"), {{QStringLiteral("amount"), QStringLiteral("Integer")}}, 1);
     enterAll({{QStringLiteral("po\"sitive"), QStringLiteral("AMOUNT"), QStringLiteral(">"), false,
                {Type::SingleValue, LikeOption::None, "0", ""}}});
-    const QStringList entered = rows();
-    EXPECT_EQ(entered, QStringList{"PO\"SITIVE|AMOUNT|>|0|<none>"});
-    control->execute();
-    ASSERT_EQ(messages(), QStringList{created});
-    EXPECT_EQ(catalog(QStringLiteral("LO'W"), "c"), "PO\"SITIVE: CHECK ((\"AMOUNT\" > 0))");
-    make(QStringLiteral("LO'W"));
-    enterTab(1);
-    EXPECT_EQ(rows(), entered);
+    EXPECT_EQ(rows(), QStringList{"PO\"SITIVE|AMOUNT|>|0|<none>"});
+    expectRunAndRows(QStringLiteral("LO'W"), created, "PO\"SITIVE: CHECK ((\"AMOUNT\" > 0))");
 }
 
 TEST_F(TableConstraintsDb, TheFirstRowOfAnAlteredTableWithoutChecksAddsOneAndRemoveDropsIt)
@@ -381,13 +388,7 @@ TEST_F(TableConstraintsDb, TheFirstRowOfAnAlteredTableWithoutChecksAddsOneAndRem
     ASSERT_EQ(rows(), QStringList{"||||<none>"});
     enterAll({{QStringLiteral("Fi'rst"), QStringLiteral("Id"), QStringLiteral(">"), false,
                {Type::SingleValue, LikeOption::None, "0", ""}}});
-    const QStringList entered = rows();
-    control->execute();
-    EXPECT_EQ(messages(), QStringList{modified});
-    EXPECT_EQ(catalog(QStringLiteral("Ch'ild"), "c"), "Fi'rst: CHECK ((\"Id\" > 0))");
-    make(QStringLiteral("Ch'ild"));
-    enterTab(1);
-    EXPECT_EQ(rows(), entered);
+    expectRunAndRows(QStringLiteral("Ch'ild"), modified, "Fi'rst: CHECK ((\"Id\" > 0))");
 
     // Removed, the only check leaves an empty row and is dropped.
     mark(0);
