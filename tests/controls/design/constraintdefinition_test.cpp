@@ -2,6 +2,7 @@
 #include "controls/design/table/constraintdefinition.h"
 #include "controls/design/table/constraintexpressionbox.h"
 #include "controls/design/table/tabledefinition.h"
+#include "expressioninput.h"
 #include "management/session/globalinfo.h"
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
@@ -734,18 +735,7 @@ TEST(ConstraintExpressionBox, EntriesAreWrittenIntoCellAndConditionAndReopenWith
         SCOPED_TRACE(each.written);
         editor.openOn(0, each.predicate);
         ASSERT_TRUE(box.isVisible());
-        box.firstText()->setPlainText(each.typed.first);
-        box.secondText()->setPlainText(each.typed.second);
-        box.soundsBox()->setChecked(false);
-        box.escapeBox()->setChecked(false);
-        // Options are clicked, as a person would.
-        QAbstractButton* option = box.typeOption(each.typed.type);
-        if (each.typed.like == LikeOption::Sounds)
-            option = box.soundsBox();
-        if (each.typed.like == LikeOption::Escape)
-            option = box.escapeBox();
-        if (option->isVisible() && !option->isChecked())
-            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+        DesignTest::typeFields(box, each.typed);
         BoxEditor::key(Qt::Key_Return);
         EXPECT_FALSE(box.isVisible());
         EXPECT_TRUE(cell->hasFocus());

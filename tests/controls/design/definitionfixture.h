@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/design/objects/definitioncontrol.h"
+#include "controls/design/table/tabledefinition.h"
 #include "controls/query/formdialog/tablechooser.h"
 #include "controls/query/proberole.h"
 #include "dblayer/connection.h"
@@ -9,6 +10,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -19,7 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace DefinitionTest {
+
+// The texts of the messages asked so far, each "title: text".
+inline QStringList promptTexts(const TessaryUtil::ScopedScriptedPrompt& prompt)
+{
+    QStringList texts;
+    for (const auto& record : prompt.records())
+        texts.append(record.title + QStringLiteral(": ") + record.text);
+    return texts;
+}
 
 // What a host window sees of a definition control: how often it was asked to
 // close, and the contents handed to SQL Dialogs.
@@ -149,14 +162,7 @@ protected:
         recorder.attach(control);
     }
 
-    // The texts of the messages asked so far, each "title: text".
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto& record : prompt.records())
-            texts.append(record.title + QStringLiteral(": ") + record.text);
-        return texts;
-    }
+    QStringList messages() const { return promptTexts(prompt); }
 
     const QueryTest::ProbeRole probe{role, QStringLiteral("probe")};
     TessaryDBL::Connections manager;
@@ -165,6 +171,48 @@ protected:
     std::shared_ptr<TessaryMan::GlobalInfo> info = std::make_shared<TessaryMan::GlobalInfo>();
     RecordingHost recorder;
     TessaryUtil::ScopedScriptedPrompt prompt;
+};
+
+// The table editor as a host makes it, signed in as a login of the test's
+// own with auto commit off; the test's SetUp creates the login and signs in.
+class TableEditorDb : public ::testing::Test {
+public:
+    explicit TableEditorDb(const QString& role) : probe{role, QStringLiteral("probe")} {}
+
+    void TearDown() override
+    {
+        control.reset();
+        connection.reset();
+        manager.disconnect();
+        probe.drop();
+    }
+
+    // A new editor of these parts, on a connection of its own, in place of
+    // the former one (which disconnects its connection).
+    TessaryCDCon::TableDefinition& makeEditor(TessaryCDCon::TableDefinition::Parts parts)
+    {
+        info->userProfile()->setIdentifiersCaseSensitiv(true);
+        control.reset();
+        EXPECT_TRUE(manager.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOff,
+                                          connection));
+        // Database errors are shown as messages while nobody sees the protocol.
+        protocol.hide();
+        control = std::make_unique<TessaryCDCon::TableDefinition>(std::move(parts));
+        control->setGlobalInfo(info);
+        control->setConnection(connection);
+        control->setCallingWindow(control.get());
+        return *control;
+    }
+    std::int32_t def() const { return control->tableDef(); }
+    QStringList messages() const { return promptTexts(prompt); }
+
+    const QueryTest::ProbeRole probe;
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    TessaryDBL::Connections manager;
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    std::shared_ptr<TessaryDBL::Connection> connection;
+    std::shared_ptr<TessaryMan::GlobalInfo> info = std::make_shared<TessaryMan::GlobalInfo>();
+    std::unique_ptr<TessaryCDCon::TableDefinition> control;
 };
 
 }  // namespace DefinitionTest

@@ -5,7 +5,6 @@
 #include "dblayer/dbfixture.h"
 #include "definitionfixture.h"
 #include "fakeeditors.h"
-#include "management/session/userprofile.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "platform/plinthos/plinthos.h"
 
@@ -33,9 +32,11 @@ const QString incompleteLines =
 // table steers an event trigger that fires only for that login: "comment"
 // refuses COMMENT statements, "commit" makes a CREATE TABLE queue a row whose
 // deferred constraint trigger refuses the COMMIT.
-class TableRunDb : public ::testing::Test {
+class TableRunDb : public DefinitionTest::TableEditorDb {
 public:
     static inline const QString role = QStringLiteral("D60RUN");
+
+    TableRunDb() : TableEditorDb(role) {}
 
     void SetUp() override
     {
@@ -64,11 +65,8 @@ public:
     }
     void TearDown() override
     {
-        control.reset();
-        connection.reset();
-        manager.disconnect();
         dropTrigger();
-        probe.drop();
+        TableEditorDb::TearDown();
     }
     // The function stays: the trigger fires in every test program on the
     // cluster, and a backend may still call it just after the trigger went.
@@ -81,18 +79,7 @@ public:
     // ones, on a new definition.
     TableDefinition& make(bool recording = false)
     {
-        info->userProfile()->setIdentifiersCaseSensitiv(true);
-        // The editor a new one replaces disconnects its connection.
-        control.reset();
-        EXPECT_TRUE(manager.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOff,
-                                          connection));
-        // Database errors are shown as messages while nobody sees the protocol.
-        protocol.hide();
-        control = std::make_unique<TableDefinition>(recording ? DesignTest::recordingParts(log)
-                                                              : TableDefinition::standardParts());
-        control->setGlobalInfo(info);
-        control->setConnection(connection);
-        control->setCallingWindow(control.get());
+        makeEditor(recording ? DesignTest::recordingParts(log) : TableDefinition::standardParts());
         QObject::connect(control.get(), &TableDefinition::CloseMe, [this] { ++closeRequests; });
         QObject::connect(control.get(), &TableDefinition::ShowSQLInDirectSQL,
                          [this](std::shared_ptr<TessaryMan::StoredFileContent> content) { exported.append(content); });
@@ -100,7 +87,6 @@ public:
         Plinthos::table_setCaseSensitive(def(), 1);
         return *control;
     }
-    std::int32_t def() const { return control->tableDef(); }
     void name(const QString& table)
     {
         control->tablenameBox()->setText(table);
@@ -124,13 +110,6 @@ public:
         Plinthos::condition_setExpression(d, expression);
         Plinthos::condition_setLogOperator(d, QStringLiteral("<none>"));
     }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto& record : prompt.records())
-            texts.append(record.title + QStringLiteral(": ") + record.text);
-        return texts;
-    }
     static QString tables(const QString& like = QStringLiteral("%"))
     {
         return TessaryTest::adminSql(QStringLiteral("SELECT string_agg(tablename, ',' ORDER BY tablename COLLATE \"C\") FROM "
@@ -143,14 +122,7 @@ public:
     }
     static void switchesOff() { TessaryTest::adminSql(QStringLiteral("DELETE FROM \"D60RUN\".switches")); }
 
-    const QueryTest::ProbeRole probe{role, QStringLiteral("probe")};
-    TessaryUtil::ScopedScriptedPrompt prompt;
-    TessaryDBL::Connections manager;
-    PlatformSqlEditor::TessaryDSQLInput protocol;
-    std::shared_ptr<TessaryDBL::Connection> connection;
-    std::shared_ptr<TessaryMan::GlobalInfo> info = std::make_shared<TessaryMan::GlobalInfo>();
     DesignTest::EditorLog log;
-    std::unique_ptr<TableDefinition> control;
     int closeRequests = 0;
     QList<std::shared_ptr<TessaryMan::StoredFileContent>> exported;
 };
