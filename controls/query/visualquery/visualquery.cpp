@@ -62,6 +62,7 @@ VisualQuery::VisualQuery(QWidget* parent) : TwipsWidget(parent)
         gridDivider_ = height / 4;
         buildMenu();
         wireTableArea();
+        wireGrid();
     });
 }
 
