@@ -6,6 +6,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -412,6 +413,52 @@ TEST_F(Grid, GroupingFollowsTheGroupCellsAfterEveryChange)
     EXPECT_TRUE(vq.isGrouped());
     vq.mnuTablesClear_Click();
     EXPECT_FALSE(vq.isGrouped());
+
+    // Reading a stored design.
+    box = design.box("O", "T");
+    columns({"A"});
+    design.cell(Group, 1, "Yes");
+    TessaryMan::StoredFileContent content;
+    ASSERT_TRUE(vq.GetVisualQuery(content));
+    vq.mnuTablesClear_Click();
+    vq.setVisualQuery(content);
+    EXPECT_TRUE(vq.isGrouped());
+}
+
+// Columns read for a new box while a drop or a paste arrives.
+class ReadingColumns : public ColumnsWithALong {
+public:
+    std::function<void()> meanwhile;
+    TessaryQCon::CatalogColumns columnsOf(const QString& owner, const QString& table, std::int32_t kind) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return ColumnsWithALong::columnsOf(owner, table, kind);
+    }
+};
+
+TEST_F(Grid, ColumnsArriveNotWhileABoxIsLoading)
+{
+    columns({"A"});
+    const auto source = std::make_shared<ReadingColumns>();
+    vq.setTableColumnSource(source);
+    const struct {
+        const char* arrival;
+        std::function<void()> arrive;
+    } cases[] = {
+        {"a drop", [&] { drop(1); }},
+        {"Ctrl+V", [&] { key(Qt::Key_V, Qt::ControlModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrival);
+        payloads({"B"});
+        vq.setIsDirty(false);
+        source->meanwhile = c.arrive;
+        design.box("O", "U");
+        source->meanwhile = nullptr;
+        EXPECT_EQ(fields(2), QStringList({"O.T.A", ""}));
+        EXPECT_EQ(info->dragObjects()->count(), 1);
+    }
 }
 
 }  // namespace
