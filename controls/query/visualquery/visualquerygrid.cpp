@@ -175,7 +175,10 @@ void VisualQuery::showEditor(QWidget* editor, double height)
 
 void VisualQuery::editorKey(QWidget* editor, int keyCode)
 {
-    guarded(source, editor == txtValue_ ? "txtValue_KeyDown" : "cobValue_KeyDown", [&] {
+    const char* procedure = editor == txtValue_   ? "txtValue_KeyDown"
+                            : editor == cobYesNo_ ? "cobYesNo_KeyDown"
+                                                  : "cobSortOrder_KeyDown";
+    guarded(source, procedure, [&] {
         if (editRow_ == -1)
             return;
         if (editor != txtValue_) {
@@ -217,6 +220,11 @@ void VisualQuery::makeGetValueFieldsInvisible()
                 isDirty_ = true;
         }
         hideEditors();
+        // The selection shows only as the thicker line: it ends here too.
+        if (selectedJoin_) {
+            selectedJoin_.reset();
+            fraTable_->update();
+        }
     });
 }
 

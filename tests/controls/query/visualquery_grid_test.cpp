@@ -346,7 +346,7 @@ TEST_F(Grid, DeleteRemovesTheSelectedColumnsFromTheirFirst)
         std::function<void()> remove;
     } cases[] = {
         {"the Delete key", [&] { key(Qt::Key_Delete); }},
-        {"Delete Column", [&] { vq.menuItem("mnuColumnDelete")->trigger(); }},
+        {"the menu item Delete Column", [&] { vq.menuItem("mnuColumnDelete")->trigger(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
