@@ -58,6 +58,7 @@ VisualQuery::VisualQuery(QWidget* parent) : TwipsWidget(parent)
         resetDividers();
         buildMenu();
         wireTableArea();
+        wireGrid();
     });
 }
 

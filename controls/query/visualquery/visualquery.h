@@ -155,9 +155,6 @@ public:
     // "Clear &Window": removes every box, its columns and joins, and closes a result.
     void mnuTablesClear_Click();
 
-    // --- members of the parts still to come: they answer empty or false ---
-    void makeGetValueFieldsInvisible() {}
-
     // --- joins ---
     // Joins two rows. The box further left becomes the left side, unless
     // `keepSides` keeps the sides as given (only the drawing then follows the
@@ -493,6 +490,50 @@ private:
     QTimer* tmrState_;
     QMenu* mnuVisualQuery_;
     TwipsPlaces places_;
+
+public:
+    // --- the criteria grid's editing (visualquerygrid.cpp) ---
+    // Writes an open cell editor's value into its cell, free of control
+    // characters (a changed value marks the design modified), and hides the
+    // editors: whatever turns the user elsewhere calls it.
+    void makeGetValueFieldsInvisible();
+    // Inserts the waiting column payloads from the column under the last
+    // popup's point on; they stay for another paste. Refused while busy.
+    void pasteColumns();
+    // The selected rows of the current box become the column payloads and
+    // the clipboard's text; without selected rows both end empty.
+    void copyColumns();
+    // Removes the columns from the grid's current column to the selection's
+    // other end; the first of them becomes the current column.
+    void removeSelectedColumns();
+    // The focus goes to the current box when it is not scrolled out to the
+    // top or the left, else to the first box fully in view, else to the grid.
+    void setFocusBack();
+    // The cell whose editor is open; -1, -1 while none is.
+    int editRow() const { return editRow_; }
+    int editCol() const { return editCol_; }
+
+private:
+    void wireGrid();
+    void sprColumn_MouseDown(int button, float x, float y);
+    void sprColumn_KeyDown(int& keyCode, int shift);
+    // Column payloads dropped at x, y (twips of the grid); they are used up.
+    void sprColumn_DragDrop(float x, float y);
+    // Every column payload into the grid, one column after the other from `first` on.
+    void insertColumnPayloads(int first);
+    void GetTextValue(const QString& text);
+    void GetYesNo(const QString& text);
+    void GetSortOrder(const QString& text);
+    void showEditor(QWidget* editor, double height);
+    void editorKey(QWidget* editor, int keyCode);
+    void listChosen(QComboBox* list);
+    // Writes text into the open editor's cell (with that alignment, unless
+    // 0) and closes the editor; whether the cell changed.
+    bool commitEditor(QString text, int alignment);
+    void hideEditors();
+    bool anyColumnGrouped() const;
+    int editRow_ = -1;
+    int editCol_ = -1;
 };
 
 }  // namespace TessaryQCon

@@ -98,6 +98,7 @@ void VisualQuery::cmdHome_Click()
     guarded(source, "cmdHome_Click", [&] {
         vsbTable_->setValue(0);
         hsbTable_->setValue(0);
+        setFocusBack();
     });
 }
 

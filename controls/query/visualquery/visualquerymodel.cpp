@@ -228,6 +228,7 @@ bool VisualQuery::removeColumn(int c)
         sprColumn_->setColWidth(c, sprColumn_->ColWidth(0));
         criteriaColumns_[std::size_t(c)].reset();
         rotateColumns(c, spareColumn, false);
+        isGrouped_ = anyColumnGrouped();
         return true;
     }, false);
 }
@@ -261,6 +262,7 @@ bool VisualQuery::RemoveTable(int index)
         }
         tableFreeList_->freeIndex(index);
         OrganizeTables();
+        setFocusBack();
         return true;
     }, false);
 }

@@ -281,11 +281,12 @@ bool VisualQuery::setVisualQuery(const TessaryMan::StoredFileContent& content)
         // Busy from the first box to the last cell: reading boxes and joins
         // pumps events.
         boxLoading_ = true;
-        isGrouped_ = false;
         const bool read = readTables(content.tableData()) && self && readJoins(content.joinData()) && self
                           && readGrid(content.viewData());
-        if (self)
+        if (self) {
             boxLoading_ = false;
+            isGrouped_ = anyColumnGrouped();
+        }
         return read;
     }, false);
 }
@@ -418,8 +419,6 @@ bool VisualQuery::readCell(int row, int c, const QString& field)
     case VisibleRow:
     case GroupRow:
         text = field == QLatin1String("1") ? QStringLiteral("Yes") : QStringLiteral("No");
-        if (row == GroupRow && field == QLatin1String("1"))
-            isGrouped_ = true;
         break;
     case OrderRow:
         if (field == QLatin1String("1"))

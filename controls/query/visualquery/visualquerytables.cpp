@@ -303,6 +303,7 @@ void VisualQuery::wireBox(int index)
                 isDirty_ = true;
         });
     });
+    connect(box, &TessaryCCon::QTable::ColumnCopy, this, [this](TessaryCCon::Column*) { copyColumns(); });
     connect(box, &TessaryCCon::QTable::ColumnMouseMove, this,
             [this, index](TessaryCCon::Column*, qint16 button, qint16) {
                 if (button == leftButton)
