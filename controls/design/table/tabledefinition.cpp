@@ -1,5 +1,6 @@
 #include "controls/design/table/tabledefinition.h"
 
+#include "controls/common/menuitem.h"
 #include "controls/design/common.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -172,22 +172,7 @@ void TableDefinition::watch(QWidget* widget, bool dropTarget)
 
 QAction* TableDefinition::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    QAction* item = mnuTable_->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    if (key.isEmpty())
-        return item;
-    // The menu shows the key; the control's own shortcut acts on it, only
-    // while the focus is inside the control, after the menu's rules.
-    item->setShortcut(key);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, item] {
-        checkMenus();
-        if (item->isEnabled() && mnuTable_->menuAction()->isEnabled())
-            item->trigger();
-    });
-    return item;
+    return TessaryCCon::addMenuItem(mnuTable_, this, name, caption, key, [this] { checkMenus(); });
 }
 
 void TableDefinition::buildMenu()

@@ -1,6 +1,7 @@
 #include "controls/query/sqldialog/directsql.h"
 
 #include "controls/common/autosuppose.h"
+#include "controls/common/menuitem.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/common.h"
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -227,22 +227,7 @@ QList<ResultGrid*> DirectSQL::ctlResult() const
 
 QAction* DirectSQL::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    QAction* item = mnuDirectSQL_->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    if (key.isEmpty())
-        return item;
-    // The menu shows the key; the control's own shortcut acts on it, only
-    // while the focus is inside the control, after the menu's enabling rules.
-    item->setShortcut(key);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, item] {
-        checkMenus();
-        if (item->isVisible() && item->isEnabled())
-            item->trigger();
-    });
-    return item;
+    return TessaryCCon::addMenuItem(mnuDirectSQL_, this, name, caption, key, [this] { checkMenus(); });
 }
 
 void DirectSQL::buildMenu()
