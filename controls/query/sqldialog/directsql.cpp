@@ -153,6 +153,23 @@ void DirectSQL::buildLists()
     lstAutoCommit_ = makeList("lstAutoCommit", tr("Auto Commit Mode"), Common::initAutoCommitListBox);
     lstSQLMode_ = makeList("lstSQLMode", tr("SQL Mode"), Common::initSQLModeListBox);
     lstIsoLevel_ = makeList("lstIsoLevel", tr("Isolation Level"), Common::initIsoLevelListBox);
+
+    // A panel is at least as wide as its list's longest entry; the panels
+    // right of it move along.
+    for (const auto& [list, key] : listPanels()) {
+        Panel& under = panel(QLatin1String(key));
+        under.width = std::max(under.width, double(TessaryUtil::Twips::fromPixelsX(list->sizeHint().width())));
+    }
+    double left = 0;
+    for (Panel& each : panels_) {
+        each.left = left;
+        left += each.width;
+    }
+}
+
+std::array<std::pair<QComboBox*, const char*>, 3> DirectSQL::listPanels() const
+{
+    return {{{lstAutoCommit_, "Autocommit"}, {lstSQLMode_, "SQLMode"}, {lstIsoLevel_, "Isolationlevel"}}};
 }
 
 void DirectSQL::buildResultsArea()
