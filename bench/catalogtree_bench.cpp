@@ -14,6 +14,8 @@
 // the mean Continue of the shown tree with that of the hidden one:
 //   catalog first batch: scale ratio <big/small> ms <big> peak MB <peak resident size>
 //     continue ratio <shown/hidden>
+#include "fastest.h"
+
 #include "controls/catalogview/catalogview.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -28,7 +30,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -184,17 +185,9 @@ void ContinueInHiddenTree(benchmark::State& state)
         state.SetIterationTime(tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches) / 1000.0);
 }
 
-double fastest(const std::function<double()>& measure)
-{
-    double best = 1e300;
-    for (int i = 0; i < 5; ++i)
-        best = std::min(best, measure());
-    return best;
-}
-
 double fastestOpening(const char* schemaVariable)
 {
-    return fastest([schema = env(schemaVariable)] { return tree().openOwner(schema); });
+    return BenchSupport::fastestOf(5, [schema = env(schemaVariable)] { return tree().openOwner(schema); });
 }
 
 }  // namespace
@@ -214,7 +207,7 @@ int main(int argc, char** argv)
     theTree = &session;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double owners = fastest([] { return tree().listOwners(); });
+    const double owners = BenchSupport::fastestOf(5, [] { return tree().listOwners(); });
     const double big = fastestOpening("TESSARY_BENCH_SCHEMA");
     const double small = fastestOpening("TESSARY_BENCH_SMALL_SCHEMA");
     const double shown = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), true, continueBatches);

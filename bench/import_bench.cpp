@@ -9,6 +9,7 @@
 // Only the fetched rows are held, so the peak stays far below what all rows
 // would take.
 #include "benchsession.h"
+#include "fastest.h"
 #include "controls/design/table/frmimporttabledefinition.h"
 #include "controls/query/results/resultgrid.h"
 #include "management/session/globalinfo.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -90,9 +90,7 @@ double fastest(int columns)
 {
     GroupSession session(groupName(columns));
     round(session, columns);  // warms the connection and the catalog caches
-    double best = round(session, columns);
-    for (int i = 1; i < 3; ++i)
-        best = std::min(best, round(session, columns));
+    const double best = BenchSupport::fastestOf(3, [&] { return round(session, columns); });
     std::printf("%d columns: %.1f ms\n", columns, best);
     return best;
 }

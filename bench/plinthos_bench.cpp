@@ -6,13 +6,13 @@
 // PGPASSWORD, PGDATABASE). The last line printed is
 //   plinthos: ms <t(1600)> scale ratio <(t(1600)/1600)/(t(160)/160)> peak MB <n>
 #include "benchsession.h"
+#include "fastest.h"
 #include "platform/plinthos/plinthos.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -76,9 +76,7 @@ double round(Session& session, int columns)
 
 double fastest(Session& session, int columns)
 {
-    double best = round(session, columns);
-    for (int i = 1; i < 3; ++i)
-        best = std::min(best, round(session, columns));
+    const double best = BenchSupport::fastestOf(3, [&] { return round(session, columns); });
     std::printf("%d columns: %.1f ms\n", columns, best);
     return best;
 }

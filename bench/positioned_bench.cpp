@@ -9,13 +9,14 @@
 //    prepared, the result closed, the UPDATE executed; fastest of 5.
 // The last line printed is
 //   positioned: open scale ratio <t(10M)/t(100)> update ms <t> peak MB <n>
+#include "fastest.h"
+
 #include "platform/gantrix/connectstringbuilder.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,13 +107,11 @@ private:
 
 double fastestOf5(const std::function<void()>& work)
 {
-    double best = 1e300;
-    for (int i = 0; i < 5; ++i) {
+    return BenchSupport::fastestOf(5, [&] {
         const auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
 }
 
 double openAndRead(Session& session, const QString& table)
@@ -129,8 +128,8 @@ double openAndRead(Session& session, const QString& table)
 double positionedUpdate(Session& session, const QString& table)
 {
     SQLHSTMT change = session.statement();
-    double best = 1e300;
-    for (int i = 0; i < 5; ++i) {
+    int round = 0;
+    const double best = BenchSupport::fastestOf(5, [&] {
         SQLHSTMT result = session.open(table);
         const auto start = std::chrono::steady_clock::now();
         SQLULEN fetched = 0;
@@ -141,12 +140,12 @@ double positionedUpdate(Session& session, const QString& table)
         SQLSMALLINT length = 0;
         check(D::SQLGetCursorNameW(result, name, 128, &length), "cursor name");
         std::u16string text = D::toWide(QStringLiteral("UPDATE %1 SET v = 'changed %2' WHERE CURRENT OF %3")
-                                            .arg(table).arg(i).arg(D::fromWide(name, length)));
+                                            .arg(table).arg(round++).arg(D::fromWide(name, length)));
         check(D::SQLPrepareW(change, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())), "prepare");
         D::SQLFreeHandle(SQL_HANDLE_STMT, result);
         check(D::SQLExecute(change), "positioned update");
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
     D::SQLFreeHandle(SQL_HANDLE_STMT, change);
     return best;
 }

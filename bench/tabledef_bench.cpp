@@ -5,6 +5,7 @@
 // hands its parameters over in the environment. The last line printed is
 //   tabledef load 1600 columns: ms <t(1600)> scale ratio <t(1600)/t(160)> peak MB <n>
 #include "benchsession.h"
+#include "fastest.h"
 #include "controls/design/table/tabledefinition.h"
 #include "management/session/globalinfo.h"
 #include "platform/plinthos/plinthos.h"
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -75,9 +75,7 @@ double round(Session& session, const std::shared_ptr<TessaryMan::GlobalInfo>& in
 
 double fastest(Session& session, const std::shared_ptr<TessaryMan::GlobalInfo>& info, int columns)
 {
-    double best = round(session, info, columns);
-    for (int i = 1; i < 3; ++i)
-        best = std::min(best, round(session, info, columns));
+    const double best = BenchSupport::fastestOf(3, [&] { return round(session, info, columns); });
     std::printf("%d columns: %.1f ms\n", columns, best);
     return best;
 }

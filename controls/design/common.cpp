@@ -201,6 +201,9 @@ bool runInOneTransaction(TessaryMan::BreakStatement& runner,
     runner.setConnection(held);
     runner.setResultMode(0);
     runner.setCallingWindow(callingWindow);
+    // A closed connection reports no error of its own: the user is told here.
+    if (runner.refuseWithoutConnection())
+        return false;
     bool done = true;
     for (const QString& statement : statements) {
         done = runAsWritten(runner, statement);

@@ -99,8 +99,8 @@ private:
 // connection (result mode 0, SQL mode 1, the calling window), then COMMIT. At
 // the first failure, COMMIT included, the connection's error is shown and
 // ROLLBACK runs. The connection counts busy meanwhile. When `owner` is gone
-// after a statement nothing more runs: its window's disconnect rolls back.
-// True when committed.
+// after a statement nothing more runs: its window's disconnect rolls back. A
+// closed connection runs nothing and tells the user so. True when committed.
 bool runInOneTransaction(TessaryMan::BreakStatement& runner,
                          const std::shared_ptr<TessaryDBL::Connection>& connection, QWidget* callingWindow,
                          const QStringList& statements, QObject* owner);

@@ -294,15 +294,21 @@ bool BreakStatement::runCurrent(const QString& statement, std::shared_ptr<Tessar
     return true;
 }
 
+bool BreakStatement::refuseWithoutConnection() const
+{
+    if (connection_ && connection_->hDbc() != SQL_NULL_HDBC)
+        return false;
+    TessaryUtil::messageBox(noConnection);
+    return true;
+}
+
 bool BreakStatement::executeStatements(Results& results, int emSQLMode)
 {
     return guarded(
         source, "executeStatements",
         [&] {
-            if (!connection_ || connection_->hDbc() == SQL_NULL_HDBC) {
-                TessaryUtil::messageBox(noConnection);
+            if (refuseWithoutConnection())
                 return false;
-            }
             if (isAskingParameters(connection_.get()))
                 return false;
             bool success = true;

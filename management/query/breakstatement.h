@@ -76,6 +76,9 @@ public:
     // failed. A statement cancelled by the user ends the run, `results` then
     // stays as it was.
     bool executeStatements(Results& results, int emSQLMode);
+    // Whether the runner has an open connection; without one the user is
+    // told so and nothing runs.
+    bool refuseWithoutConnection() const;
 
     // Replaces every [name] with the answer of an input box; knows no
     // literals.

@@ -1,5 +1,6 @@
 #include "controls/design/objects/definitioncontrol.h"
 
+#include "controls/common/menuitem.h"
 #include "controls/design/common.h"
 #include "controls/design/objects/placement.h"
 #include "controls/design/reporter.h"
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QShortcut>
 
 namespace TessaryCDCon {
 
@@ -218,22 +218,7 @@ void DefinitionControl::buildMenu(const char* name, const QString& caption)
 
 QAction* DefinitionControl::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    QAction* item = menu_->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    if (key.isEmpty())
-        return item;
-    // The menu shows the key; the control's own shortcut acts on it while
-    // the focus is inside the control.
-    item->setShortcut(key);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, item] {
-        checkMenus();
-        if (item->isEnabled())
-            item->trigger();
-    });
-    return item;
+    return TessaryCCon::addMenuItem(menu_, this, name, caption, key, [this] { checkMenus(); });
 }
 
 void DefinitionControl::buildTableMenu(const char* name, const QString& caption, const char* createName,

@@ -71,7 +71,7 @@ bool QueryTemplate::setFromSQL(std::int32_t tableDef, const std::shared_ptr<Tess
                      QStringLiteral("Query Template"));
                 return false;
             }
-            query = first;
+            query = withoutClosingSemicolon(first);
         }
         return addColumns(tableDef, connection, query);
     }, false);
@@ -87,6 +87,14 @@ bool QueryTemplate::holdsSecondStatement(const QString& statement)
             return true;
     }
     return false;
+}
+
+QString QueryTemplate::withoutClosingSemicolon(const QString& statement)
+{
+    const std::optional<SqlDialect::TokenList> tokens = SqlDialect::TokenList::lex(statement);
+    if (!tokens || tokens->size() == 0 || !tokens->isPunct(tokens->size() - 1, u';'))
+        return statement;
+    return statement.left((*tokens)[tokens->size() - 1].start).trimmed();
 }
 
 bool QueryTemplate::addColumns(std::int32_t tableDef, const std::shared_ptr<TessaryDBL::Connection>& connection,

@@ -19,13 +19,16 @@ public:
     // (statements split at lines beginning with "//" or "--"), which must be
     // one SELECT. False after saying why; the definition is then empty or
     // holds the columns described so far. `query` gets the trimmed first
-    // statement once it is taken.
+    // statement, without the ";" that may close it, once it is taken.
     static bool setFromSQL(std::int32_t tableDef, const std::shared_ptr<TessaryDBL::Connection>& connection,
                            const QString& text, QString& query);
 
 private:
     // A ";" outside literals, quoted names and comments with more after it.
     static bool holdsSecondStatement(const QString& statement);
+    // The statement without a closing ";" and what follows it: the query
+    // goes behind CREATE TABLE ... AS, where a ";" would end the statement.
+    static QString withoutClosingSemicolon(const QString& statement);
     // Adds the described columns; false after saying why.
     static bool addColumns(std::int32_t tableDef, const std::shared_ptr<TessaryDBL::Connection>& connection,
                            const QString& query);

@@ -1,5 +1,6 @@
 #include "controls/design/table/tabledefinition.h"
 
+#include "controls/common/menuitem.h"
 #include "controls/design/common.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -53,6 +53,8 @@ constexpr double frameHeight = 1050;
 constexpr double boxTop = 240;
 constexpr double boxHeight = 315;
 constexpr double nameLeft = 1320;
+constexpr double captionLeft = 150;
+constexpr double captionGap = 75;
 constexpr double tabsTop = 1320;
 constexpr double pageTop = 500;
 
@@ -133,10 +135,10 @@ void TableDefinition::buildForm()
     tabTableProperties_->setObjectName(QStringLiteral("tabTableProperties"));
 
     place(fraFrame_, layout_.frameLeft, frameTop, layout_.frameWidth, frameHeight);
-    place(lblTablename_, 150, 255, 975, 255);
+    place(lblTablename_, captionLeft, 255, nameLeft - captionLeft - captionGap, 255);
     place(txtTablename_, nameLeft, boxTop, layout_.nameWidth, boxHeight);
     place(cmbSchema_, layout_.schemaLeft, layout_.schemaTop, layout_.schemaWidth, boxHeight);
-    place(lblTemplateLabel_, 150, 700, 1095, 255);
+    place(lblTemplateLabel_, captionLeft, 700, nameLeft - captionLeft - captionGap, 255);
     place(lblTemplate_, nameLeft, 700, layout_.templateWidth, 255);
     place(tabTableProperties_, layout_.tabsLeft, tabsTop, layout_.tabsWidth, layout_.tabsHeight);
 
@@ -172,22 +174,7 @@ void TableDefinition::watch(QWidget* widget, bool dropTarget)
 
 QAction* TableDefinition::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    QAction* item = mnuTable_->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    if (key.isEmpty())
-        return item;
-    // The menu shows the key; the control's own shortcut acts on it, only
-    // while the focus is inside the control, after the menu's rules.
-    item->setShortcut(key);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, item] {
-        checkMenus();
-        if (item->isEnabled() && mnuTable_->menuAction()->isEnabled())
-            item->trigger();
-    });
-    return item;
+    return TessaryCCon::addMenuItem(mnuTable_, this, name, caption, key, [this] { checkMenus(); });
 }
 
 void TableDefinition::buildMenu()
@@ -645,17 +632,25 @@ void TableDefinition::showEvent(QShowEvent* event)
     });
 }
 
+double TableDefinition::boxesLeft() const
+{
+    const int captions = std::max(lblTablename_->sizeHint().width(), lblTemplateLabel_->sizeHint().width());
+    return std::max(nameLeft, captionLeft + TessaryUtil::Twips::fromPixelsX(captions) + captionGap);
+}
+
 void TableDefinition::resizeControls(double width, double height)
 {
     guarded(source, "resizeControls", [&] {
         Layout next = layout_;
-        if (width != next.laidOutWidth) {
+        const double boxes = boxesLeft();
+        if (width != next.laidOutWidth || boxes != next.boxesLeft) {
+            next.boxesLeft = boxes;
             next.frameLeft = 120;
             next.frameWidth = width - 2 * next.frameLeft;
             next.schemaWidth = std::floor(std::round(next.frameWidth) / 5);
             next.schemaLeft = next.frameWidth - next.schemaWidth - 100;
-            next.nameWidth = next.frameWidth - nameLeft - next.schemaWidth - 150;
-            next.templateWidth = next.frameWidth - nameLeft - 100;
+            next.nameWidth = next.frameWidth - boxes - next.schemaWidth - 150;
+            next.templateWidth = next.frameWidth - boxes - 100;
             next.tabsLeft = 120;
             next.tabsWidth = width - 2 * next.tabsLeft;
             next.editorLeft = 200;
@@ -671,9 +666,12 @@ void TableDefinition::resizeControls(double width, double height)
         }
         layout_ = next;
         place(fraFrame_, layout_.frameLeft, frameTop, layout_.frameWidth, frameHeight);
-        place(txtTablename_, nameLeft, boxTop, layout_.nameWidth, boxHeight);
+        const double captionWidth = layout_.boxesLeft - captionLeft - captionGap;
+        place(lblTablename_, captionLeft, 255, captionWidth, 255);
+        place(lblTemplateLabel_, captionLeft, 700, captionWidth, 255);
+        place(txtTablename_, layout_.boxesLeft, boxTop, layout_.nameWidth, boxHeight);
         place(cmbSchema_, layout_.schemaLeft, layout_.schemaTop, layout_.schemaWidth, boxHeight);
-        place(lblTemplate_, nameLeft, 700, layout_.templateWidth, 255);
+        place(lblTemplate_, layout_.boxesLeft, 700, layout_.templateWidth, 255);
         place(tabTableProperties_, layout_.tabsLeft, tabsTop, layout_.tabsWidth, layout_.tabsHeight);
         // The pages begin below the tab row; the editors keep their place
         // from the tab control's top edge.

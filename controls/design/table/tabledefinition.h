@@ -73,6 +73,8 @@ public:
     struct Layout {
         double frameLeft = 120;
         double frameWidth = 10095;
+        // Where the name box and the template begin: after the captions.
+        double boxesLeft = 1320;
         double schemaLeft = 6720;
         double schemaTop = 240;
         double schemaWidth = 1695;
@@ -245,6 +247,9 @@ private:
     void connectEditors();
     void initializeDefinition();
     void watch(QWidget* widget, bool dropTarget);
+    // The boxes' design place, or further right when a caption's text needs
+    // more room in the current font.
+    double boxesLeft() const;
     // The tab control's mouse release: the menu, or the focus into the
     // chosen page's editor.
     void tabReleased(Qt::MouseButton button);

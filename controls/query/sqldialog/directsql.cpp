@@ -1,6 +1,7 @@
 #include "controls/query/sqldialog/directsql.h"
 
 #include "controls/common/autosuppose.h"
+#include "controls/common/menuitem.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/sqldialog/common.h"
@@ -27,7 +28,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -153,6 +153,23 @@ void DirectSQL::buildLists()
     lstAutoCommit_ = makeList("lstAutoCommit", tr("Auto Commit Mode"), Common::initAutoCommitListBox);
     lstSQLMode_ = makeList("lstSQLMode", tr("SQL Mode"), Common::initSQLModeListBox);
     lstIsoLevel_ = makeList("lstIsoLevel", tr("Isolation Level"), Common::initIsoLevelListBox);
+
+    // A panel is at least as wide as its list's longest entry; the panels
+    // right of it move along.
+    for (const auto& [list, key] : listPanels()) {
+        Panel& under = panel(QLatin1String(key));
+        under.width = std::max(under.width, double(TessaryUtil::Twips::fromPixelsX(list->sizeHint().width())));
+    }
+    double left = 0;
+    for (Panel& each : panels_) {
+        each.left = left;
+        left += each.width;
+    }
+}
+
+std::array<std::pair<QComboBox*, const char*>, 3> DirectSQL::listPanels() const
+{
+    return {{{lstAutoCommit_, "Autocommit"}, {lstSQLMode_, "SQLMode"}, {lstIsoLevel_, "Isolationlevel"}}};
 }
 
 void DirectSQL::buildResultsArea()
@@ -227,22 +244,7 @@ QList<ResultGrid*> DirectSQL::ctlResult() const
 
 QAction* DirectSQL::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    QAction* item = mnuDirectSQL_->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    if (key.isEmpty())
-        return item;
-    // The menu shows the key; the control's own shortcut acts on it, only
-    // while the focus is inside the control, after the menu's enabling rules.
-    item->setShortcut(key);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, item] {
-        checkMenus();
-        if (item->isVisible() && item->isEnabled())
-            item->trigger();
-    });
-    return item;
+    return TessaryCCon::addMenuItem(mnuDirectSQL_, this, name, caption, key, [this] { checkMenus(); });
 }
 
 void DirectSQL::buildMenu()

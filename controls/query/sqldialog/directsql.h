@@ -7,8 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -223,6 +225,8 @@ private:
     void setEditorHeight(double height);
     void placeAt(QWidget* widget, double left, double top, double width, double height);
     Panel& panel(const QString& key);
+    // The connection lists with the keys of the panels they cover.
+    std::array<std::pair<QComboBox*, const char*>, 3> listPanels() const;
     void relayMouse(QWidget* source, QMouseEvent* event);
 
     // Parts.

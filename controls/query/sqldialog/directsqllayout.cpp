@@ -107,9 +107,7 @@ void DirectSQL::resizeControls()
 
         placeAt(frameSQLBox_, 0, 0, W, heightOf(frameSQLBox_));
         placeAt(rtfSQL_, 0, 0, W, heightOf(rtfSQL_));
-        const std::pair<QComboBox*, const char*> lists[] = {
-            {lstAutoCommit_, "Autocommit"}, {lstSQLMode_, "SQLMode"}, {lstIsoLevel_, "Isolationlevel"}};
-        for (const auto& [list, key] : lists) {
+        for (const auto& [list, key] : listPanels()) {
             const Panel& under = panel(QLatin1String(key));
             placeAt(list, under.left, statusTop + pixelsY(3), under.width, heightOf(list));
         }

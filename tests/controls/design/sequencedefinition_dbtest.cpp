@@ -283,4 +283,14 @@ TEST_F(Sequence, TabFollowsTheFormsCycleAndShiftTabFromCycleMeetsTheCacheBox)
     EXPECT_EQ(control.nameBox()->selectedText(), QStringLiteral("ABC"));
 }
 
+TEST_F(Sequence, OnAClosedConnectionNothingRunsAndTheUserIsTold)
+{
+    fill(QStringLiteral("seq_gone"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("100"));
+    connection->disconnect();
+    control.execute();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(": No database connection.")});
+    EXPECT_EQ(recorder.closeRequests, 0);
+    EXPECT_TRUE(stored(role, QStringLiteral("SEQ_GONE")).isEmpty());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,13 +109,19 @@ TEST(TableDefinition, LayoutFollowsWidthAndHeightEachOnItsOwn)
     control.resizeControls(10000, 6465);
     const TableDefinition::Layout& layout = control.layout();
     const std::pair<double, double> widths[] = {
-        {layout.frameWidth, 9760},   {layout.schemaWidth, 1952},   {layout.schemaLeft, 7708},
-        {layout.nameWidth, 6338},    {layout.templateWidth, 8340}, {layout.tabsWidth, 9760},
+        {layout.frameWidth, 9760},
+        {layout.schemaWidth, 1952},
+        {layout.schemaLeft, 7708},
+        // The boxes begin at 1320 or after a caption that needs more room.
+        {layout.nameWidth, 9760 - layout.boxesLeft - 1952 - 150},
+        {layout.templateWidth, 9760 - layout.boxesLeft - 100},
+        {layout.tabsWidth, 9760},
         {layout.editorWidth, 9360},  {layout.tabsHeight, 5015},    {layout.columnEditorHeight, 4165},
         {layout.editorHeight, 4265},
     };
     for (const auto& [value, expected] : widths)
         EXPECT_EQ(value, expected);
+    EXPECT_GE(layout.boxesLeft, 1320);
 
     const QRect name = control.tablenameBox()->geometry();
     const QRect schema = control.schemaBox()->geometry();
@@ -131,6 +138,26 @@ TEST(TableDefinition, LayoutFollowsWidthAndHeightEachOnItsOwn)
     EXPECT_EQ(layout.tabsHeight, 5550);
     EXPECT_EQ(layout.columnEditorHeight, 4700);
     EXPECT_EQ(layout.editorHeight, 4800);
+}
+
+TEST(TableDefinition, TheCaptionsShowTheirWholeTextAndTheBoxesBeginAfterThem)
+{
+    for (const int points : {0, 9, 16}) {
+        Editor editor;
+        TableDefinition& control = editor.control;
+        if (points > 0) {
+            QFont font = control.font();
+            font.setPointSize(points);
+            control.QWidget::setFont(font);
+        }
+        control.resizeControls(10000, 6465);
+        for (const QLabel* caption : {control.nameLabel(), control.templateCaption()}) {
+            EXPECT_GE(caption->width(), caption->sizeHint().width()) << points << caption->text().toStdString();
+            EXPECT_LT(caption->geometry().right(), control.tablenameBox()->x()) << points;
+        }
+        EXPECT_EQ(control.templateLabel()->x(), control.tablenameBox()->x()) << points;
+        EXPECT_LT(control.tablenameBox()->geometry().right(), control.schemaBox()->x()) << points;
+    }
 }
 
 TEST(TableDefinition, CheckMenusByModeReadOnlyAndPayloads)

@@ -250,6 +250,33 @@ TEST_F(TableLoadingDb, AQueryTemplateDescribesItsSelectWithoutRunningIt)
     EXPECT_TRUE(control.tabs()->isTabEnabled(1));
 }
 
+TEST_F(TableLoadingDb, AQueryTemplateClosedByASemicolonCreatesItsTable)
+{
+    struct Case {
+        QString sql;
+        QString table;
+    };
+    const Case cases[] = {
+        {QStringLiteral("SELECT n FROM canary;"), QStringLiteral("FROM_SEMI")},
+        {QStringLiteral("-- stored\nSELECT n, ';'::varchar(1) AS \"se;mi\" FROM canary ;  -- the end\n"),
+         QStringLiteral("FROM_NOTE")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.sql.toStdString());
+        prompt.clear();
+        useTemplate(each.sql);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        EXPECT_FALSE(Plinthos::table_createAs(def()).endsWith(u';'));
+        control.tablenameBox()->setText(each.table);
+        Plinthos::table_setName(def(), each.table);
+        control.execute();
+        EXPECT_EQ(messages(), QStringList({QStringLiteral("Create Table: Table successfully created.")}))
+            << messages().join('\n').toStdString();
+        EXPECT_EQ(TessaryTest::adminSql("SELECT count(*) FROM \"D59LOAD\".\"" + each.table + '"').trimmed(),
+                  QStringLiteral("1"));
+    }
+}
+
 TEST_F(TableLoadingDb, RefusedQueryTemplatesSayWhyAndRunNothing)
 {
     const QString before = canaryState();

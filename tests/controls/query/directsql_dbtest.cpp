@@ -554,7 +554,8 @@ TEST_F(SqlDialog, LayoutFollowsTheHeightOfTheControl)
 
     control->resize(600, 400);
     EXPECT_TRUE(chooser->isVisible());
-    EXPECT_EQ(state->width(), 600 - 3500 / 15 - part("cmdClose")->width());
+    // The state panel takes what is left right of where the isolation level begins.
+    EXPECT_EQ(state->width(), 600 - part("Isolationlevel")->x() - part("cmdClose")->width());
 
     // 240 twips high: only the editor, lists and error label are placed.
     const int stateWidth = state->width();

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -46,6 +47,26 @@ TEST(SqlDialogControl, StartsWithAnEmptyStatementObjectAndCommentMarkers)
     const QStringList texts = {"Auto Commit: On", "SQL Mode:", "Isolation Level:", ""};
     for (int n = 0; n < panels.size(); ++n)
         EXPECT_EQ(control.findChild<QLabel*>(panels[n])->text(), texts[n]) << n;
+}
+
+TEST(SqlDialogControl, TheConnectionListsShowTheirLongestEntryAndKeepToTheirPanels)
+{
+    DirectSQL control;
+    control.resize(800, 600);
+    control.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+    const std::pair<const char*, const char*> lists[] = {
+        {"lstAutoCommit", "Autocommit"}, {"lstSQLMode", "SQLMode"}, {"lstIsoLevel", "Isolationlevel"}};
+    int right = 0;
+    for (const auto& [name, key] : lists) {
+        const auto* list = control.findChild<QComboBox*>(QLatin1String(name));
+        const auto* under = control.findChild<QLabel*>(QLatin1String(key));
+        EXPECT_GE(list->width(), list->sizeHint().width()) << name;
+        EXPECT_EQ(list->width(), under->width()) << name;
+        EXPECT_GE(under->x(), right) << name;
+        right = under->geometry().right() + 1;
+    }
+    EXPECT_GE(control.findChild<QLabel*>(QStringLiteral("ExecutionState"))->x(), right);
 }
 
 TEST(SqlDialogControl, AStoredObjectReplacesTheTextAndAnUnsetOneChangesNothing)

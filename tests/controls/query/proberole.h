@@ -3,6 +3,7 @@
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "support/testconnections.h"
+#include "util/functions.h"
 
 #include <QString>
 
@@ -15,18 +16,18 @@ public:
     ProbeRole(QString name, QString password) : name_(std::move(name)), password_(std::move(password)) {}
 
     const QString& name() const { return name_; }
-    QString quoted() const { return '"' + QString(name_).replace('"', "\"\"") + '"'; }
-    QString literal() const { return '\'' + QString(name_).replace('\'', "''") + '\''; }
+    QString quoted() const { return TessaryUtil::Functions::quoteIdentifier(name_); }
+    QString literal() const { return TessaryUtil::Functions::quoteLiteralForScript(name_); }
 
     // Drops what an earlier run left, then creates the role and its schema.
     void create() const
     {
         drop();
         TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2; "
-                                             "GRANT CONNECT, CREATE ON DATABASE \"%3\" TO %1; "
+                                             "GRANT CONNECT, CREATE ON DATABASE %3 TO %1; "
                                              "CREATE SCHEMA AUTHORIZATION %1;")
-                                  .arg(quoted(), '\'' + QString(password_).replace('\'', "''") + '\'',
-                                       TessaryTest::testDatabase().database));
+                                  .arg(quoted(), TessaryUtil::Functions::quoteLiteralForScript(password_),
+                                       TessaryUtil::Functions::quoteIdentifier(TessaryTest::testDatabase().database)));
     }
 
     // Ends the role's sessions and drops it with everything it owns.
