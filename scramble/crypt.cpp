@@ -1,6 +1,7 @@
 #include "scramble/crypt.h"
 
 #include "scramble/errorreporter.h"
+#include "util/functions.h"
 #include "scramble/scramblesettings.h"
 
 #include <stdexcept>
@@ -136,20 +137,9 @@ qint32 readGroup(const QString& group)
 
 }  // namespace
 
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 QString passwordBuffer(const QString& password)
 {
-    return trimBlanks(password).left(passwordBufferLength).leftJustified(passwordBufferLength, QLatin1Char(' '));
+    return TessaryUtil::Functions::trimBlanks(password).left(passwordBufferLength).leftJustified(passwordBufferLength, QLatin1Char(' '));
 }
 
 bool CryptPW(const QString& buffer, Block& block)
@@ -219,7 +209,7 @@ QString CryptPW2(const QString& password)
 bool DeCryptPW2(QString& text)
 {
     try {
-        text = trimBlanks(unscramble(StringToCrypt(text.left(scrambledLength))));
+        text = TessaryUtil::Functions::trimBlanks(unscramble(StringToCrypt(text.left(scrambledLength))));
         return true;
     } catch (const std::exception& e) {
         reportUnexpectedError(source, QStringLiteral("DeCryptPW"), QString::fromLatin1(e.what()));

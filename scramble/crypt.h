@@ -16,9 +16,6 @@ inline constexpr int scrambledLength = 48;
 // them with source "TessaryCt" and its own name, and returns normally.
 namespace Crypt {
 
-// `text` without leading and trailing blanks (other white space stays).
-QString trimBlanks(const QString& text);
-
 // The password without leading and trailing blanks, blank-padded or cut to 18 characters.
 QString passwordBuffer(const QString& password);
 

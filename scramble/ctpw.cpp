@@ -2,6 +2,7 @@
 
 #include "scramble/crypt.h"
 #include "scramble/errorreporter.h"
+#include "util/functions.h"
 
 #include <exception>
 
@@ -63,7 +64,7 @@ bool CTPW::tessaryDeCt(QString& strDeCt) const
     try {
         QString buffer;
         const bool done = Crypt::DeCryptPW(Crypt::StringToCrypt(strDeCt), buffer) == Crypt::DeCryptResult::Done;
-        strDeCt = done ? Crypt::trimBlanks(buffer) : QString();
+        strDeCt = done ? TessaryUtil::Functions::trimBlanks(buffer) : QString();
         return done;
     } catch (const std::exception& e) {
         reportFailure(unscrambleName, e);

@@ -419,6 +419,17 @@ QString Functions::stripWS(const QString& str)
     });
 }
 
+QString Functions::trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString Functions::simplifyWS(const QString& str)
 {
     return guarded(source, "simplifyWS", [&] {

@@ -108,6 +108,8 @@ public:
     static QString stripWS(const QString& str);
     // Each run of blanks, tabs, CRs and CR LF pairs becomes one blank.
     static QString simplifyWS(const QString& str);
+    // `text` without leading and trailing blanks (tabs and the like stay).
+    static QString trimBlanks(const QString& text);
     static std::uint8_t loByte(std::int16_t nValue);
 
     // --- UTF-8 ---

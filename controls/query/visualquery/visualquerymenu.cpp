@@ -1,6 +1,7 @@
 // The menu "Visual &Query": its items, their enabling rules and the popup.
 #include "controls/query/visualquery/visualquery.h"
 
+#include "controls/common/menuitem.h"
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
 #include "controls/query/visualquery/visualqueryparts.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QShortcut>
 
 namespace TessaryQCon {
 
@@ -48,21 +48,7 @@ QAction* VisualQuery::menuItem(const char* name) const
 
 QAction* VisualQuery::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    QAction* item = mnuVisualQuery_->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    if (key.isEmpty())
-        return item;
-    // The menu shows the key; the control's own shortcut acts on it, only
-    // while the focus is inside the control, as far as the item is enabled.
-    item->setShortcut(key);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    auto* shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [item] {
-        if (item->isEnabled())
-            item->trigger();
-    });
-    return item;
+    return TessaryCCon::addMenuItem(mnuVisualQuery_, this, name, caption, key);
 }
 
 void VisualQuery::buildMenu()

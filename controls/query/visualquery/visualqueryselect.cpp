@@ -29,18 +29,6 @@ QString quoted(const QString& name)
     return TessaryUtil::Functions::quoteIdentifier(name);
 }
 
-// The text without the blanks at either end (tabs and the like stay).
-QString withoutOuterBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 // One side of a join: its reference name when it has one, else owner and table.
 QString joinReference(const QString& owner, const QString& table, const QString& reference, const QString& column)
 {
@@ -84,7 +72,7 @@ QString VisualQuery::criteriaText(const QString& andSeparator, const QString& or
             const QString cell = grid.TextMatrix(row, c);
             if (references[std::size_t(c)].isEmpty() || cell.isEmpty())
                 continue;
-            conditions << QLatin1Char('(') + withoutOuterBlanks(references[std::size_t(c)] + QLatin1Char(' ') + cell)
+            conditions << QLatin1Char('(') + TessaryUtil::Functions::trimBlanks(references[std::size_t(c)] + QLatin1Char(' ') + cell)
                               + QLatin1Char(')');
         }
         if (!conditions.isEmpty())
