@@ -724,10 +724,10 @@ bool FlexGrid::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == main_->viewport() && event->type() == QEvent::Resize)
         placeOverlays();
-    return dropEvent(watched, event) || mouseEvent(watched, event);
+    return dropFilter(watched, event) || mouseEvent(watched, event);
 }
 
-bool FlexGrid::dropEvent(QObject* watched, QEvent* event)
+bool FlexGrid::dropFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (oleDropMode_ != OLEDropManual ||

@@ -215,7 +215,7 @@ private:
     int fixedWidthPixels() const;
     int fixedHeightPixels() const;
     bool mouseEvent(QObject* watched, QEvent* event);
-    bool dropEvent(QObject* watched, QEvent* event);
+    bool dropFilter(QObject* watched, QEvent* event);
     // Raises RowColChange when the current cell is not the one before.
     void reportMove(int oldRow, int oldCol);
 
