@@ -1,4 +1,5 @@
 #include "benchsession.h"
+#include "failfast.h"
 
 #include "dblayer/functions.h"
 
@@ -85,6 +86,7 @@ int runBenchmarks(int argc, char** argv, const char* program, const std::functio
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     QApplication app(argc, argv);
+    failOnAnyQuestion(program);
     benchmark::Initialize(&argc, argv);
     try {
         Session workbench;

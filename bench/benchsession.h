@@ -44,7 +44,7 @@ void createNumberedRows(Session& session, const QString& table, long rows);
 // Runs the registered benchmarks offscreen at 96 dpi on one Session: `setUp`
 // gets the session first, `tearDown` runs before it closes; then prints
 // `lastLine()`. Returns the program's exit code; a failure is told under the
-// program's name.
+// program's name, and any question asked ends the program (failOnAnyQuestion).
 int runBenchmarks(int argc, char** argv, const char* program, const std::function<void(Session&)>& setUp,
                   const std::function<void()>& tearDown, const std::function<std::string()>& lastLine);
 

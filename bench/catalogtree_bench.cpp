@@ -14,6 +14,7 @@
 // the mean Continue of the shown tree with that of the hidden one:
 //   catalog first batch: scale ratio <big/small> ms <big> peak MB <peak resident size>
 //     continue ratio <shown/hidden>
+#include "failfast.h"
 #include "fastest.h"
 
 #include "controls/catalogview/catalogview.h"
@@ -22,7 +23,6 @@
 #include "management/session/globalinfo.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "platform/treeview/treeview.h"
-#include "util/prompt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -201,8 +201,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Any question would stop an unattended run: it is answered with Cancel.
-    TessaryUtil::ScopedScriptedPrompt prompt;
+    BenchSupport::failOnAnyQuestion("catalogtree_bench");
     Tree session;
     theTree = &session;
     benchmark::Initialize(&argc, argv);
@@ -214,9 +213,6 @@ int main(int argc, char** argv)
     const double hidden = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    if (!prompt.records().isEmpty())
-        std::fprintf(stderr, "catalogtree_bench: unexpected question: %s\n",
-                     qPrintable(prompt.records().first().text));
     std::printf("catalog owner list: ms %.1f\n", owners);
     std::printf("catalog continue per batch: shown %.1f ms hidden %.1f ms\n", shown, hidden);
     std::printf("catalog first batch: scale ratio %.1f ms %.1f peak MB %ld continue ratio %.1f\n", big / small, big,

@@ -7,6 +7,7 @@
 // of every row as text. The last line printed is
 //   fetch ratio: <Result time / bare time> peak MB: <peak resident memory>
 #include "benchsession.h"
+#include "failfast.h"
 
 #include "dblayer/column.h"
 #include "dblayer/result.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    BenchSupport::failOnAnyQuestion("fetch_bench");
     benchmark::Initialize(&argc, argv);
     try {
         Session workbench;

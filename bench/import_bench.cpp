@@ -9,6 +9,7 @@
 // Only the fetched rows are held, so the peak stays far below what all rows
 // would take.
 #include "benchsession.h"
+#include "failfast.h"
 #include "fastest.h"
 #include "controls/design/table/frmimporttabledefinition.h"
 #include "controls/query/results/resultgrid.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     QApplication application(argc, argv);
+    BenchSupport::failOnAnyQuestion("import_bench");
     try {
         const double small = fastest(100);
         const double large = fastest(100000);

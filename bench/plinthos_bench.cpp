@@ -6,6 +6,7 @@
 // PGPASSWORD, PGDATABASE). The last line printed is
 //   plinthos: ms <t(1600)> scale ratio <(t(1600)/1600)/(t(160)/160)> peak MB <n>
 #include "benchsession.h"
+#include "failfast.h"
 #include "fastest.h"
 #include "platform/plinthos/plinthos.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    BenchSupport::failOnAnyQuestion("plinthos_bench");
     try {
         Session session;
         round(session, 16);  // warms the connection and the catalog caches

@@ -5,6 +5,7 @@
 // hands its parameters over in the environment. The last line printed is
 //   tabledef load 1600 columns: ms <t(1600)> scale ratio <t(1600)/t(160)> peak MB <n>
 #include "benchsession.h"
+#include "failfast.h"
 #include "fastest.h"
 #include "controls/design/table/tabledefinition.h"
 #include "management/session/globalinfo.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    BenchSupport::failOnAnyQuestion("tabledef_bench");
     try {
         Session session;
         createTable(session, 160);
