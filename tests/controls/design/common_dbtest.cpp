@@ -1,12 +1,12 @@
 #include "controls/design/common.h"
 
 #include "controls/design/table/tabledefinition.h"
-#include "controls/query/proberole.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/dbfixture.h"
 #include "fakeeditors.h"
 #include "platform/plinthos/plinthos.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -59,7 +59,7 @@ protected:
         return texts;
     }
 
-    const QueryTest::ProbeRole probe{QStringLiteral("O'B"), QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{QStringLiteral("O'B"), QStringLiteral("probe")};
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;
     std::shared_ptr<TessaryDBL::Connection> connection;

@@ -3,7 +3,6 @@
 #include "controls/design/objects/definitioncontrol.h"
 #include "controls/design/table/tabledefinition.h"
 #include "controls/query/formdialog/tablechooser.h"
-#include "controls/query/proberole.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/dbfixture.h"
@@ -11,6 +10,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -164,7 +164,7 @@ protected:
 
     QStringList messages() const { return promptTexts(prompt); }
 
-    const QueryTest::ProbeRole probe{role, QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{role, QStringLiteral("probe")};
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;
     std::shared_ptr<TessaryDBL::Connection> connection;
@@ -206,7 +206,7 @@ public:
     std::int32_t def() const { return control->tableDef(); }
     QStringList messages() const { return promptTexts(prompt); }
 
-    const QueryTest::ProbeRole probe;
+    const TessaryTest::ProbeRole probe;
     TessaryUtil::ScopedScriptedPrompt prompt;
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;

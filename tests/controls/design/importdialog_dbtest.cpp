@@ -89,7 +89,7 @@ protected:
     }
     bool refreshed(const char* update) const { return log.calls.contains(QLatin1String(update)); }
 
-    const QueryTest::ProbeRole probe{group, QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{group, QStringLiteral("probe")};
     TessaryUtil::ScopedScriptedPrompt prompt;
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;

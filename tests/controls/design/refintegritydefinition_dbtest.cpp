@@ -2,13 +2,13 @@
 
 #include "controls/design/common.h"
 #include "controls/design/table/tabledefinition.h"
-#include "controls/query/proberole.h"
 #include "dblayer/dbfixture.h"
 #include "dblayer/error.h"
 #include "dblayer/result.h"
 #include "definitionfixture.h"
 #include "management/session/globalinfo.h"
 #include "platform/plinthos/plinthos.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -219,7 +219,7 @@ protected:
             .arg(view, QString(schema).replace('\'', "''"), QString(name).replace('\'', "''"));
     }
 
-    const QueryTest::ProbeRole probe{owner, QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{owner, QStringLiteral("probe")};
     TessaryUtil::ScopedScriptedPrompt prompt;
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;

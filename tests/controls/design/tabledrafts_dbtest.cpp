@@ -178,7 +178,7 @@ protected:
         return cancel;
     }
 
-    const QueryTest::ProbeRole probe{QLatin1String(schema), QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{QLatin1String(schema), QStringLiteral("probe")};
     TessaryUtil::ScopedScriptedPrompt prompt;
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;

@@ -96,7 +96,7 @@ protected:
         return control.menuItem(item)->isEnabled() && control.menu()->menuAction()->isEnabled();
     }
 
-    const QueryTest::ProbeRole probe{QStringLiteral("D59LOAD"), QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{QStringLiteral("D59LOAD"), QStringLiteral("probe")};
     TessaryUtil::ScopedScriptedPrompt prompt;
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;

@@ -102,7 +102,7 @@ RESET ROLE;)SQL"));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&control));
     }
 
-    const QueryTest::ProbeRole probe{role, QStringLiteral("probe")};
+    const TessaryTest::ProbeRole probe{role, QStringLiteral("probe")};
     TessaryDBL::Connections manager;
     PlatformSqlEditor::TessaryDSQLInput protocol;
     std::shared_ptr<TessaryDBL::Connection> connection;

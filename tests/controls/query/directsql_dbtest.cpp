@@ -12,7 +12,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/functions.h"
 #include "util/history.h"
@@ -41,7 +41,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("DSQL'PROBE"), QStringLiteral("probe"));
+const TessaryTest::ProbeRole probe(QStringLiteral("DSQL'PROBE"), QStringLiteral("probe"));
 
 // One SQL Dialog on its own connection of a session of the probe role.
 class SqlDialog : public ::testing::Test {

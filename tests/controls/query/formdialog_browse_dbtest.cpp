@@ -19,7 +19,7 @@
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -45,7 +45,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("QBE'BROWSE"), QStringLiteral("probe"));
+const TessaryTest::ProbeRole probe(QStringLiteral("QBE'BROWSE"), QStringLiteral("probe"));
 const QString table = QStringLiteral("Tab\"le");
 const QString tableSelect = QStringLiteral(R"(SELECT * FROM "Owner"."Tab""le")");
 

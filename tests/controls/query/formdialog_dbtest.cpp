@@ -10,7 +10,7 @@
 #include "dblayer/result.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -226,7 +226,7 @@ TEST_F(FormDialogCatalog, TheScrollBarCoversTheColumnsThatDoNotFit)
 
 TEST_F(FormDialogCatalog, AnExclusiveSessionHidesTheIsolationLevels)
 {
-    const QueryTest::ProbeRole probe(QStringLiteral("QBE'PROBE"), QStringLiteral("probe"));
+    const TessaryTest::ProbeRole probe(QStringLiteral("QBE'PROBE"), QStringLiteral("probe"));
     probe.create();
     TessaryTest::adminSql("INSERT INTO domain.exclusive_users VALUES (" + probe.literal() + ")");
     {

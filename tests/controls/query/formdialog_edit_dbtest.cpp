@@ -14,8 +14,8 @@
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
-#include "proberole.h"
 #include "support/driventimers.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -44,7 +44,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("QBE'EDIT"), QStringLiteral("probe"));
+const TessaryTest::ProbeRole probe(QStringLiteral("QBE'EDIT"), QStringLiteral("probe"));
 const QString changedByAnother = QStringLiteral("Another user changed or deleted the row since it was read");
 
 // An editable Form Dialog on a connection of its own in a session of the

@@ -16,7 +16,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -43,7 +43,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("QBE'STORED"), QStringLiteral("probe"));
+const TessaryTest::ProbeRole probe(QStringLiteral("QBE'STORED"), QStringLiteral("probe"));
 const QString tableSelect = QStringLiteral(R"(SELECT * FROM "StoredOwner"."Tab")");
 const QChar field(1);
 

@@ -12,8 +12,8 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
-#include "proberole.h"
 #include "resultgridprobe.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -29,7 +29,7 @@ using TessaryUtil::PromptIcon;
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("GRID'PROBE"), QStringLiteral("probe"));
+const TessaryTest::ProbeRole probe(QStringLiteral("GRID'PROBE"), QStringLiteral("probe"));
 
 class Refresh : public ::testing::Test {
 protected:

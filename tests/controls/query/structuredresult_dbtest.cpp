@@ -10,8 +10,8 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/treeview/treeview.h"
-#include "proberole.h"
 #include "support/driventimers.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -534,7 +534,7 @@ TEST_F(StructuredResultDb, TheAggregateListNamesAndReloadsTheResult)
 
 TEST_F(StructuredResultDb, ALostConnectionOffersAReconnect)
 {
-    const QueryTest::ProbeRole probe(QStringLiteral("SR'PROBE"), QStringLiteral("probe"));
+    const TessaryTest::ProbeRole probe(QStringLiteral("SR'PROBE"), QStringLiteral("probe"));
     probe.create();
     TessaryTest::adminSql(R"(GRANT USAGE ON SCHEMA "Sr""S'ch" TO )" + probe.quoted() +
                           R"(; GRANT SELECT ON ALL TABLES IN SCHEMA "Sr""S'ch" TO )" + probe.quoted());

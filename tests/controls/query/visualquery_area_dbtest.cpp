@@ -16,7 +16,7 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "platform/treeview/treeview.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -40,7 +40,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace {
 
 const QChar sep(4);
-const QueryTest::ProbeRole probe(QStringLiteral("VQ'AREA"), QStringLiteral("area"));
+const TessaryTest::ProbeRole probe(QStringLiteral("VQ'AREA"), QStringLiteral("area"));
 const QString schema = QStringLiteral("Ar\"e'a;S");
 const QString orders = QStringLiteral("Or\"d'er;s");
 const QString lineNo = QStringLiteral("Li\"ne'No;");

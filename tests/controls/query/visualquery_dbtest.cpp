@@ -16,7 +16,7 @@
 #include "management/session/userprofile.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "platform/treeview/treeview.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -37,7 +37,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("VQ'PROBE"), QStringLiteral("probe"));
+const TessaryTest::ProbeRole probe(QStringLiteral("VQ'PROBE"), QStringLiteral("probe"));
 const QString owner = QStringLiteral("Vq\"Own");
 const QString table = QStringLiteral("Pick\"T");
 
@@ -158,7 +158,7 @@ TEST_F(VisualQueryDb, TheConnectionSetsTheStatusBarAndEndsWithTheControl)
 
 TEST_F(VisualQueryDb, AnExclusiveSessionShowsItsLevelInThePanel)
 {
-    const QueryTest::ProbeRole lone(QStringLiteral("VQ'LONE"), QStringLiteral("lone"));
+    const TessaryTest::ProbeRole lone(QStringLiteral("VQ'LONE"), QStringLiteral("lone"));
     lone.create();
     TessaryTest::adminSql("INSERT INTO domain.exclusive_users VALUES (" + lone.literal() + ")");
     {

@@ -12,7 +12,7 @@
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -33,7 +33,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace {
 
 const QChar sep(4);
-const QueryTest::ProbeRole probe(QStringLiteral("VQ'JOINS"), QStringLiteral("joins"));
+const TessaryTest::ProbeRole probe(QStringLiteral("VQ'JOINS"), QStringLiteral("joins"));
 const QString schema = QStringLiteral("Jo\"in's");
 const QString customer = QStringLiteral("Cu\"st'omer");
 const QString order = QStringLiteral("Or\"der'");

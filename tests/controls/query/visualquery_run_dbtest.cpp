@@ -17,7 +17,7 @@
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "platform/treeview/treeview.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 #include "visualquerydesign.h"
@@ -42,7 +42,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("VQ'RUN"), QStringLiteral("run"));
+const TessaryTest::ProbeRole probe(QStringLiteral("VQ'RUN"), QStringLiteral("run"));
 const QString schema = QStringLiteral("Ru\"n'S");
 const QString people = QStringLiteral("Peo\"ple");
 const QString from = QStringLiteral(R"("Ru""n'S"."Peo""ple")");

@@ -10,7 +10,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
-#include "proberole.h"
+#include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 #include "visualquerydesign.h"
@@ -24,7 +24,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace {
 
-const QueryTest::ProbeRole probe(QStringLiteral("VQ'SQL"), QStringLiteral("sql"));
+const TessaryTest::ProbeRole probe(QStringLiteral("VQ'SQL"), QStringLiteral("sql"));
 const QString schema = QStringLiteral("Sq\"l'S");
 const QString left = QStringLiteral("Le\"ft");
 const QString right = QStringLiteral("Ri'ght");

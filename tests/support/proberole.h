@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace QueryTest {
+namespace TessaryTest {
 
 // A login role of a test's own, with a schema of its own, so the test may end
 // its sessions and refuse its logins without touching any other test.
@@ -63,4 +63,4 @@ private:
     QString password_;
 };
 
-}  // namespace QueryTest
+}  // namespace TessaryTest
