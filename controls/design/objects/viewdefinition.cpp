@@ -106,14 +106,6 @@ ViewDefinition::ViewDefinition(QWidget* parent)
         buildMenuItems();
         aliasLocked_ = false;
         fitCaptions();
-        // A check box widened to its caption pushes the boxes after it right.
-        double right = 0;
-        for (QCheckBox* box : {chkReplace_, chkCheck_, chkUpperCase_}) {
-            const QRectF place = twipsOf(box);
-            if (place.left() < right)
-                Placement::place(box, right, place.top(), place.width(), place.height());
-            right = twipsOf(box).right() + 100;
-        }
         resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
     });
 }
