@@ -450,6 +450,13 @@ int FlexGrid::CellWidth() const
     return TessaryUtil::Twips::fromPixelsX(colWidthPixels(col_));
 }
 
+int FlexGrid::CellContentWidth(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    return TessaryUtil::Twips::fromPixelsX(main_->contentWidth(model_->index(row, col)));
+}
+
 int FlexGrid::CellHeight() const
 {
     return RowHeight(row_);

@@ -94,6 +94,8 @@ public:
     int CellTop() const;
     int CellWidth() const;
     int CellHeight() const;
+    // The width a cell needs to show its whole text and picture in its font.
+    int CellContentWidth(int row, int col) const;
     // Whether any part of the column or row is in view.
     bool ColIsVisible(int col) const;
     bool RowIsVisible(int row) const;

@@ -3,7 +3,9 @@
 #include "platform/keycodes/keycodes.h"
 
 #include <QHeaderView>
+#include <QAbstractItemDelegate>
 #include <QMargins>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <functional>
@@ -37,6 +39,14 @@ public:
         setViewportMargins(frozen_);
     }
     void layoutNow() { updateGeometries(); }
+    // The pixels a cell needs to show its whole text and picture in its font,
+    // with the style's margins and the grid line.
+    int contentWidth(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0);
+    }
 
     // Told the key code of a move key that found no other cell to move to.
     std::function<void(int)> stoppedAtEdge;

@@ -30,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 namespace TessaryCDCon {
 
 namespace {
@@ -199,12 +201,32 @@ QLabel* DefinitionControl::addLabel(const char* name, const QString& text, doubl
 
 void DefinitionControl::fitCaptions()
 {
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QCheckBox*>(widget))
+    guarded(source_, "fitCaptions", [&] {
+        // Creation order is left to right on a row: a caption pushed right
+        // is widened in its turn and pushes the next one.
+        for (QWidget* caption : findChildren<QWidget*>()) {
+            if (!qobject_cast<QLabel*>(caption) && !qobject_cast<QCheckBox*>(caption))
+                continue;
+            const int needed = caption->sizeHint().width();
+            if (needed <= caption->width())
+                continue;
+            const int designLeft = caption->x();
+            caption->resize(needed, caption->height());
+            pushBeside(*caption, designLeft);
+        }
+    });
+}
+
+void DefinitionControl::pushBeside(const QWidget& caption, int designLeft)
+{
+    const QRect place = caption.geometry();
+    const int boxLeft = place.right() + 1 + TessaryUtil::Twips::toPixelsX(captionGap);
+    for (QWidget* box : caption.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const bool sameRow = box->y() <= place.bottom() && box->geometry().bottom() >= place.top();
+        if (box == &caption || box->isHidden() || !sameRow || box->x() <= designLeft || box->x() >= boxLeft)
             continue;
-        const int needed = widget->sizeHint().width();
-        if (needed > widget->width())
-            widget->resize(needed, widget->height());
+        // The box keeps its right edge.
+        box->setGeometry(boxLeft, box->y(), std::max(0, box->geometry().right() + 1 - boxLeft), box->height());
     }
 }
 
@@ -387,6 +409,13 @@ bool DefinitionControl::tabKey(QWidget* from, bool forward)
         }
         return true;
     }, false);
+}
+
+void DefinitionControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitCaptions();
 }
 
 bool DefinitionControl::eventFilter(QObject* watched, QEvent* event)

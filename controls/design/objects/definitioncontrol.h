@@ -161,7 +161,9 @@ protected:
     // A label of the form, 255 twips high, that pops the menu and takes drops.
     QLabel* addLabel(const char* name, const QString& text, double left, double top, double width);
     // Widens every label and check box whose caption is wider than its
-    // design place in the user's font.
+    // design place in the current font; a box beside a widened caption
+    // begins a little after it, keeping its right edge. Captions that fit
+    // keep the design layout. Runs again when the control's font changes.
     void fitCaptions();
     // Builds the pop-up menu with its caption; items by addMenuItem.
     void buildMenu(const char* name, const QString& caption);
@@ -192,8 +194,15 @@ protected:
     void message(int textId, int titleId) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Space between a widened caption and the box beside it, twips.
+    static constexpr double captionGap = 75;
+
+    // Moves the boxes on the caption's row that began right of its design
+    // left and now lie under it to just after it.
+    static void pushBeside(const QWidget& caption, int designLeft);
     bool tabKey(QWidget* from, bool forward);
     void upperCaseClicked();
 

@@ -352,10 +352,10 @@ void SequenceDefinition::resizeControls(double width, double height)
         if (width != lastWidth_) {
             const double schemaWidth = double(std::lround(width) / 5);
             place(cmbSchema_, width - schemaWidth - 50, twipsOf(cmbSchema_).top(), schemaWidth, 315);
-            const double nameWidth = width - twipsOf(txtSequencename_).left() - schemaWidth - 100;
-            setWidth(txtSequencename_, nameWidth);
-            for (QWidget* box : {txtCache_, txtStartValue_, txtIncrement_, txtMinimum_, txtMaximum_})
-                setWidth(box, nameWidth);
+            // The boxes end before the schema box, wherever their captions
+            // let them begin.
+            for (QWidget* box : {txtSequencename_, txtCache_, txtStartValue_, txtIncrement_, txtMinimum_, txtMaximum_})
+                setWidth(box, width - twipsOf(box).left() - schemaWidth - 100);
             setWidth(fraComment_, width - 250);
             setWidth(txtComment_, width - 250 - 400);
             lastWidth_ = double(std::lround(width));

@@ -237,9 +237,9 @@ void SynonymDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {
         if (width != lastWidth_) {
-            const double nameWidth = width - twipsOf(txtSynonymname_).left() - 200;
-            setWidth(txtSynonymname_, nameWidth);
-            setWidth(lblTable_, nameWidth);
+            // Each ends at the right margin, wherever its caption lets it begin.
+            for (QWidget* box : {static_cast<QWidget*>(txtSynonymname_), static_cast<QWidget*>(lblTable_)})
+                setWidth(box, width - twipsOf(box).left() - 200);
             setWidth(fraComment_, width - 350);
             setWidth(txtComment_, width - 350 - 350);
             setWidth(fraMisc_, width - 350);

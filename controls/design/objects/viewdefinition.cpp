@@ -106,14 +106,6 @@ ViewDefinition::ViewDefinition(QWidget* parent)
         buildMenuItems();
         aliasLocked_ = false;
         fitCaptions();
-        // A check box widened to its caption pushes the boxes after it right.
-        double right = 0;
-        for (QCheckBox* box : {chkReplace_, chkCheck_, chkUpperCase_}) {
-            const QRectF place = twipsOf(box);
-            if (place.left() < right)
-                Placement::place(box, right, place.top(), place.width(), place.height());
-            right = twipsOf(box).right() + 100;
-        }
         resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
     });
 }
@@ -946,9 +938,9 @@ void ViewDefinition::resizeControls(double width, double height)
             const double schemaWidth = double(std::lround(width) / 5);
             const QRectF schema = twipsOf(cmbSchema_);
             place(cmbSchema_, width - schemaWidth - 50, schema.top(), schemaWidth, schema.height());
-            const double nameWidth = width - twipsOf(txtViewname_).left() - schemaWidth - 100;
-            setWidth(txtViewname_, nameWidth);
-            setWidth(lblQuery_, nameWidth);
+            // Each ends before the schema box, wherever its caption lets it begin.
+            for (QWidget* box : {static_cast<QWidget*>(txtViewname_), static_cast<QWidget*>(lblQuery_)})
+                setWidth(box, width - twipsOf(box).left() - schemaWidth - 100);
             const double gridWidth = width - 200;
             const QRectF grid = twipsOf(grdColumns_);
             place(grdColumns_, 100, grid.top(), gridWidth, grid.height());

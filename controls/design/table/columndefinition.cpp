@@ -208,8 +208,10 @@ void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
         grdColumnDefinition_->setColWidth(gcRowNumber, rowNumberWidth);
         if (!event->oldSize().isValid() || event->oldSize().width() <= 0) {
             const int dataWidth = grdColumnDefinition_->Width() - rowNumberWidth;
+            // A column is never narrower than its whole header.
             for (int col = 1; col < gridColumnCount; ++col)
-                grdColumnDefinition_->setColWidth(col, int(std::lround(dataWidth * widthShares[col])));
+                grdColumnDefinition_->setColWidth(col, std::max(int(std::lround(dataWidth * widthShares[col])),
+                                                                grdColumnDefinition_->CellContentWidth(0, col)));
         }
         double left = 0;
         for (size_t i = 0; i < buttons_.size(); ++i) {

@@ -9,6 +9,8 @@
 #include "util/twips.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +21,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 using TessaryCDCon::ColumnDefinitionControl;
 using TessaryCDCon::TableDefinition;
@@ -705,6 +710,26 @@ TEST(ColumnDefinition, TheKeyHeaderShowsTheKeyPictureInsteadOfAText)
     EXPECT_EQ(grid.CellPicture().size(), QSize(17, 16));
     grid.setCol(Col::gcName);
     EXPECT_TRUE(grid.CellPicture().isNull());
+}
+
+TEST(ColumnDefinition, EveryColumnIsAtLeastAsWideAsItsWholeHeader)
+{
+    Editor editor;
+    PlatformFlexGrid::FlexGrid& grid = editor.grid();
+    QFont bold = grid.view()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int col = 1; col < Col::gridColumnCount; ++col) {
+        const std::string header = editor.cell(0, col).toStdString();
+        EXPECT_GE(grid.ColWidth(col), grid.CellContentWidth(0, col)) << header;
+        EXPECT_GT(TessaryUtil::Twips::toPixelsX(grid.ColWidth(col)), metrics.horizontalAdvance(editor.cell(0, col)))
+            << header;
+    }
+    // Columns whose header fits keep their share of the width.
+    const int dataWidth = grid.Width() - grid.ColWidth(Col::gcRowNumber);
+    const std::pair<int, double> designed[] = {{Col::gcName, 0.20}, {Col::gcComment, 0.22}};
+    for (const auto& [col, share] : designed)
+        EXPECT_EQ(grid.ColWidth(col), int(std::lround(dataWidth * share))) << col;
 }
 
 TEST(ColumnDefinition, TabOnARefusedNameKeepsTheLineOpenWhereItIs)
