@@ -55,7 +55,7 @@ void frmMain::createMenus()
     auto command = [this](const char* name, void (frmMain::*slot)()) {
         return [this, name, slot](bool) { runCommand(name, [&] { (this->*slot)(); }); };
     };
-    auto guarded = [this](const char* name, std::function<void()> body) {
+    auto guarded = [](const char* name, std::function<void()> body) {
         return [name, body](bool) { reporter().guard(source, name, body); };
     };
     using Entry = MenuEntry;
