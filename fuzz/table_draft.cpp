@@ -35,8 +35,7 @@ void checkScript(const QString& script, const QString& description)
         };
         const std::optional<SqlDialect::TokenList> tokens = SqlDialect::TokenList::lex(statement);
         Fuzz::check(tokens.has_value(), "every statement of a CREATE script lexes", shown);
-        for (qsizetype i = 0; i < tokens->size(); ++i)
-            Fuzz::check(!tokens->isPunct(i, u';'), "no statement of a CREATE script holds a second one", shown);
+        Fuzz::check(!tokens->holdsSemicolon(), "no statement of a CREATE script holds a second one", shown);
     }
 }
 

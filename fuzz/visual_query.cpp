@@ -110,8 +110,7 @@ void checkOneStatement(const QString& sql, bool harmless)
         return;
     const auto tokens = TokenList::lex(sql);
     Fuzz::check(tokens.has_value(), "the SELECT lexes", [&] { return Fuzz::visible(sql); });
-    for (qsizetype i = 0; i < tokens->size(); ++i)
-        Fuzz::check(!tokens->isPunct(i, u';'), "the SELECT is one statement", [&] { return Fuzz::visible(sql); });
+    Fuzz::check(!tokens->holdsSemicolon(), "the SELECT is one statement", [&] { return Fuzz::visible(sql); });
 }
 
 }  // namespace

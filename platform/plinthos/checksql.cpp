@@ -63,13 +63,7 @@ std::optional<QString> quantifiedList(const QString& expression, const QString& 
 bool staysInItsStatement(const QString& sql)
 {
     const auto tokens = SqlDialect::TokenList::lex(sql);
-    if (!tokens)
-        return false;
-    for (qsizetype i = 0; i < tokens->size(); ++i) {
-        if (tokens->isPunct(i, u';'))
-            return false;
-    }
-    return true;
+    return tokens && !tokens->holdsSemicolon();
 }
 
 QString columnTerm(const Table& table, const QString& column)

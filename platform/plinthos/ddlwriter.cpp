@@ -137,12 +137,12 @@ QString columnClause(const Table& table, const Column& column)
 std::optional<QString> oneLineQuery(const QString& query)
 {
     const auto tokens = SqlDialect::TokenList::lex(query);
-    if (!tokens || tokens->size() == 0)
+    if (!tokens || tokens->size() == 0 || tokens->holdsSemicolon())
         return std::nullopt;
     QString line;
     for (qsizetype i = 0; i < tokens->size(); ++i) {
         const QStringView source = tokens->source(i);
-        if (tokens->isPunct(i, u';') || source.contains(u'\n') || source.contains(u'\r'))
+        if (source.contains(u'\n') || source.contains(u'\r'))
             return std::nullopt;
         if (i > 0 && (*tokens)[i].start > (*tokens)[i - 1].end())
             line += QLatin1Char(' ');

@@ -254,6 +254,26 @@ bool TokenList::isName(qsizetype i) const
     return i >= 0 && i < size() && ((*this)[i].kind == Token::Word || (*this)[i].kind == Token::QuotedName);
 }
 
+bool TokenList::holdsSemicolon() const
+{
+    return firstSemicolon() >= 0;
+}
+
+bool TokenList::holdsSemicolonBeforeLast() const
+{
+    const qsizetype first = firstSemicolon();
+    return first >= 0 && first < size() - 1;
+}
+
+qsizetype TokenList::firstSemicolon() const
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (isPunct(i, u';'))
+            return i;
+    }
+    return -1;
+}
+
 QString TokenList::nameValue(qsizetype i) const
 {
     const QStringView src = source(i);
@@ -298,6 +318,26 @@ std::vector<int> TokenList::depths() const
             ++depth;
     }
     return result;
+}
+
+namespace {
+
+bool holds(const QString& statement, bool (TokenList::*check)() const)
+{
+    const std::optional<TokenList> tokens = TokenList::lex(statement);
+    return tokens ? (*tokens.*check)() : statement.contains(u';');
+}
+
+}  // namespace
+
+bool holdsStatementSeparator(const QString& statement)
+{
+    return holds(statement, &TokenList::holdsSemicolon);
+}
+
+bool holdsSecondStatement(const QString& statement)
+{
+    return holds(statement, &TokenList::holdsSemicolonBeforeLast);
 }
 
 QString quoteName(QStringView name)

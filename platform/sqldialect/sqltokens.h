@@ -60,11 +60,28 @@ public:
     qsizetype openingBracket(qsizetype i) const;
     // The bracket depth of each significant token (0 at the top level).
     std::vector<int> depths() const;
+    // Whether a ";" stands among the significant tokens, so outside literals,
+    // quoted names and comments, where it would end the statement.
+    bool holdsSemicolon() const;
+    // Whether such a ";" stands before the last significant token: one that
+    // closes the statement is allowed, any other begins a second statement.
+    bool holdsSemicolonBeforeLast() const;
 
 private:
+    // Index of the first significant ";", or -1.
+    qsizetype firstSemicolon() const;
+
     QString text_;
     std::vector<Token> tokens_;
 };
+
+// The same checks on a whole statement about to be sent alone: whether it
+// holds a ";" that ends it (anywhere), or one that begins a second statement
+// (before its last token). A text that does not lex counts whenever it holds
+// a ";" at all: where its statements end cannot be told, and the driver may
+// split it there; one without a ";" is the server's to refuse.
+bool holdsStatementSeparator(const QString& statement);
+bool holdsSecondStatement(const QString& statement);
 
 // Quotes an identifier for PostgreSQL (doubling embedded ").
 QString quoteName(QStringView name);

@@ -2,6 +2,7 @@
 // and hands every other statement on byte for byte.
 #include "platform/sqldialect/positioned.h"
 #include "platform/sqldialect/sqldialect.h"
+#include "platform/sqldialect/sqltokens.h"
 
 #include <QDir>
 #include <QFile>
@@ -576,5 +577,37 @@ TEST(SqlDialect, RefusesARowIdentityThatIsNotTheServersForm)
             [&row](const QString&, bool, const QString&) { return std::optional(row); });
         EXPECT_FALSE(rewritten.refusal.isEmpty()) << row.ctid.toStdString() << row.xmin.toStdString();
         EXPECT_TRUE(rewritten.text.isEmpty());
+    }
+}
+
+// Only a ";" the server would read as one ends a statement; a closing one is
+// no second statement; a text that does not lex counts by any ";" in it.
+TEST(SqlTokens, TellsTheSemicolonsThatEndAStatement)
+{
+    struct Case {
+        const char* sql;
+        bool separator;  // a ";" anywhere
+        bool second;     // a ";" before the last token
+    };
+    const Case cases[] = {
+        {"SELECT ';' AS x", false, false},
+        {R"(SELECT E'it\'s;')", false, false},
+        {R"(SELECT 1 AS "a;""B")", false, false},
+        {"SELECT 1 -- one; two\n", false, false},
+        {"SELECT 1 /* a; /* b; */ c; */", false, false},
+        {"SELECT $f$ a; $$ b; $f$", false, false},
+        {"SELECT 1;", true, false},
+        {"SELECT 1 ;  -- done; really\n /* ; */\n", true, false},
+        {"SELECT 1; DELETE FROM t", true, true},
+        {"SELECT 1;;", true, true},
+        {"SELECT 'it;s", true, true},
+        {"SELECT 1; SELECT 'x", true, true},
+        {"SELECT 1 /* ;", true, true},
+        {"SELECT 'x", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(SqlDialect::holdsStatementSeparator(sql), c.separator) << c.sql;
+        EXPECT_EQ(SqlDialect::holdsSecondStatement(sql), c.second) << c.sql;
     }
 }

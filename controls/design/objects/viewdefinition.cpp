@@ -433,11 +433,9 @@ void ViewDefinition::setFromSQL(const QString& text, const QString& kind, const 
             message(IncorrectStatementText, IncorrectStatementTitle);
             return;
         }
-        for (qsizetype i = 0; i < tokens->size(); ++i) {
-            if (tokens->isPunct(i, u';')) {
-                message(QueryTemplateText, QueryTemplateTitle);
-                return;
-            }
+        if (tokens->holdsSemicolon()) {
+            message(QueryTemplateText, QueryTemplateTitle);
+            return;
         }
         const std::optional<QStringList> columns = describe(query);
         if (!self || !columns)

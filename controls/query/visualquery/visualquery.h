@@ -317,10 +317,6 @@ public:
     bool changeConnection();
     // After a failed run: offers to reconnect a lost connection.
     bool checkReconnect();
-    // Whether generated text holds a ";" outside literals, quoted names and
-    // comments (or cannot be read as SQL at all): such a text could run a
-    // second statement and is never sent.
-    static bool holdsStatementSeparator(const QString& sql);
 
 private:
     void wireRuns();

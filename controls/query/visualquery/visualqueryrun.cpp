@@ -220,21 +220,9 @@ bool VisualQuery::setStructuredResultItems()
     }, false);
 }
 
-bool VisualQuery::holdsStatementSeparator(const QString& sql)
-{
-    const std::optional<SqlDialect::TokenList> tokens = SqlDialect::TokenList::lex(sql);
-    if (!tokens)
-        return sql.contains(QLatin1Char(';'));
-    for (qsizetype i = 0; i < tokens->size(); ++i) {
-        if (tokens->isPunct(i, u';'))
-            return true;
-    }
-    return false;
-}
-
 bool VisualQuery::refuseSecondStatement(const QString& sql)
 {
-    if (!holdsStatementSeparator(sql))
+    if (!SqlDialect::holdsStatementSeparator(sql))
         return false;
     TessaryUtil::messageBox(tr("The query is not run: a \";\" outside quotes and comments would start a second "
                                "statement. Remove it from the criteria."),
