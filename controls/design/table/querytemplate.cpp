@@ -65,7 +65,7 @@ bool QueryTemplate::setFromSQL(std::int32_t tableDef, const std::shared_ptr<Tess
         if (!first.isEmpty()) {
             // Describing must never run anything: a second statement behind
             // the SELECT is refused before the server sees it.
-            if (first.left(6).toUpper() != QLatin1String("SELECT") || holdsSecondStatement(first)) {
+            if (first.left(6).toUpper() != QLatin1String("SELECT") || SqlDialect::holdsSecondStatement(first)) {
                 warn(QStringLiteral("Only stored statements which contain a SELECT statement in the first "
                                     "non-comment line are allowed as templates."),
                      QStringLiteral("Query Template"));
@@ -75,18 +75,6 @@ bool QueryTemplate::setFromSQL(std::int32_t tableDef, const std::shared_ptr<Tess
         }
         return addColumns(tableDef, connection, query);
     }, false);
-}
-
-bool QueryTemplate::holdsSecondStatement(const QString& statement)
-{
-    const std::optional<SqlDialect::TokenList> tokens = SqlDialect::TokenList::lex(statement);
-    if (!tokens)
-        return false;
-    for (qsizetype i = 0; i + 1 < tokens->size(); ++i) {
-        if (tokens->isPunct(i, u';'))
-            return true;
-    }
-    return false;
 }
 
 QString QueryTemplate::withoutClosingSemicolon(const QString& statement)

@@ -24,8 +24,6 @@ public:
                            const QString& text, QString& query);
 
 private:
-    // A ";" outside literals, quoted names and comments with more after it.
-    static bool holdsSecondStatement(const QString& statement);
     // The statement without a closing ";" and what follows it: the query
     // goes behind CREATE TABLE ... AS, where a ";" would end the statement.
     static QString withoutClosingSemicolon(const QString& statement);

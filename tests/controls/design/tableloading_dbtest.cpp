@@ -288,6 +288,7 @@ TEST_F(TableLoadingDb, RefusedQueryTemplatesSayWhyAndRunNothing)
     const Case cases[] = {
         {QStringLiteral("INSERT INTO canary VALUES (2)"), onlySelects},
         {QStringLiteral("SELECT 1; DELETE FROM canary"), onlySelects},
+        {QStringLiteral("SELECT 1; DELETE FROM canary; SELECT 'x"), onlySelects},
         {QStringLiteral("SELEC x FROM t"), onlySelects},
         {QStringLiteral("SELECT x FROM t"),
          incorrect + QStringLiteral("The SQL statement of the template contains an error.:")},
