@@ -38,6 +38,12 @@ namespace {
 
 const QString lineBreak = QStringLiteral("\r\n");
 
+// Whether the box lies on the caption's row.
+bool onRow(const QWidget& caption, const QWidget& box)
+{
+    return box.y() <= caption.geometry().bottom() && box.geometry().bottom() >= caption.y();
+}
+
 }  // namespace
 
 QString DefinitionControl::Composition::text() const
@@ -202,11 +208,14 @@ QLabel* DefinitionControl::addLabel(const char* name, const QString& text, doubl
 void DefinitionControl::fitCaptions()
 {
     guarded(source_, "fitCaptions", [&] {
+        const bool first = designPlaces_.empty();
+        if (first)
+            keepDesignPlaces();
+        else
+            restoreDesignPlaces();
         // Creation order is left to right on a row: a caption pushed right
         // is widened in its turn and pushes the next one.
-        for (QWidget* caption : findChildren<QWidget*>()) {
-            if (!qobject_cast<QLabel*>(caption) && !qobject_cast<QCheckBox*>(caption))
-                continue;
+        for (QWidget* caption : captions()) {
             const int needed = caption->sizeHint().width();
             if (needed <= caption->width())
                 continue;
@@ -214,16 +223,53 @@ void DefinitionControl::fitCaptions()
             caption->resize(needed, caption->height());
             pushBeside(*caption, designLeft);
         }
+        // The first run comes before the control is first laid out.
+        if (!first)
+            layoutAcross();
     });
 }
 
-void DefinitionControl::pushBeside(const QWidget& caption, int designLeft)
+QList<QWidget*> DefinitionControl::captions() const
 {
-    const QRect place = caption.geometry();
-    const int boxLeft = place.right() + 1 + TessaryUtil::Twips::toPixelsX(captionGap);
-    for (QWidget* box : caption.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const bool sameRow = box->y() <= place.bottom() && box->geometry().bottom() >= place.top();
-        if (box == &caption || box->isHidden() || !sameRow || box->x() <= designLeft || box->x() >= boxLeft)
+    QList<QWidget*> found;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QCheckBox*>(widget))
+            found << widget;
+    }
+    return found;
+}
+
+void DefinitionControl::keepDesignPlaces()
+{
+    QList<QWidget*> kept;
+    for (QWidget* caption : captions()) {
+        for (QWidget* box : caption->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (kept.contains(box) || (box != caption && (box->isHidden() || !onRow(*caption, *box))))
+                continue;
+            kept << box;
+            const QRectF place = Placement::twipsOf(box);
+            designPlaces_.push_back({box, place.left(), place.width()});
+        }
+    }
+}
+
+void DefinitionControl::restoreDesignPlaces() const
+{
+    for (const DesignPlace& design : designPlaces_) {
+        if (!design.widget)
+            continue;
+        const QRectF place = Placement::twipsOf(design.widget);
+        Placement::place(design.widget, design.left, place.top(), design.width, place.height());
+    }
+}
+
+void DefinitionControl::pushBeside(const QWidget& caption, int designLeft) const
+{
+    const int boxLeft = caption.geometry().right() + 1 + TessaryUtil::Twips::toPixelsX(captionGap);
+    for (const DesignPlace& design : designPlaces_) {
+        QWidget* box = design.widget;
+        if (!box || box == &caption || box->parentWidget() != caption.parentWidget() || box->isHidden()
+            || !onRow(caption, *box) || box->x() <= designLeft || box->x() >= boxLeft)
             continue;
         // The box keeps its right edge.
         box->setGeometry(boxLeft, box->y(), std::max(0, box->geometry().right() + 1 - boxLeft), box->height());

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -163,8 +164,14 @@ protected:
     // Widens every label and check box whose caption is wider than its
     // design place in the current font; a box beside a widened caption
     // begins a little after it, keeping its right edge. Captions that fit
-    // keep the design layout. Runs again when the control's font changes.
+    // keep the design layout. Runs again when the control's font changes,
+    // each time from the design places the first run found, then lays the
+    // control out across its width again: a smaller font gives the design
+    // layout back.
     void fitCaptions();
+    // Lays the widgets out across the control's current width, whatever
+    // width it was last laid out for.
+    virtual void layoutAcross() = 0;
     // Builds the pop-up menu with its caption; items by addMenuItem.
     void buildMenu(const char* name, const QString& caption);
     QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
@@ -200,9 +207,22 @@ private:
     // Space between a widened caption and the box beside it, twips.
     static constexpr double captionGap = 75;
 
-    // Moves the boxes on the caption's row that began right of its design
-    // left and now lie under it to just after it.
-    static void pushBeside(const QWidget& caption, int designLeft);
+    // Where a caption or a box beside one lies across the control as
+    // designed, twips.
+    struct DesignPlace {
+        QPointer<QWidget> widget;
+        double left = 0;
+        double width = 0;
+    };
+
+    // The labels and check boxes, in creation order.
+    QList<QWidget*> captions() const;
+    // Keeps the design place of every caption and of each box on its row.
+    void keepDesignPlaces();
+    void restoreDesignPlaces() const;
+    // Moves the boxes on the caption's design row that began right of its
+    // design left and now lie under it to just after it.
+    void pushBeside(const QWidget& caption, int designLeft) const;
     bool tabKey(QWidget* from, bool forward);
     void upperCaseClicked();
 
@@ -220,6 +240,7 @@ private:
     QCheckBox* upperCaseBox_ = nullptr;
     QPlainTextEdit* commentBox_ = nullptr;
     QMenu* menu_ = nullptr;
+    std::vector<DesignPlace> designPlaces_;
 };
 
 }  // namespace TessaryCDCon

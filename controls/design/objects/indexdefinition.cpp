@@ -273,6 +273,12 @@ void IndexDefinition::resizeEvent(QResizeEvent* event)
     resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
 }
 
+void IndexDefinition::layoutAcross()
+{
+    lastWidth_ = -1;
+    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+}
+
 void IndexDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

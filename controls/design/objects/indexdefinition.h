@@ -77,6 +77,7 @@ protected:
     void dropped() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void layoutAcross() override;
 
 private:
     // One grid row as a catalog read gives it.

@@ -346,6 +346,12 @@ void SequenceDefinition::resizeEvent(QResizeEvent* event)
     resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
 }
 
+void SequenceDefinition::layoutAcross()
+{
+    lastWidth_ = -1;
+    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+}
+
 void SequenceDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

@@ -46,6 +46,7 @@ protected:
     TabStep tabStep(QWidget* from, bool forward) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void layoutAcross() override;
 
 private:
     void buildForm();

@@ -233,6 +233,12 @@ void SynonymDefinition::resizeEvent(QResizeEvent* event)
     resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
 }
 
+void SynonymDefinition::layoutAcross()
+{
+    lastWidth_ = -1;
+    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+}
+
 void SynonymDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

@@ -43,6 +43,7 @@ protected:
     void tableTaken() override { refresh(); }
     void dropped() override { dragDropActions(QString()); }
     void resizeEvent(QResizeEvent* event) override;
+    void layoutAcross() override;
 
 private:
     void buildForm();

@@ -929,6 +929,12 @@ void ViewDefinition::resizeEvent(QResizeEvent* event)
     resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
 }
 
+void ViewDefinition::layoutAcross()
+{
+    lastWidth_ = -1;
+    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+}
+
 void ViewDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

@@ -76,6 +76,7 @@ protected:
     void dropped() override { loadQueryDefinition(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void layoutAcross() override;
 
 private:
     struct Description {

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace TessaryQCon {
 
 using namespace VisualQueryParts;
@@ -174,6 +176,8 @@ bool VisualQuery::setFont(const TessaryUtil::StdFontPtr& newFont)
         const QFont font = newFont->toQFont();
         lstTable_[0]->setFont(font);
         sprColumn_->setFont(font);
+        sprColumn_->setCellFont(font);
+        fitLabelColumn();
         txtValue_->setFont(font);
         ctlStructuredResult_->setFont(font);
         for (int index = 1; index <= maxTables; ++index) {
@@ -308,7 +312,15 @@ void VisualQuery::buildGrid()
                                 tr("Order:"), tr("Predicate:"), tr("Or:")};
     for (int row = 0; row < labels.size(); ++row)
         sprColumn_->setTextMatrix(row, 0, labels.at(row));
-    sprColumn_->setColWidth(0, labelColumnWidth);
+    fitLabelColumn();
+}
+
+void VisualQuery::fitLabelColumn()
+{
+    int width = labelColumnWidth;
+    for (int row = FieldRow; row <= OrRow; ++row)
+        width = std::max(width, sprColumn_->CellContentWidth(row, 0));
+    sprColumn_->setColWidth(0, width);
 }
 
 void VisualQuery::buildStatusBar()

@@ -376,6 +376,9 @@ private:
     void buildParts();
     void buildStatusBar();
     void buildGrid();
+    // The label column as wide as its widest label in the grid's font, and
+    // never narrower than designed; the cell editors are placed from it.
+    void fitLabelColumn();
     template <typename Widget>
     Widget* part(QWidget* parent, const char* name, const QRectF& twips);
     void tmrState_Timer();

@@ -20,13 +20,21 @@ inline constexpr double grabHeight = 90;   // the dividers' grab areas
 inline constexpr double barHeight = 100;   // their grey bars while dragged
 inline constexpr double fieldMargin = 120; // a criteria column's width beyond its field
 inline constexpr double minimumFieldWidth = 600;
-inline constexpr int labelColumnWidth = 1000;  // the row labels of the grid
+inline constexpr int labelColumnWidth = 1000;  // the row labels of the grid, when they fit
 inline constexpr int centredCell = 4;  // the classic grid's code for text centred both ways
 
 // Status bar panels, numbered from 1.
 enum Panel { SQLModePanel = 1, IsolationLevelPanel = 2, ExecutionStatePanel = 3 };
 
 // Rows of the criteria grid.
-enum GridRow { FieldRow = 0, SynonymRow = 1, VisibleRow = 2, GroupRow = 3, OrderRow = 4, PredicateRow = 5 };
+enum GridRow {
+    FieldRow = 0,
+    SynonymRow = 1,
+    VisibleRow = 2,
+    GroupRow = 3,
+    OrderRow = 4,
+    PredicateRow = 5,
+    OrRow = 6  // the last row with a label
+};
 
 }  // namespace TessaryQCon::VisualQueryParts

@@ -41,17 +41,38 @@ std::string clippedOrCovered(const QWidget& control)
     return {};
 }
 
+// The place of each of the control's own widgets (those it names; Qt's
+// inner parts lay themselves out lazily), a line "name x,y wxh" each.
+std::string places(const QWidget& control)
+{
+    QStringList found;
+    for (const QWidget* widget : control.findChildren<QWidget*>()) {
+        const QRect r = widget->geometry();
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            found << QStringLiteral("%1 %2,%3 %4x%5")
+                         .arg(widget->objectName())
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height());
+    }
+    return found.join(u'\n').toStdString();
+}
+
+using ControlMaker = std::function<std::unique_ptr<DefinitionControl>()>;
+
+const std::pair<const char*, ControlMaker> controls[] = {
+    {"sequence", [] { return std::make_unique<SequenceDefinition>(); }},
+    {"synonym", [] { return std::make_unique<SynonymDefinition>(); }},
+    {"index", [] { return std::make_unique<IndexDefinition>(); }},
+    {"view", [] { return std::make_unique<ViewDefinition>(); }},
+};
+
 }  // namespace
 
 TEST(DefinitionLayout, NoCaptionIsClippedOrCoversTheBoxBesideItAtAnyFontSize)
 {
     TessaryUtil::ScopedScriptedPrompt prompt;
-    const std::pair<const char*, std::function<std::unique_ptr<DefinitionControl>()>> controls[] = {
-        {"sequence", [] { return std::make_unique<SequenceDefinition>(); }},
-        {"synonym", [] { return std::make_unique<SynonymDefinition>(); }},
-        {"index", [] { return std::make_unique<IndexDefinition>(); }},
-        {"view", [] { return std::make_unique<ViewDefinition>(); }},
-    };
     for (const auto& [name, make] : controls) {
         for (const int points : {0, 14, 20}) {
             const std::unique_ptr<DefinitionControl> control = make();
@@ -84,4 +105,26 @@ TEST(DefinitionLayout, CaptionsThatFitKeepTheDesignedPlaces)
     control.show();
     ASSERT_LE(control.startLabel()->sizeHint().width(), control.startLabel()->width());
     EXPECT_EQ(control.startBox()->x(), TessaryUtil::Twips::toPixelsX(1800));
+}
+
+TEST(DefinitionLayout, TheDesignFontAgainGivesTheDesignLayoutBackAtTheCurrentWidth)
+{
+    TessaryUtil::ScopedScriptedPrompt prompt;
+    for (const auto& [name, make] : controls) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<DefinitionControl> designed = make();
+        const std::unique_ptr<DefinitionControl> refitted = make();
+        const QSize wider = designed->size() + QSize(150, 40);
+        designed->resize(wider);
+        designed->show();
+        refitted->show();
+        const QFont designFont = refitted->font();
+        QFont large = designFont;
+        large.setPointSize(20);
+        refitted->QWidget::setFont(large);
+        refitted->resize(wider);
+        ASSERT_NE(places(*refitted), places(*designed)) << "the larger font moved nothing";
+        refitted->QWidget::setFont(designFont);
+        EXPECT_EQ(places(*refitted), places(*designed));
+    }
 }

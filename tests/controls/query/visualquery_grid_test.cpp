@@ -9,6 +9,7 @@
 #include "management/session/storedfilecontent.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "util/prompt.h"
+#include "util/stdfont.h"
 #include "util/twips.h"
 #include "visualquerydesign.h"
 
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -185,6 +187,39 @@ TEST_F(Grid, ALeftClickOpensTheEditorOfItsRowOverTheCell)
         click(Field, 1);
     }
     EXPECT_FALSE(vq.isDirty());
+}
+
+TEST_F(Grid, EveryLabelShowsWholeAndTheEditorsStayOverTheirCellsInAnyFont)
+{
+    columns({"A", "B"});
+    const struct {
+        double points;
+        bool designWidth;  // whether the labels fit the designed width
+    } cases[] = {{TessaryUtil::StdFont::defaultSize, true}, {20, false}, {TessaryUtil::StdFont::defaultSize, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points");
+        auto font = std::make_shared<TessaryUtil::StdFont>();
+        font->setSize(c.points);
+        vq.setFont(font);
+        ASSERT_EQ(grid().cellFont().pointSizeF(), c.points);
+        const QFontMetrics metrics(grid().cellFont());
+        for (int row = Field; row <= Or; ++row) {
+            const QString label = cell(row, 0);
+            EXPECT_GE(grid().ColWidth(0), grid().CellContentWidth(row, 0)) << label.toStdString();
+            EXPECT_GT(TessaryUtil::Twips::toPixelsX(grid().ColWidth(0)), metrics.horizontalAdvance(label))
+                << label.toStdString();
+        }
+        EXPECT_EQ(grid().ColWidth(0) == 1000, c.designWidth) << grid().ColWidth(0);
+        // The editor covers the cell as the grid shows it; cell places are
+        // counted inside the grid's frame.
+        click(Predicate, 2);
+        ASSERT_EQ(shownEditor(), "txtValue");
+        const QTableView* view = grid().view();
+        const QPoint shown(view->columnViewportPosition(2), view->rowViewportPosition(Predicate));
+        EXPECT_EQ(text()->pos(), view->viewport()->mapTo(view, shown) - view->contentsRect().topLeft());
+        EXPECT_EQ(text()->width(), view->columnWidth(2));
+        click(Field, 1);
+    }
 }
 
 TEST_F(Grid, TheOrderListStartsOnAscendingAndWritesItsEntryWhicheverWayItCloses)
