@@ -8,8 +8,12 @@
 // each counts, by wall and by CPU time (this process's for the export, the
 // psql child's for the copy). Then the export must hold the copy's rows in
 // its own format. The peak resident memory is this process's until that
-// comparison. The last line printed is
+// comparison. Beside them runs the driver's floor: the same rows read through
+// the driver alone in bound rowsets and written as plain lines, the least an
+// export through this driver can cost. The last two lines printed are
+//   export 1M driver floor: ratio <t_floor/t_psql> cpu ratio <c_floor/c_psql>
 //   export 1M: ratio <t/t_psql> cpu ratio <c/c_psql> peak MB <peak resident memory>
+#include "bareodbc.h"
 #include "benchsession.h"
 
 #include "controls/query/results/resultgrid.h"
@@ -26,6 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sql.h>
+#include <sqlext.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -35,6 +41,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -59,6 +66,7 @@ struct Cost {
 };
 Cost exportCost;
 Cost copyCost;
+Cost floorCost;
 double peakMB = 0;  // before the comparison reads both files
 
 // Filled once per cluster: five columns of the common kinds, every seventh
@@ -202,11 +210,69 @@ void copyOnce()
     expectRows("psql", fileName);
 }
 
+// The driver alone: rowsets of 1,000 rows bound as text, each row written
+// as the export writes a plain one.
+void driverFloorOnce(const BenchSupport::BareOdbcConnection& bare)
+{
+    constexpr SQLULEN rowsetRows = 1000;
+    constexpr SQLLEN valueBytes = 512;
+    constexpr int columns = 5;
+    std::vector<char> values(rowsetRows * valueBytes * columns);
+    std::vector<SQLLEN> indicators(rowsetRows * columns);
+    const QByteArray null = globalInfo->userProfile()->repOfNullValue().toUtf8();
+    const QString fileName = folder->filePath(QStringLiteral("floor.txt"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the driver floor's file");
+    const double wall = wallClock();
+    const double cpu = processCpu();
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, bare.handle(), &statement);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsetRows), 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    const QByteArray text = query.toUtf8();
+    if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)text.constData(), SQL_NTS)))
+        throw std::runtime_error("the driver floor's query failed");
+    for (int column = 0; column < columns; ++column)
+        SQLBindCol(statement, SQLUSMALLINT(column + 1), SQL_C_CHAR, values.data() + column * rowsetRows * valueBytes,
+                   valueBytes, indicators.data() + column * rowsetRows);
+    QByteArray block;
+    SQLRETURN rc = SQL_SUCCESS;
+    while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
+        for (SQLULEN row = 0; row < fetched; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const SQLLEN indicator = indicators[column * rowsetRows + row];
+                if (indicator == SQL_NULL_DATA)
+                    block += null;
+                else
+                    block.append(values.data() + (column * rowsetRows + row) * valueBytes, indicator);
+                block += '\t';
+            }
+            block += "\r\n";
+        }
+        if (block.size() >= (1 << 16)) {
+            file.write(block);
+            block.resize(0);
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (rc != SQL_NO_DATA)
+        throw std::runtime_error("the driver floor's fetch failed");
+    file.write(block);
+    file.close();
+    floorCost.wall = std::min(floorCost.wall, wallClock() - wall);
+    floorCost.cpu = std::min(floorCost.cpu, processCpu() - cpu);
+    expectRows("the driver floor", fileName);
+}
+
 void BM_ExportAgainstCopy(benchmark::State& state)
 {
     createTable();
+    const BenchSupport::BareOdbcConnection bare;
     for (auto _ : state) {
         exportOnce();
+        driverFloorOnce(bare);
         copyOnce();
     }
     peakMB = BenchSupport::peakMegabytes();
@@ -217,6 +283,8 @@ void BM_ExportAgainstCopy(benchmark::State& state)
     state.counters["psql s"] = copyCost.wall;
     state.counters["export cpu s"] = exportCost.cpu;
     state.counters["psql cpu s"] = copyCost.cpu;
+    state.counters["floor s"] = floorCost.wall;
+    state.counters["floor cpu s"] = floorCost.cpu;
 }
 
 BENCHMARK(BM_ExportAgainstCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -240,8 +308,11 @@ int main(int argc, char** argv)
             session = nullptr;
         },
         [] {
-            char line[160];
-            std::snprintf(line, sizeof line, "export 1M: ratio %.2f cpu ratio %.2f peak MB %.0f",
+            char line[240];
+            std::snprintf(line, sizeof line,
+                          "export 1M driver floor: ratio %.2f cpu ratio %.2f\n"
+                          "export 1M: ratio %.2f cpu ratio %.2f peak MB %.0f",
+                          floorCost.wall / copyCost.wall, floorCost.cpu / copyCost.cpu,
                           exportCost.wall / copyCost.wall, exportCost.cpu / copyCost.cpu, peakMB);
             return std::string(line);
         });

@@ -6,6 +6,7 @@
 // Both paths read a 1,000,000-row, 5-column SELECT row by row, every column
 // of every row as text. The last line printed is
 //   fetch ratio: <Result time / bare time> peak MB: <peak resident memory>
+#include "bareodbc.h"
 #include "benchsession.h"
 #include "failfast.h"
 
@@ -31,7 +32,6 @@ namespace {
 constexpr int rowCount = 1000000;
 const char* const query = "select id, n, name, amount, at from fetch_bench";
 
-using BenchSupport::env;
 using BenchSupport::peakMegabytes;
 using BenchSupport::Session;
 
@@ -83,26 +83,11 @@ void BM_Result(benchmark::State& state)
 void BM_BareOdbc(benchmark::State& state)
 {
     createTable();
-    SQLHENV henv = SQL_NULL_HENV;
-    SQLHDBC hdbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &henv);
-    SQLSetEnvAttr(henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, henv, &hdbc);
-    std::string braced;
-    for (char c : env("PGPASSWORD"))
-        braced += (c == '}') ? std::string("}}") : std::string(1, c);
-    // The driver options the pool uses for the workbench's connections.
-    const std::string text = "DRIVER={TESSARYODBC};SERVER=" + env("PGHOST") + ";PORT=" + env("PGPORT") +
-                             ";DATABASE=" + env("PGDATABASE") + ";UID=" + env("PGUSER") + ";PWD={" + braced +
-                             "};UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0;ByteaAsLongVarBinary=1;"
-                             "UseServerSidePrepare=1;TextAsLongVarchar=1";
-    if (!SQL_SUCCEEDED(SQLDriverConnect(hdbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT)))
-        throw std::runtime_error("cannot connect to the benchmark cluster");
+    const BenchSupport::BareOdbcConnection bare;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &stmt);
+        SQLAllocHandle(SQL_HANDLE_STMT, bare.handle(), &stmt);
         SQLExecDirect(stmt, (SQLCHAR*)query, SQL_NTS);
         long rows = 0;
         char buffer[8192];
@@ -122,9 +107,6 @@ void BM_BareOdbc(benchmark::State& state)
     }
     state.counters["rows/s"] = benchmark::Counter(double(rowCount) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
-    SQLDisconnect(hdbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, henv);
 }
 
 BENCHMARK(BM_BareOdbc)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
