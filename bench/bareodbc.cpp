@@ -1,8 +1,6 @@
 #include "bareodbc.h"
 
-#include "benchsession.h"
-
-#include "platform/gantrix/connectstringbuilder.h"
+#include "poolconnect.h"
 
 #include <sqlext.h>
 
@@ -10,28 +8,9 @@
 
 namespace BenchSupport {
 
-namespace {
-
-QString fromEnv(const char* name)
-{
-    return QString::fromStdString(env(name));
-}
-
-}  // namespace
-
 BareOdbcConnection::BareOdbcConnection()
 {
-    Gantrix::LoginValues login;
-    login.driver = QStringLiteral("TESSARYODBC");
-    login.server = {fromEnv("PGHOST"), fromEnv("PGPORT")};
-    login.database = fromEnv("PGDATABASE");
-    login.user = fromEnv("PGUSER");
-    login.password = fromEnv("PGPASSWORD");
-    QString error;
-    const auto text = Gantrix::buildConnectString(login, &error);
-    if (!text)
-        throw std::runtime_error("no connect string for the benchmark cluster: " + error.toStdString());
-    const QByteArray bytes = text->toUtf8();
+    const QByteArray bytes = poolConnectString().toUtf8();
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_);
     SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_);

@@ -10,8 +10,8 @@
 // The last line printed is
 //   positioned: open scale ratio <t(10M)/t(100)> update ms <t> peak MB <n>
 #include "fastest.h"
+#include "poolconnect.h"
 
-#include "platform/gantrix/connectstringbuilder.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
@@ -49,16 +49,7 @@ public:
         D::SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
         // The pool's own connect string: its driver options and server
         // settings decide what opening a large table costs.
-        Gantrix::LoginValues login;
-        login.driver = QStringLiteral("TESSARYODBC");
-        login.server = {env("PGHOST"), env("PGPORT")};
-        login.database = env("PGDATABASE");
-        login.user = env("PGUSER");
-        login.password = env("PGPASSWORD");
-        QString refusal;
-        const auto connectString = Gantrix::buildConnectString(login, &refusal);
-        if (!connectString) throw std::runtime_error("connect string refused: " + refusal.toStdString());
-        std::u16string text = D::toWide(*connectString);
+        std::u16string text = D::toWide(BenchSupport::poolConnectString());
         check(D::SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()), SQLSMALLINT(text.size()),
                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               "connect to the benchmark database");
