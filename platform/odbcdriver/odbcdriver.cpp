@@ -8,6 +8,7 @@
 #include "platform/odbcdriver/publicsynonyms.h"
 #include "platform/odbcdriver/rowidentity.h"
 #include "platform/odbcdriver/scrollcursor.h"
+#include "platform/odbcdriver/namelength.h"
 #include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
 #include "platform/odbcdriver/transactionblock.h"
@@ -258,6 +259,10 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
 {
     if (const QString refusal = standardStringsRefusal(text); !refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), refusal);
+        return std::nullopt;
+    }
+    if (const QString refusal = longNameRefusal(text); !refusal.isEmpty()) {
+        fail(&state, QStringLiteral("42622"), refusal);
         return std::nullopt;
     }
     state.identity.table.clear();
