@@ -45,6 +45,21 @@ SQLRETURN keep(HandleState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQL
     return rc;
 }
 
+// A statement that fails because the server ended the session is at times
+// reported under a general state (an execution of a prepared statement); the
+// connection then knows it is dead, and the failure is a lost connection.
+SQLRETURN keep(StmtState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc)
+{
+    keep(static_cast<HandleState*>(state), handleType, handle, rc);
+    if (!state || rc != SQL_ERROR || !state->conn || !connectionDead(state->conn->handle)) return rc;
+    DiagRecords records = state->records();
+    if (records.isEmpty() || records.first().native == NativeConnectionLost) return rc;
+    records.first().state = QStringLiteral("08S01");
+    records.first().native = NativeConnectionLost;
+    state->setRecords(records);
+    return rc;
+}
+
 SQLRETURN fail(HandleState* state, const QString& sqlState, const QString& text)
 {
     if (state) state->setRecord(makeRecord(sqlState, text));
