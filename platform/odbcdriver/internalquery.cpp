@@ -138,6 +138,13 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
     return result;
 }
 
+bool connectionDead(SQLHDBC connection)
+{
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(::SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
+}
+
 std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot)
 {
     InternalStatement statement(connection, slot);

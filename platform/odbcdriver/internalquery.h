@@ -51,6 +51,9 @@ std::optional<qint64> countInternal(SQLHDBC connection, const QString& text, Dia
 // The first column of the first row; nullopt for no row, NULL or an error.
 std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot = nullptr);
 
+// Whether the driver knows the server has ended the connection's session.
+bool connectionDead(SQLHDBC connection);
+
 // A SELECT that yields `rows` again, each column cast back to the type it
 // came with (text where the ODBC type names none).
 QString servingQuery(const QueryRows& rows);

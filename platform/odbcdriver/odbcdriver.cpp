@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/loginrefusal.h"
+#include "platform/odbcdriver/namelength.h"
 #include "platform/odbcdriver/publicsynonyms.h"
 #include "platform/odbcdriver/rowidentity.h"
 #include "platform/odbcdriver/scrollcursor.h"
@@ -41,6 +42,21 @@ SQLRETURN keep(HandleState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQL
         state->setRecords(readRecords(handleType, handle));
     else if (rc != SQL_STILL_EXECUTING)
         state->clearRecords();
+    return rc;
+}
+
+// A statement that fails because the server ended the session is at times
+// reported under a general state (an execution of a prepared statement); the
+// connection then knows it is dead, and the failure is a lost connection.
+SQLRETURN keep(StmtState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc)
+{
+    keep(static_cast<HandleState*>(state), handleType, handle, rc);
+    if (!state || rc != SQL_ERROR || !state->conn || !connectionDead(state->conn->handle)) return rc;
+    DiagRecords records = state->records();
+    if (records.isEmpty() || records.first().native == NativeConnectionLost) return rc;
+    records.first().state = QStringLiteral("08S01");
+    records.first().native = NativeConnectionLost;
+    state->setRecords(records);
     return rc;
 }
 
@@ -258,6 +274,10 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
 {
     if (const QString refusal = standardStringsRefusal(text); !refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), refusal);
+        return std::nullopt;
+    }
+    if (const QString refusal = longNameRefusal(text); !refusal.isEmpty()) {
+        fail(&state, QStringLiteral("42622"), refusal);
         return std::nullopt;
     }
     state.identity.table.clear();

@@ -149,9 +149,7 @@ std::optional<DiagRecords> OpenResults::checkCursor(SQLHDBC connection, SQLHSTMT
 std::optional<DiagRecords> OpenResults::lostAfterScroll(SQLHDBC connection, SQLHSTMT statement,
                                                         ResultReading& reading, bool broughtRow) const
 {
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    if (SQL_SUCCEEDED(::SQLGetConnectAttrW(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-        dead == SQL_CD_TRUE)
+    if (connectionDead(connection))
         return DiagRecords{makeRecord(QStringLiteral("08S01"), QStringLiteral("The connection to the server was lost"),
                                       QStringLiteral("The connection to the server was lost while the result was "
                                                      "read; reconnect and run the statement again"))};

@@ -2,6 +2,8 @@
 
 #include "platform/sqldialect/sqltokens.h"
 
+#include <optional>
+
 namespace OdbcDriver {
 
 namespace {
@@ -64,13 +66,26 @@ QString standardStringsRefusal(const QString& statement)
 bool ensureStandardStrings(SQLHDBC connection, DiagRecords* errors, InternalHandleSlot* slot)
 {
     const QString show = QStringLiteral("SHOW standard_conforming_strings");
-    if (lookupInternal(connection, show, slot) == QStringLiteral("on")) return true;
-    runInternal(connection, QStringLiteral("SET standard_conforming_strings = on"), nullptr, slot);
-    if (lookupInternal(connection, show, slot) == QStringLiteral("on")) return true;
+    // A read or a SET that fails (a lost connection) reports its own records:
+    // the setting was never found off.
+    DiagRecords failure;
+    const auto isOn = [&]() -> std::optional<bool> {
+        const std::optional<QueryRows> read = queryInternal(connection, show, &failure, slot);
+        if (!read) return std::nullopt;
+        return !read->rows.isEmpty() && read->rows.first().value(0) == QStringLiteral("on");
+    };
+    std::optional<bool> on = isOn();
+    if (on && !*on)
+        on = runInternal(connection, QStringLiteral("SET standard_conforming_strings = on"), &failure, slot)
+            ? isOn()
+            : std::nullopt;
+    if (on && *on) return true;
     if (errors)
-        *errors = {makeRecord(QStringLiteral("42000"),
-                              QStringLiteral("standard_conforming_strings is off and cannot be set on, so the "
-                                             "statement is not run"))};
+        *errors = on || failure.isEmpty()
+            ? DiagRecords{makeRecord(QStringLiteral("42000"),
+                                     QStringLiteral("standard_conforming_strings is off and cannot be set on, so "
+                                                    "the statement is not run"))}
+            : failure;
     return false;
 }
 

@@ -27,7 +27,8 @@ namespace OdbcDriver {
 QString standardStringsRefusal(const QString& statement);
 
 // Reads the setting (one SHOW) and sets it on when it is off. False with
-// records when it cannot be made on.
+// records when it cannot be made on, or with the failed read's own records
+// (a lost connection is reported as such).
 bool ensureStandardStrings(SQLHDBC connection, DiagRecords* errors, InternalHandleSlot* slot = nullptr);
 
 }  // namespace OdbcDriver

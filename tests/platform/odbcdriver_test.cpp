@@ -344,14 +344,30 @@ TEST_F(DriverTest, AFetchThatWaitsForTheNextBlockIsPolledAndCancelled)
         << firstError(stmt).message.toStdString();
 }
 
+// Whether run directly or prepared and then executed.
 TEST_F(DriverTest, TerminatedServerProcessGivesMinus708)
 {
-    connectAndAllocate();
-    const QString pid = firstValue("select pg_backend_pid()");
-    ASSERT_EQ(TessaryTest::adminSql("select pg_terminate_backend(" + pid + ")"), "t");
-    QThread::msleep(100);
-    EXPECT_EQ(execDirect(stmt, "select 1"), SQL_ERROR);
-    EXPECT_EQ(firstError(stmt).native, D::NativeConnectionLost);
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "direct");
+        if (prepared) {
+            D::SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            stmt = SQL_NULL_HSTMT;
+            D::SQLDisconnect(dbc);
+        }
+        connectAndAllocate();
+        const QString pid = firstValue("select pg_backend_pid()");
+        ASSERT_EQ(TessaryTest::adminSql("select pg_terminate_backend(" + pid + ")"), "t");
+        QThread::msleep(100);
+        if (prepared) {
+            std::u16string text = D::toWide("create temp table gone (a int)");
+            ASSERT_TRUE(SQL_SUCCEEDED(D::SQLPrepareW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                                     SQLINTEGER(text.size()))));
+            EXPECT_EQ(D::SQLExecute(stmt), SQL_ERROR);
+        } else {
+            EXPECT_EQ(execDirect(stmt, "select 1"), SQL_ERROR);
+        }
+        EXPECT_EQ(firstError(stmt).native, D::NativeConnectionLost) << firstError(stmt).message.toStdString();
+    }
 }
 
 TEST_F(DriverTest, ExplainRowsAreServedAgainWithoutRunningTheStatementTwice)

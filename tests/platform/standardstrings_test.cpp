@@ -5,6 +5,7 @@
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "platform/odbcdriver/standardstrings.h"
+#include "support/testdb.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +112,23 @@ TEST_F(StandardStrings, ASettingTurnedOffOutOfSightIsSetOnBeforeTheLayerBuildsAS
     EXPECT_TRUE(canaryLives());
     EXPECT_EQ(setting(), "on");
     EXPECT_EQ(D::lookupInternal(dbc, R"(SELECT count(*) FROM domain.synonyms WHERE synonymname = 'x''')"), "1");
+}
+
+// The check before a statement the layer builds meets a session the server
+// ended: the caller is told the connection is lost, not that the setting is off.
+TEST(StandardStringsCheck, AnEndedSessionIsReportedAsALostConnection)
+{
+    DriverTest::DriverConnection connection;
+    ASSERT_TRUE(connection.connect());
+    const SQLHSTMT stmt = connection.statement();
+    ASSERT_TRUE(SQL_SUCCEEDED(run(stmt, "SELECT 1")));
+    const QString backend = D::lookupInternal(connection.handle(), "SELECT pg_backend_pid()").value_or("NULL");
+    ASSERT_EQ(TessaryTest::adminSql("SELECT pg_terminate_backend(" + backend + ")"), "t");
+    // A synonym's DROP is one the layer rewrites.
+    EXPECT_EQ(DriverTest::execDirect(stmt, R"(DROP PUBLIC SYNONYM "gone")"), SQL_ERROR);
+    SQLINTEGER native = 0;
+    SQLWCHAR message[512] = {};
+    SQLSMALLINT length = 0;
+    D::SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, 1, nullptr, &native, message, 511, &length);
+    EXPECT_EQ(native, D::NativeConnectionLost) << D::fromWide(message, std::min<SQLSMALLINT>(length, 511)).toStdString();
 }

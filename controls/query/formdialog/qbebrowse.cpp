@@ -574,6 +574,10 @@ void QBE::refresh()
             reset();
             restoreFilter();
             TessaryUtil::messageBox(QStringLiteral("- 23104 Cannot load table definition"));
+            // A lost connection is offered a reconnect here too: otherwise
+            // every later Refresh would end in the same message.
+            if (self)
+                checkReconnect();
             return;
         }
         if (!buildMask(qbe)) {

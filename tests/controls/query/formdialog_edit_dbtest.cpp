@@ -664,3 +664,23 @@ TEST_F(FormDialogEdit, NothingIsInsertedWhileRowsAreFetched)
     EXPECT_EQ(rowInfo(), "1 / ?");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
+
+// A Refresh that finds the connection lost offers a reconnect as the row
+// commands do; the reconnect does not refresh, the next Refresh does.
+TEST_F(FormDialogEdit, ARefreshOnALostConnectionOffersAReconnect)
+{
+    open();
+    next(2);
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        TessaryTest::adminSql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = "
+                              + probe.literal() + " AND pid <> " + first("SELECT pg_backend_pid()"));
+        prompt.clear();
+        prompt.answer(PromptAnswer::Ok).answer(answer);
+        choose("mnuRefresh");
+        EXPECT_EQ(messages(), (QStringList{"- 23104 Cannot load table definition", "Try Reconnect ?"}));
+    }
+    prompt.clear();
+    choose("mnuRefresh");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(rowInfo() + ' ' + value(2), "1 / ? n1");
+}
