@@ -5,7 +5,6 @@
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/loginrefusal.h"
-#include "platform/odbcdriver/namelength.h"
 #include "platform/odbcdriver/publicsynonyms.h"
 #include "platform/odbcdriver/rowidentity.h"
 #include "platform/odbcdriver/scrollcursor.h"
@@ -274,10 +273,6 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
 {
     if (const QString refusal = standardStringsRefusal(text); !refusal.isEmpty()) {
         fail(&state, QStringLiteral("42000"), refusal);
-        return std::nullopt;
-    }
-    if (const QString refusal = longNameRefusal(text); !refusal.isEmpty()) {
-        fail(&state, QStringLiteral("42622"), refusal);
         return std::nullopt;
     }
     state.identity.table.clear();

@@ -112,34 +112,6 @@ TEST_F(Frame, ANameHoldingADoubleQuoteCreatesThatName)
     EXPECT_EQ(recorder.closeRequests, 2);
 }
 
-// The server keeps 63 bytes of a name: a longer one is refused whole rather
-// than made under a cut name.
-TEST_F(Frame, ANameLongerThanTheServerKeepsIsRefusedAndSixtyThreeBytesFit)
-{
-    const QString twoByteLetters(31, QChar(0xC4));  // 62 bytes of UTF-8
-    for (const Kind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        const QString fits = QChar::fromLatin1(kind.name[1]).toUpper() + twoByteLetters;
-        prompt.clear();
-        recorder.closeRequests = 0;
-        auto control = make(kind);
-        control->nameBox()->setText(fits + u'X');
-        control->execute();
-        ASSERT_EQ(prompt.records().size(), 1);
-        EXPECT_TRUE(prompt.records().first().text.contains(QStringLiteral("longer than 63 bytes")))
-            << prompt.records().first().text.toStdString();
-        EXPECT_EQ(recorder.closeRequests, 0);
-        EXPECT_EQ(count(kind, fits), QStringLiteral("0"));
-        EXPECT_EQ(count(kind, fits + u'X'), QStringLiteral("0"));
-
-        prompt.clear();
-        control->nameBox()->setText(fits);
-        control->execute();
-        EXPECT_EQ(count(kind, fits), QStringLiteral("1")) << messages().join(u'|').toStdString();
-        EXPECT_EQ(recorder.closeRequests, 1);
-    }
-}
-
 TEST_F(Frame, PasteTableIsOffWithOnlyStoredObjectsOrColumns)
 {
     SynonymDefinition control;
