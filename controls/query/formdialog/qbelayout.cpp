@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace TessaryQCon {
@@ -45,7 +46,7 @@ void QBE::resizeControls()
             setHeight(picValueContainer_, frameTop);
             setTop(picPredicateContainer_, placeOf(picValueContainer_).top());
             setHeight(picPredicateContainer_, frameTop);
-            setLeft(cmdRecord_, S.width() - placeOf(cmdRecord_).width());
+            setLeft(cmdRecord_, std::min(S.width(), W) - placeOf(cmdRecord_).width());
             needed = scrollBarNeeded();
             if (needed)
                 setHeight(vsbColumns_, placeOf(picValueContainer_).height());
@@ -54,7 +55,8 @@ void QBE::resizeControls()
             setWidth(picColumns_, W);
             const double columnsWidth = placeOf(picColumns_).width();
             setWidth(grdResult_, columnsWidth);
-            setTop(cmdRecord_, S.top() + 40);
+            // In the status bar's right end, never below the control's edge.
+            setTop(cmdRecord_, S.top() + std::clamp(S.height() - placeOf(cmdRecord_).height(), 0.0, 40.0));
             setWidth(fraSeparator_, columnsWidth - 50);
             setLeft(picValueContainer_, 50);
             setLeft(fraSeparator_, placeOf(picValueContainer_).left());

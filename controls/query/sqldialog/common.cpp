@@ -154,14 +154,14 @@ void bestOneColumnWidth(FlexGrid& grid, int& firstRow, int lastRow, int column, 
         for (int row = firstRow; row <= lastRow; ++row) {
             if (row == 0 || (row - 1) % 9 == 0 || firstRow == lastRow) {
                 const auto characters = int(qMin<qsizetype>(qMax<qsizetype>(grid.TextMatrix(row, column).size(), 3), limit));
-                int candidate = charWidth * (characters + 5);
+                // The counted characters guess a text's width; a header shows whole in its own font.
+                const int whole = row == 0 ? qMax(charWidth * characters,
+                                                  qMin(grid.CellContentWidth(0, column), charWidth * (limit + 5)))
+                                           : charWidth * characters;
+                int candidate = qMax(charWidth * (characters + 5), whole);
                 if (candidate > gridWidth)
-                    candidate = int(std::lround(gridWidth * 2.0 / 3.0));
-                if (candidate > width) {
-                    width = candidate;
-                    if (width < charWidth * characters)
-                        width = charWidth * characters;
-                }
+                    candidate = qMax(int(std::lround(gridWidth * 2.0 / 3.0)), whole);
+                width = qMax(width, candidate);
             }
             grid.setRowHeight(row, -1);
         }

@@ -38,7 +38,8 @@ void resetRowHeight(PlatformFlexGrid::FlexGrid& grid, int count);
 void bestColumnWidth(PlatformFlexGrid::FlexGrid& grid, int& firstRow, int firstColumn, int lastColumn);
 // Fits one column to a sample of its rows: row 0, the first row, then every
 // ninth (1, 10, 19, 28, ...), each text counting at least 3 and at most
-// `limit` characters plus a margin of 5. A hidden column (width 0, column 0
+// `limit` characters plus a margin of 5; row 0, the header, is never cut
+// while it fits in `limit` characters plus the margin. A hidden column (width 0, column 0
 // excepted) stays hidden; a first row below 0 becomes 0, for the caller too.
 // The rows measured over get the default height.
 void bestOneColumnWidth(PlatformFlexGrid::FlexGrid& grid, int& firstRow, int lastRow, int column, int limit);

@@ -4,12 +4,14 @@
 #include "util/twips.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <iterator>
 
 namespace TessaryQCon {
@@ -24,6 +26,19 @@ QPointer<frmJoinDefinition>& loaded()
     static QPointer<frmJoinDefinition> dialog;
     return dialog;
 }
+
+// The design places in twips: a name label and its box on each row, the
+// buttons right of the boxes.
+constexpr double formWidth = 6765;
+constexpr double formHeight = 2595;
+constexpr double labelLeft = 120;
+constexpr double labelWidth = 1110;
+constexpr double boxLeft = 1260;
+constexpr double buttonLeft = 5340;
+constexpr double listLabelTop = 1680;
+constexpr double listLabelHeight = 240;
+constexpr double listTop = 1935;
+constexpr double listWidth = 2475;
 
 QStringList operators()
 {
@@ -66,15 +81,15 @@ frmJoinDefinition::frmJoinDefinition(QWidget* parent)
 {
     setObjectName(QLatin1String(source));
     setWindowTitle(tr("Join Definition"));
-    setFixedSize(TessaryUtil::Twips::toPixels(0, 0, 6765, 2595).size());
+    setFixedSize(TessaryUtil::Twips::toPixels(0, 0, formWidth, formHeight).size());
 
-    auto* ok = placed<QPushButton>(this, "cmdOk", 5340, 60, 1200, 375);
-    ok->setText(tr("&OK"));
-    ok->setDefault(true);
-    auto* cancel = placed<QPushButton>(this, "cmdCancel", 5340, 510, 1200, 375);
-    cancel->setText(tr("&Cancel"));
-    connect(ok, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
-    connect(cancel, &QPushButton::clicked, this, &frmJoinDefinition::reject);
+    cmdOk_ = placed<QPushButton>(this, "cmdOk", buttonLeft, 60, 1200, 375);
+    cmdOk_->setText(tr("&OK"));
+    cmdOk_->setDefault(true);
+    cmdCancel_ = placed<QPushButton>(this, "cmdCancel", buttonLeft, 510, 1200, 375);
+    cmdCancel_->setText(tr("&Cancel"));
+    connect(cmdOk_, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdCancel_, &QPushButton::clicked, this, &frmJoinDefinition::reject);
 
     const struct {
         const char* label;
@@ -89,8 +104,8 @@ frmJoinDefinition::frmJoinDefinition(QWidget* parent)
     };
     QLineEdit* boxes[4] = {};
     for (std::size_t k = 0; k < std::size(names); ++k) {
-        label(this, names[k].label, names[k].caption, 120, names[k].top, 1110, 315);
-        boxes[k] = placed<QLineEdit>(this, names[k].box, 1260, names[k].top, 3510, 315);
+        nameLabels_[k] = label(this, names[k].label, names[k].caption, labelLeft, names[k].top, labelWidth, 315);
+        boxes[k] = placed<QLineEdit>(this, names[k].box, boxLeft, names[k].top, 3510, 315);
         boxes[k]->setReadOnly(true);
     }
     txtLeftTable_ = boxes[0];
@@ -98,15 +113,56 @@ frmJoinDefinition::frmJoinDefinition(QWidget* parent)
     txtRightTable_ = boxes[2];
     txtRightColumn_ = boxes[3];
 
-    label(this, "lblJoinType", tr("Join Type"), 120, 1680, 2475, 240);
-    cboJoinType_ = placed<QComboBox>(this, "cboJoinType", 120, 1935, 2475, 315);
+    listLabels_[0] = label(this, "lblJoinType", tr("Join Type"), 120, listLabelTop, listWidth, listLabelHeight);
+    cboJoinType_ = placed<QComboBox>(this, "cboJoinType", 120, listTop, 2475, 315);
     cboJoinType_->addItems({tr("Normal"), tr("Left Outer"), tr("Right Outer"), tr("Both Outer")});
     cboJoinType_->setCurrentIndex(-1);
-    label(this, "lblJoinCompareOperator", tr("Join Compare Operator"), 2835, 1680, 2475, 240);
-    cboJoinCompareOperator_ = placed<QComboBox>(this, "cboJoinCompareOperator", 2835, 1935, 2475, 315);
+    listLabels_[1] =
+        label(this, "lblJoinCompareOperator", tr("Join Compare Operator"), 2835, listLabelTop, listWidth, listLabelHeight);
+    cboJoinCompareOperator_ = placed<QComboBox>(this, "cboJoinCompareOperator", 2835, listTop, 2475, 315);
     cboJoinCompareOperator_->addItems(operators());
     cboJoinCompareOperator_->setCurrentIndex(-1);
     connect(cboJoinCompareOperator_, &QComboBox::activated, this, [this] { operatorPicked_ = true; });
+    fitCaptions();
+}
+
+void frmJoinDefinition::fitCaptions()
+{
+    guarded(source, "fitCaptions", [&] {
+        namespace Twips = TessaryUtil::Twips;
+        int extra = 0;
+        for (const QLabel* caption : nameLabels_)
+            extra = std::max(extra, caption->sizeHint().width() - Twips::toPixelsX(labelWidth));
+        const QList<QLineEdit*> boxes{txtLeftTable_, txtLeftColumn_, txtRightTable_, txtRightColumn_};
+        for (int k = 0; k < boxes.size(); ++k) {
+            nameLabels_[k]->resize(Twips::toPixelsX(labelWidth) + extra, nameLabels_[k]->height());
+            boxes[k]->move(Twips::toPixelsX(boxLeft) + extra, boxes[k]->y());
+        }
+        for (QPushButton* button : {cmdOk_, cmdCancel_})
+            button->move(Twips::toPixelsX(buttonLeft) + extra, button->y());
+        // The lists' labels take their text's height; the lists and the dialog's lower edge move down.
+        int lower = 0;
+        for (const QLabel* caption : listLabels_)
+            lower = std::max(lower, caption->sizeHint().height() - Twips::toPixelsY(listLabelHeight));
+        // They may widen to the right, where nothing stands beside them.
+        int width = Twips::toPixelsX(formWidth) + extra;
+        for (QLabel* caption : listLabels_) {
+            caption->resize(std::max(Twips::toPixelsX(listWidth), caption->sizeHint().width()),
+                            Twips::toPixelsY(listLabelHeight) + lower);
+            width = std::max(width, caption->geometry().right() + 1 + Twips::toPixelsX(labelLeft));
+        }
+        for (QComboBox* list : {cboJoinType_, cboJoinCompareOperator_})
+            list->move(list->x(), Twips::toPixelsY(listTop) + lower);
+        setFixedSize(width, Twips::toPixelsY(formHeight) + lower);
+    });
+}
+
+void frmJoinDefinition::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A font may come while the constructor still builds the dialog.
+    if (event->type() == QEvent::FontChange && cboJoinCompareOperator_)
+        fitCaptions();
 }
 
 void frmJoinDefinition::setJoinLine(std::shared_ptr<Join> join)

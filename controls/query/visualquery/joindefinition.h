@@ -8,7 +8,9 @@
 
 class QComboBox;
 class QFont;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace TessaryQCon {
 
@@ -20,6 +22,10 @@ namespace TessaryQCon {
 // The library has one of it, made on first use and kept, hidden, between
 // uses; the close box unloads it, and the next use makes it anew. The caller
 // runs it modally through the prompt seam and may find it gone afterwards.
+// The design size is the least: where the dialog's font needs more room, the
+// name labels widen to their whole texts and push the boxes, the buttons and
+// the dialog's right edge along; the lists' labels grow in height and push
+// the lists and the lower edge down.
 // Unexpected errors are reported under "frmJoinDefinition".
 class frmJoinDefinition : public QDialog {
     Q_OBJECT
@@ -43,19 +49,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     explicit frmJoinDefinition(QWidget* parent);
 
     void cmdOk_Click();
     void cmdCancel_Click();
+    void fitCaptions();
 
-    QLineEdit* txtLeftTable_;
-    QLineEdit* txtLeftColumn_;
-    QLineEdit* txtRightTable_;
-    QLineEdit* txtRightColumn_;
-    QComboBox* cboJoinType_;
-    QComboBox* cboJoinCompareOperator_;
+    QLabel* nameLabels_[4] = {};
+    QLabel* listLabels_[2] = {};
+    QPushButton* cmdOk_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    QLineEdit* txtLeftTable_ = nullptr;
+    QLineEdit* txtLeftColumn_ = nullptr;
+    QLineEdit* txtRightTable_ = nullptr;
+    QLineEdit* txtRightColumn_ = nullptr;
+    QComboBox* cboJoinType_ = nullptr;
+    QComboBox* cboJoinCompareOperator_ = nullptr;
     std::shared_ptr<Join> join_;
     Join savedJoin_;  // the join's type and operator when it was given
     bool joinIsModified_ = false;

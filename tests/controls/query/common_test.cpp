@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QFileDevice>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,38 @@ TEST(CommonGrid, BestWidthSamplesRowsAndCountsBetweenThreeAndTheLimit)
         bestOneColumnWidth(wide.grid, firstRow, c.lastRow, 1, 100);
         EXPECT_EQ(wide.grid.ColWidth(1), c.characters ? characterWidth * c.characters : 10) << c.name;
         EXPECT_EQ(firstRow, c.firstRowAfter) << c.name;
+    }
+}
+
+TEST(CommonGrid, AHeaderShowsWholeAtALargerFontUpToTheLimit)
+{
+    WideGrid wide;
+    QFont font = wide.grid.cellFont();
+    font.setPointSizeF(20);
+    font.setBold(true);
+    wide.grid.setCellFont(font);
+    const int characterWidth = wide.characterWidth();
+    const struct {
+        const char* header;
+        int limit;
+        int gridPixels;  // a grid not yet laid out is narrow
+    } cases[] = {
+        {"parametername", 100, 1800},
+        {"IN/OUT-TYPE", 100, 1800},
+        {"O\"X'Rating", 100, 1800},
+        {"WWWWWWWWWWWW", 100, 1800},
+        {"WWWWWWWWWWWWWWWWWWWW", 10, 1800},
+        {"parametername", 100, 100},
+    };
+    for (const auto& c : cases) {
+        wide.grid.resize(c.gridPixels, 600);
+        wide.grid.setTextMatrix(0, 1, QString::fromUtf8(c.header));
+        wide.grid.setTextMatrix(1, 1, QStringLiteral("x"));
+        int firstRow = 0;
+        bestOneColumnWidth(wide.grid, firstRow, 1, 1, c.limit);
+        const int limitWidth = characterWidth * (c.limit + 5);
+        EXPECT_GE(wide.grid.ColWidth(1), qMin(wide.grid.CellContentWidth(0, 1), limitWidth)) << c.header;
+        EXPECT_LE(wide.grid.ColWidth(1), limitWidth) << c.header;
     }
 }
 

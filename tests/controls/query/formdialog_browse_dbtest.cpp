@@ -20,6 +20,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "support/proberole.h"
+#include "support/textsfit.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
@@ -250,6 +251,7 @@ TEST_F(FormDialogBrowse, TheReportShowsTheGridAndScrollsOnInBlocks)
     EXPECT_TRUE(part<QWidget>("picColumns")->isHidden());
     EXPECT_TRUE(part<QWidget>("ctrDataScroll")->isHidden());
     EXPECT_FALSE(record->isHidden());
+    EXPECT_TRUE(TessaryTest::insideParents(*qbe, record)) << record->geometry().bottom();
     EXPECT_EQ(grid()->Row(), 3);
     EXPECT_EQ(grid()->RowSel(), 3);
     EXPECT_EQ(grid()->ColSel(), 3);

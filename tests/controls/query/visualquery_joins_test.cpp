@@ -4,6 +4,7 @@
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/joindefinition.h"
 #include "controls/query/visualquery/tablecolumns.h"
+#include "support/textsfit.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -276,9 +278,10 @@ TEST_F(JoinCommands, TheDefinitionChangesTheJoinOnlyByOk)
 {
     showDefinition([&](TessaryQCon::frmJoinDefinition& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Join Definition");
-        EXPECT_EQ(dialog.size(), QSize(451, 173));
-        EXPECT_EQ(part<QPushButton>(dialog, "cmdOk").geometry(), QRect(356, 4, 80, 25));
-        EXPECT_EQ(part<QLineEdit>(dialog, "txtRightColumn").geometry(), QRect(84, 83, 234, 21));
+        // The design, its boxes and buttons moved right by what "Right Column:" needs at this font.
+        EXPECT_EQ(dialog.size(), QSize(463, 173));
+        EXPECT_EQ(part<QPushButton>(dialog, "cmdOk").geometry(), QRect(368, 4, 80, 25));
+        EXPECT_EQ(part<QLineEdit>(dialog, "txtRightColumn").geometry(), QRect(96, 83, 234, 21));
         EXPECT_EQ(part<QLineEdit>(dialog, "txtLeftTable").text(), "A");
         EXPECT_EQ(part<QLineEdit>(dialog, "txtLeftColumn").text(), "C1");
         EXPECT_EQ(part<QLineEdit>(dialog, "txtRightTable").text(), "B");
@@ -329,6 +332,30 @@ TEST_F(JoinCommands, TheDefinitionChangesTheJoinOnlyByOk)
 }
 
 // A stored type or operator the lists lack stays until the user picks an entry.
+TEST_F(JoinCommands, TheDefinitionShowsItsCaptionsWholeAtALargerFontAndItsFormerLayoutAtItsOwn)
+{
+    showDefinition([&](TessaryQCon::frmJoinDefinition& dialog) {
+        const QSize design = dialog.size();
+        const QRect designBox = part<QLineEdit>(dialog, "txtRightColumn").geometry();
+        const QFont own = dialog.font();
+        QFont large = own;
+        large.setPointSizeF(own.pointSizeF() * 1.25);
+        dialog.QWidget::setFont(large);
+        EXPECT_EQ(TessaryTest::cutLabels(dialog).join(" | ").toStdString(), "");
+        EXPECT_EQ(TessaryTest::cutButtons(dialog).join(" | ").toStdString(), "");
+        const auto& label = part<QLabel>(dialog, "lblRightColumn");
+        const auto& box = part<QLineEdit>(dialog, "txtRightColumn");
+        EXPECT_GT(box.x(), label.geometry().right());
+        EXPECT_GT(part<QPushButton>(dialog, "cmdOk").x(), box.geometry().right());
+        EXPECT_GT(dialog.width(), design.width());
+
+        dialog.QWidget::setFont(own);
+        EXPECT_EQ(dialog.size(), design);
+        EXPECT_EQ(box.geometry(), designBox);
+        dialog.reject();
+    });
+}
+
 TEST_F(JoinCommands, AnUnlistedTypeOrOperatorStaysUntilAnEntryIsPicked)
 {
     made->compareOperator = "<";
