@@ -457,6 +457,18 @@ bool DefinitionControl::tabKey(QWidget* from, bool forward)
     }, false);
 }
 
+void DefinitionControl::layoutAcross()
+{
+    lastWidth_ = -1;
+    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+}
+
+void DefinitionControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+}
+
 void DefinitionControl::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);

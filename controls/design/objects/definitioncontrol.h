@@ -169,9 +169,10 @@ protected:
     // control out across its width again: a smaller font gives the design
     // layout back.
     void fitCaptions();
-    // Lays the widgets out across the control's current width, whatever
-    // width it was last laid out for.
-    virtual void layoutAcross() = 0;
+    // Lays the widgets out for the control's size in twips; the parts that
+    // follow the width are laid out again only for a width other than
+    // lastWidth_.
+    virtual void resizeControls(double width, double height) = 0;
     // Builds the pop-up menu with its caption; items by addMenuItem.
     void buildMenu(const char* name, const QString& caption);
     QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
@@ -202,6 +203,10 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The width, twips, the control was last laid out across.
+    double lastWidth_ = 0;
 
 private:
     // Space between a widened caption and the box beside it, twips.
@@ -223,6 +228,9 @@ private:
     // Moves the boxes on the caption's design row that began right of its
     // design left and now lie under it to just after it.
     void pushBeside(const QWidget& caption, int designLeft) const;
+    // Lays the widgets out across the control's current width, whatever
+    // width it was last laid out for.
+    void layoutAcross();
     bool tabKey(QWidget* from, bool forward);
     void upperCaseClicked();
 

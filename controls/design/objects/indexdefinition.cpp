@@ -267,18 +267,6 @@ void IndexDefinition::initColumnSize()
     });
 }
 
-void IndexDefinition::resizeEvent(QResizeEvent* event)
-{
-    DefinitionControl::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
-void IndexDefinition::layoutAcross()
-{
-    lastWidth_ = -1;
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
 void IndexDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

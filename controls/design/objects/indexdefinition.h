@@ -76,8 +76,6 @@ protected:
     bool takeTable(const std::shared_ptr<TessaryMan::TableObject>& table) override;
     void dropped() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void layoutAcross() override;
 
 private:
     // One grid row as a catalog read gives it.
@@ -93,7 +91,7 @@ private:
     void buildGrid();
     void initColumnSize();
     double inIndexWidth() const;
-    void resizeControls(double width, double height);
+    void resizeControls(double width, double height) override;
 
     // --- the cell input ---
     void enterCell();
@@ -138,7 +136,6 @@ private:
     int selFirstRow_ = 0;
     int selLastRow_ = 0;
     int selRowCount_ = 0;
-    double lastWidth_ = 0;
     double lastHeight_ = 0;
 
     QLabel* lblIndexname_ = nullptr;

@@ -340,18 +340,6 @@ bool SequenceDefinition::eventFilter(QObject* watched, QEvent* event)
     return DefinitionControl::eventFilter(watched, event);
 }
 
-void SequenceDefinition::resizeEvent(QResizeEvent* event)
-{
-    DefinitionControl::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
-void SequenceDefinition::layoutAcross()
-{
-    lastWidth_ = -1;
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
 void SequenceDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

@@ -45,17 +45,14 @@ protected:
     void showRefusal(const QString& marker) override;
     TabStep tabStep(QWidget* from, bool forward) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void layoutAcross() override;
 
 private:
     void buildForm();
-    void resizeControls(double width, double height);
+    void resizeControls(double width, double height) override;
     bool locked() const;
     void lock();
 
     QString ownerColumn_;
-    double lastWidth_ = 0;
     double lastHeight_ = 0;
 
     QLabel* lblSequencename_ = nullptr;

@@ -227,18 +227,6 @@ DefinitionControl::TabStep SynonymDefinition::tabStep(QWidget* from, bool forwar
     return {};
 }
 
-void SynonymDefinition::resizeEvent(QResizeEvent* event)
-{
-    DefinitionControl::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
-void SynonymDefinition::layoutAcross()
-{
-    lastWidth_ = -1;
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
 void SynonymDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

@@ -42,19 +42,16 @@ protected:
     bool takeTable(const std::shared_ptr<TessaryMan::TableObject>& table) override;
     void tableTaken() override { refresh(); }
     void dropped() override { dragDropActions(QString()); }
-    void resizeEvent(QResizeEvent* event) override;
-    void layoutAcross() override;
 
 private:
     void buildForm();
-    void resizeControls(double width, double height);
+    void resizeControls(double width, double height) override;
     // Empties the comment, shows the table, brings the window to the front
     // and focuses the name.
     void refresh();
 
     QString tableName_;
     QString tableOwner_;
-    double lastWidth_ = 0;
     double lastHeight_ = 0;
 
     QLabel* lblSynonymname_ = nullptr;

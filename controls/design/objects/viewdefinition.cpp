@@ -923,18 +923,6 @@ bool ViewDefinition::eventFilter(QObject* watched, QEvent* event)
     return DefinitionControl::eventFilter(watched, event);
 }
 
-void ViewDefinition::resizeEvent(QResizeEvent* event)
-{
-    DefinitionControl::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
-void ViewDefinition::layoutAcross()
-{
-    lastWidth_ = -1;
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
-}
-
 void ViewDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

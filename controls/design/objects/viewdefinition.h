@@ -75,8 +75,6 @@ protected:
     bool takeTable(const std::shared_ptr<TessaryMan::TableObject>& table) override;
     void dropped() override { loadQueryDefinition(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void layoutAcross() override;
 
 private:
     struct Description {
@@ -87,7 +85,7 @@ private:
     void buildForm();
     void buildGrid();
     void buildMenuItems();
-    void resizeControls(double width, double height);
+    void resizeControls(double width, double height) override;
 
     // Describes the query of `text` (or the query set through statement) and,
     // when that succeeds, makes it the base query.
@@ -130,7 +128,6 @@ private:
     int inputRow_ = 1;
     int visibleRows_ = 1;
     int lastVisibleRow_ = 1;
-    double lastWidth_ = 0;
     double lastHeight_ = 0;
 
     QLabel* lblViewname_ = nullptr;
