@@ -81,3 +81,13 @@ function(tessary_test name)
     TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.ini;TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
+
+# tessary_sanitizer_build_only(<test>...)
+# Tests whose second run in the optimized build finds nothing the sanitizer
+# build has not: scripts, picture scenes and slow walks over real windows.
+# They stay in the sanitizer build and are left out of the other.
+function(tessary_sanitizer_build_only)
+  if(NOT TESSARY_SANITIZE)
+    set_tests_properties(${ARGN} PROPERTIES DISABLED TRUE)
+  endif()
+endfunction()
