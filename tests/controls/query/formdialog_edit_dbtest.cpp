@@ -376,6 +376,37 @@ TEST_F(FormDialogEdit, ARowATriggerSkipsIsReportedAsSuchAndNothingIsWritten)
     }
 }
 
+// A copy of the row shown writes what the user did not touch as it was read;
+// a box the user emptied means NULL, or DEFAULT where there is one.
+TEST_F(FormDialogEdit, InsertCopiesTheRowShownAsRead)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Copied" (id int, a varchar(10), b varchar(10), c varchar(10),)"
+                    R"( d varchar(10) DEFAULT 'dflt'))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Copied" VALUES (1, '', '?', NULL, ''))"));
+    open("Copied");
+    const struct {
+        QList<std::pair<int, const char*>> typed;  // in order
+        const char* id;
+        const char* stored;
+    } cases[] = {
+        {{{1, "2"}}, "2", "2||?|null|"},
+        {{{1, "3"}, {3, ""}, {5, "z"}, {5, ""}}, "3", "3||null|null|dflt"},
+    };
+    for (const auto& c : cases) {
+        choose("mnuNavigateFirst");
+        ASSERT_EQ(value(1), "1");
+        for (const auto& [field, text] : c.typed)
+            type(field, text);
+        protocol.setText(QString());
+        choose("mnuInsertExecute");
+        EXPECT_EQ(first(QStringLiteral(R"(SELECT concat_ws('|', id, coalesce(a, 'null'), coalesce(b, 'null'),)"
+                                       R"( coalesce(c, 'null'), coalesce(d, 'null')) FROM "EditOwner"."Copied" WHERE id = %1)")
+                            .arg(c.id)),
+                  c.stored);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
 {
     ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
