@@ -283,6 +283,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
         return std::nullopt;
     }
     state.identity.checksOneRow = positioned.positioned;
+    state.identity.row = positioned.row;
     const SqlDialect::Translation translation =
         SqlDialect::translate(positioned.text, lookupFor(state), transactionBlockFor(state));
     if (!translation.refusal.isEmpty()) {
@@ -416,7 +417,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
     if (steps->built && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, steps->prelude, steps->last, steps->keepRows)) return SQL_ERROR;
     if (steps->keepRows) state.conn->previousResultQuery.reset();
-    if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
+    if (!runPrelude(state, steps->prelude) || !beginOneRow(state)) return SQL_ERROR;
     QString last = steps->last;
     if (steps->keepRows) {
         // Read the rows once and serve them from the server from now on, so
@@ -484,7 +485,7 @@ SQLRETURN executeNow(StmtState& state)
     const Utf8Locale utf8;
     if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
-    if (!runPrelude(state, state.preparedPrelude)) return SQL_ERROR;
+    if (!runPrelude(state, state.preparedPrelude) || !beginOneRow(state)) return SQL_ERROR;
     const bool ownCursor = ownsCursorFor(state, state.preparedLast, true);
     const PlainRead plainRead(state);
     SQLRETURN rc = ownCursor ? openOwnedCursor(state, state.preparedLast, true)
@@ -784,6 +785,7 @@ SQLRETURN SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle)
         if (state) closeOwnedCursor(*state);
         if (state) state->conn->openResults.closed(handle);
         if (state) state->conn->handedOutCursors.forget(handle);
+        if (state) abandonOneRow(*state);
     }
     if (handleType == SQL_HANDLE_DBC) settleConnection(connState(handle));
     const SQLRETURN rc = ::SQLFreeHandle(handleType, handle);
@@ -1114,7 +1116,9 @@ SQLRETURN SQLCancel(SQLHSTMT statement)
         return SQL_ERROR;
     }
     state->internal.cancel();
-    return keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLCancel(statement));
+    const SQLRETURN rc = keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLCancel(statement));
+    abandonOneRow(*state);
+    return rc;
 }
 
 SQLRETURN SQLFreeStmt(SQLHSTMT statement, SQLUSMALLINT option)

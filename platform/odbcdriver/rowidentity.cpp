@@ -10,19 +10,26 @@ namespace OdbcDriver {
 
 namespace {
 
-// The quoted table whose rows `relation` (a name as written) reads with
-// their identity: itself for a plain table, the table of a synonym whose view
-// still has the table's columns; empty for anything else (a view, a table
-// with inheritance children whose ctids repeat, a table the user may not
-// read directly) or when the catalog cannot be asked.
-QString identityTable(const QString& relation, const SqlDialect::CatalogLookup& lookup)
+// The table whose rows `relation` (a name as written) reads with their
+// identity: itself for a table, the table of a synonym whose view still has
+// the table's columns.
+struct IdentityTable {
+    QString table;      // quoted; empty for anything else (a view, a table the
+                        // user may not read directly) or when the catalog
+                        // cannot be asked
+    bool only = false;  // a table without children
+};
+
+IdentityTable identityTable(const QString& relation, const SqlDialect::CatalogLookup& lookup)
 {
     if (!lookup) return {};
+    static const QString only = QStringLiteral("ONLY ");
     static const QString query = QStringLiteral(
-        "/* row identity */ SELECT '\"' || replace(n.nspname, '\"', '\"\"') || '\".\"' "
+        "/* row identity */ SELECT CASE WHEN c.relkind = 'r' AND NOT c.relhassubclass THEN '%2' ELSE '' END "
+        "|| '\"' || replace(n.nspname, '\"', '\"\"') || '\".\"' "
         "|| replace(c.relname, '\"', '\"\"') || '\"' "
         "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE c.relkind = 'r' AND NOT c.relhassubclass AND pg_catalog.has_table_privilege(c.oid, 'SELECT') "
+        "WHERE c.relkind IN ('r', 'p') AND pg_catalog.has_table_privilege(c.oid, 'SELECT') "
         "AND c.oid = (SELECT coalesce((SELECT t.oid FROM pg_catalog.pg_class v "
         "JOIN pg_catalog.pg_namespace vn ON vn.oid = v.relnamespace "
         "JOIN domain.synonym_registry s ON s.viewschema = vn.nspname::text AND s.synonymname = v.relname::text "
@@ -34,7 +41,9 @@ QString identityTable(const QString& relation, const SqlDialect::CatalogLookup& 
         "= (SELECT array_agg(a.attname ORDER BY a.attnum) FROM pg_catalog.pg_attribute a "
         "WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped)), r.oid) "
         "FROM (SELECT pg_catalog.to_regclass(%1) AS oid) r)");
-    return lookup(query.arg(SqlDialect::quoteLiteral(relation))).value_or(QString());
+    const QString found = lookup(query.arg(SqlDialect::quoteLiteral(relation), only)).value_or(QString());
+    if (found.startsWith(only)) return {found.mid(only.size()), true};
+    return {found, false};
 }
 
 bool readsRowVersions(SQLHSTMT statement)
@@ -54,7 +63,58 @@ std::optional<QString> textColumn(SQLHSTMT statement, SQLUSMALLINT column)
     return fromWide(buffer, -1);
 }
 
-SqlDialect::PositionedRow refused(const QString& text) { return {text, {}, {}, {}}; }
+SqlDialect::PositionedRow refused(const QString& text) { return {text, {}, {}, {}, {}, false}; }
+
+bool autoCommitOn(const ConnState& conn)
+{
+    SQLULEN autocommit = SQL_AUTOCOMMIT_ON;
+    return SQL_SUCCEEDED(::SQLGetConnectAttr(conn.handle, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr))
+        && autocommit == SQL_AUTOCOMMIT_ON;
+}
+
+const QString savepoint = QStringLiteral("tessary_positioned_row");
+
+// Ends the positioned statement's transaction or savepoint: kept when `keep`.
+bool endOneRow(StmtState& state, bool keep)
+{
+    ConnState& conn = *state.conn;
+    ResultIdentity::Guard& guard = state.identity.guard;
+    DiagRecords errors;
+    bool ended = true;
+    if (guard == ResultIdentity::Guard::transaction) {
+        ended = SQL_SUCCEEDED(::SQLEndTran(SQL_HANDLE_DBC, conn.handle, SQLSMALLINT(keep ? SQL_COMMIT : SQL_ROLLBACK)));
+        if (!ended) errors = readRecords(SQL_HANDLE_DBC, conn.handle);
+        ::SQLSetConnectAttr(conn.handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    } else if (guard == ResultIdentity::Guard::savepoint) {
+        ended = runInternal(conn.handle,
+                            (keep ? QStringLiteral("RELEASE SAVEPOINT ") : QStringLiteral("ROLLBACK TO SAVEPOINT "))
+                                + savepoint,
+                            &errors, &state.internal);
+    }
+    guard = ResultIdentity::Guard::none;
+    if (!ended) state.setRecords(errors);
+    return ended;
+}
+
+// Why a positioned statement that changed `rows` rows wrote nothing. Asked
+// inside its transaction, before that is rolled back.
+DiagRecord notWritten(StmtState& state, SQLLEN rows)
+{
+    if (rows > 1)
+        return makeRecord(QStringLiteral("21000"),
+                          QStringLiteral("The statement would have changed %1 rows in place of one; nothing was written")
+                              .arg(rows));
+    const SqlDialect::PositionedRow& row = state.identity.row;
+    const auto there = lookupInternal(state.conn->handle,
+                                      QStringLiteral("/* row check */ SELECT 1 FROM %1 WHERE %2")
+                                          .arg(row.table, SqlDialect::rowCondition(row)),
+                                      &state.internal);
+    if (there)
+        return makeRecord(QStringLiteral("HY000"), QStringLiteral("The server did not change the row: a trigger or "
+                                                                  "rule skipped it; nothing was written"));
+    return makeRecord(QStringLiteral("40001"),
+                      QStringLiteral("Another user changed or deleted the row since it was read; nothing was written"));
+}
 
 }  // namespace
 
@@ -96,9 +156,11 @@ SqlDialect::PositionedStatement planPositioned(StmtState& state, const QString& 
             return refused(QStringLiteral("Cursor %1 is not positioned on a row").arg(cursor));
         // The catalog is asked only for a name other than those the result
         // was read by: every question commits the driver's transaction.
-        if (target != identity.relation && target != identity.table && identityTable(target, lookup) != identity.table)
+        if (target != identity.relation && target != identity.table
+            && identityTable(target, lookup).table != identity.table)
             return refused(QStringLiteral("The statement names another table than cursor %1 reads").arg(cursor));
-        return SqlDialect::PositionedRow{{}, identity.table, identity.positioned->ctid, identity.positioned->xmin};
+        const RowId& row = *identity.positioned;
+        return SqlDialect::PositionedRow{{}, identity.table, row.ctid, row.xmin, row.tableoid, identity.only};
     };
     return SqlDialect::rewriteCurrentOf(text, rows);
 }
@@ -110,7 +172,9 @@ QString planIdentity(StmtState& state, const QString& last, const SqlDialect::Ca
     const auto relation = SqlDialect::selectedRelation(last);
     if (!relation || !readsRowVersions(state.handle)) return last;
     state.identity.relation = *relation;
-    state.identity.table = identityTable(*relation, lookup);
+    const IdentityTable table = identityTable(*relation, lookup);
+    state.identity.table = table.table;
+    state.identity.only = table.only;
     state.identity.readOnly = state.identity.table.isEmpty();
     return state.identity.readOnly ? last : SqlDialect::selectWithIdentity(last, state.identity.table);
 }
@@ -146,18 +210,55 @@ void identityPositioned(StmtState& state)
     if (identity.visibleColumns < 0) return;
     const auto ctid = textColumn(state.handle, SQLUSMALLINT(identity.visibleColumns + 1));
     const auto xmin = textColumn(state.handle, SQLUSMALLINT(identity.visibleColumns + 2));
-    if (ctid && xmin) identity.positioned = RowId{*ctid, *xmin};
+    const auto tableoid = textColumn(state.handle, SQLUSMALLINT(identity.visibleColumns + 3));
+    if (ctid && xmin && tableoid) identity.positioned = RowId{*ctid, *xmin, *tableoid};
+}
+
+bool beginOneRow(StmtState& state)
+{
+    ResultIdentity& identity = state.identity;
+    if (!identity.checksOneRow) return true;
+    ConnState& conn = *state.conn;
+    if (autoCommitOn(conn) && !conn.callerTransaction) {
+        if (SQL_SUCCEEDED(::SQLSetConnectAttr(conn.handle, SQL_ATTR_AUTOCOMMIT,
+                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+            identity.guard = ResultIdentity::Guard::transaction;
+            return true;
+        }
+        state.setRecords(readRecords(SQL_HANDLE_DBC, conn.handle));
+        return false;
+    }
+    DiagRecords errors;
+    if (!runInternal(conn.handle, QStringLiteral("SAVEPOINT ") + savepoint, &errors, &state.internal)) {
+        state.setRecords(errors);
+        return false;
+    }
+    identity.guard = ResultIdentity::Guard::savepoint;
+    return true;
+}
+
+void abandonOneRow(StmtState& state)
+{
+    if (state.identity.guard != ResultIdentity::Guard::none) endOneRow(state, false);
 }
 
 SQLRETURN checkOneRow(StmtState& state, SQLRETURN rc)
 {
+    // Data at execution still wanted: the statement has not run yet.
+    if (!state.identity.checksOneRow || rc == SQL_NEED_DATA || rc == SQL_STILL_EXECUTING) return rc;
     // The driver answers a change of no row with SQL_NO_DATA.
-    if ((!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) || !state.identity.checksOneRow) return rc;
-    SQLLEN rows = -1;
-    if (rc != SQL_NO_DATA && SQL_SUCCEEDED(::SQLRowCount(state.handle, &rows)) && rows == 1) return rc;
-    state.setRecord(makeRecord(QStringLiteral("40001"),
-                               QStringLiteral("Another user changed or deleted the row since it was read; "
-                                              "nothing was written")));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        const DiagRecords failure = state.records();
+        endOneRow(state, false);
+        state.setRecords(failure);
+        return rc;
+    }
+    SQLLEN rows = 0;
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(::SQLRowCount(state.handle, &rows))) rows = -1;
+    if (rows == 1) return endOneRow(state, true) ? rc : SQL_ERROR;
+    const DiagRecord reason = notWritten(state, rows);
+    if (!endOneRow(state, false)) return SQL_ERROR;
+    state.setRecord(reason);
     return SQL_ERROR;
 }
 

@@ -3,8 +3,9 @@
 // Positioned UPDATE and DELETE on the driver's results.
 //
 // A result opened with row version concurrency (SQL_CONCUR_ROWVER) whose
-// statement is `SELECT *` of one table also reads each row's ctid and xmin
-// after the caller's columns; the caller never sees them: column count,
+// statement is `SELECT *` of one table (partitioned or with inheritance
+// children too) also reads each row's ctid, xmin and tableoid after the
+// caller's columns; the caller never sees them: column count,
 // descriptions and values are those of the same statement read plainly. A
 // synonym of a table is read through that table; a view, a synonym of a view
 // or a join opens without identity.
@@ -16,11 +17,14 @@
 // identity when it is prepared (see SqlDialect::rewriteCurrentOf): the caller
 // may close the result before executing it. It is refused, with nothing
 // sent, when that cursor is not positioned, its result has no identity, or
-// the statement names another table. After it ran (and after the last piece
-// of data at execution), it must have changed exactly one row: a row another
-// user changed or deleted since it was read has another xmin or ctid, and
-// the statement fails. Any other cursor name is PostgreSQL's own and passes
-// unchanged.
+// the statement names another table. It runs in a transaction of its own
+// (a savepoint inside the caller's transaction) that ends only after it ran
+// and after the last piece of data at execution: it is kept when the
+// statement changed exactly one row, and rolled back otherwise, so that a
+// failure reported has written nothing. A row another user changed or
+// deleted since it was read has another xmin or ctid; a row still there as
+// read was skipped by a trigger or rule. Any other cursor name is
+// PostgreSQL's own and passes unchanged.
 
 #include "platform/sqldialect/positioned.h"
 #include "platform/sqldialect/sqldialect.h"
@@ -42,6 +46,7 @@ struct ConnState;
 struct RowId {
     QString ctid;
     QString xmin;
+    QString tableoid;
 };
 
 // What a statement keeps of row identity, for its planned statement and for
@@ -51,7 +56,12 @@ struct ResultIdentity {
     // (empty: none), and whether it is a rewritten positioned statement.
     QString table;
     QString relation;  // the relation as the statement names it
+    bool only = false;  // the table had no children: written with ONLY
     bool checksOneRow = false;
+    // A positioned statement: the row it names, and how it is kept apart
+    // until its row count is known.
+    SqlDialect::PositionedRow row;
+    enum class Guard { none, transaction, savepoint } guard = Guard::none;
     // Planned: a row-version read of one relation without identity (a view),
     // which the driver runs read only (see PlainRead).
     bool readOnly = false;
@@ -112,8 +122,15 @@ QString planIdentity(StmtState& state, const QString& last, const SqlDialect::Ca
 void identityOpened(StmtState& state, SQLSMALLINT columns);
 // After SQLSetPos(SQL_POSITION) succeeded: keeps the positioned row's identity.
 void identityPositioned(StmtState& state);
+// Before a positioned statement is executed: opens its transaction or
+// savepoint. False with the server's records on `state`.
+bool beginOneRow(StmtState& state);
 // After a statement ran with `rc`: a positioned statement that succeeded or
-// found no row fails unless it changed exactly one row.
+// found no row fails unless it changed exactly one row; once it has ended,
+// its transaction or savepoint is kept or rolled back.
 SQLRETURN checkOneRow(StmtState& state, SQLRETURN rc);
+// A positioned statement given up while it waited for data at execution:
+// its transaction or savepoint is rolled back.
+void abandonOneRow(StmtState& state);
 
 }  // namespace OdbcDriver

@@ -64,19 +64,28 @@ std::optional<SingleRelation> singleRelation(const TokenList& t)
 
 // The verb's target table: tokens first..last of UPDATE [ONLY] <name> or
 // DELETE [FROM] [ONLY] <name>; nullopt for any other statement.
-std::optional<std::pair<qsizetype, qsizetype>> writtenTable(const TokenList& t)
+struct WrittenTable {
+    qsizetype first;
+    qsizetype last;
+    bool only;
+    bool withoutFrom;  // DELETE <name>: ONLY needs the FROM before it
+};
+
+std::optional<WrittenTable> writtenTable(const TokenList& t)
 {
     qsizetype first = 1;
-    if (t.isWord(0, u"DELETE") && t.isWord(first, u"FROM"))
+    const bool withoutFrom = t.isWord(0, u"DELETE") && !t.isWord(first, u"FROM");
+    if (t.isWord(0, u"DELETE") && !withoutFrom)
         ++first;
     else if (!t.isWord(0, u"UPDATE") && !t.isWord(0, u"DELETE"))
         return std::nullopt;
-    if (t.isWord(first, u"ONLY"))
+    const bool only = t.isWord(first, u"ONLY");
+    if (only)
         ++first;
     const qsizetype last = nameChainEnd(t, first);
     if (last < 0)
         return std::nullopt;
-    return std::make_pair(first, last);
+    return WrittenTable{first, last, only, withoutFrom};
 }
 
 // The WHERE of `WHERE CURRENT OF <cursor>` at the statement's top level, or -1.
@@ -95,8 +104,9 @@ qsizetype whereCurrentOf(const TokenList& t)
 bool isSafeRow(const PositionedRow& row)
 {
     static const QRegularExpression ctid(QStringLiteral("^\\(\\d+,\\d+\\)$"));
-    static const QRegularExpression xid(QStringLiteral("^\\d+$"));
-    if (!ctid.match(row.ctid).hasMatch() || !xid.match(row.xmin).hasMatch())
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    if (!ctid.match(row.ctid).hasMatch() || !number.match(row.xmin).hasMatch()
+        || !number.match(row.tableoid).hasMatch())
         return false;
     const auto table = TokenList::lex(row.table);
     return table && table->size() > 0 && isNameChain(*table, 0, table->size() - 1);
@@ -123,7 +133,7 @@ QString selectWithIdentity(const QString& select, const QString& table)
         return select;
     const TokenList& t = *tokens;
     TextEdits edits;
-    edits.insert(t[relation->star].end(), QStringLiteral(", ctid, xmin"));
+    edits.insert(t[relation->star].end(), QStringLiteral(", ctid, xmin, tableoid"));
     if (compactSource(t, relation->first, relation->last) != table) {
         const QString alias = relation->hasAlias ? QString() : QStringLiteral(" AS ") + quoteName(t.nameValue(relation->last));
         edits.replace(t[relation->first].start, t[relation->last].end(), table + alias);
@@ -133,7 +143,7 @@ QString selectWithIdentity(const QString& select, const QString& table)
 
 PositionedStatement rewriteCurrentOf(const QString& statement, const PositionedRowLookup& rows)
 {
-    const PositionedStatement unchanged{statement, {}, false};
+    const PositionedStatement unchanged{statement, {}, false, {}};
     const auto tokens = TokenList::lex(statement);
     if (!tokens || !rows)
         return unchanged;
@@ -145,18 +155,25 @@ PositionedStatement rewriteCurrentOf(const QString& statement, const PositionedR
     const qsizetype cursor = where + 3;
     const bool quoted = t[cursor].kind == Token::QuotedName;
     const auto row = rows(quoted ? t.nameValue(cursor) : t.source(cursor).toString(), quoted,
-                          compactSource(t, target->first, target->second));
+                          compactSource(t, target->first, target->last));
     if (!row)
         return unchanged;
     if (!row->refusal.isEmpty())
-        return {{}, row->refusal, false};
+        return {{}, row->refusal, false, {}};
     if (!isSafeRow(*row))
-        return {{}, QStringLiteral("The identity of the cursor's row could not be read"), false};
+        return {{}, QStringLiteral("The identity of the cursor's row could not be read"), false, {}};
     TextEdits edits;
-    edits.replace(t[target->first].start, t[target->second].end(), row->table);
-    edits.replace(t[where + 1].start, t[cursor].end(),
-                  QStringLiteral("ctid = '%1' AND xmin = '%2'").arg(row->ctid, row->xmin));
-    return {edits.applyTo(statement), {}, true};
+    QString only;
+    if (row->only && !target->only)
+        only = target->withoutFrom ? QStringLiteral("FROM ONLY ") : QStringLiteral("ONLY ");
+    edits.replace(t[target->first].start, t[target->last].end(), only + row->table);
+    edits.replace(t[where + 1].start, t[cursor].end(), rowCondition(*row));
+    return {edits.applyTo(statement), {}, true, *row};
+}
+
+QString rowCondition(const PositionedRow& row)
+{
+    return QStringLiteral("tableoid = '%1' AND ctid = '%2' AND xmin = '%3'").arg(row.tableoid, row.ctid, row.xmin);
 }
 
 }  // namespace SqlDialect

@@ -1,11 +1,13 @@
 #pragma once
 
 // Texts of positioned changes: a result that reads each row's identity
-// (ctid and xmin) beside its columns, and `WHERE CURRENT OF <cursor>` written
-// as a condition on that identity. PostgreSQL's own positioned statements
-// need a cursor that is neither held over commits nor scrollable, which the
-// driver's results are; the row's identity finds the row instead, and its
-// xmin tells whether anybody changed it since it was read.
+// (ctid, xmin and tableoid) beside its columns, and `WHERE CURRENT OF
+// <cursor>` written as a condition on that identity. PostgreSQL's own
+// positioned statements need a cursor that is neither held over commits nor
+// scrollable, which the driver's results are; the row's identity finds the
+// row instead, and its xmin tells whether anybody changed it since it was
+// read. A ctid names a row only within one table: the tableoid keeps the
+// statement off the rows of other tables that inherit from the one named.
 
 #include <QString>
 
@@ -15,8 +17,8 @@
 namespace SqlDialect {
 
 // The columns a result reads after the caller's own to identify each row:
-// its ctid, then its xmin.
-constexpr int IdentityColumns = 2;
+// its ctid, its xmin, then its tableoid.
+constexpr int IdentityColumns = 3;
 
 // The relation `SELECT * FROM <name> [[AS] alias] [WHERE ...] [ORDER BY ...]`
 // reads, its name as written ("O"."T", T); nullopt for any other statement
@@ -36,6 +38,8 @@ struct PositionedRow {
     QString table;    // the table to write, quoted ("O"."T")
     QString ctid;     // "(block,offset)"
     QString xmin;     // a transaction id
+    QString tableoid; // the oid of the table that holds the row
+    bool only = false;  // the table had no children when read: written with ONLY
 };
 
 // Asked for `WHERE CURRENT OF <cursor>` (`quoted`: the name as written in
@@ -51,12 +55,18 @@ struct PositionedStatement {
     QString text;     // the statement to run
     QString refusal;  // non-empty: run nothing, report this
     bool positioned = false;  // rewritten: it must change exactly one row
+    PositionedRow row;        // rewritten: the row it names
 };
 
 // `UPDATE <table> ... WHERE CURRENT OF <cursor>` and `DELETE [FROM] <table>
 // WHERE CURRENT OF <cursor>` on a cursor of the driver's, written as
-// `WHERE ctid = '(b,o)' AND xmin = 'x'` on the cursor's table; every other
-// statement comes back unchanged.
+// `WHERE tableoid = 'n' AND ctid = '(b,o)' AND xmin = 'x'` on the cursor's
+// table (named with ONLY when the row says so); every other statement comes
+// back unchanged.
 PositionedStatement rewriteCurrentOf(const QString& statement, const PositionedRowLookup& rows);
+
+// The condition on `row`'s identity that rewriteCurrentOf writes; `row` must
+// be one it accepted.
+QString rowCondition(const PositionedRow& row);
 
 }  // namespace SqlDialect

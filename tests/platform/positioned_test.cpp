@@ -191,6 +191,50 @@ INSTANTIATE_TEST_SUITE_P(
         DuplicateCase{"DeleteAfterTheResultClosed", R"(DELETE FROM %2 WHERE CURRENT OF %1)", true, "1|x\n2|same\n3|y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A trigger that writes a row elsewhere and then skips ours: the statement
+// fails saying so, and what the trigger wrote goes with it. With auto commit
+// off only the statement is rolled back, not the caller's transaction.
+TEST_F(Positioned, ARowATriggerSkipsIsRolledBackWithWhatTheTriggerWrote)
+{
+    const QString table = qualified(QStringLiteral("pos_skipped"));
+    const QString log = qualified(QStringLiteral("pos_log"));
+    const QString skip = qualified(QStringLiteral("pos_skip"));
+    setUp(QStringLiteral("DROP TABLE IF EXISTS %1, %2").arg(table, log));
+    setUp(QStringLiteral("CREATE TABLE %1 (a integer, b text)").arg(table));
+    setUp(QStringLiteral("CREATE TABLE %1 (what text)").arg(log));
+    setUp(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$BEGIN INSERT INTO %2 VALUES (TG_OP); RETURN NULL; END$$")
+              .arg(skip, log));
+    setUp(QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()")
+              .arg(table, skip));
+    setUp(QStringLiteral("INSERT INTO %1 VALUES (1, 'x')").arg(table));
+    const auto autocommit = [this](SQLULEN on) {
+        return D::SQLSetConnectAttr(editor.connection.handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on), 0);
+    };
+    const struct {
+        SQLULEN autocommit;
+        const char* rowsAfter;
+    } cases[] = {{SQL_AUTOCOMMIT_ON, "1|x"}, {SQL_AUTOCOMMIT_OFF, "1|x\n2|ours before"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SQL_SUCCEEDED(autocommit(c.autocommit)));
+        if (c.autocommit == SQL_AUTOCOMMIT_OFF) setUp(QStringLiteral("INSERT INTO %1 VALUES (2, 'ours before')").arg(table));
+        ASSERT_TRUE(SQL_SUCCEEDED(editor.open(QStringLiteral("SELECT * FROM %1 ORDER BY a").arg(table))));
+        ASSERT_TRUE(editor.positionOn(1));
+        EXPECT_EQ(editor.runPositioned(QStringLiteral("UPDATE %2 SET b = 'ours' WHERE CURRENT OF %1").arg(QStringLiteral("%1"), table)),
+                  SQL_ERROR);
+        const QString message = diagnostic(editor.change);
+        EXPECT_TRUE(message.contains("The server did not change the row: a trigger or rule skipped it; nothing was written"))
+            << message.toStdString();
+        D::SQLFreeStmt(editor.result, SQL_CLOSE);
+        D::SQLEndTran(SQL_HANDLE_DBC, editor.connection.handle(), SQL_COMMIT);
+        ASSERT_TRUE(SQL_SUCCEEDED(autocommit(SQL_AUTOCOMMIT_ON)));
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT a, b FROM %1 ORDER BY a").arg(table)), c.rowsAfter);
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT count(*) FROM %1").arg(log)), "0");
+    }
+    setUp(QStringLiteral("DROP TABLE %1, %2").arg(table, log));
+    setUp(QStringLiteral("DROP FUNCTION %1()").arg(skip));
+}
+
 namespace {
 
 // A table (a, b) of the test login holding (1, 'x') and (2, 'y'), read by the

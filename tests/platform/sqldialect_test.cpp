@@ -473,14 +473,14 @@ TEST(SqlDialect, ReadsRowIdentityOnlyOfASingleRelation)
         const char* withIdentity;
     };
     const IdentityCase cases[] = {
-        {R"(SELECT * FROM "O"."T")", R"("O"."T")", R"("O"."T")", R"(SELECT *, ctid, xmin FROM "O"."T")"},
+        {R"(SELECT * FROM "O"."T")", R"("O"."T")", R"("O"."T")", R"(SELECT *, ctid, xmin, tableoid FROM "O"."T")"},
         {R"(SELECT * FROM "O"."T" WHERE "A" = 1 ORDER BY "B" DESC;)", R"("O"."T")", R"("O"."T")",
-         R"(SELECT *, ctid, xmin FROM "O"."T" WHERE "A" = 1 ORDER BY "B" DESC;)"},
+         R"(SELECT *, ctid, xmin, tableoid FROM "O"."T" WHERE "A" = 1 ORDER BY "B" DESC;)"},
         // A synonym is read through its table under the synonym's name.
         {R"(SELECT * FROM "O"."S" WHERE "S"."A" = 1)", R"("O"."S")", R"("O"."T")",
-         R"(SELECT *, ctid, xmin FROM "O"."T" AS "S" WHERE "S"."A" = 1)"},
+         R"(SELECT *, ctid, xmin, tableoid FROM "O"."T" AS "S" WHERE "S"."A" = 1)"},
         {R"(select * from s x where x.a in (select a from u, v))", "s", R"("o"."t")",
-         R"(select *, ctid, xmin from "o"."t" x where x.a in (select a from u, v))"},
+         R"(select *, ctid, xmin, tableoid from "o"."t" x where x.a in (select a from u, v))"},
         {R"(SELECT "A" FROM "O"."T")", nullptr, nullptr, nullptr},
         {R"(SELECT * FROM "O"."T", "O"."U")", nullptr, nullptr, nullptr},
         {R"(SELECT * FROM "O"."T" JOIN "O"."U" USING ("A"))", nullptr, nullptr, nullptr},
@@ -518,14 +518,18 @@ TEST(SqlDialect, WritesCurrentOfAsTheCursorsRowIdentity)
     const SqlDialect::PositionedRowLookup rows = [&asked](const QString& cursor, bool quoted, const QString& target)
         -> std::optional<SqlDialect::PositionedRow> {
         asked.append({cursor, quoted, target});
-        const bool ours = quoted ? cursor == u"SQL_CUR1" : cursor.compare(u"SQL_CUR1", Qt::CaseInsensitive) == 0;
+        const bool ours = cursor == u"SQL_CUR3"
+            || (quoted ? cursor == u"SQL_CUR1" : cursor.compare(u"SQL_CUR1", Qt::CaseInsensitive) == 0);
         if (cursor == u"SQL_CUR2")
-            return SqlDialect::PositionedRow{QStringLiteral("not positioned"), {}, {}, {}};
+            return SqlDialect::PositionedRow{QStringLiteral("not positioned"), {}, {}, {}, {}, false};
         if (!ours)
             return std::nullopt;
-        if (target != uR"("O"."T")" && target != uR"("O"."S")")
-            return SqlDialect::PositionedRow{QStringLiteral("another table"), {}, {}, {}};
-        return SqlDialect::PositionedRow{{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(4,17)"), QStringLiteral("7301")};
+        if (target != uR"("O"."T")" && target != uR"("O"."S")" && target != uR"("O"."P")")
+            return SqlDialect::PositionedRow{QStringLiteral("another table"), {}, {}, {}, {}, false};
+        // "O"."T" has inheritance children, "O"."P" none.
+        const bool only = cursor == u"SQL_CUR3";
+        return SqlDialect::PositionedRow{{}, QString::fromUtf8(only ? R"("O"."P")" : R"("O"."T")"), QStringLiteral("(4,17)"),
+                                         QStringLiteral("7301"), QStringLiteral("16390"), only};
     };
     struct CurrentOfCase {
         const char* statement;
@@ -534,12 +538,19 @@ TEST(SqlDialect, WritesCurrentOfAsTheCursorsRowIdentity)
     };
     const CurrentOfCase cases[] = {
         {R"(UPDATE "O"."T" SET "A" = ? WHERE CURRENT OF SQL_CUR1)",
-         R"(UPDATE "O"."T" SET "A" = ? WHERE ctid = '(4,17)' AND xmin = '7301')", true},
+         R"(UPDATE "O"."T" SET "A" = ? WHERE tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301')", true},
         {R"(update "O"."S" set "A" = 1, "B" = '(x)' where current of "SQL_CUR1";)",
-         R"(update "O"."T" set "A" = 1, "B" = '(x)' where ctid = '(4,17)' AND xmin = '7301';)", true},
-        {R"(DELETE "O"."T" WHERE CURRENT OF sql_cur1)", R"(DELETE "O"."T" WHERE ctid = '(4,17)' AND xmin = '7301')", true},
+         R"(update "O"."T" set "A" = 1, "B" = '(x)' where tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301';)", true},
+        {R"(DELETE "O"."T" WHERE CURRENT OF sql_cur1)", R"(DELETE "O"."T" WHERE tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301')", true},
         {R"(DELETE FROM ONLY "O"."S" WHERE CURRENT OF SQL_CUR1 RETURNING *)",
-         R"(DELETE FROM ONLY "O"."T" WHERE ctid = '(4,17)' AND xmin = '7301' RETURNING *)", true},
+         R"(DELETE FROM ONLY "O"."T" WHERE tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301' RETURNING *)", true},
+        // A table without children is written with ONLY, once.
+        {R"(UPDATE "O"."P" SET "A" = 1 WHERE CURRENT OF SQL_CUR3)",
+         R"(UPDATE ONLY "O"."P" SET "A" = 1 WHERE tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301')", true},
+        {R"(DELETE "O"."P" WHERE CURRENT OF SQL_CUR3)",
+         R"(DELETE FROM ONLY "O"."P" WHERE tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301')", true},
+        {R"(DELETE FROM ONLY "O"."P" WHERE CURRENT OF SQL_CUR3)",
+         R"(DELETE FROM ONLY "O"."P" WHERE tableoid = '16390' AND ctid = '(4,17)' AND xmin = '7301')", true},
         // Cursors of PostgreSQL's own pass unchanged, and so do other forms.
         {R"(UPDATE "O"."T" SET "A" = 1 WHERE CURRENT OF c)", R"(UPDATE "O"."T" SET "A" = 1 WHERE CURRENT OF c)", false},
         {R"(DELETE "O"."T" WHERE CURRENT OF "sql_cur1")", R"(DELETE "O"."T" WHERE CURRENT OF "sql_cur1")", false},
@@ -566,10 +577,12 @@ TEST(SqlDialect, WritesCurrentOfAsTheCursorsRowIdentity)
 
 TEST(SqlDialect, RefusesARowIdentityThatIsNotTheServersForm)
 {
+    const QString oid = QStringLiteral("16390");
     const SqlDialect::PositionedRow hostile[] = {
-        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)' OR '1' = '1"), QStringLiteral("5")},
-        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)"), QStringLiteral("5'; DROP TABLE t; --")},
-        {{}, QStringLiteral(R"("O"."T"; DROP TABLE t)"), QStringLiteral("(1,1)"), QStringLiteral("5")},
+        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)' OR '1' = '1"), QStringLiteral("5"), oid, false},
+        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)"), QStringLiteral("5'; DROP TABLE t; --"), oid, false},
+        {{}, QStringLiteral(R"("O"."T"; DROP TABLE t)"), QStringLiteral("(1,1)"), QStringLiteral("5"), oid, false},
+        {{}, QStringLiteral(R"("O"."T")"), QStringLiteral("(1,1)"), QStringLiteral("5"), QStringLiteral("1' OR 'x"), true},
     };
     for (const auto& row : hostile) {
         const auto rewritten = SqlDialect::rewriteCurrentOf(

@@ -339,6 +339,10 @@ private:
     void showStreamProgress(int pieces, int piece);
     bool positionOnRow(bool& found);
     bool showsRowRead();
+    // The fields of the row shown that a copy takes as read (all but the
+    // LONG ones and those the user changed), each with whether it was read
+    // as NULL; a row no longer there as shown counts its NULL texts as NULL.
+    QHash<int, bool> fieldsAsRead();
     bool resumeResult();
     // Opens the result again with its cursor after the rows the grid holds.
     bool reopenAtGridEnd(TessaryDBL::Result& result);
@@ -390,6 +394,8 @@ private:
     TableChooserFactory tableChooserFactory_;
     // A row statement or a file stream runs.
     bool writing_ = false;
+    // While an Insert copies the row shown: fieldsAsRead() of that row.
+    QHash<int, bool> copiedFields_;
     QObject* keyPreview_ = nullptr;
 
     // The condition boxes of the mask rows and the Filter box.

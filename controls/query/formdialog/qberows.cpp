@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <sqlext.h>
 
@@ -86,7 +87,11 @@ bool QBE::getColumnValues(bool updateForm, ColumnValues& values)
         if (updateForm && !changed)
             continue;
         QString value;
-        if (isLongType(column.brivaneColType()))
+        // A copied field the user did not touch: an empty text stays empty,
+        // and a text like the NULL text stays that text.
+        if (!updateForm && copiedFields_.contains(i))
+            value = copiedFields_.value(i) ? QStringLiteral(" NULL ") : column.getFormattedValue(rows_[i].txtColumn->text());
+        else if (isLongType(column.brivaneColType()))
             value = changed ? QStringLiteral("?") : column.getFormattedValueForInsert(QString());
         else
             value = column.getFormattedValueForInsert(changed ? rows_[i].txtColumn->text() : QString());
@@ -121,6 +126,31 @@ bool QBE::positionOnRow(bool& found)
         return false;
     }
     return state_.dbFunctions->setPosition(result.hResult(), 1);
+}
+
+QHash<int, bool> QBE::fieldsAsRead()
+{
+    QHash<int, bool> fields;
+    const QBEObject::Catalog catalog = qbeObject().tableDefinition();
+    if (!catalog)
+        return fields;
+    const QPointer<QBE> self(this);
+    bool read = false;
+    if (state_.result && resultOpen() && self) {
+        int rows = 0;
+        std::vector<SQLUSMALLINT> status;
+        read = state_.result->extendedFetch(SQL_FETCH_ABSOLUTE, state_.currentRow, rows, status) && self && rows > 0
+            && showsRowRead();
+    }
+    if (!self)
+        return {};
+    for (int i = 1; i <= catalog->count() && i < rows_.size() && i <= state_.qbeColumns.count(); ++i) {
+        if (state_.qbeColumns.at(i).dirty() || isLongType(catalog->item(i)->brivaneColType()))
+            continue;
+        fields.insert(i, read && i <= state_.result->colCount() ? state_.result->column(i)->colIsNull()
+                                                               : rows_[i].txtColumn->text() == nullText());
+    }
+    return fields;
 }
 
 // A result opened again after a write may hold its rows at other places than
@@ -374,9 +404,17 @@ void QBE::mnuInsertExecute_Click()
     guarded(source, "mnuInsertExecute_Click", [&] {
         if (busy())
             return;
-        if (state_.currentAction == actionUpdate)
-            forceCurrentRowDirty();
         const QPointer<QBE> self(this);
+        const auto copyEnds = qScopeGuard([self] {
+            if (self)
+                self->copiedFields_.clear();
+        });
+        if (state_.currentAction == actionUpdate) {
+            copiedFields_ = fieldsAsRead();
+            if (!self)
+                return;
+            forceCurrentRowDirty();
+        }
         setHourglass(TessaryUtil::kxHourglassOn);
         const Written written = insertRow();
         if (!self)

@@ -304,6 +304,109 @@ TEST_F(FormDialogEdit, RowsWithoutKeyAndViews)
     EXPECT_EQ(value(2), "viewed");
 }
 
+// Rows of two tables at the same ctid with the same xmin (written by one
+// statement): an Update or Delete of the row shown reaches that row alone,
+// also when the other table inherited from the one shown after it was read.
+TEST_F(FormDialogEdit, AWriteReachesOnlyTheRowShownInATableWithChildren)
+{
+    const struct {
+        const char* name;
+        QStringList setUp;
+        const char* afterOpen;  // another user's statement once the rows are read
+        int row;
+        const char* updated;
+        const char* deleted;
+    } cases[] = {
+        {"Par",
+         {R"(CREATE TABLE "EditOwner"."Par" (id int, v varchar(20)))",
+          R"(CREATE TABLE "EditOwner"."Kid" (id int, v varchar(20)))",
+          R"(WITH p AS (INSERT INTO "EditOwner"."Par" VALUES (1, 'par')) INSERT INTO "EditOwner"."Kid" VALUES (1, 'kid'))"},
+         R"(ALTER TABLE "EditOwner"."Kid" INHERIT "EditOwner"."Par")", 1, "Kid:kid,Par:ours", "Kid:kid"},
+        {"Parts",
+         {R"(CREATE TABLE "EditOwner"."Parts" (id int, v varchar(20)) PARTITION BY LIST (id))",
+          R"(CREATE TABLE "EditOwner"."One" PARTITION OF "EditOwner"."Parts" FOR VALUES IN (1))",
+          R"(CREATE TABLE "EditOwner"."Two" PARTITION OF "EditOwner"."Parts" FOR VALUES IN (2))",
+          R"(INSERT INTO "EditOwner"."Parts" VALUES (1, 'one'), (2, 'two'))"},
+         nullptr, 2, "One:one,Two:ours", "One:one"},
+    };
+    for (const auto& c : cases) {
+        for (const QString& statement : c.setUp)
+            ASSERT_TRUE(sql(statement)) << statement.toStdString();
+        const QString rows = QStringLiteral(R"(SELECT string_agg(c.relname || ':' || t.v, ',' ORDER BY c.relname))"
+                                            R"( FROM "EditOwner"."%1" t JOIN pg_class c ON c.oid = t.tableoid)")
+                                 .arg(c.name);
+        open(c.name);
+        if (c.afterOpen) {
+            ASSERT_TRUE(sql(c.afterOpen));
+        }
+        next(c.row - 1);
+        type(2, "ours");
+        choose("mnuUpdateRow");
+        EXPECT_EQ(first(rows), c.updated) << c.name;
+        choose("mnuDeleteExecute");
+        EXPECT_EQ(first(rows), c.deleted) << c.name;
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
+}
+
+// A row a trigger skips is not another user's change, and what the trigger
+// did meanwhile is rolled back with the statement.
+TEST_F(FormDialogEdit, ARowATriggerSkipsIsReportedAsSuchAndNothingIsWritten)
+{
+    for (const char* statement : {
+             R"(CREATE TABLE "EditOwner"."Kept" (id int, v varchar(20)))",
+             R"(CREATE TABLE "EditOwner"."Log" (what text))",
+             R"(INSERT INTO "EditOwner"."Kept" VALUES (1, 'mine'))",
+             R"(CREATE FUNCTION "EditOwner".skip() RETURNS trigger LANGUAGE plpgsql AS)"
+             R"( $$BEGIN INSERT INTO "EditOwner"."Log" VALUES (TG_OP); RETURN NULL; END$$)",
+             R"(CREATE TRIGGER skip BEFORE UPDATE OR DELETE ON "EditOwner"."Kept")"
+             R"( FOR EACH ROW EXECUTE FUNCTION "EditOwner".skip())"})
+        ASSERT_TRUE(sql(statement)) << statement;
+    open("Kept");
+    type(2, "ours");
+    for (const char* command : {"mnuUpdateRow", "mnuDeleteExecute"}) {
+        prompt.clear();
+        choose(command);
+        ASSERT_EQ(messages().size(), 1) << command;
+        EXPECT_TRUE(messages().first().contains("The server did not change the row: a trigger or rule skipped it; "
+                                                "nothing was written"))
+            << messages().first().toStdString();
+        EXPECT_EQ(first(R"(SELECT id || v FROM "EditOwner"."Kept")"), "1mine") << command;
+        EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Log")"), "0") << command;
+    }
+}
+
+// A copy of the row shown writes what the user did not touch as it was read;
+// a box the user emptied means NULL, or DEFAULT where there is one.
+TEST_F(FormDialogEdit, InsertCopiesTheRowShownAsRead)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Copied" (id int, a varchar(10), b varchar(10), c varchar(10),)"
+                    R"( d varchar(10) DEFAULT 'dflt'))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Copied" VALUES (1, '', '?', NULL, ''))"));
+    open("Copied");
+    const struct {
+        QList<std::pair<int, const char*>> typed;  // in order
+        const char* id;
+        const char* stored;
+    } cases[] = {
+        {{{1, "2"}}, "2", "2||?|null|"},
+        {{{1, "3"}, {3, ""}, {5, "z"}, {5, ""}}, "3", "3||null|null|dflt"},
+    };
+    for (const auto& c : cases) {
+        choose("mnuNavigateFirst");
+        ASSERT_EQ(value(1), "1");
+        for (const auto& [field, text] : c.typed)
+            type(field, text);
+        protocol.setText(QString());
+        choose("mnuInsertExecute");
+        EXPECT_EQ(first(QStringLiteral(R"(SELECT concat_ws('|', id, coalesce(a, 'null'), coalesce(b, 'null'),)"
+                                       R"( coalesce(c, 'null'), coalesce(d, 'null')) FROM "EditOwner"."Copied" WHERE id = %1)")
+                            .arg(c.id)),
+                  c.stored);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
 {
     ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
