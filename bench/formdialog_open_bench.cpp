@@ -1,13 +1,15 @@
 // How long a Form Dialog takes from setDBOTable to its row 1, and whether that
 // depends on the size of the table: a 10,000,000-row table must open as fast
 // as a 100-row one and hold no more than its first block; then what one block
-// costs while Last reads on. Run through bench/run-formdialog-open, which
-// starts a private cluster and hands its parameters over in the environment.
+// costs while the report reads on. Run through bench/run-formdialog-open,
+// which starts a private cluster and hands its parameters over in the
+// environment.
 //
 // Each run opens the table in a shown dialog with the profile's default (read
-// only), so both of its SELECTs count; the fastest of 5 runs counts. Last on
-// the large table is cancelled after 50 blocks. The last line printed is
-//   form dialog open: scale ratio <t(10M)/t(100)> last ms per block <n> peak MB <n>
+// only), so both of its SELECTs count; the fastest of 5 runs counts. The
+// report of the large table is then scrolled to its end 50 times. The last
+// line printed is
+//   form dialog open: scale ratio <t(10M)/t(100)> report ms per block <n> peak MB <n>
 #include "benchcontrol.h"
 
 #include "controls/common/navigation.h"
@@ -19,8 +21,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QPushButton>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +30,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -38,13 +39,13 @@ struct Table {
     long rows;
 };
 constexpr Table tables[] = {{"formdialog_open_small", 100}, {"formdialog_open_large", 10000000}};
-constexpr int cancelledAfterBlocks = 50;
+constexpr int scrolledBlocks = 50;
 
 BenchSupport::Session* session = nullptr;
 std::shared_ptr<TessaryMan::GlobalInfo> globalInfo;
 TessaryQCon::QBE* dialog = nullptr;
 double fastest[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-double lastPerBlock = 0;
+double reportPerBlock = 0;
 
 void createTable(const Table& table)
 {
@@ -85,44 +86,39 @@ void BM_Open(benchmark::State& state)
     state.counters["rows"] = double(table.rows);
 }
 
-// Last reads block after block with events between them; Cancel is clicked
-// once 50 blocks beyond the first are in.
-void BM_LastCancelled(benchmark::State& state)
+// The report reads one block each time it is scrolled to its end.
+void BM_ReportBlocks(benchmark::State& state)
 {
     const Table& table = tables[1];
     createTable(table);
-    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cmdCancelFetch"));
-    QAction* last = dialog->menu()->findChild<QAction*>(QStringLiteral("mnuNavigateLast"));
+    QAction* report = dialog->menu()->findChild<QAction*>(QStringLiteral("mnuReport"));
     for (auto _ : state) {
         state.PauseTiming();
         dialog->setDBOTable(catalogObject(table));
+        report->trigger();
         const int firstRows = grid().Rows() - 1;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (grid().Rows() - 1 >= firstRows + cancelledAfterBlocks * dialog->state().fetchBlockSize)
-                cancel->click();
-        });
-        watch.start(0);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        last->trigger();
+        for (int block = 0; block < scrolledBlocks; ++block)
+            grid().setTopRow(grid().Rows() - 1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const int blocks = (grid().Rows() - 1 - firstRows) / dialog->state().fetchBlockSize;
-        if (blocks < cancelledAfterBlocks || blocks > cancelledAfterBlocks + 1)
-            throw std::runtime_error("Last read " + std::to_string(blocks) + " blocks");
-        lastPerBlock = seconds * 1000 / blocks;
+        const int last = std::stoi(grid().TextMatrix(grid().Rows() - 1, 1).toStdString());
+        if ((last - firstRows) / dialog->state().fetchBlockSize != scrolledBlocks)
+            throw std::runtime_error("the report read up to row " + std::to_string(last));
+        reportPerBlock = seconds * 1000 / scrolledBlocks;
+        report->trigger();
     }
 }
 
 BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_LastCancelled)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReportBlocks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 std::string lastLine()
 {
     const bool measured = std::isfinite(fastest[0]) && std::isfinite(fastest[1]);
     char line[256];
-    std::snprintf(line, sizeof line, "form dialog open: scale ratio %.2f last ms per block %.1f peak MB %.0f",
-                  measured ? fastest[1] / fastest[0] : 0.0, lastPerBlock, BenchSupport::peakMegabytes());
+    std::snprintf(line, sizeof line, "form dialog open: scale ratio %.2f report ms per block %.1f peak MB %.0f",
+                  measured ? fastest[1] / fastest[0] : 0.0, reportPerBlock, BenchSupport::peakMegabytes());
     return line;
 }
 

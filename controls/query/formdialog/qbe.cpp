@@ -5,6 +5,7 @@
 #include "controls/query/formdialog/expressionbox.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/formdialog/qberowwindow.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/statuspanels.h"
 #include "controls/query/sqldialog/common.h"
@@ -342,6 +343,7 @@ void QBE::buildParts()
     setMouseTracking(true);
     grdResult_ = part<PlatformFlexGrid::FlexGrid>(this, "grdResult", {0, 0, 8400, 4000});
     grdResult_->hide();
+    window_ = std::make_unique<QBERowWindow>(*grdResult_);
     picColumns_ = part<QWidget>(this, "picColumns", {0, 0, 8400, 4000});
     picPredicateContainer_ = part<QWidget>(picColumns_, "picPredicateContainer", {4250, 65, 4150, 2900});
     picValueContainer_ = part<QWidget>(picColumns_, "picValueContainer", {50, 65, 4150, 2900});

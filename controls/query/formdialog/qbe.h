@@ -51,6 +51,7 @@ namespace TessaryQCon {
 class MaskValueBox;
 class QBEColumnFilter;
 class QBEObject;
+class QBERowWindow;
 class StatusPanels;
 class TableChooser;
 
@@ -68,11 +69,13 @@ class TableChooser;
 // changed only when the user changed its text, so an Update writes back
 // only what was typed or pasted.
 //
-// Rows are read in blocks into the hidden grid, which holds only the rows
-// fetched; the mask shows one of them. Reading to the last row and scrolling
-// the report to its end let events run between blocks: meanwhile only Cancel
-// acts, every other command (and a close) finds the control busy and does
-// nothing, as it does while a database call waits.
+// Rows are read in blocks into the hidden grid, which holds a window of them
+// (QBERowWindow); the mask shows one of them. Over a scrollable cursor Last
+// fetches the last row and the block before it, and a move out of the window
+// reads the block it needs. Last and scrolling the report let events run
+// before they read: meanwhile only Cancel acts, every other command (and a
+// close) finds the control busy and does nothing, as it does while a
+// database call waits.
 //
 // SaveMe must be connected directly: the host may replace the content.
 // Unexpected errors are reported under "QueryByExample".
@@ -282,8 +285,31 @@ private:
     bool getResult(QBEObject& qbe);
     bool showResult(const QString& table);
     bool showNextResult();
-    bool fetchOne();
-    void showTotal();
+    // The block above the window, the last block of the result, and the
+    // block that reaches one row past `row` (a jump to it).
+    bool showPreviousResult();
+    bool showLastResult();
+    bool showRowsUpTo(std::int32_t row);
+    // Reads the rows around `row` unless the window holds it; false when the
+    // control went meanwhile.
+    bool holdRow(std::int32_t row);
+    // Reads up to `count` rows into the window, the first by `fetchType` and
+    // `row`, the others onward (upward when `above`). With `restart` the
+    // first row read starts the window anew (numbered `row`, or from the
+    // cursor after a fetch of the last). The rows read; -1 when a fetch
+    // failed or the control or its result went meanwhile.
+    int readRows(short fetchType, std::int32_t row, bool above, int count, bool restart);
+    void readFailed();
+    // One fetch: scrollable in Internal mode, a plain one else.
+    bool fetchRow(short fetchType, std::int32_t row);
+    bool scrollable() const;
+    // Rows lie below the window: the total is unknown or beyond it.
+    bool moreBelow() const;
+    // The number of the last row held (0 while none is).
+    std::int32_t lastRowHeld() const;
+    // The total the result tells, or the last row held once a read met the
+    // end; otherwise the total shown stays.
+    void showTotal(bool endMet);
     void showRow(std::int32_t row);
     void refresh();
     void clearColumns();
@@ -384,6 +410,7 @@ private:
     QAction* mnuReport_ = nullptr;
     QAction* mnuInsertNew_ = nullptr;
     QList<MaskRow> rows_;
+    std::unique_ptr<QBERowWindow> window_;
     TwipsPlaces places_;
 
     State state_;

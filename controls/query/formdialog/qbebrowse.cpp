@@ -6,6 +6,7 @@
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeobjectfilter.h"
 #include "controls/query/formdialog/qbeparts.h"
+#include "controls/query/formdialog/qberowwindow.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/statuspanels.h"
 #include "controls/query/sqldialog/common.h"
@@ -42,6 +43,8 @@ namespace {
 // Grid alignments: right for the number and date types, left for the rest.
 constexpr int alignRightCenter = 7;
 constexpr int alignLeftCenter = 1;
+// The blocks the row window holds over a scrollable cursor.
+constexpr int windowBlocks = 16;
 
 bool rightAligned(int brivaneColType)
 {
@@ -101,7 +104,8 @@ bool QBE::getResult(QBEObject& qbe)
         const QBEObject::Catalog catalog = qbe.tableDefinition();
         const int columns = catalog ? catalog->count() : 0;
         grdResult_->setCols(columns + 1);
-        grdResult_->setRows(1);
+        window_->restart(1);
+        window_->setCapacity(scrollable() ? windowBlocks * state_.fetchBlockSize : QBERowWindow::unbounded);
         grdResult_->setColWidth(0, 0);
         if (state_.result)
             state_.result->closeResult();
@@ -154,27 +158,45 @@ bool QBE::getResult(QBEObject& qbe)
     }, false);
 }
 
-// Fetches one row: a scrollable fetch in Internal mode, a plain one else.
-bool QBE::fetchOne()
+bool QBE::scrollable() const
 {
-    TessaryDBL::Result& result = *state_.result;
-    if (state_.connection && state_.connection->sqlMode() == TessaryDBL::Internal) {
-        int row = 0;
-        std::vector<SQLUSMALLINT> status;
-        return result.extendedFetch(SQL_FETCH_NEXT, 0, row, status);
-    }
-    return result.fetch();
+    return state_.connection && state_.connection->sqlMode() == TessaryDBL::Internal;
 }
 
-void QBE::showTotal()
+bool QBE::fetchRow(short fetchType, std::int32_t row)
+{
+    TessaryDBL::Result& result = *state_.result;
+    if (!scrollable())
+        return result.fetch();
+    int rows = 0;
+    std::vector<SQLUSMALLINT> status;
+    return result.extendedFetch(fetchType, row, rows, status);
+}
+
+std::int32_t QBE::lastRowHeld() const
+{
+    return std::max<std::int32_t>(window_->last(), 0);
+}
+
+bool QBE::moreBelow() const
+{
+    if (!state_.result)
+        return false;
+    // A forward-only cursor that met the end has nothing more; a scrollable
+    // one is read again from any row.
+    if (!scrollable())
+        return !state_.result->noRows();
+    const std::int32_t total = ctrDataScroll_->totalRows();
+    return total < 0 || window_->last() < total;
+}
+
+void QBE::showTotal(bool endMet)
 {
     const TessaryDBL::Result& result = *state_.result;
-    std::int32_t total = -1;
     if (result.rowCount() > 0)
-        total = result.rowCount();
-    else if (grdResult_->Rows() > 1 && result.noRows())
-        total = grdResult_->Rows() - 1;
-    ctrDataScroll_->setTotalRows(total);
+        ctrDataScroll_->setTotalRows(result.rowCount());
+    else if (endMet)
+        ctrDataScroll_->setTotalRows(window_->last());
 }
 
 bool QBE::showResult(const QString& table)
@@ -188,9 +210,10 @@ bool QBE::showResult(const QString& table)
         if (profile)
             result->setLimitForLong(profile->limitForLongColumn());
         grdResult_->setRedraw(false);
+        window_->restart(1);
         int n = 0;
         do {
-            const bool fetched = fetchOne();
+            const bool fetched = fetchRow(SQL_FETCH_NEXT, 0);
             if (!self || state_.result != result)
                 return false;
             if (!fetched) {
@@ -204,12 +227,12 @@ bool QBE::showResult(const QString& table)
             if (result->noRows())
                 break;
             ++n;
-            grdResult_->setRows(n + 1);
-            Common::drawResultLine(n, *grdResult_, *result, profile && profile->replaceNonCharsInLongColumns());
+            window_->drawBelow(*result, profile && profile->replaceNonCharsInLongColumns());
             setState(table);
         } while (result->fetchedRows() < state_.fetchBlockSize && !result->noRows());
-        showTotal();
-        if (state_.currentRow > grdResult_->Rows() - 1)
+        ctrDataScroll_->setTotalRows(-1);
+        showTotal(n > 0 && result->noRows());
+        if (state_.currentRow > lastRowHeld())
             state_.currentRow = 1;
         int firstRow = 0;
         Common::bestColumnWidth(*grdResult_, firstRow, 0, grdResult_->Cols() - 1);
@@ -224,61 +247,170 @@ bool QBE::showResult(const QString& table)
     return shown;
 }
 
+int QBE::readRows(short fetchType, std::int32_t row, bool above, int count, bool restart)
+{
+    const QPointer<QBE> self(this);
+    const std::shared_ptr<TessaryDBL::Result> result = state_.result;
+    const std::shared_ptr<TessaryMan::UserProfile> profile =
+        state_.globalInfo ? state_.globalInfo->userProfile() : nullptr;
+    if (profile)
+        result->setLimitForLong(profile->limitForLongColumn());
+    const bool replace = profile && profile->replaceNonCharsInLongColumns();
+    int read = 0;
+    // Above the window the reading ends at row 1.
+    while (read < count && !(above && !restart && window_->first() == 1)) {
+        const bool fetched =
+            read == 0 ? fetchRow(fetchType, row) : fetchRow(above ? SQL_FETCH_PRIOR : SQL_FETCH_NEXT, 0);
+        if (!self)
+            return -1;
+        // A result closed or replaced meanwhile is not read on.
+        if (state_.result != result) {
+            grdResult_->setRedraw(true);
+            setHourglass(TessaryUtil::kxHourglassOff);
+            return -1;
+        }
+        if (!fetched) {
+            readFailed();
+            return -1;
+        }
+        if (result->noRows())
+            break;
+        if (read == 0 && restart) {
+            // The last row's number comes from the cursor when the result
+            // does not tell its count.
+            if (fetchType == SQL_FETCH_LAST)
+                row = result->rowCount() > 0 ? result->rowCount() : result->getCursorPos();
+            window_->restart(row);
+            window_->drawBelow(*result, replace);
+            restart = false;
+        } else if (above) {
+            window_->drawAbove(*result, replace);
+        } else {
+            window_->drawBelow(*result, replace);
+        }
+        ++read;
+        setState(tableText() + u'-' + QString::number(window_->last()));
+    }
+    return read;
+}
+
+// A fetch failed: its error is shown, unless the user cancelled it; then the
+// cursor it ended is opened again behind the rows held.
+void QBE::readFailed()
+{
+    grdResult_->setRedraw(true);
+    setHourglass(TessaryUtil::kxHourglassOff);
+    state_.fetchRunning = false;
+    if (!state_.connection)
+        return;
+    if (scrollable() && state_.connection->error().wasCancelled())
+        resumeResult();
+    else
+        state_.connection->error().showError();
+}
+
 bool QBE::showNextResult()
 {
     const QPointer<QBE> self(this);
     return guarded(source, "showNextResult", [&] {
-        const std::shared_ptr<TessaryDBL::Result> result = state_.result;
-        if (!result || result->noRows())
+        if (!moreBelow())
             return false;
-        const std::shared_ptr<TessaryMan::UserProfile> profile =
-            state_.globalInfo ? state_.globalInfo->userProfile() : nullptr;
-        if (profile)
-            result->setLimitForLong(profile->limitForLongColumn());
         setHourglass(TessaryUtil::kxArrowHourglassOn);
         grdResult_->setRedraw(false);
-        int count = 0;
-        do {
-            const bool fetched = fetchOne();
-            if (!self)
-                return false;
-            // A result closed or replaced meanwhile is not read on.
-            if (state_.result != result) {
-                grdResult_->setRedraw(true);
-                setHourglass(TessaryUtil::kxHourglassOff);
-                return false;
-            }
-            if (!fetched) {
-                grdResult_->setRedraw(true);
-                setHourglass(TessaryUtil::kxHourglassOff);
-                if (state_.connection)
-                    state_.connection->error().showError();
-                state_.fetchRunning = false;
-                return false;
-            }
-            if (!result->noRows()) {
-                ++count;
-                // After the held rows, also when the cursor was placed anew.
-                int row = grdResult_->Rows();
-                grdResult_->setRows(row + 1);
-                Common::drawResultLine(row, *grdResult_, *result, profile && profile->replaceNonCharsInLongColumns());
-            }
-            setState(tableText() + u'-' + QString::number(grdResult_->Rows() - 1));
-        } while (!result->noRows() && count < state_.fetchBlockSize);
+        // From the row after the window, wherever a write or an export left
+        // the cursor.
+        const int read = readRows(SQL_FETCH_ABSOLUTE, window_->last() + 1, false, state_.fetchBlockSize, false);
+        if (!self || read < 0)
+            return false;
+        window_->trimAbove();
         grdResult_->setRedraw(true);
-        showTotal();
+        showTotal(state_.result->noRows());
         setHourglass(TessaryUtil::kxHourglassOff);
         state_.fetchRunning = false;
         return true;
     }, false);
 }
 
+bool QBE::showPreviousResult()
+{
+    const QPointer<QBE> self(this);
+    return guarded(source, "showPreviousResult", [&] {
+        if (!state_.result || !scrollable() || window_->first() <= 1)
+            return false;
+        setHourglass(TessaryUtil::kxArrowHourglassOn);
+        grdResult_->setRedraw(false);
+        const int read = readRows(SQL_FETCH_ABSOLUTE, window_->first() - 1, true, state_.fetchBlockSize, false);
+        if (!self || read < 0)
+            return false;
+        window_->trimBelow();
+        grdResult_->setRedraw(true);
+        setHourglass(TessaryUtil::kxHourglassOff);
+        return true;
+    }, false);
+}
+
+// The last row comes by one fetch, its number from the cursor, and the block
+// before it upward: the rows between are never read. The window is emptied
+// only once the last row came, so a failed or cancelled jump keeps the rows
+// held.
+bool QBE::showLastResult()
+{
+    const QPointer<QBE> self(this);
+    return guarded(source, "showLastResult", [&] {
+        if (!state_.result || !scrollable())
+            return false;
+        grdResult_->setRedraw(false);
+        const int read = readRows(SQL_FETCH_LAST, 0, true, state_.fetchBlockSize, true);
+        if (!self || read < 0)
+            return false;
+        if (read == 0)
+            window_->restart(1);
+        ctrDataScroll_->setTotalRows(read == 0 ? 0 : window_->last());
+        grdResult_->setRedraw(true);
+        return true;
+    }, false);
+}
+
+// The block reaches one row past `row`, so that a row which is the last is
+// known as such.
+bool QBE::showRowsUpTo(std::int32_t row)
+{
+    const QPointer<QBE> self(this);
+    return guarded(source, "showRowsUpTo", [&] {
+        if (!state_.result || !scrollable())
+            return false;
+        grdResult_->setRedraw(false);
+        const std::int32_t from = std::max<std::int32_t>(1, row - state_.fetchBlockSize + 2);
+        const int read = readRows(SQL_FETCH_ABSOLUTE, from, false, state_.fetchBlockSize, true);
+        if (!self || read < 0)
+            return false;
+        grdResult_->setRedraw(true);
+        // The result ends before the block: its last rows instead.
+        if (read == 0)
+            return showLastResult();
+        showTotal(state_.result->noRows());
+        return true;
+    }, false);
+}
+
+bool QBE::holdRow(std::int32_t row)
+{
+    const QPointer<QBE> self(this);
+    if (row >= 1 && !window_->holds(row) && scrollable() && gridHasRows()) {
+        setHourglass(TessaryUtil::kxHourglassOn);
+        showRowsUpTo(row);
+        if (!self)
+            return false;
+        setHourglass(TessaryUtil::kxHourglassOff);
+    }
+    return true;
+}
+
 void QBE::showRow(std::int32_t row)
 {
     guarded(source, "showRow", [&] {
-        const int last = grdResult_->Rows() - 1;
-        if (row > last)
-            row = last;
+        if (row > lastRowHeld())
+            row = lastRowHeld();
         if (!gridHasRows() || row <= 0) {
             if (state_.editable) {
                 forceInsertMode();
@@ -293,11 +425,12 @@ void QBE::showRow(std::int32_t row)
         }
         state_.currentAction = actionUpdate;
         setState(tableText());
+        row = std::max(row, window_->first());
         ctrDataScroll_->setCurrentRow(row);
         const QBEObject::Catalog catalog = qbeObject().tableDefinition();
         const int columns = catalog ? catalog->count() : 0;
         for (int i = 1; i <= columns && i < rows_.size(); ++i)
-            rows_[i].txtColumn->setText(grdResult_->TextMatrix(row, i));
+            rows_[i].txtColumn->setText(grdResult_->TextMatrix(window_->gridRow(row), i));
         state_.currentRowDirty = false;
     });
 }
@@ -379,7 +512,7 @@ void QBE::mnuNavigateFirst_Click()
         if (!leaveNewRow())
             return;
         state_.currentRow = 1;
-        if (!gridHasRows())
+        if (!gridHasRows() || !holdRow(1))
             return;
         showRow(1);
         state_.qbeColumns.InitColumns();
@@ -395,7 +528,13 @@ void QBE::mnuNavigatePrevious_Click()
             return;
         if (!gridHasRows())
             return;
-        state_.currentRow = std::max(1, state_.currentRow - 1);
+        if (state_.currentRow <= window_->first() && window_->first() > 1) {
+            const QPointer<QBE> self(this);
+            showPreviousResult();
+            if (!self)
+                return;
+        }
+        state_.currentRow = std::max(window_->first(), state_.currentRow - 1);
         showRow(state_.currentRow);
         state_.qbeColumns.InitColumns();
     });
@@ -410,13 +549,13 @@ void QBE::mnuNavigateNext_Click()
             return;
         if (!gridHasRows())
             return;
-        if (state_.currentRow == grdResult_->Rows() - 1) {
+        if (state_.currentRow == lastRowHeld()) {
             const QPointer<QBE> self(this);
             showNextResult();
             if (!self)
                 return;
         }
-        state_.currentRow = std::min(state_.currentRow + 1, grdResult_->Rows() - 1);
+        state_.currentRow = std::min(state_.currentRow + 1, lastRowHeld());
         showRow(state_.currentRow);
         state_.qbeColumns.InitColumns();
     });
@@ -432,32 +571,44 @@ void QBE::mnuNavigateLast_Click()
             return;
         if (!gridHasRows())
             return;
-        state_.cancelFetch = false;
-        cmdCancelFetch_->show();
-        cmdCancelFetch_->repaint();
-        setHourglass(TessaryUtil::kxArrowHourglassOn);
-        const std::shared_ptr<TessaryDBL::Result> result = state_.result;
-        pumping_ = true;
-        while (!result->noRows() && !state_.cancelFetch) {
-            QCoreApplication::processEvents();
-            if (!self)
-                return;
-            if (state_.result != result)
-                break;
-            if (!showNextResult()) {
+        if (moreBelow()) {
+            state_.cancelFetch = false;
+            cmdCancelFetch_->show();
+            cmdCancelFetch_->repaint();
+            setHourglass(TessaryUtil::kxArrowHourglassOn);
+            const std::shared_ptr<TessaryDBL::Result> result = state_.result;
+            pumping_ = true;
+            if (scrollable()) {
+                // A Cancel clicked before the jump stops it; one clicked
+                // while the server seeks the end cancels the fetch.
+                QCoreApplication::processEvents();
                 if (!self)
                     return;
-                setHourglass(TessaryUtil::kxArrowHourglassOff);
-                break;
+                if (!state_.cancelFetch && state_.result == result && !showLastResult() && !self)
+                    return;
             }
-            if (!self)
-                return;
+            // A forward-only cursor reads every block to the end.
+            while (!scrollable() && !result->noRows() && !state_.cancelFetch) {
+                QCoreApplication::processEvents();
+                if (!self)
+                    return;
+                if (state_.result != result)
+                    break;
+                if (!showNextResult()) {
+                    if (!self)
+                        return;
+                    setHourglass(TessaryUtil::kxArrowHourglassOff);
+                    break;
+                }
+                if (!self)
+                    return;
+            }
+            pumping_ = false;
+            cmdCancelFetch_->hide();
+            state_.cancelFetch = false;
+            setHourglass(TessaryUtil::kxArrowHourglassOff);
         }
-        pumping_ = false;
-        cmdCancelFetch_->hide();
-        state_.cancelFetch = false;
-        setHourglass(TessaryUtil::kxArrowHourglassOff);
-        state_.currentRow = grdResult_->Rows() - 1;
+        state_.currentRow = lastRowHeld();
         showRow(state_.currentRow);
         state_.qbeColumns.InitColumns();
     });
@@ -470,6 +621,8 @@ void QBE::cmdCancelFetch_Click()
     guarded(source, "cmdCancelFetch_Click", [&] {
         state_.cancelFetch = true;
         cmdCancelFetch_->hide();
+        if (state_.result)
+            state_.result->cancel();
     });
 }
 
@@ -494,11 +647,12 @@ void QBE::toggleReport()
         cmdCancelFetch_->hide();
         mnuInsertNew_->setChecked(false);
         cmdRecord_->show();
-        if (state_.currentRow >= 1 && state_.currentRow <= grdResult_->Rows() - 1) {
-            grdResult_->setRow(state_.currentRow);
+        if (state_.currentRow >= 1 && window_->holds(state_.currentRow)) {
+            const int row = window_->gridRow(state_.currentRow);
+            grdResult_->setRow(row);
             // The selection runs from the first column, so the whole row shows.
             grdResult_->setCol(1);
-            grdResult_->setRowSel(state_.currentRow);
+            grdResult_->setRowSel(row);
             grdResult_->setColSel(grdResult_->Cols() - 1);
         }
         return;
@@ -508,7 +662,7 @@ void QBE::toggleReport()
     mnuReport_->setChecked(false);
     cmdRecord_->hide();
     ctrDataScroll_->show();
-    state_.currentRow = grdResult_->Row();
+    state_.currentRow = grdResult_->Row() > 0 ? window_->rowAt(grdResult_->Row()) : 0;
     showRow(state_.currentRow);
 }
 
@@ -516,10 +670,14 @@ void QBE::grdResult_Scroll()
 {
     const QPointer<QBE> self(this);
     guarded(source, "grdResult_Scroll", [&] {
-        if (busy() || !state_.result)
+        // Only the report's grid reads on; the hidden one scrolls as rows
+        // come and go.
+        if (busy() || !state_.result || grdResult_->isHidden())
             return;
         const std::shared_ptr<TessaryDBL::Result> result = state_.result;
-        if (!grdResult_->RowIsVisible(grdResult_->Rows() - 1) || state_.cancelFetch || result->noRows()) {
+        const bool down = grdResult_->RowIsVisible(grdResult_->Rows() - 1) && moreBelow();
+        const bool up = !down && window_->first() > 1 && gridHasRows() && grdResult_->RowIsVisible(1);
+        if (!(down || up) || state_.cancelFetch) {
             cmdCancelFetch_->hide();
             state_.cancelFetch = false;
             return;
@@ -531,10 +689,17 @@ void QBE::grdResult_Scroll()
         QCoreApplication::processEvents();
         if (!self)
             return;
-        if (state_.result == result)
-            showNextResult();
-        if (self)
-            cmdCancelFetch_->hide();
+        const std::int32_t first = window_->first();
+        const int top = grdResult_->TopRow();
+        if (state_.result == result) {
+            const bool read = down ? showNextResult() : showPreviousResult();
+            if (!self)
+                return;
+            // The rows read above come in above the view, which stays.
+            if (read && up)
+                grdResult_->setTopRow(top + int(first - window_->first()));
+        }
+        cmdCancelFetch_->hide();
     });
     if (self)
         pumping_ = false;

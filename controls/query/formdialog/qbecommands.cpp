@@ -254,7 +254,7 @@ void QBE::checkMenus()
         const bool notFirst = state_.currentRow != 1;
         enable("mnuNavigateFirst", notFirst);
         enable("mnuNavigatePrevious", notFirst);
-        const bool more = state_.currentRow != grdResult_->Rows() - 1 || ctrDataScroll_->totalRows() < 0;
+        const bool more = state_.currentRow != lastRowHeld() || moreBelow();
         enable("mnuNavigateNext", more);
         enable("mnuNavigateLast", more);
     });

@@ -12,6 +12,7 @@
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/formdialog/qberowstatement.h"
+#include "controls/query/formdialog/qberowwindow.h"
 #include "controls/query/reporter.h"
 #include "controls/query/sqldialog/common.h"
 #include "dblayer/column.h"
@@ -165,7 +166,7 @@ bool QBE::showsRowRead()
         // Long values may be shown shortened or with their non-characters replaced.
         if (Common::isLongOrBinaryType(column.odbcColType()))
             continue;
-        if (column.colValue() != grdResult_->TextMatrix(state_.currentRow, k))
+        if (column.colValue() != grdResult_->TextMatrix(window_->gridRow(state_.currentRow), k))
             return false;
     }
     return true;
@@ -203,7 +204,7 @@ bool QBE::reopenAtGridEnd(TessaryDBL::Result& result)
     const QPointer<QBE> self(this);
     if (!result.reopen() || !self)
         return false;
-    const int held = grdResult_->Rows() - 1;
+    const std::int32_t held = lastRowHeld();
     if (held <= 0)
         return true;
     int rows = 0;
@@ -376,6 +377,8 @@ void QBE::readAgainAndShow(bool wholeTable, std::int32_t row)
         return;
     state_.qbeColumns.InitColumns();
     state_.currentRow = row;
+    if (!holdRow(row))
+        return;
     showRow(row);
 }
 

@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -226,13 +228,13 @@ TEST_F(FormDialogBrowse, RowsComeInBlocksAndTheMovesStayInThem)
     EXPECT_EQ(rowInfo(), "65 / ?");
     EXPECT_EQ(value(2), "n65");
 
-    // A Cancel already waiting stops Last after the block it lets through.
+    // A Cancel already waiting stops Last before it seeks the end.
     choose("mnuRefresh");
     auto* cancel = part<QPushButton>("cmdCancelFetch");
     QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
     choose("mnuNavigateLast");
-    EXPECT_EQ(grid()->Rows(), 129);
-    EXPECT_EQ(rowInfo(), "128 / ?");
+    EXPECT_EQ(grid()->Rows(), 65);
+    EXPECT_EQ(rowInfo(), "64 / ?");
     EXPECT_TRUE(cancel->isHidden());
     EXPECT_FALSE(qbe->state().cancelFetch);
     EXPECT_TRUE(messages().isEmpty());
@@ -604,4 +606,81 @@ TEST_F(FormDialogBrowse, WhileLastReadsNoOtherCommandRuns)
     EXPECT_EQ(cancel, 0);
     choose("mnuTablePaste");
     EXPECT_EQ(qbe->qbeObject().tableName(), "Empty");
+}
+
+// Over a large table the grid holds a window of rows: Last fetches the last
+// row and the block before it, and a move out of the window reads the block
+// it needs, with the rows keeping their numbers.
+TEST_F(FormDialogBrowse, TheMovesReadABoundedWindowOfALargeTable)
+{
+    ASSERT_TRUE(DblTest::execute(session, R"(CREATE TABLE "Owner"."Big" AS SELECT g AS id, 'n' || g AS name)"
+                                          R"( FROM generate_series(1, 100000) g)"));
+    open("Big");
+    const int bound = 16 * qbe->state().fetchBlockSize;
+    const struct {
+        const char* command;
+        int times;
+        const char* shown;
+    } moves[] = {
+        {"mnuNavigateLast", 1, "100000 / 100000"},
+        {"mnuNavigateNext", 1, "100000 / 100000"},
+        {"mnuNavigatePrevious", 64, "99936 / 100000"},
+        {"mnuNavigateNext", 2, "99938 / 100000"},
+        {"mnuNavigateFirst", 1, "1 / 100000"},
+        {"mnuNavigatePrevious", 1, "1 / 100000"},
+        {"mnuNavigateNext", 65, "66 / 100000"},
+        {"mnuNavigateLast", 1, "100000 / 100000"},
+    };
+    for (const auto& m : moves) {
+        for (int n = 0; n < m.times; ++n)
+            choose(m.command);
+        EXPECT_EQ(rowInfo(), m.shown) << m.command;
+        EXPECT_EQ("n" + value(1), value(2)) << m.command;
+        EXPECT_EQ(QString::number(qbe->state().currentRow), value(1)) << m.command;
+        EXPECT_LE(grid()->Rows() - 1, bound) << m.command;
+    }
+    EXPECT_EQ(grid()->Rows() - 1, qbe->state().fetchBlockSize);
+
+    // The report selects the row shown; scrolled to its end it reads on and
+    // drops rows at the top, scrolled to its top it reads the rows above.
+    choose("mnuNavigateFirst");
+    choose("mnuReport");
+    EXPECT_EQ(grid()->TextMatrix(grid()->Row(), 1), "1");
+    for (int scroll = 0; scroll < 20; ++scroll) {
+        grid()->setTopRow(grid()->Rows() - 1);
+        emit grid()->Scroll();
+    }
+    EXPECT_EQ(grid()->Rows() - 1, bound);
+    EXPECT_EQ(grid()->TextMatrix(grid()->Rows() - 1, 1), QString::number(21 * 64));
+    EXPECT_EQ(grid()->TextMatrix(1, 1), QString::number(21 * 64 - bound + 1));
+    grid()->setTopRow(1);
+    emit grid()->Scroll();
+    EXPECT_EQ(grid()->Rows() - 1, bound);
+    EXPECT_EQ(grid()->TextMatrix(1, 1), QString::number(20 * 64 - bound + 1));
+    grid()->setRow(3);
+    choose("mnuReport");
+    EXPECT_EQ(value(1), QString::number(20 * 64 - bound + 3));
+    EXPECT_EQ(rowInfo(), value(1) + " / 100000");
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// Cancel while the server seeks the end stops Last on the rows held, and the
+// rows can be read on.
+TEST_F(FormDialogBrowse, CancelStopsLastWhileTheEndIsSought)
+{
+    ASSERT_TRUE(DblTest::execute(session, R"(CREATE VIEW "Owner"."Slow" AS SELECT g AS id,)"
+                                          R"( CASE WHEN g = 3000 THEN pg_sleep(30)::text END AS late)"
+                                          R"( FROM generate_series(1, 3000) g)"));
+    open("Slow");
+    ASSERT_EQ(rowInfo(), "1 / ?");
+    auto* cancel = part<QPushButton>("cmdCancelFetch");
+    QTimer::singleShot(300, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    choose("mnuNavigateLast");
+    EXPECT_EQ(rowInfo(), "64 / ?");
+    EXPECT_EQ(value(1), "64");
+    EXPECT_TRUE(cancel->isHidden());
+    choose("mnuNavigateNext");
+    EXPECT_EQ(rowInfo(), "65 / ?");
+    EXPECT_EQ(value(1), "65");
+    EXPECT_TRUE(messages().isEmpty());
 }

@@ -787,3 +787,30 @@ TEST_F(FormDialogEdit, ARefreshOnALostConnectionOffersAReconnect)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(rowInfo() + ' ' + value(2), "1 / ? n1");
 }
+
+// After Last on a large table the row shown is written through the cursor,
+// and the row is shown again where it is, not in the first block.
+TEST_F(FormDialogEdit, WritesAfterLastShowTheRowWritten)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Big" (id int PRIMARY KEY, name varchar(20)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Big" SELECT g, 'n' || g FROM generate_series(1, 100000) g)"));
+    open("Big");
+    choose("mnuNavigateLast");
+    ASSERT_EQ(rowInfo(), "100000 / 100000");
+    type(2, "last one");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(first(R"(SELECT name FROM "EditOwner"."Big" WHERE id = 100000)"), "last one");
+    EXPECT_EQ(rowInfo(), "100000 / 100000");
+    EXPECT_EQ(value(1), "100000");
+    EXPECT_EQ(value(2), "last one");
+    EXPECT_LE(grid()->Rows() - 1, qbe->state().fetchBlockSize);
+
+    choose("mnuNavigatePrevious");
+    choose("mnuDeleteExecute");
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Big" WHERE id = 99999)"), "0");
+    EXPECT_EQ(rowInfo(), "99998 / ?");
+    EXPECT_EQ(value(1), "99998");
+    choose("mnuNavigateNext");
+    EXPECT_EQ(value(1), "100000");
+    EXPECT_TRUE(messages().isEmpty());
+}
