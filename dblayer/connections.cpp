@@ -181,7 +181,7 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
             if (hDbc == SQL_NULL_HDBC || brivanewa_DBCEnv(dbc) == SQL_NULL_HENV)
                 return refuse();
 
-            if (!adoptDBC(connection, dbc))
+            if (!adoptDBC(connection, dbc, firstConnection))
                 return refuse();
             if (readNIConnection(hDbc))
                 connection.setIsNIConnection(isNIConnection_);
@@ -278,8 +278,11 @@ int Connections::connectDBC(std::int32_t dbc, bool firstConnection)
 }
 
 // Takes the connected `dbc` into `connection` and reads back the login and
-// the attributes the driver settled on; false when it cannot tell them.
-bool Connections::adoptDBC(Connection& connection, std::int32_t dbc)
+// the attributes the driver settled on; false when it cannot tell them. Only
+// the session's first connection, opened in the driver's own modes, tells
+// the driver's isolation level and SQL mode: a later one runs in the modes
+// its window asked for.
+bool Connections::adoptDBC(Connection& connection, std::int32_t dbc, bool firstConnection)
 {
     using namespace Gantrix;
     connection.setWaDBCPool(poolHandle_);
@@ -294,12 +297,15 @@ bool Connections::adoptDBC(Connection& connection, std::int32_t dbc)
         connection.forgetDBC();
         return false;
     }
-    driverIsoLevel_ = value;
+    const std::int32_t isoLevel = value;
     if (!brivanewa_DBCGetAttr(dbc, AttrSqlMode, &value)) {
         connection.forgetDBC();
         return false;
     }
-    driverSQLMode_ = value;
+    if (firstConnection) {
+        driverIsoLevel_ = isoLevel;
+        driverSQLMode_ = value;
+    }
     return true;
 }
 

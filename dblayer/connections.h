@@ -80,7 +80,7 @@ private:
     // the pool's message when it cannot be made.
     std::int32_t createDBC(int isoLevel, int sqlMode, int autoCommit, bool firstConnection);
     int connectDBC(std::int32_t dbc, bool firstConnection);
-    bool adoptDBC(Connection& connection, std::int32_t dbc);
+    bool adoptDBC(Connection& connection, std::int32_t dbc, bool firstConnection);
     void handleConnectError(void* hDbc, std::int32_t nativeError);
     void showWAError(std::int32_t dbc);
     void getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>& connection);

@@ -10,7 +10,9 @@
 
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
+#include "platform/gantrix/connectstringbuilder.h"
 #include "util/hourglass.h"
+#include "util/prompt.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -68,6 +70,15 @@ void MoravelAutomation::connectDB(const QString& sUser, const QString& sPassWord
 {
     if (refused())
         return;
+    // The login is passed on as C strings, which would end at the NUL: the
+    // call is refused as the pool refuses any value it cannot pass.
+    for (const QString* value : {&sUser, &sPassWord, &sDatabase, &sdbServer}) {
+        if (value->contains(QChar(0))) {
+            TessaryUtil::messageBox(QString::fromLatin1(Gantrix::nulValueRefusal), TessaryUtil::PromptButtons::Ok,
+                                    TessaryUtil::PromptIcon::Critical);
+            return;
+        }
+    }
     reporter().guard(source, "connectDB", [&] {
         if (sessions_.isConnected()) {
             bool cancel = false;

@@ -32,7 +32,8 @@ public Q_SLOTS:
     // Shows the main window; a new session object when no session is open.
     void showTessary();
     // Opens a session with the given login, after closing an open one (a
-    // window that refuses to close ends the call).
+    // window that refuses to close ends the call). A value holding a NUL
+    // character is refused before anything else, with the pool's message.
     void connectDB(const QString& sUser, const QString& sPassWord, const QString& sDatabase,
                    const QString& sdbServer);
 

@@ -7,6 +7,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
 #include "dblayer/error.h"
+#include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/query/breakstatement.h"
 #include "management/session/globalinfo.h"
@@ -189,6 +190,48 @@ bool runAsWritten(TessaryMan::BreakStatement& runner, const QString& statement)
 }
 
 }  // namespace
+
+bool namesFit(const std::shared_ptr<TessaryDBL::Connection>& connection, const QList<WrittenName>& names,
+              const QString& title)
+{
+    // A closed connection is told by the run.
+    if (names.isEmpty() || connection->hDbc() == SQL_NULL_HDBC)
+        return true;
+    // Held here: the owner may let its connection go while the check polls.
+    const std::shared_ptr<TessaryDBL::Connection> held = connection;
+    QStringList rows;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        rows << QStringLiteral("(%1,'%2')").arg(i).arg(TessaryUtil::Functions::convertStringForCharCol(names[i].name, true));
+    // The server counts the bytes: the database's encoding decides them.
+    const QString query =
+        QStringLiteral("SELECT n.i, octet_length(n.v), current_setting('max_identifier_length') FROM (VALUES %1) AS n(i, v) "
+                       "WHERE octet_length(n.v) > current_setting('max_identifier_length')::integer ORDER BY n.i LIMIT 1")
+            .arg(rows.join(QLatin1Char(',')));
+    TessaryDBL::Result result;
+    result.setConnection(held);
+    bool answered = false;
+    {
+        const ConnectionBusy polling(*held);
+        answered = result.openResult(query, TessaryDBL::Internal) && result.fetch()
+                   && (result.noRows() || result.getData());
+    }
+    if (!answered) {
+        held->error().showError();
+        TessaryDBL::Functions functions;
+        functions.setConnection(held);
+        functions.fullExecDirectStmt(QStringLiteral("ROLLBACK"), TessaryDBL::Internal);
+        return false;
+    }
+    if (result.noRows())
+        return true;
+    const WrittenName& tooLong = names[result.column(1)->colValue().toInt()];
+    warn(QStringLiteral("The name \"%1\" in \"%2\" is %3 bytes long; the database keeps no more than %4 bytes of a "
+                        "name and would take it for another one.")
+             .arg(tooLong.name, tooLong.box, result.column(2)->colValue(), result.column(3)->colValue()),
+         title);
+    result.closeResult();
+    return false;
+}
 
 bool runInOneTransaction(TessaryMan::BreakStatement& runner,
                          const std::shared_ptr<TessaryDBL::Connection>& connection, QWidget* callingWindow,

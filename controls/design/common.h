@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +95,22 @@ public:
 private:
     const TessaryDBL::Connection* connection_;
 };
+
+// A name a designer writes into its DDL, as written, and the box it comes
+// from.
+struct WrittenName {
+    QString box;
+    QString name;
+};
+
+// Whether every name fits in what the server keeps of a name
+// (max_identifier_length, in bytes of the database's encoding): the server
+// would cut a longer one with a notice only, naming another object. A name
+// that does not fit is told with its box, titled `title`. A check the server
+// could not answer shows the connection's error and rolls back. Runs before
+// any DDL, so the user's own SQL elsewhere is never refused.
+bool namesFit(const std::shared_ptr<TessaryDBL::Connection>& connection, const QList<WrittenName>& names,
+              const QString& title);
 
 // Runs the statements as written, one by one, through the runner on the
 // connection (result mode 0, SQL mode 1, the calling window), then COMMIT. At

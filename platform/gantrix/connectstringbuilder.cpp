@@ -74,7 +74,7 @@ std::optional<QString> buildConnectString(const LoginValues& values, QString* er
     if (!values.server.port.isEmpty() && !digits.match(values.server.port).hasMatch())
         return refuse(QStringLiteral("Invalid port \"%1\" in the server node.").arg(values.server.port));
     for (const QString* text : {&values.server.host, &values.database, &values.user, &values.password})
-        if (hasNul(*text)) return refuse(QStringLiteral("A connect value holds a NUL character."));
+        if (hasNul(*text)) return refuse(QString::fromLatin1(nulValueRefusal));
 
     QList<std::pair<QString, QString>> options = DefaultOptions;
     static const QRegularExpression plainValue(QStringLiteral("^[A-Za-z0-9]*$"));

@@ -25,6 +25,10 @@ struct LoginValues {
     QString driverOptions;
 };
 
+// The refusal of a connect value holding a NUL character, which no C string
+// of the driver could carry whole.
+inline constexpr char nulValueRefusal[] = "A connect value holds a NUL character.";
+
 // The driver's connect string. The password goes in braces (a "}" doubled),
 // host, port, user and database as libpq options inside the driver's pqopt
 // keyword, so no value can add or change a keyword. nullopt and `error` for

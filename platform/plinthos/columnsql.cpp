@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace Plinthos {
 
@@ -70,6 +71,37 @@ std::optional<int> characterLength(const Column& column)
     if (column.dataType != u"Char" && column.dataType != u"Varchar")
         return std::nullopt;
     return positiveNumber(column.dimension.trimmed(), maxCharacterLength);
+}
+
+// The decimal digits a numeric type keeps after the point and in all, and
+// whether it keeps them only approximately (a binary float).
+struct Digits {
+    int fraction;
+    int significant;
+    bool approximate;
+};
+constexpr int unlimited = std::numeric_limits<int>::max();
+
+std::optional<Digits> numericDigits(const Column& column)
+{
+    const auto type = postgresType(column);
+    if (!type)
+        return std::nullopt;
+    if (*type == u"smallint")
+        return Digits{0, 5, false};
+    if (*type == u"integer")
+        return Digits{0, 10, false};
+    if (*type == u"real")
+        return Digits{unlimited, 6, true};
+    if (*type == u"double precision")
+        return Digits{unlimited, 15, true};
+    if (*type == u"numeric")
+        return Digits{unlimited, unlimited, false};
+    static const QRegularExpression fixed(QStringLiteral("^numeric\\(([0-9]+),([0-9]+)\\)$"));
+    const auto match = fixed.match(*type);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Digits{match.captured(2).toInt(), match.captured(1).toInt(), false};
 }
 
 }  // namespace
@@ -187,6 +219,15 @@ DefaultSql defaultSql(const Column& column)
     if (isCharacterType(type) || type == u"Date" || type == u"Time" || type == u"Timestamp")
         return expression(Functions::quoteLiteralForScript(quotedValue(value).value_or(value)));
     return invalid;
+}
+
+bool typeChangeAltersValues(const Column& before, const Column& after)
+{
+    const auto from = numericDigits(before);
+    const auto to = numericDigits(after);
+    if (from && to)
+        return to->fraction < from->fraction || (to->approximate && to->significant < from->significant);
+    return postgresType(before) == u"timestamp" && (after.dataType == u"Date" || after.dataType == u"Time");
 }
 
 std::optional<ColumnCell> incompleteCell(const Column& column)

@@ -56,6 +56,11 @@ struct DefaultSql {
 };
 DefaultSql defaultSql(const Column& column);
 
+// Whether the server changes a column's values, refusing none, when its type
+// goes from `before`'s to `after`'s: numbers rounded to fewer decimals or to
+// fewer significant digits, a timestamp cut to its date or its time.
+bool typeChangeAltersValues(const Column& before, const Column& after);
+
 // The first cell that keeps a non-empty column from being written; nullopt
 // for a complete column.
 std::optional<ColumnCell> incompleteCell(const Column& column);

@@ -59,6 +59,14 @@ std::vector<const Member*> membersWhere(const std::vector<std::shared_ptr<Member
     return passed;
 }
 
+// Character types, BYTE ones aside: every type converts to them by
+// assignment.
+bool isCharacterType(const Column& column)
+{
+    const auto type = postgresType(column);
+    return type && (*type == u"text" || type->startsWith(QLatin1String("character")));
+}
+
 std::vector<const Column*> writableColumns(const Table& table)
 {
     return membersWhere(table.columns, [](const Column& c) { return isWritable(c); });
@@ -221,7 +229,11 @@ struct AlterScript {
         // A default of the old type may not cast to the new one.
         if (!serial && oldDefault.kind != DefaultSql::None && (typeChanged || defaultChanged))
             changes << alterColumn + QStringLiteral("DROP DEFAULT");
-        if (typeChanged)
+        // A character type takes the value by assignment, which refuses one
+        // that does not fit where an explicit cast would cut it.
+        if (typeChanged && isCharacterType(column))
+            changes << alterColumn + QStringLiteral("TYPE %1").arg(type);
+        else if (typeChanged)
             changes << alterColumn + QStringLiteral("TYPE %1 USING %2::%1").arg(type, quoted(name));
         if (!serial && newDefault.kind == DefaultSql::Expression && (typeChanged || defaultChanged))
             changes << alterColumn + QStringLiteral("SET DEFAULT ") + newDefault.expression;
@@ -329,6 +341,24 @@ void alterForeignKeys(AlterScript& script, const Table& table, const Table& old)
         });
 }
 
+// The old columns still there by identity, found among every column of the
+// edited table, written or not, so that an incomplete one is not dropped.
+std::unordered_map<std::int32_t, const Column*> keptColumns(const Table& table, const Table& old)
+{
+    std::unordered_map<std::int32_t, const Column*> oldByIdentity;
+    for (const auto& column : old.columns) {
+        if (!column->isEmpty())
+            oldByIdentity.emplace(column->identity, column.get());
+    }
+    std::unordered_map<std::int32_t, const Column*> kept;
+    for (const auto& column : table.columns) {
+        const auto found = oldByIdentity.find(column->identity);
+        if (column->alterType == alterTypeRead && found != oldByIdentity.end())
+            kept.emplace(column->identity, found->second);
+    }
+    return kept;
+}
+
 }  // namespace
 
 QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaSpelling& schemaSpelling)
@@ -342,7 +372,7 @@ QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaS
     // A temporary table lives in a schema of its own.
     const QString owner = table.temporary ? QString() : table.owner;
     const auto spelling = owner.isEmpty() || !schemaSpelling ? std::nullopt : schemaSpelling(owner);
-    const QString target = qualified(spelling.value_or(writtenName(table, owner)), writtenName(table, table.name));
+    const QString target = qualified(spelling.value_or(owner), writtenName(table, table.name));
     const QString create = table.temporary ? QStringLiteral("CREATE TEMPORARY TABLE ") : QStringLiteral("CREATE TABLE ");
     if (table.mode == 2) {
         const auto query = oneLineQuery(table.createAs);
@@ -385,19 +415,7 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
     if (const QString answer = refusal(table, ignoreIncomplete, columns); !answer.isEmpty())
         return answer;
 
-    std::unordered_map<std::int32_t, const Column*> oldByIdentity;
-    for (const auto& column : old.columns) {
-        if (!column->isEmpty())
-            oldByIdentity.emplace(column->identity, column.get());
-    }
-    // The old columns still there, found among every column of the edited
-    // table, written or not, so that an incomplete one is not dropped.
-    std::unordered_map<std::int32_t, const Column*> kept;
-    for (const auto& column : table.columns) {
-        const auto found = oldByIdentity.find(column->identity);
-        if (column->alterType == alterTypeRead && found != oldByIdentity.end())
-            kept.emplace(column->identity, found->second);
-    }
+    const std::unordered_map<std::int32_t, const Column*> kept = keptColumns(table, old);
 
     AlterScript script(qualified(old.owner, old.name));
     if (table.comment != old.comment)
@@ -429,6 +447,19 @@ QString alterStatement(const Table& table, const Table& old, bool ignoreIncomple
     alterConstraints(script, table, old);
     alterForeignKeys(script, table, old);
     return script.text();
+}
+
+std::vector<TypeChange> valueAlteringChanges(const Table& table, const Table& old)
+{
+    const auto kept = keptColumns(table, old);
+    std::vector<TypeChange> changes;
+    for (const Column* column : writableColumns(table)) {
+        const auto found = kept.find(column->identity);
+        if (found != kept.end() && postgresType(*found->second) != postgresType(*column)
+            && typeChangeAltersValues(*found->second, *column))
+            changes.push_back({column->name, found->second, column});
+    }
+    return changes;
 }
 
 }  // namespace Plinthos

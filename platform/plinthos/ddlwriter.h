@@ -25,7 +25,8 @@
 // ALTER TABLE ... ADD, then the comments.
 // ALTER TABLE writes one statement per change, drops first: DROP CONSTRAINT
 // (checks and foreign keys), DROP COLUMN, RENAME COLUMN, ALTER COLUMN ...
-// DROP DEFAULT / TYPE t USING "C"::t / SET DEFAULT / SET or DROP NOT NULL,
+// DROP DEFAULT / TYPE t USING "C"::t (a character type without USING, so
+// that a value too long is refused, not cut) / SET DEFAULT / SET or DROP NOT NULL,
 // ADD COLUMN, ADD PRIMARY KEY (only for a table that has none), ADD UNIQUE,
 // ADD of new and changed checks and foreign keys (a changed one is dropped
 // first; a column rename changes none, nor does a changed comment), then
@@ -33,15 +34,17 @@
 // A SERIAL read from the catalog is left alone, and so are a unique column
 // that stops being one and key changes of a table that has a key.
 //
-// Names: existing ones keep the catalog's spelling; with caseSensitive 0 new
-// ones are written in upper case. Every name and literal goes through the
-// script quoting of util/functions.h.
+// Names: existing ones keep the catalog's spelling; with caseSensitive 0 the
+// table's own new names (table, columns, constraints, foreign keys) are
+// written in upper case, never the schema or what a foreign key references.
+// Every name and literal goes through the script quoting of util/functions.h.
 #include "platform/plinthos/model.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Plinthos {
 
@@ -53,5 +56,14 @@ using SchemaSpelling = std::function<std::optional<QString>(const QString& schem
 
 QString createStatement(const Table& table, bool ignoreIncomplete, const SchemaSpelling& schemaSpelling);
 QString alterStatement(const Table& table, const Table& old, bool ignoreIncomplete);
+
+// A kept column whose new type lets the server change its values (see
+// typeChangeAltersValues in columnsql.h).
+struct TypeChange {
+    QString column;
+    const Column* before;
+    const Column* after;
+};
+std::vector<TypeChange> valueAlteringChanges(const Table& table, const Table& old);
 
 }  // namespace Plinthos

@@ -8,12 +8,20 @@ namespace {
 
 const QStringList rules = {"RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
 
-QString quotedList(const Table& table, const QStringList& names)
+QString quotedList(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& name : names)
-        quoted << TessaryUtil::Functions::quoteIdentifierForScript(writtenName(table, name));
+        quoted << TessaryUtil::Functions::quoteIdentifierForScript(name);
     return quoted.join(QLatin1Char(','));
+}
+
+QStringList writtenNames(const Table& table, const QStringList& names)
+{
+    QStringList written;
+    for (const QString& name : names)
+        written << writtenName(table, name);
+    return written;
 }
 
 }  // namespace
@@ -87,10 +95,11 @@ QString foreignKeyClause(const Table& table, const ForeignKey& foreignKey)
 {
     const Reference reference = *parseReference(foreignKey.reference);
     const auto quoted = &TessaryUtil::Functions::quoteIdentifierForScript;
+    // The referenced table is another object: its names are written as the
+    // reference holds them, never in the case of the table's own names.
     QString clause = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2.%3 (%4)")
-                         .arg(quotedList(table, *parseNameList(foreignKey.referencingColumns)),
-                              quoted(writtenName(table, reference.owner)), quoted(writtenName(table, reference.table)),
-                              quotedList(table, reference.columns));
+                         .arg(quotedList(writtenNames(table, *parseNameList(foreignKey.referencingColumns))),
+                              quoted(reference.owner), quoted(reference.table), quotedList(reference.columns));
     const QString rule = foreignKey.onDelete.trimmed();
     if (!rule.isEmpty())
         clause += QStringLiteral(" ON DELETE ") + rule;

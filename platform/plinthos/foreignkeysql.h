@@ -10,7 +10,8 @@
 // the first ".", the table up to the "(" (one blank before it dropped), the
 // referenced columns inside the closing parentheses; names are split at ","
 // and lose the blanks around them, so a name holding ".", "," or "(" cannot
-// be referenced. The rule is one of the four words, blanks around allowed;
+// be referenced. The referenced names are written as the reference holds
+// them, whatever the table's case flag says. The rule is one of the four words, blanks around allowed;
 // without one PostgreSQL's default applies, which reads back as RESTRICT.
 // A key's comment is COMMENT ON CONSTRAINT "FK" ON "O"."N", so it needs a
 // name.

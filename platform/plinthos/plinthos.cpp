@@ -334,6 +334,11 @@ std::int32_t table_sampleValue(std::int32_t table) { return getTable(table, &Tab
 void table_setSampleValue(std::int32_t table, std::int32_t value) { setTable(table, &Table::sampleValue, value); }
 std::uint8_t table_caseSensitive(std::int32_t table) { return byte(getTable(table, &Table::caseSensitive)); }
 void table_setCaseSensitive(std::int32_t table, std::uint8_t flag) { setTable(table, &Table::caseSensitive, flag != 0); }
+QString table_writtenName(std::int32_t table, const QString& name)
+{
+    const Definition* definition = handles().table(table);
+    return definition ? writtenName(definition->content, name) : name;
+}
 std::uint8_t table_temporary(std::int32_t table) { return byte(getTable(table, &Table::temporary)); }
 void table_setTemporary(std::int32_t table, std::uint8_t flag) { setTable(table, &Table::temporary, flag != 0); }
 std::uint8_t table_ignoreRollback(std::int32_t table) { return byte(getTable(table, &Table::ignoreRollback)); }
@@ -688,6 +693,22 @@ QString table_genAlterStatement(std::int32_t table, std::int32_t oldTable)
     if (!definition || !old)
         return {};
     return alterStatement(definition->content, old->content, definition->ignoreIncomplete);
+}
+
+QStringList table_valueAlteringChanges(std::int32_t table, std::int32_t oldTable)
+{
+    const Definition* definition = handles().table(table);
+    const Definition* old = handles().table(oldTable);
+    if (!definition || !old)
+        return {};
+    const auto typeText = [](const Column& column) {
+        const QString dimension = column.dimension.trimmed();
+        return dimension.isEmpty() ? column.dataType : QStringLiteral("%1(%2)").arg(column.dataType, dimension);
+    };
+    QStringList changes;
+    for (const TypeChange& change : valueAlteringChanges(definition->content, old->content))
+        changes << QStringLiteral("%1: %2 to %3").arg(change.column, typeText(*change.before), typeText(*change.after));
+    return changes;
 }
 
 QString table_genDescription(std::int32_t table)

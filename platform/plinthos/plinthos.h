@@ -27,6 +27,7 @@
 #include <sql.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -78,6 +79,9 @@ void table_setSampleValue(std::int32_t table, std::int32_t value);
 // 1 keeps names as typed; 0 writes new names in upper case.
 std::uint8_t table_caseSensitive(std::int32_t table);
 void table_setCaseSensitive(std::int32_t table, std::uint8_t flag);
+// A new name of the table's own (table, column, constraint, foreign key) as
+// the scripts write it.
+QString table_writtenName(std::int32_t table, const QString& name);
 std::uint8_t table_temporary(std::int32_t table);
 void table_setTemporary(std::int32_t table, std::uint8_t flag);
 std::uint8_t table_ignoreRollback(std::int32_t table);
@@ -232,6 +236,9 @@ QString table_genCreateStatement(std::int32_t table);
 // The statements that turn the table `oldTable` describes into this one: ""
 // when nothing changed, "Incomplete", "Error" without a column, or the script.
 QString table_genAlterStatement(std::int32_t table, std::int32_t oldTable);
+// The kept columns whose new type lets the server round or cut their values
+// without refusing any, each "NAME: Fixed(10,4) to Fixed(10,2)".
+QStringList table_valueAlteringChanges(std::int32_t table, std::int32_t oldTable);
 // The whole definition as text, and back: 1 when it was read (the definition
 // is then replaced), 0 for a text it cannot read or from a newer version
 // (nothing changed).

@@ -114,7 +114,8 @@ TEST_F(ConnectionsDb, ASecondConnectionRunsSerializable)
     auto second = session.another(Serializable, Internal, AutoCommitOn);
     ASSERT_NE(second->hDbc(), nullptr);
     EXPECT_EQ(second->isoLevelAsString(), "Serializable");
-    EXPECT_EQ(session.manager.driverIsoLevel(), Serializable);
+    // The driver's level stays the one the session's connection reported.
+    EXPECT_EQ(session.manager.driverIsoLevel(), Committed);
     EXPECT_EQ(firstValue(second, "show transaction_isolation"), "serializable");
     EXPECT_EQ(firstValue(session.first, "show transaction_isolation"), "read committed");
 }

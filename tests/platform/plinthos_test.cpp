@@ -337,7 +337,8 @@ TEST(Plinthos, CreateWritesKeysFlagsAndNamesByCase)
     column_setNotNull(n, 1);
     column_setUnique(n, 1);
     EXPECT_EQ(table_genCreateStatement(table),
-              "CREATE TABLE \"SALES\".\"ORDERS\" (\r\n"
+              // The schema is never upper-cased: it names another object.
+              "CREATE TABLE \"sales\".\"ORDERS\" (\r\n"
               "  \"B\" integer,\r\n"
               "  \"A\"\"1\" character varying(5),\r\n"
               "  U&\"N\\000A//X\" boolean NOT NULL UNIQUE,\r\n"
@@ -992,7 +993,7 @@ TEST(PlinthosForeignKeys, EveryRuleAndReferenceIsWrittenExactly)
     addForeignKey(table, {"f", "a", "o.t (x)", "CASCADE", "", {}});
     EXPECT_EQ(table_genCreateStatement(table),
               "CREATE TEMPORARY TABLE \"T\" (\"A\", \"B\") AS SELECT 1, 'x'" + sep
-                  + "ALTER TABLE \"T\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"O\".\"T\" (\"X\") "
+                  + "ALTER TABLE \"T\" ADD CONSTRAINT \"F\" FOREIGN KEY (\"A\") REFERENCES \"o\".\"t\" (\"x\") "
                     "ON DELETE CASCADE");
 }
 

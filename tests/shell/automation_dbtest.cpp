@@ -151,4 +151,32 @@ TEST_F(Automation, AConnectWithAnImpossibleServerOrDatabaseSaysWhy)
     }
 }
 
+// The login goes on as C strings, which end at a NUL: a value holding one
+// would be tried cut short (here: as the working login). It is refused with
+// the message any value the pool cannot pass gets, and nothing is tried.
+TEST_F(Automation, AValueHoldingANulIsRefusedAndNothingIsTried)
+{
+    const auto& db = TessaryTest::testDatabase();
+    const QString nul = QStringLiteral("x").prepend(QChar(0));
+    const struct {
+        const char* name;
+        QString user, password, database, server;
+    } cases[] = {
+        {"user", db.user + nul, db.password, db.database, db.serverNode()},
+        {"password", db.user, db.password + nul, db.database, db.serverNode()},
+        {"database", db.user, db.password, db.database + nul, db.serverNode()},
+        {"server", db.user, db.password, db.database, db.serverNode() + nul},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.clear();
+        automation.connectDB(c.user, c.password, c.database, c.server);
+        EXPECT_FALSE(sessions.isConnected());
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_EQ(prompt.records().first().text, QStringLiteral("A connect value holds a NUL character."));
+        EXPECT_EQ(prompt.records().first().icon, TessaryUtil::PromptIcon::Critical);
+        EXPECT_EQ(ended, 0);
+    }
+}
+
 }  // namespace

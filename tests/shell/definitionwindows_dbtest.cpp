@@ -1,12 +1,15 @@
 #include "shell/documents/definitioncontrols.h"
 #include "shell/documents/definitionopeners.h"
+#include "shell/documents/tableopeners.h"
 #include "shell/windowcounters.h"
 
 #include "controls/design/objects/indexdefinition.h"
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
 #include "controls/design/objects/viewdefinition.h"
+#include "dblayer/column.h"
 #include "dblayer/connection.h"
+#include "dblayer/result.h"
 #include "documentsession.h"
 #include "management/session/appmanagement.h"
 #include "management/session/storedfilecontent.h"
@@ -104,6 +107,43 @@ TEST(DefinitionCheckQuery, NamesTheObjectWithItsQuotesDoubled)
     };
     for (const auto& c : cases)
         EXPECT_EQ(definitionCheckQuery(c.kind, "N'a", "O'w", "T'b", c.ownerWord), c.query);
+}
+
+// The modes a stored draft was saved with stay with its window: a shown
+// definition opened after it runs in the driver's modes with auto commit on,
+// as it does when it is the first window.
+TEST_F(DefinitionWindows, AShownDefinitionAfterAStoredDraftRunsInTheDriversModes)
+{
+    connectAs(standardUser);
+    const int driverLevel = manager().driverIsoLevel();
+    const int driverMode = manager().driverSQLMode();
+    ASSERT_NE(driverLevel, int(TessaryDBL::Serializable));
+    auto draft = std::make_shared<TessaryMan::StoredFileContent>();
+    draft->setFileType(TessaryMan::fileTypeDraftTable);
+    draft->setFileName(QStringLiteral("Stored/draft"));
+    draft->setIsoLevel(TessaryDBL::Serializable);
+    draft->setSqlMode(TessaryDBL::Ansi);
+    openStoredTableDefinition(draft);
+    std::vector<Opener> shown = {{"shown table", [] { showTableDefinition(table, schema, TessaryMan::cmTable); }, false}};
+    for (const Opener& opener : everyKind()) {
+        if (!opener.asNew)
+            shown.push_back(opener);
+    }
+    for (const Opener& opener : shown) {
+        SCOPED_TRACE(opener.label);
+        opener.open();
+        const auto connection = newest()->control().connection();
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(connection->isoLevel(), driverLevel);
+        EXPECT_EQ(connection->sqlMode(), driverMode);
+        EXPECT_EQ(connection->autoCommit(), TessaryDBL::AutoCommitOn);
+        TessaryDBL::Result result;
+        result.setConnection(connection);
+        ASSERT_TRUE(result.openResult(QStringLiteral("SHOW transaction_isolation"), TessaryDBL::Internal)
+                    && result.fetch() && result.getData());
+        EXPECT_EQ(result.column(1)->colValue(), QStringLiteral("read committed"));
+        result.closeResult();
+    }
 }
 
 TEST_F(DefinitionWindows, NewWindowsAreNumberedPerKindShownOnesByNameEachOnItsOwnConnection)

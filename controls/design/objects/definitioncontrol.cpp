@@ -124,6 +124,8 @@ void DefinitionControl::execute()
             showRefusal(*composition.refusal);
             return;
         }
+        if (!Common::namesFit(connection_, composition.names, loadString(messages_.createdTitle)) || !self)
+            return;
         const bool done = Common::runInOneTransaction(*breakStatement_, connection_, callingWindow_,
                                                       composition.statements, self);
         if (!done)
@@ -180,6 +182,11 @@ void DefinitionControl::upperCaseClicked()
         if (upperCase_)
             nameBox_->setText(nameBox_->text().toUpper());
     });
+}
+
+Common::WrittenName DefinitionControl::writtenName(int captionText) const
+{
+    return {loadString(captionText).remove(u':'), composedName()};
 }
 
 QString DefinitionControl::composedName() const

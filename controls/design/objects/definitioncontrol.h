@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/design/common.h"
 #include "util/stdfont.h"
 
 #include <QHash>
@@ -62,6 +63,9 @@ public:
     struct Composition {
         QStringList statements;
         std::optional<QString> refusal;
+        // The names the statements give objects, checked against what the
+        // server keeps of a name before they run.
+        QList<Common::WrittenName> names;
 
         // CR LF, then the statements separated by lines holding "//".
         QString text() const;
@@ -156,6 +160,9 @@ protected:
     void setShowMode(bool on) { showMode_ = on; }
     // The typed name, upper-cased while upperCase is on.
     QString composedName() const;
+    // The composed name with the caption of its box (the string-table text,
+    // its colon left out), for the length check.
+    Common::WrittenName writtenName(int captionText) const;
     // COMMENT words, target and the comment between quotes; empty when the
     // comment box is empty.
     QString commentStatement(const QString& words, const QString& target) const;

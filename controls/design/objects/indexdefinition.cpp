@@ -636,6 +636,7 @@ DefinitionControl::Composition IndexDefinition::composeSQLStatement()
     const QString comment = commentStatement(QStringLiteral("COMMENT ON INDEX "), name + QStringLiteral(" ON ") + table);
     if (!comment.isEmpty())
         composition.statements.append(comment);
+    composition.names = {writtenName(IndexNameText)};
     return composition;
 }
 

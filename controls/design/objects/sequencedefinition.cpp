@@ -202,8 +202,9 @@ DefinitionControl::Composition SequenceDefinition::composeSQLStatement()
         return composition;
     }
 
-    const QString schema = upperCase() ? cmbSchema_->currentText().toUpper() : cmbSchema_->currentText();
-    const QString name = TessaryUtil::Functions::quoteIdentifier(schema) + u'.'
+    // The schema is written as the box holds it: only the typed name follows
+    // the upper-case box.
+    const QString name = TessaryUtil::Functions::quoteIdentifier(cmbSchema_->currentText()) + u'.'
                          + TessaryUtil::Functions::quoteIdentifier(composedName());
     QString create = QStringLiteral("CREATE SEQUENCE ") + name;
     if (!txtIncrement_->text().isEmpty())
@@ -219,6 +220,7 @@ DefinitionControl::Composition SequenceDefinition::composeSQLStatement()
     const QString comment = commentStatement(QStringLiteral("COMMENT ON SEQUENCE "), name);
     if (!comment.isEmpty())
         composition.statements.append(comment);
+    composition.names = {writtenName(SequenceNameText), {cmbSchema_->toolTip(), cmbSchema_->currentText()}};
     return composition;
 }
 

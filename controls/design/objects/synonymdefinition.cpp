@@ -109,6 +109,7 @@ DefinitionControl::Composition SynonymDefinition::composeSQLStatement()
     const QString comment = commentStatement(QStringLiteral("COMMENT ON ") + isPublic + QStringLiteral("SYNONYM "), name);
     if (!comment.isEmpty())
         composition.statements.append(comment);
+    composition.names = {writtenName(SynonymNameText)};
     return composition;
 }
 

@@ -325,16 +325,20 @@ DefinitionControl::Composition ViewDefinition::composeSQLStatement()
         composition.refusal = QString();
         return composition;
     }
-    const QString name = Functions::quoteIdentifier(cased(cmbSchema_->currentText())) + u'.'
+    // Schema and column names are written as stored; only the typed view name
+    // and aliases follow the upper-case box.
+    const QString name = Functions::quoteIdentifier(cmbSchema_->currentText()) + u'.'
                          + Functions::quoteIdentifier(composedName());
     QString create = (chkReplace_->isChecked() ? QStringLiteral("CREATE OR REPLACE VIEW ") : QStringLiteral("CREATE VIEW "))
                      + name;
+    composition.names = {writtenName(ViewNameText), {cmbSchema_->toolTip(), cmbSchema_->currentText()}};
     if (anyAlias()) {
         create += lineBreak + QStringLiteral(" (") + lineBreak;
         for (int row = 1; row < grdColumns_->Rows(); ++row) {
             const QString alias = grdColumns_->TextMatrix(row, aliasColumn);
-            const QString column = alias.isEmpty() ? grdColumns_->TextMatrix(row, nameColumn) : alias;
-            create += u'\t' + Functions::quoteIdentifier(cased(column)) + QStringLiteral(", ") + lineBreak;
+            const QString column = alias.isEmpty() ? grdColumns_->TextMatrix(row, nameColumn) : cased(alias);
+            create += u'\t' + Functions::quoteIdentifier(column) + QStringLiteral(", ") + lineBreak;
+            composition.names.append({QStringLiteral("Alias (row %1)").arg(row), column});
         }
         create.chop(4);
         create += lineBreak + u')';

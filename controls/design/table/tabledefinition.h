@@ -286,6 +286,8 @@ private:
     bool checkHasValidColumns();
     // The generator's CREATE or, in alter mode, ALTER script or its refusal.
     QString generateScript() const;
+    // The names the script gives objects, each with its box, as written.
+    QList<Common::WrittenName> writtenNames() const;
     // After the incomplete-lines question and the valid-column check: the
     // generated script or its refusal; nullopt when refused before.
     std::optional<QString> checkedScript();

@@ -3,6 +3,7 @@
 // its text for a draft.
 #include "controls/design/common.h"
 #include "controls/design/reporter.h"
+#include "controls/design/strings.h"
 #include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "management/query/breakstatement.h"
@@ -10,6 +11,7 @@
 #include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
 
+#include <QComboBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -51,6 +53,18 @@ bool confirmSeveralAlterStatements()
                                             "contains data.\n\nWould you like to continue?");
     return TessaryUtil::messageBox(question, PromptButtons::YesNo, PromptIcon::NoIcon,
                                    QStringLiteral("Number of SQL Statements")) == PromptAnswer::Yes;
+}
+
+// Asks before type changes that let the server round or cut the values of
+// columns; true when there are none or the user goes on.
+bool confirmValueChanges(const QStringList& changes)
+{
+    if (changes.isEmpty())
+        return true;
+    const QString question = QStringLiteral("The database rounds or cuts the values of these columns when their type "
+                                            "changes:\n\n%1\n\nWould you like to continue?")
+                                 .arg(changes.join(QLatin1Char('\n')));
+    return TessaryUtil::messageBox(question, PromptButtons::YesNo, PromptIcon::Question, alterTitle) == PromptAnswer::Yes;
 }
 
 }  // namespace
@@ -144,6 +158,24 @@ void TableDefinition::refuseIncompleteScript()
         focusIncompleteLine(QStringLiteral("0 0 0"));
 }
 
+QList<Common::WrittenName> TableDefinition::writtenNames() const
+{
+    const auto written = [this](const QString& name) { return Plinthos::table_writtenName(tableDef_, name); };
+    QList<Common::WrittenName> names = {{loadString(TableNameText).remove(u':'), written(Plinthos::table_name(tableDef_))},
+                                        {cmbSchema_->toolTip(), Plinthos::table_owner(tableDef_)}};
+    const auto add = [&](const QString& box, int row, const QString& name) {
+        if (!name.isEmpty())
+            names.append({QStringLiteral("%1 (row %2)").arg(box).arg(row + 1), written(name)});
+    };
+    for (int i = 0; i < Plinthos::table_columnCount(tableDef_); ++i)
+        add(loadString(ColumnNameText), i, Plinthos::column_name(Plinthos::table_column(tableDef_, i)));
+    for (int i = 0; i < Plinthos::table_constraintCount(tableDef_); ++i)
+        add(QStringLiteral("Constraint Name"), i, Plinthos::constraint_name(Plinthos::table_constraint(tableDef_, i)));
+    for (int i = 0; i < Plinthos::table_foreignKeyCount(tableDef_); ++i)
+        add(loadString(ForeignKeyNameText), i, Plinthos::foreignkey_name(Plinthos::table_foreignKey(tableDef_, i)));
+    return names;
+}
+
 QString TableDefinition::generateScript() const
 {
     if (Plinthos::table_mode(tableDef_) == alterMode)
@@ -193,6 +225,10 @@ void TableDefinition::executeDefinition(bool closeOnSuccess)
         }
         const QStringList statements = scriptStatements(script);
         if (altering && statements.size() > 1 && (!confirmSeveralAlterStatements() || !self))
+            return;
+        if (altering && (!confirmValueChanges(Plinthos::table_valueAlteringChanges(tableDef_, oldTableDef_)) || !self))
+            return;
+        if (!Common::namesFit(connection_, writtenNames(), altering ? alterTitle : QStringLiteral("Create Table")) || !self)
             return;
         // Kept here: the control may go while a statement polls.
         const std::shared_ptr<TessaryMan::BreakStatement> runner = runner_;

@@ -1,10 +1,12 @@
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
+#include "controls/design/objects/viewdefinition.h"
 
 #include "definitionfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +20,7 @@ using DefinitionTest::DefinitionDb;
 using TessaryCDCon::DefinitionControl;
 using TessaryCDCon::SequenceDefinition;
 using TessaryCDCon::SynonymDefinition;
+using TessaryCDCon::ViewDefinition;
 
 // The two controls, each with what tells that its object exists.
 struct Kind {
@@ -47,6 +50,16 @@ protected:
         host(*control);
         if (auto* sequence = qobject_cast<SequenceDefinition*>(control.get()))
             sequence->loadSequenceDefinition(QString(), QString());
+        return control;
+    }
+
+    // A view over the role's table that replaces one of its name.
+    std::unique_ptr<DefinitionControl> replacingView()
+    {
+        auto control = std::make_unique<ViewDefinition>();
+        host(*control);
+        control->loadTableDefinition(role, QStringLiteral("CUSTOMERS"));
+        control->replaceCheck()->click();
         return control;
     }
 
@@ -87,6 +100,95 @@ TEST_F(Frame, TheCommentStatementAndTheNamesCaseOverBothControls)
                 EXPECT_FALSE(text.contains(QStringLiteral("COMMENT ON")));
         }
     }
+}
+
+// Picks `text` from the box's list with the arrow keys, as a user does.
+void pick(QComboBox& box, const QString& text)
+{
+    for (int step = 0; step < box.count(); ++step)
+        QTest::keyClick(&box, Qt::Key_Up);
+    for (int step = 0; step < box.count() && box.currentText() != text; ++step)
+        QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_EQ(box.currentText(), text);
+}
+
+// Two schemas whose names differ only in case: the one picked from the list
+// gets the object, with the upper-case box on; the other one's view of that
+// name is not replaced.
+TEST_F(Frame, ASchemaPickedFromTheListKeepsItsCase)
+{
+    TessaryTest::adminSql(QStringLiteral(
+        R"(CREATE SCHEMA "D66_Case" AUTHORIZATION "D66DEF"; CREATE SCHEMA "D66_CASE" AUTHORIZATION "D66DEF"; )"
+        R"(CREATE VIEW "D66_CASE"."V1" AS SELECT 1 AS kept; ALTER VIEW "D66_CASE"."V1" OWNER TO "D66DEF";)"));
+    // The relations of the schema, by name.
+    const auto inSchema = [](const QString& schema) {
+        return TessaryTest::adminSql(QStringLiteral("SELECT string_agg(c.relname, ',' ORDER BY c.relname) FROM pg_class c "
+                                                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%1'")
+                                         .arg(schema));
+    };
+    const struct {
+        const char* name;  // typed in lower case, stored in upper case
+        std::function<std::unique_ptr<DefinitionControl>()> make;
+        std::function<QComboBox*(DefinitionControl&)> schemaBox;
+    } cases[] = {
+        {"SEQ1",
+         [this] { return make(kinds[0]); },
+         [](DefinitionControl& c) { return static_cast<SequenceDefinition&>(c).schemaBox(); }},
+        {"V1",
+         [this] { return replacingView(); },
+         [](DefinitionControl& c) { return static_cast<ViewDefinition&>(c).schemaBox(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto control = c.make();
+        ASSERT_TRUE(control->upperCase());
+        pick(*c.schemaBox(*control), QStringLiteral("D66_Case"));
+        control->nameBox()->setText(QString::fromLatin1(c.name).toLower());
+        control->execute();
+        EXPECT_EQ(messages().size(), recorder.closeRequests) << messages().join(u'|').toStdString();
+    }
+    EXPECT_EQ(inSchema(QStringLiteral("D66_Case")), QStringLiteral("SEQ1,V1"));
+    EXPECT_EQ(recorder.closeRequests, 2);
+    EXPECT_EQ(inSchema(QStringLiteral("D66_CASE")), QStringLiteral("V1"));
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT kept FROM \"D66_CASE\".\"V1\"")), QStringLiteral("1"));
+}
+
+// The server would cut a longer name to its first 63 bytes, with a notice
+// only, and so reach another object: refused before anything runs, naming
+// the box; bytes count, not characters.
+TEST_F(Frame, ANameLongerThanTheServerKeepsIsRefusedBeforeAnythingRuns)
+{
+    const QString kept(63, u'L');
+    TessaryTest::adminSql(QStringLiteral(R"(CREATE VIEW "D66DEF"."%1" AS SELECT 1 AS kept; )"
+                                         R"(ALTER VIEW "D66DEF"."%1" OWNER TO "D66DEF";)")
+                              .arg(kept));
+    const QString accents(32, QChar(0xC9));  // 32 characters, 64 bytes
+    const struct {
+        QString name;
+        std::function<std::unique_ptr<DefinitionControl>()> make;
+        QString said;
+    } cases[] = {
+        {kept + QStringLiteral("MINE"),
+         [this] { return replacingView(); },
+         QStringLiteral("Create View: The name \"%1MINE\" in \"View Name\" is 67 bytes long; the database keeps no "
+                        "more than 63 bytes of a name and would take it for another one.")
+             .arg(kept)},
+        {accents, [this] { return make(kinds[0]); },
+         QStringLiteral("Create Sequence: The name \"%1\" in \"Sequence Name\" is 64 bytes long; the database keeps "
+                        "no more than 63 bytes of a name and would take it for another one.")
+             .arg(accents)},
+    };
+    for (const auto& c : cases) {
+        prompt.clear();
+        auto control = c.make();
+        control->nameBox()->setText(c.name);
+        control->execute();
+        EXPECT_EQ(messages(), QStringList{c.said});
+    }
+    EXPECT_EQ(recorder.closeRequests, 0);
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT kept FROM \"D66DEF\".\"%1\"").arg(kept)), QStringLiteral("1"));
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT count(*) FROM pg_sequences WHERE schemaname = 'D66DEF'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(Frame, ExportWithoutANameAsksForItAndHandsOnNothing)

@@ -100,6 +100,14 @@ public:
         Plinthos::column_setDimension(c, dimension);
         return c;
     }
+    std::int32_t foreignKey(const QString& name, const QString& columns, const QString& reference)
+    {
+        const std::int32_t f = Plinthos::table_addForeignKey(def());
+        Plinthos::foreignkey_setName(f, name);
+        Plinthos::foreignkey_setReferencingColumns(f, columns);
+        Plinthos::foreignkey_setReference(f, reference);
+        return f;
+    }
     // A check constraint of one condition.
     void check(const QString& columnTerm, const QString& predicate, const QString& expression)
     {
@@ -190,6 +198,27 @@ TEST_F(TableRunDb, AFailingStatementOrCommitRollsBackAndKeepsTheWindow)
     }
 }
 
+// With the upper-case box on, only the table's own names are upper-cased:
+// the referenced table keeps the case it was picked from the catalog with.
+TEST_F(TableRunDb, AForeignKeyReferencesThePickedTableInItsStoredCase)
+{
+    TessaryTest::adminSql(QStringLiteral(R"(CREATE TABLE "D60RUN".orders (order_no integer PRIMARY KEY); )"
+                                         R"(ALTER TABLE "D60RUN".orders OWNER TO "D60RUN";)"));
+    make();
+    Plinthos::table_setCaseSensitive(def(), 0);
+    name(QStringLiteral("lines"));
+    column(QStringLiteral("order_ref"), QStringLiteral("Integer"));
+    foreignKey(QStringLiteral("to_orders"), QStringLiteral("order_ref"), QStringLiteral("D60RUN.orders (order_no)"));
+    control->execute();
+    EXPECT_EQ(messages(), QStringList{created});
+    EXPECT_EQ(TessaryTest::adminSql(QStringLiteral(
+                  "SELECT k.conname || ' ' || t.relname || ' ' || f.relname || ' ' || a.attname FROM pg_constraint k "
+                  "JOIN pg_class t ON t.oid = k.conrelid JOIN pg_class f ON f.oid = k.confrelid "
+                  "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1] "
+                  "WHERE k.contype = 'f' AND t.relnamespace = '\"D60RUN\"'::regnamespace")),
+              QStringLiteral("TO_ORDERS LINES orders ORDER_REF"));
+}
+
 TEST_F(TableRunDb, AlterKeepsTheRowsAndAsksBeforeSeveralStatements)
 {
     make();
@@ -224,6 +253,55 @@ TEST_F(TableRunDb, AlterKeepsTheRowsAndAsksBeforeSeveralStatements)
     EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT string_agg(\"LABEL\", ',' ORDER BY \"ID\") FROM "
                                                    "\"D60RUN\".\"ITEMS\"")),
               QStringLiteral("one,two"));
+}
+
+// A shorter character type takes no value that does not fit: the server
+// refuses the ALTER and the user reads why. Where the server rounds or cuts
+// without refusing, the user is asked first.
+TEST_F(TableRunDb, ATypeChangeNeverCutsValuesUnasked)
+{
+    TessaryTest::adminSql(QStringLiteral(
+        R"(CREATE TABLE "D60RUN"."SHRINK" ("ID" integer PRIMARY KEY, "V" varchar(20), "C" char(8), "T" text, )"
+        R"("P" numeric(10,4), "S" timestamp); ALTER TABLE "D60RUN"."SHRINK" OWNER TO "D60RUN"; )"
+        R"(INSERT INTO "D60RUN"."SHRINK" VALUES (1, 'abcdefghijkl', 'abcdefgh', 'abcdefghijkl', 1.2345, )"
+        R"('2020-01-02 03:04:05');)"));
+    const struct {
+        const char* column;
+        const char* type;
+        const char* dimension;
+        const char* said;  // in the first message
+        PromptAnswer answer;
+        const char* value;  // afterwards
+    } cases[] = {
+        {"V", "Varchar", "5", "value too long for type character varying(5)", PromptAnswer::Ok, "abcdefghijkl"},
+        {"C", "Char", "3", "value too long for type character(3)", PromptAnswer::Ok, "abcdefgh"},
+        {"T", "Varchar", "3", "value too long for type character varying(3)", PromptAnswer::Ok, "abcdefghijkl"},
+        {"P", "Fixed", "10,2", "\nP: Fixed(10,4) to Fixed(10,2)\n", PromptAnswer::No, "1.2345"},
+        {"P", "Fixed", "10,2", "\nP: Fixed(10,4) to Fixed(10,2)\n", PromptAnswer::Yes, "1.23"},
+        {"S", "Date", "", "\nS: Timestamp to Date\n", PromptAnswer::Yes, "2020-01-02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        make();
+        control->initializeAlterTable(QStringLiteral("SHRINK"), role, TessaryMan::cmTable);
+        for (int i = 0; i < Plinthos::table_columnCount(def()); ++i) {
+            const std::int32_t column = Plinthos::table_column(def(), i);
+            if (Plinthos::column_name(column) == QLatin1String(c.column)) {
+                Plinthos::column_setDataType(column, QLatin1String(c.type));
+                Plinthos::column_setDimension(column, QLatin1String(c.dimension));
+            }
+        }
+        prompt.clear();
+        prompt.answer(c.answer);
+        control->execute();
+        ASSERT_FALSE(prompt.records().isEmpty());
+        EXPECT_TRUE(prompt.records().first().text.contains(QLatin1String(c.said)))
+            << prompt.records().first().text.toStdString();
+        EXPECT_EQ(prompt.records().size(), c.answer == PromptAnswer::Yes ? 2 : 1);
+        EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT \"%1\"::text FROM \"D60RUN\".\"SHRINK\"")
+                                            .arg(QLatin1String(c.column))),
+                  QLatin1String(c.value));
+    }
 }
 
 TEST_F(TableRunDb, IncompleteLinesCancelToTheNamedCellOrOkLeavesThemOut)

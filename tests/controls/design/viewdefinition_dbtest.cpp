@@ -298,7 +298,7 @@ TEST_F(View, CreatesTheViewWithItsColumnsCheckOptionAndCommentThenAsksToClose)
     control.checkOptionCheck()->setChecked(true);
     control.commentBox()->setPlainText(QStringLiteral("it's\n// kept"));
     EXPECT_EQ(control.composedText(),
-              QStringLiteral("\r\nCREATE OR REPLACE VIEW \"D68VIEW\".\"PLAIN\"\r\n (\r\n\t\"IDENT\", \r\n\t\"NAME\"\r\n)\r\n"
+              QStringLiteral("\r\nCREATE OR REPLACE VIEW \"D68VIEW\".\"PLAIN\"\r\n (\r\n\t\"IDENT\", \r\n\t\"name\"\r\n)\r\n"
                              "AS select * from \"D68VIEW\".\"T\"\r\nWITH CHECK OPTION\r\n\r\n//\r\n"
                              "COMMENT ON TABLE \"D68VIEW\".\"PLAIN\" IS 'it''s\n// kept'"));
     control.execute();
@@ -307,7 +307,7 @@ TEST_F(View, CreatesTheViewWithItsColumnsCheckOptionAndCommentThenAsksToClose)
     EXPECT_EQ(admin(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) || ' ' || array_to_string(reloptions, ',')"
                                    " || ' ' || obj_description(c.oid) FROM pg_class c JOIN pg_attribute a ON attrelid = c.oid"
                                    " WHERE c.oid = '\"D68VIEW\".\"PLAIN\"'::regclass AND attnum > 0 GROUP BY c.oid")),
-              QStringLiteral("IDENT,NAME check_option=cascaded it's\n// kept"));
+              QStringLiteral("IDENT,name check_option=cascaded it's\n// kept"));
 }
 
 TEST_F(View, RefusalsAndServerErrorsKeepTheWindow)
