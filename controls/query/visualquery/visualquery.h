@@ -330,6 +330,9 @@ private:
     void lstIsoLevel_Click();
     void ctlStructuredResult_Resize(int sizeControl);
     void resetDividers();
+    // The dividers keep their share of the control's height when it changes
+    // (a maximized window gives every pane its part of the gain).
+    void keepDividerShares();
     // Tells that the text would run a second statement; true when it does.
     bool refuseSecondStatement(const QString& sql);
     // The predicate and "Or:" rows as one condition: the cells of a row
@@ -442,6 +445,8 @@ private:
     bool resultShown_ = false;
     int resultDivider_ = 0;
     int gridDivider_ = 0;
+    // The height in twips the dividers were last placed for.
+    double dividersHeight_ = 0;
     bool structuredMaximized_ = false;
     bool dividerDragging_ = false;
     float menuX_ = 0;
