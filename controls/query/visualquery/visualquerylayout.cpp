@@ -36,16 +36,18 @@ constexpr double minimumLaidOutHeight = 300;
 
 }  // namespace
 
-void VisualQuery::keepDividerShares()
+void VisualQuery::followHeight()
 {
     // A height the layout leaves alone changes no divider either.
     const double height = scaleHeight();
     if (height <= minimumLaidOutHeight || height == dividersHeight_)
         return;
-    if (dividersHeight_ > 0) {
-        const double share = height / dividersHeight_;
-        resultDivider_ = rounded(resultDivider_ * share);
-        gridDivider_ = rounded(gridDivider_ * share);
+    if (dividersHeight_ <= 0) {
+        resetDividers();
+    } else if (gridDivider_ != 0 || resultDivider_ != 0) {
+        const int gained = rounded(height - dividersHeight_);
+        gridDivider_ = std::max(gridDivider_ + gained, int(dividerMargin));
+        resultDivider_ += gained;
     }
     dividersHeight_ = height;
 }
@@ -54,7 +56,7 @@ void VisualQuery::resizeControls()
 {
     guarded(source, "resizeControls", [&] {
         namespace Twips = TessaryUtil::Twips;
-        keepDividerShares();
+        followHeight();
         const double H = scaleHeight();
         const double W = scaleWidth();
         const int w = rounded(W);

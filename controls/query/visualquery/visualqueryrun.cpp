@@ -63,7 +63,6 @@ void VisualQuery::resetDividers()
     const int height = int(std::lround(scaleHeight()));
     resultDivider_ = height / 2;
     gridDivider_ = height / 4;
-    dividersHeight_ = scaleHeight();
 }
 
 void VisualQuery::execute()

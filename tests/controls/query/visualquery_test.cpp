@@ -375,7 +375,7 @@ TEST(VisualQueryShell, LayoutFollowsTheDividers)
     EXPECT_EQ(d.at("fraErrorOccured").width(), 15);
 }
 
-TEST(VisualQueryShell, EveryPaneTakesItsShareOfTheHeightTheControlGains)
+TEST(VisualQueryShell, TheTableAreaTakesTheHeightTheControlGains)
 {
     Design d;
     struct Case {
@@ -397,21 +397,20 @@ TEST(VisualQueryShell, EveryPaneTakesItsShareOfTheHeightTheControlGains)
             QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, to);
         }
         d.vq.setResultShown(c.result);
-        const double table = d.at("fraTable").height() + 255;
+        const double table = d.at("fraTable").height();
         const double grid = d.at("sprColumn").height();
         const double result = d.at("imgResultContainer").height();
 
-        // Maximized: twice as high.
+        // Maximized: 8000 twips higher.
         d.vq.setGeometryTwips({0, 0, 12000, 16000});
-        EXPECT_NEAR(d.at("fraTable").height() + 255, 2 * table, 2);
-        if (c.result) {
-            EXPECT_NEAR(d.at("sprColumn").height(), 2 * grid, 2);
-            EXPECT_GT(d.at("imgResultContainer").height(), result + 3500);
-        }
-        EXPECT_LE(d.at("imgSplitter").top() + d.at("imgSplitter").height(), 16000 - 330);
+        EXPECT_EQ(d.at("fraTable").height(), table + 8000);
+        EXPECT_EQ(d.at("sprColumn").height(), grid);
+        if (c.result)
+            EXPECT_EQ(d.at("imgResultContainer").height(), result);
         // Restored: back where they were.
         d.vq.setGeometryTwips({0, 0, 12000, 8000});
-        EXPECT_NEAR(d.at("fraTable").height() + 255, table, 2);
+        EXPECT_EQ(d.at("fraTable").height(), table);
+        EXPECT_EQ(d.at("sprColumn").height(), grid);
     }
     EXPECT_TRUE(d.prompt.records().isEmpty());
 }
