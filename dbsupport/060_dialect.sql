@@ -78,7 +78,15 @@ $$;
 
 -- RENAME [PUBLIC] SYNONYM [owner.]name TO new name: the owner names the
 -- private synonym meant, so another schema's synonym of that name stays.
-DROP PROCEDURE IF EXISTS tessary.rename_synonym(text, text, boolean);
+-- The earlier form without the owner goes; looked up first, so a fresh
+-- database gets no notice.
+DO $$
+BEGIN
+  IF to_regprocedure('tessary.rename_synonym(text, text, boolean)') IS NOT NULL THEN
+    DROP PROCEDURE tessary.rename_synonym(text, text, boolean);
+  END IF;
+END
+$$;
 CREATE OR REPLACE PROCEDURE tessary.rename_synonym(p_owner text, p_name text, p_new_name text, p_public boolean)
 LANGUAGE plpgsql AS $$
 DECLARE

@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -55,6 +56,10 @@ constexpr char noConnectionInfoText[] = "-23051 Cannot get connection info.";
 constexpr char connectionOpenedText[] = "Connection opened.";
 constexpr char sqlModeLabel[] = "SQL Mode: ";
 constexpr char isoLevelLabel[] = "Isolation Level: ";
+// Twips: the catalog pane's width without a stored one is at least this,
+// which shows a short name three levels deep in the tree, unless that is
+// more than half the main window.
+constexpr int leastCatalogWidth = 3600;
 constexpr char autoCommitOffLabel[] = "Auto Commit: OFF";
 // What the driver manager says when it finds neither the data source nor a
 // default driver.
@@ -173,7 +178,9 @@ void disableSessionCommands(frmMain& main)
 void restorePanes(frmMain& main, const Connections& manager, const Connection& session)
 {
     const std::int32_t width = getRegistryLongValue(QString::fromLatin1(catalogManagerKey), QStringLiteral("Width"));
-    main.setCatalogPaneWidth(width >= 1 ? width : main.widthTwips() / 5);
+    main.setCatalogPaneWidth(width >= 1 ? width
+                                        : std::max(main.widthTwips() / 5,
+                                                   std::min(leastCatalogWidth, main.widthTwips() / 2)));
     displayCatalogManager(getVisible(QString::fromLatin1(catalogManagerKey))
                           && (session.autoCommit() == AutoCommitOn || manager.isNotExclusive()));
     const std::int32_t height = getRegistryLongValue(QString::fromLatin1(statusWindowKey), QStringLiteral("Height"));

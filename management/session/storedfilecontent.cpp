@@ -87,4 +87,9 @@ bool StoredFileContent::setObjectFromBuffer(QString& sData)
     }, false);
 }
 
+QString storedObjectCaption(const QString& fileName)
+{
+    return fileName.startsWith(QLatin1Char('/')) ? fileName.mid(1) : fileName;
+}
+
 }  // namespace TessaryMan

@@ -86,4 +86,9 @@ private:
     QString fileName_;
 };
 
+// The caption of a stored object's window: its full name without the "/"
+// that every full name begins with ("/Reports/open orders" shows as
+// "Reports/open orders", an object of the top folder by its name alone).
+QString storedObjectCaption(const QString& fileName);
+
 }  // namespace TessaryMan

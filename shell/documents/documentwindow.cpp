@@ -191,7 +191,7 @@ void DocumentWindow::setStoredFileContent(HostedControl::Content content)
             control_->setStoredFileContent(nullptr);
             return;
         }
-        const QString name = content->fileName();
+        const QString name = TessaryMan::storedObjectCaption(content->fileName());
         // The SQL Dialog hands the content on first and takes a name only.
         if (kind_.kind == DocumentKind::SQLDialog) {
             control_->setStoredFileContent(content);

@@ -106,7 +106,7 @@ void saveDocument(DocumentWindow& window, frmMain& main, std::shared_ptr<Tessary
         }
         if (self) {
             window.control().clearUnsavedMark();
-            window.setWindowTitle(content->fileName());
+            window.setWindowTitle(TessaryMan::storedObjectCaption(content->fileName()));
             if (const auto own = window.control().storedFileContent())
                 own->setFileName(content->fileName());
         }

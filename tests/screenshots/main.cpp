@@ -1,6 +1,8 @@
 // Takes one picture of every registered scene: tessary_screenshots OUTDIR
 // writes OUTDIR/<scene>.png; tessary_screenshots OUTDIR SCENE... takes only
-// the scenes named; --list prints the scene names. Run it through
+// the scenes named; --list prints the scene names; --check-layout OUTDIR
+// [SCENE...] also checks every window shot for cut controls and captions,
+// prints what it finds and fails when it finds anything. Run it through
 // scripts/screenshots, which provides the sample database.
 #include "scene.h"
 #include "session.h"
@@ -15,7 +17,9 @@
 
 int main(int argc, char** argv)
 {
-    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool checkLayout = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--check-layout");
+    const int firstArgument = checkLayout ? 2 : 1;
+    const QString first = argc > firstArgument ? QString::fromLocal8Bit(argv[firstArgument]) : QString();
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (first == QLatin1String("--list")) {
@@ -24,12 +28,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (first.isEmpty()) {
-        err << "usage: tessary_screenshots OUTDIR [SCENE...] | --list\n";
+        err << "usage: tessary_screenshots [--check-layout] OUTDIR [SCENE...] | --list\n";
         return 2;
     }
 
     QStringList chosen;
-    for (int index = 2; index < argc; ++index)
+    for (int index = firstArgument + 1; index < argc; ++index)
         chosen.append(QString::fromLocal8Bit(argv[index]));
     for (const QString& name : chosen) {
         const auto& all = TessaryScreens::scenes();
@@ -53,11 +57,17 @@ int main(int argc, char** argv)
         err << "tessary_screenshots: " << error << '\n';
         return 1;
     }
+    session.checkLayout = checkLayout;
     int failed = 0;
     for (const auto& scene : TessaryScreens::scenes()) {
         if (!chosen.isEmpty() && !chosen.contains(scene.name))
             continue;
+        session.faults.clear();
         const QImage picture = scene.scene(session);
+        for (const QString& fault : session.faults)
+            err << "scene " << scene.name << ": " << fault << '\n';
+        if (!session.faults.isEmpty())
+            ++failed;
         const QString file = folder.filePath(scene.name + QStringLiteral(".png"));
         if (picture.isNull() || !picture.save(file)) {
             err << "scene " << scene.name << ": no picture written\n";

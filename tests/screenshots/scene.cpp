@@ -1,5 +1,7 @@
 #include "scene.h"
 
+#include "layoutcheck.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -89,7 +91,10 @@ void SceneContext::show(QWidget& window)
 QImage SceneContext::shoot(QWidget& window)
 {
     show(window);
-    return onRealDisplay() ? fromScreen(window) : composed(window);
+    const QImage picture = onRealDisplay() ? fromScreen(window) : composed(window);
+    if (checkLayout)
+        faults += layoutFaults(window);
+    return picture;
 }
 
 std::vector<NamedScene>& scenes()

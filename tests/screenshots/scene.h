@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,11 @@ public:
     // Shows `window` and takes its picture with the pop-ups shown over it:
     // offscreen from the widgets, on a real display from the screen.
     QImage shoot(QWidget& window);
+
+    // When set, every window shot is also checked for cut controls and
+    // captions (layoutcheck.h), what is found kept in `faults`.
+    bool checkLayout = false;
+    QStringList faults;
 };
 
 // A scene puts one window of the workbench into a realistic state and

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo database lasts: made on the first set-up, started again by the
-# second, with its data; the password files are the owner's only.
+# second, with its data; the password files are the owner's only. A set-up
+# that goes well prints nothing to stderr.
 set -euo pipefail
 root=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -10,7 +11,8 @@ XDG_DATA_HOME=$(mktemp -d "${TMPDIR:-/tmp}/tessary-demo-test.XXXXXX")
 chmod 0755 "$XDG_DATA_HOME"
 trap '"$root/scripts/demo" --stop || true; rm -rf "$XDG_DATA_HOME"' EXIT
 
-first=$("$root/scripts/demo" --setup)
+first=$("$root/scripts/demo" --setup 2>"$XDG_DATA_HOME/setup.err")
+[ ! -s "$XDG_DATA_HOME/setup.err" ] || fail "the set-up of a fresh database printed: $(cat "$XDG_DATA_HOME/setup.err")"
 (eval "$first"; psql -X -q -v ON_ERROR_STOP=1 -c "INSERT INTO orders VALUES (9999, 1, DATE '2026-12-13', 1.00)") \
   || fail "the demo user cannot write to the sample tables"
 (eval "$first"; psql -X -q -A -t -c "SELECT count(*) FROM domain.tables WHERE tablename = 'O''Brien''s Notes'") \

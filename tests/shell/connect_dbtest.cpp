@@ -308,7 +308,8 @@ TEST_F(Session, PanesFollowTheStoredPlacementAndDisconnectStoresIt)
     useRole(standardUser);
     main->resize(800, 600);
     ASSERT_TRUE(Moravel::connect());
-    EXPECT_EQ(main->catalogPaneWidth(), main->widthTwips() / 5);
+    // A fifth of 800 pixels would cut short names.
+    EXPECT_EQ(main->catalogPaneWidth(), 3600);
     EXPECT_EQ(main->statusWindowHeight(), main->heightTwips() / 5);
     EXPECT_FALSE(main->picContainerCM()->isHidden());
     EXPECT_FALSE(main->ctlStatusWindow()->isHidden());

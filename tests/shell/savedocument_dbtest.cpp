@@ -158,7 +158,7 @@ TEST_F(SaveDocument, APlainSaveOverwritesWithoutTheDialogAndShowsTheWindowsTextF
         DocumentWindow* window = open(entry.kind, name);
         EXPECT_EQ(control->save(false), TessaryMan::Saved) << entry.text;
         EXPECT_FALSE(control->dirty);
-        EXPECT_EQ(window->windowTitle(), name);
+        EXPECT_EQ(window->windowTitle(), "Local Folder/Reports/Plain");
         EXPECT_EQ(main.panelText("xState"), entry.text);
         EXPECT_TRUE(prompt.records().isEmpty());
         timers.advance(10000);
@@ -181,7 +181,7 @@ TEST_F(SaveDocument, SaveAsStoresInTheChosenFolderAndNamesWindowAndContentAfterI
     EXPECT_EQ(loadedForms().count(), forms);
     EXPECT_EQ(offered, "Monthly");
     EXPECT_TRUE(stored(local + "/Archive/Monthly"));
-    EXPECT_EQ(window->windowTitle(), local + "/Archive/Monthly");
+    EXPECT_EQ(window->windowTitle(), "Local Folder/Archive/Monthly");
     EXPECT_EQ(control->content->fileName(), local + "/Archive/Monthly");
     EXPECT_EQ(main.panelText("xState"), "SQL Dialog saved.");
 }
@@ -195,7 +195,7 @@ TEST_F(SaveDocument, ANameWithoutAFolderGoesThroughTheDialogAndARootNameGetsOneS
         dialog.cmdSave_Click();
     });
     EXPECT_EQ(control->save(false), TessaryMan::Saved);
-    EXPECT_EQ(window->windowTitle(), local + "/Archive/proc_of_o'x");
+    EXPECT_EQ(window->windowTitle(), "Local Folder/Archive/proc_of_o'x");
     EXPECT_EQ(main.panelText("xState"), "SQL Dialog saved.");
 
     frmSaveSO dialog(&main, catalog);
@@ -220,7 +220,7 @@ TEST_F(SaveDocument, AProcedureWindowSavesItsDescriptionUnderTheProcedureName)
     });
     procedure.ctlDescription().directSQL()->menu()->findChild<QAction*>("mnuSave")->trigger();
     EXPECT_TRUE(stored(local + "/Archive/described"));
-    EXPECT_EQ(window->windowTitle(), local + "/Archive/described");
+    EXPECT_EQ(window->windowTitle(), "Local Folder/Archive/described");
     EXPECT_EQ(main.panelText("xState"), "SQL Dialog saved.");
 }
 

@@ -222,10 +222,12 @@ TEST_F(WindowOpeners, StoredQueryWindowsTakeTheirNameOrTheNextNumberAndTheirMode
         const char* caption;
     } cases[] = {
         {DocumentKind::VisualQuery, "/Local Folder/O'X design", TessaryDBL::Serializable, TessaryDBL::Ansi,
-         "/Local Folder/O'X design"},
+         "Local Folder/O'X design"},
+        {DocumentKind::VisualQuery, "/ux_vq", TessaryDBL::Committed, TessaryDBL::Internal, "ux_vq"},
         {DocumentKind::VisualQuery, "", TessaryDBL::Committed, TessaryDBL::Internal, "Visual Query 1"},
         {DocumentKind::FormDialog, "/Local Folder/Parts form", TessaryDBL::UnCommitted, TessaryDBL::Internal,
-         "/Local Folder/Parts form"},
+         "Local Folder/Parts form"},
+        {DocumentKind::FormDialog, "/ux_qbe", TessaryDBL::Committed, TessaryDBL::Internal, "ux_qbe"},
         {DocumentKind::FormDialog, "", TessaryDBL::Committed, TessaryDBL::Internal, "Form Dialog 2"},
     };
     for (const auto& c : cases) {
@@ -353,7 +355,7 @@ TEST_F(WindowOpeners, AStoredDraftTakesItsNameAndItsDefinitionAndANonSelectTempl
     draft->setTableData(Plinthos::table_genDescription(described));
     Plinthos::table_delete(described);
     openStoredTableDefinition(draft);
-    EXPECT_EQ(newest()->windowTitle(), "/Local Folder/Parts draft");
+    EXPECT_EQ(newest()->windowTitle(), "Local Folder/Parts draft");
     EXPECT_EQ(tableDefinition(*newest())->tablenameBox()->text(), "DR'AFT");
     EXPECT_EQ(newest()->control().connection()->autoCommit(), AutoCommitOff);
     EXPECT_EQ(counters(), before);

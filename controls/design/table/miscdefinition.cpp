@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 #include <array>
@@ -53,6 +54,14 @@ void place(QWidget* widget, int left, int top, int width, int height)
     widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, width, height));
 }
 
+// An option or check box as wide as its caption needs, at least `width`.
+void placeCaptioned(QWidget* widget, int left, int top, int width, int height)
+{
+    QRect at = TessaryUtil::Twips::toPixels(left, top, width, height);
+    at.setWidth(std::max(at.width(), widget->sizeHint().width()));
+    widget->setGeometry(at);
+}
+
 }  // namespace
 
 MiscDefinitionControl::MiscDefinitionControl(QWidget* parent) : MiscDefinition(parent)
@@ -67,12 +76,16 @@ MiscDefinitionControl::MiscDefinitionControl(QWidget* parent) : MiscDefinition(p
 void MiscDefinitionControl::buildWidgets()
 {
     setAcceptDrops(true);
-    fraComment_ = new QGroupBox(QStringLiteral("Comment"), this);
+    area_ = new QScrollArea(this);
+    area_->setFrameShape(QFrame::NoFrame);
+    page_ = new QWidget;
+    area_->setWidget(page_);
+    fraComment_ = new QGroupBox(QStringLiteral("Comment"), page_);
     txtComment_ = new QPlainTextEdit(fraComment_);
     txtComment_->setObjectName(QStringLiteral("txtComment"));
     txtComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    fraDuplicates_ = new QGroupBox(QStringLiteral("Duplicates"), this);
+    fraDuplicates_ = new QGroupBox(QStringLiteral("Duplicates"), page_);
     duplicates_ = new QButtonGroup(this);
     for (int i = 0; i < int(duplicatesCaptions.size()); ++i) {
         auto* option = new QRadioButton(duplicatesCaptions[size_t(i)], fraDuplicates_);
@@ -80,11 +93,11 @@ void MiscDefinitionControl::buildWidgets()
                                                                               : duplicatesCaptions[size_t(i)]));
         option->setEnabled(false);
         duplicates_->addButton(option, i);
-        place(option, 120, 300 + 360 * i, duplicatesWidth - 240, 300);
+        placeCaptioned(option, 120, 300 + 360 * i, duplicatesWidth - 240, 300);
     }
     duplicatesOption(NothingDefined)->setChecked(true);
 
-    fraStatistics_ = new QGroupBox(QStringLiteral("Statistics"), this);
+    fraStatistics_ = new QGroupBox(QStringLiteral("Statistics"), page_);
     lblSampleValue_ = new QLabel(QStringLiteral("Sample Value:"), fraStatistics_);
     txtSampleValue_ = new QLineEdit(fraStatistics_);
     txtSampleValue_->setObjectName(QStringLiteral("txtSampleValue"));
@@ -101,7 +114,7 @@ void MiscDefinitionControl::buildWidgets()
     place(txtSampleValue_, 1560, 330, 1700, 315);
     place(cbSampleUnit_, 1560, 780, 1700, 315);
 
-    fraOthers_ = new QGroupBox(QStringLiteral("Others"), this);
+    fraOthers_ = new QGroupBox(QStringLiteral("Others"), page_);
     chkTemporary_ = new QCheckBox(QStringLiteral("Temporary Table"), fraOthers_);
     chkTemporary_->setObjectName(QStringLiteral("chkTemporary"));
     chkIgnoreRollback_ = new QCheckBox(QStringLiteral("Ignore Rollback"), fraOthers_);
@@ -109,12 +122,12 @@ void MiscDefinitionControl::buildWidgets()
     chkIgnoreRollback_->setEnabled(false);
     chkIdentUpperCase_ = new QCheckBox(QStringLiteral("Identifiers Upper Case"), fraOthers_);
     chkIdentUpperCase_->setObjectName(QStringLiteral("chkIdentUpperCase"));
-    place(chkTemporary_, 120, 300, statisticsWidth - 240, 300);
-    place(chkIgnoreRollback_, 120, 660, statisticsWidth - 240, 300);
-    place(chkIdentUpperCase_, 120, 1020, statisticsWidth - 240, 300);
+    placeCaptioned(chkTemporary_, 120, 300, statisticsWidth - 240, 300);
+    placeCaptioned(chkIgnoreRollback_, 120, 660, statisticsWidth - 240, 300);
+    placeCaptioned(chkIdentUpperCase_, 120, 1020, statisticsWidth - 240, 300);
 
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             fraComment_, txtComment_, txtComment_->viewport(), fraDuplicates_, fraStatistics_, lblSampleValue_,
+             area_->viewport(), page_, fraComment_, txtComment_, txtComment_->viewport(), fraDuplicates_, fraStatistics_, lblSampleValue_,
              txtSampleValue_, cbSampleUnit_, fraOthers_, chkTemporary_, chkIgnoreRollback_, chkIdentUpperCase_})
         acceptDrops(widget);
     for (QAbstractButton* option : duplicates_->buttons())
@@ -409,7 +422,10 @@ void MiscDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
 void MiscDefinitionControl::resizeEvent(QResizeEvent* event)
 {
     MiscDefinition::resizeEvent(event);
-    guarded(source, "ResizeControls", [&] { resizeControls(TessaryUtil::Twips::fromPixelsX(width())); });
+    guarded(source, "ResizeControls", [&] {
+        area_->setGeometry(rect());
+        resizeControls(TessaryUtil::Twips::fromPixelsX(width()));
+    });
 }
 
 void MiscDefinitionControl::resizeControls(int width)
@@ -428,6 +444,8 @@ void MiscDefinitionControl::resizeControls(int width)
     place(fraDuplicates_, duplicatesLeft, 0, duplicatesWidth, frameHeight);
     place(fraStatistics_, statisticsLeft, 0, statisticsWidth, statisticsHeight);
     place(fraOthers_, statisticsLeft, othersTop, statisticsWidth, othersHeight);
+    // The frames that do not fit are reached by scrolling.
+    page_->resize(fraStatistics_->geometry().right() + 1, fraComment_->geometry().bottom() + 1);
     lastWidth_ = width;
 }
 

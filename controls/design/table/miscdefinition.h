@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QScrollArea;
 
 namespace TessaryCDCon {
 
@@ -77,6 +78,10 @@ private:
     bool keepSampleValue_ = false;
     int lastWidth_ = 0;
 
+    // The frames stand on `page_`, which scrolls when the tab is smaller
+    // than they need.
+    QScrollArea* area_ = nullptr;
+    QWidget* page_ = nullptr;
     QGroupBox* fraComment_ = nullptr;
     QPlainTextEdit* txtComment_ = nullptr;
     QGroupBox* fraDuplicates_ = nullptr;

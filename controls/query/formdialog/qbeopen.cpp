@@ -216,7 +216,7 @@ void QBE::checkTableAttributes()
     guarded(source, "checkTableAttributes", [&] {
         cmdInsertNew_->setEnabled(state_.editable);
         if (state_.storedFileContent && !state_.storedFileContent->fileName().isEmpty())
-            state_.captionText = state_.storedFileContent->fileName();
+            state_.captionText = TessaryMan::storedObjectCaption(state_.storedFileContent->fileName());
         emit CaptionChanged(state_.editable ? state_.captionText
                                             : state_.captionText + QStringLiteral(" (read only)"));
     });

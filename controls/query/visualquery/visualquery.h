@@ -330,6 +330,10 @@ private:
     void lstIsoLevel_Click();
     void ctlStructuredResult_Resize(int sizeControl);
     void resetDividers();
+    // The table area takes the height the control gains or loses, the grid
+    // and the result keep theirs; the first layout at a real height places
+    // the dividers as an execution does.
+    void followHeight();
     // Tells that the text would run a second statement; true when it does.
     bool refuseSecondStatement(const QString& sql);
     // The predicate and "Or:" rows as one condition: the cells of a row
@@ -442,6 +446,9 @@ private:
     bool resultShown_ = false;
     int resultDivider_ = 0;
     int gridDivider_ = 0;
+    // The height in twips the dividers were last placed for, 0 before the
+    // first layout.
+    double dividersHeight_ = 0;
     bool structuredMaximized_ = false;
     bool dividerDragging_ = false;
     float menuX_ = 0;

@@ -31,12 +31,32 @@ int rounded(double value)
     return int(std::lround(value));
 }
 
+// Twips; a lower control keeps its heights.
+constexpr double minimumLaidOutHeight = 300;
+
 }  // namespace
+
+void VisualQuery::followHeight()
+{
+    // A height the layout leaves alone changes no divider either.
+    const double height = scaleHeight();
+    if (height <= minimumLaidOutHeight || height == dividersHeight_)
+        return;
+    if (dividersHeight_ <= 0) {
+        resetDividers();
+    } else if (gridDivider_ != 0 || resultDivider_ != 0) {
+        const int gained = rounded(height - dividersHeight_);
+        gridDivider_ = std::max(gridDivider_ + gained, int(dividerMargin));
+        resultDivider_ += gained;
+    }
+    dividersHeight_ = height;
+}
 
 void VisualQuery::resizeControls()
 {
     guarded(source, "resizeControls", [&] {
         namespace Twips = TessaryUtil::Twips;
+        followHeight();
         const double H = scaleHeight();
         const double W = scaleWidth();
         const int w = rounded(W);
@@ -87,7 +107,7 @@ void VisualQuery::resizeControls()
         if (g > 0)
             places_.setHeight(fraTable_, g);
 
-        if (H > 300) {
+        if (H > minimumLaidOutHeight) {
             const double splitterHeight = placeOf(picSplitter2_).height();
             imgResultContainer_->setVisible(resultShown_);
             if (resultShown_) {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -216,4 +218,46 @@ TEST(MiscDefinition, TabPassesDisabledWidgetsAndLeavesAtBothEnds)
     editor.misc.enterFocusForward();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(reset.count(), 2);
+}
+
+TEST(MiscDefinition, EveryBoxShowsItsWholeCaptionAndATabTooSmallScrollsToIt)
+{
+    Editor editor;
+    const struct {
+        QSize table;
+        bool scrolls;
+    } cases[] = {{{900, 500}, false}, {{520, 260}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.width());
+        editor.table.resize(c.table);
+        QApplication::processEvents();
+        QScrollArea* area = editor.misc.findChild<QScrollArea*>();
+        EXPECT_EQ(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible(), c.scrolls);
+        QList<QAbstractButton*> boxes = {editor.misc.temporaryBox(), editor.misc.ignoreRollbackBox(),
+                                         editor.misc.upperCaseBox()};
+        for (auto which : {Misc::NothingDefined, Misc::Reject, Misc::Ignore, Misc::Update})
+            boxes << editor.misc.duplicatesOption(which);
+        for (QAbstractButton* box : boxes) {
+            SCOPED_TRACE(box->text().toStdString());
+            EXPECT_GE(box->width(), box->sizeHint().width());
+            EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry()));
+            // Scrolled to, the box is in sight.
+            if (c.scrolls)
+                area->ensureWidgetVisible(box);
+            const QRect inMisc(box->mapTo(&editor.misc, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(editor.misc.rect().contains(inMisc));
+        }
+        if (c.scrolls)
+            area->ensureWidgetVisible(editor.misc.commentBox());
+        const QRect comment(editor.misc.commentBox()->mapTo(&editor.misc, QPoint(0, 0)),
+                            editor.misc.commentBox()->size());
+        EXPECT_TRUE(editor.misc.rect().intersects(comment));
+    }
+
+    // The right button on the tab's background still asks for the menu.
+    QSignalSpy menu(&editor.misc, &Misc::popupTableMenu);
+    QWidget* comment = editor.misc.commentBox()->parentWidget();
+    QTest::mouseClick(comment->parentWidget(), Qt::RightButton, Qt::NoModifier,
+                      QPoint(comment->geometry().right() + 5, 10));
+    EXPECT_EQ(menu.count(), 1);
 }

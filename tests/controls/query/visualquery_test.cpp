@@ -319,10 +319,11 @@ TEST(VisualQueryShell, ChildrenAreTheControlsOfTheDesign)
 TEST(VisualQueryShell, LayoutFollowsTheDividers)
 {
     Design d;
-    // Made at its design size of 9600 x 7200 twips.
-    const int grid = 1800;
+    // Made at its design size of 9600 x 7200 twips, the dividers at a
+    // quarter and a half of it, which they stay at 8000 twips.
+    const int grid = 2000;
     ASSERT_EQ(d.vq.gridDivider(), grid);
-    ASSERT_EQ(d.vq.resultDivider(), 3600);
+    ASSERT_EQ(d.vq.resultDivider(), 4000);
     EXPECT_EQ(d.at("stbConProp"), QRectF(0, 7670, 12000, 330));
     EXPECT_EQ(d.at("fraTable"), QRectF(0, 0, 11880, grid - 255));
     EXPECT_EQ(d.at("vsbTable"), QRectF(12000 - 283, 0, 255, grid - 255));
@@ -372,6 +373,46 @@ TEST(VisualQueryShell, LayoutFollowsTheDividers)
     d.vq.setGeometryTwips({0, 0, 4190, 8000});
     EXPECT_EQ(d.vq.stbConProp().panelWidth(3), 158 * 15);
     EXPECT_EQ(d.at("fraErrorOccured").width(), 15);
+}
+
+TEST(VisualQueryShell, TheTableAreaTakesTheHeightTheControlGains)
+{
+    Design d;
+    struct Case {
+        const char* name;
+        bool result;
+        double dragTo;  // where the user put the grid divider first, 0 for nowhere
+    };
+    for (const Case& c : {Case{"no result", false, 0}, Case{"a result", true, 0}, Case{"dragged", true, 3000}}) {
+        SCOPED_TRACE(c.name);
+        d.vq.setGeometryTwips({0, 0, 12000, 8000});
+        d.vq.closeResult();
+        if (c.dragTo > 0) {
+            QWidget* image = d.vq.findChild<QWidget*>("imgSplitter2");
+            const QPoint to(10, int((c.dragTo - d.at("imgSplitter2").top()) / 15));
+            QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(10, 0));
+            QMouseEvent move(QEvent::MouseMove, to, image->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(image, &move);
+            QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, to);
+        }
+        d.vq.setResultShown(c.result);
+        const double table = d.at("fraTable").height();
+        const double grid = d.at("sprColumn").height();
+        const double result = d.at("imgResultContainer").height();
+
+        // Maximized: 8000 twips higher.
+        d.vq.setGeometryTwips({0, 0, 12000, 16000});
+        EXPECT_EQ(d.at("fraTable").height(), table + 8000);
+        EXPECT_EQ(d.at("sprColumn").height(), grid);
+        if (c.result)
+            EXPECT_EQ(d.at("imgResultContainer").height(), result);
+        // Restored: back where they were.
+        d.vq.setGeometryTwips({0, 0, 12000, 8000});
+        EXPECT_EQ(d.at("fraTable").height(), table);
+        EXPECT_EQ(d.at("sprColumn").height(), grid);
+    }
+    EXPECT_TRUE(d.prompt.records().isEmpty());
 }
 
 TEST(VisualQueryShell, DividersStopAtTheMargins)

@@ -1,0 +1,170 @@
+#include "layoutcheck.h"
+
+#include "controls/query/results/statuspanels.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace TessaryScreens {
+
+namespace {
+
+// The caption as shown: mnemonic marks gone, a doubled one kept as one.
+QString shownText(QString text)
+{
+    text.replace(QLatin1String("&&"), QString(QChar(1)));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QChar(1), QLatin1Char('&'));
+}
+
+QString nameOf(const QWidget* widget, const QWidget& window)
+{
+    QStringList names;
+    for (const QWidget* at = widget; at && at != &window; at = at->parentWidget())
+        names.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                                 : at->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+// Pixels a control may stand over its parent's edge or lack for its caption:
+// a frame's border hidden under its parent's edge is no cut.
+constexpr int slack = 2;
+
+bool hasScrollBar(const QWidget* widget)
+{
+    const auto bars = widget->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(bars.begin(), bars.end(), [](const QScrollBar* bar) { return bar->isVisible(); });
+}
+
+// Parts of Qt's own composite widgets and content that its area scrolls
+// (a scroll bar stands beside it) place themselves.
+bool placesItself(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (widget->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QScrollBar*>(widget))
+        return true;
+    for (const QWidget* at = parent; at; at = at->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(at) || qobject_cast<const QAbstractSpinBox*>(at)
+            || qobject_cast<const QTabBar*>(at))
+            return true;
+    }
+    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    if (area && area->viewport() == parent)
+        return true;
+    return parent && parent->parentWidget() && hasScrollBar(parent->parentWidget());
+}
+
+// A plain container may stand past its parent's edge where nothing of it
+// shows; its children are checked against it and against every container
+// above.
+bool isContainer(const QWidget* widget)
+{
+    return widget->metaObject() == &QWidget::staticMetaObject;
+}
+
+// The width and height a caption needs, or an empty size for a widget
+// without one.
+QSize captionNeeds(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        // A state panel shows data (a statement, a message), not a caption.
+        if (qobject_cast<const TessaryQCon::StatusPanels*>(label->parentWidget()))
+            return {};
+        if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return {};
+        return {label->sizeHint().width(), label->fontMetrics().height()};
+    }
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+        return static_cast<const QAbstractButton*>(widget)->text().isEmpty()
+                   ? QSize()
+                   : QSize(widget->sizeHint().width(), widget->fontMetrics().height());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        const QString text = shownText(button->text());
+        const auto* tool = qobject_cast<const QToolButton*>(widget);
+        if (text.isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()))
+            return {};
+        const QFontMetrics metrics = button->fontMetrics();
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        return {metrics.horizontalAdvance(text) + icon + 4, metrics.height()};
+    }
+    if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
+        const QString title = shownText(frame->title());
+        return title.isEmpty() ? QSize() : QSize(frame->fontMetrics().horizontalAdvance(title) + 8, 0);
+    }
+    return {};
+}
+
+// `shown`: what the containers above leave visible of `parent`, in its
+// coordinates.
+void checkChildren(const QWidget& parent, const QRect& shown, const QWidget& window, QStringList& faults)
+{
+    for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisible())
+            continue;
+        if (placesItself(child)) {
+            checkChildren(*child, child->rect(), window, faults);
+            continue;
+        }
+        const QString name = nameOf(child, window);
+        const QRect visible = isContainer(&parent) ? shown : parent.rect();
+        if (!isContainer(child) && !visible.adjusted(-slack, -slack, slack, slack).contains(child->geometry()))
+            faults << QStringLiteral("%1 at %2,%3 %4x%5 reaches past its parent's %6x%7")
+                          .arg(name)
+                          .arg(child->x())
+                          .arg(child->y())
+                          .arg(child->width())
+                          .arg(child->height())
+                          .arg(parent.width())
+                          .arg(parent.height());
+        const QSize needs = captionNeeds(child);
+        if (needs.isValid()
+            && (child->width() + slack < needs.width() || child->height() + slack < needs.height()))
+            faults << QStringLiteral("%1 is %2x%3, its caption needs %4x%5")
+                          .arg(name)
+                          .arg(child->width())
+                          .arg(child->height())
+                          .arg(needs.width())
+                          .arg(needs.height());
+        checkChildren(*child, visible.intersected(child->geometry()).translated(-child->pos()), window, faults);
+    }
+}
+
+}  // namespace
+
+QStringList layoutFaults(QWidget& window)
+{
+    QStringList faults;
+    checkChildren(window, window.rect(), window, faults);
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible())
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (page == shown || !tabs->isTabEnabled(page))
+                continue;
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            checkChildren(*tabs->widget(page), tabs->widget(page)->rect(), window, faults);
+        }
+        tabs->setCurrentIndex(shown);
+        QCoreApplication::processEvents();
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+}  // namespace TessaryScreens
