@@ -243,8 +243,14 @@ QStringList LRUConnections::storedTexts() const
 void LRUConnections::loadConnections()
 {
     reporter().guard(listSource, "Load Connections", [&] {
-        if (!registry_ || !prepareKeys())
+        if (!registry_)
             return;
+        {
+            // The keys a first start makes are written together, in one write.
+            const RegistryUpdate update;
+            if (!prepareKeys())
+                return;
+        }
         changes_.clear();
         bool legacyPassword = false;
         readEntries(&legacyPassword);

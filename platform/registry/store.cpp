@@ -100,15 +100,18 @@ Status Store::commit()
     std::optional<SettingsFile::Lock> lock;
     if (!heldLock_)
         lock.emplace(file_);
-    // Another process may have written since our last read: build on its state.
+    // Another process may have written since our last read: build on its
+    // state. Otherwise the tree in memory is the file plus our changes.
     const FileSignature before = file_.signature();
-    KeyNode fresh;
-    load(fresh, before);
-    for (const auto& change : pending_)
-        applyChange(fresh, change);
+    if (!(before == seen_)) {
+        KeyNode fresh;
+        load(fresh, before);
+        for (const auto& change : pending_)
+            applyChange(fresh, change);
+        top_ = std::move(fresh);
+    }
     QString error;
-    const bool written = file_.write(writeSettingsText(fresh), &error);
-    top_ = std::move(fresh);
+    const bool written = file_.write(writeSettingsText(top_), &error);
     seen_ = written ? file_.signature() : before;
     if (!written) {
         if (error != reportedWriteError_)
@@ -272,6 +275,9 @@ Status Store::setValue(Handle key, const QString& name, std::uint32_t type, cons
     if (status != Success)
         return status;
     const QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    // The file holds it already: nothing to write.
+    if (const StoredValue* stored = node->value(name); stored && stored->type == type && stored->data == bytes)
+        return Success;
     return record({Change::SetValue, path, name, type, bytes});
 }
 

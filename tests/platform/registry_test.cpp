@@ -4,9 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace PlatformRegistry;
 
@@ -143,6 +148,86 @@ TEST_F(PlatformRegistryTest, AnUpdateLosesNoOtherProcesssUpdate)
     ASSERT_EQ(queryValue(key, "Count", nullptr, &count, &size), Success);
     EXPECT_EQ(count, std::uint32_t(2 * countsPerCounter));
     closeKey(key);
+}
+
+// Opens of the files in the settings file's folder, by name, as the kernel
+// reports them.
+class FolderOpens {
+public:
+    FolderOpens() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(fd_, QFile::encodeName(QFileInfo(storePath()).absolutePath()).constData(), IN_OPEN);
+    }
+    ~FolderOpens() { ::close(fd_); }
+
+    // How often each file was opened since the last call.
+    std::map<QString, int> take()
+    {
+        std::map<QString, int> opens;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    ++opens[QFile::decodeName(event->name)];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+void setNumber(const QString& path, const char* name, std::uint32_t number)
+{
+    Handle key = 0;
+    std::uint32_t disposition = 0;
+    ASSERT_EQ(createKey(CurrentUser, path, 0, allAccess, &key, &disposition), Success);
+    ASSERT_EQ(setValue(key, name, TypeDWord, &number, 4), Success);
+    ASSERT_EQ(closeKey(key), Success);
+}
+
+std::uint32_t numberAt(const QString& path, const char* name)
+{
+    Handle key = 0;
+    std::uint32_t number = 99;
+    std::uint32_t size = 4;
+    EXPECT_EQ(openKey(CurrentUser, path, allAccess, &key), Success) << path.toStdString();
+    EXPECT_EQ(queryValue(key, name, nullptr, &number, &size), Success);
+    closeKey(key);
+    return number;
+}
+
+// What the process wrote itself it keeps without reading the file again, a
+// value set to what it holds writes nothing, and what another process wrote
+// is read once, as soon as the file on disk changed.
+TEST_F(PlatformRegistryTest, ReadsTheFileAgainOnlyAfterAnotherProcessWroteIt)
+{
+    const QString path = QStringLiteral("Software\\TessaryPlatform\\Cached");
+    setNumber(path, "Round", 0);
+    const QString file = QFileInfo(storePath()).fileName();
+    const QString lock = file + QStringLiteral(".lock");
+    FolderOpens opens;
+    for (std::uint32_t round = 1; round <= 3; ++round) {
+        setNumber(path, "Round", round);
+        EXPECT_EQ(numberAt(path, "Round"), round);
+    }
+    setNumber(path, "Round", 3);
+    auto seen = opens.take();
+    EXPECT_EQ(seen[file], 0);
+    EXPECT_EQ(seen[lock], 3);
+
+    const auto writer = startChild(writerVariable, "other", "RegistryWriter.WritesItsKeys");
+    expectSuccess(*writer);
+    opens.take();
+    for (int i = 0; i < keysPerWriter; ++i)
+        EXPECT_EQ(numberAt(writerKey("other", i), "Index"), std::uint32_t(i));
+    EXPECT_EQ(numberAt(path, "Round"), 3u);
+    seen = opens.take();
+    EXPECT_EQ(seen[file], 1);
+    EXPECT_EQ(seen[lock], 0);
 }
 
 TEST_F(PlatformRegistryTest, HandlesAndPathsAreChecked)
