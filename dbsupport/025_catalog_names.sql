@@ -106,20 +106,23 @@ WHERE CASE r.source WHEN 'kept' THEN domain.catalog_names_current()
                     WHEN 'scan' THEN NOT domain.catalog_names_current()
                     ELSE true END;
 
--- Fills the table from the catalog; current only when both triggers fire always.
+-- Fills the table from the catalog when both triggers fire always (else
+-- nothing would keep it: it is left aside).
 CREATE OR REPLACE FUNCTION domain.catalog_names_fill()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+  IF (SELECT count(*) FROM pg_event_trigger
+      WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop') AND evtenabled = 'A') < 2 THEN
+    DELETE FROM domain.catalog_names_state;
+    RETURN;
+  END IF;
   LOCK TABLE domain.catalog_names IN SHARE ROW EXCLUSIVE MODE;
+  DELETE FROM domain.catalog_names_state;
   DELETE FROM domain.catalog_names;
   INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations;
   ANALYZE domain.catalog_names;
-  DELETE FROM domain.catalog_names_state;
-  IF (SELECT count(*) FROM pg_event_trigger
-      WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop') AND evtenabled = 'A') = 2 THEN
-    INSERT INTO domain.catalog_names_state (triggers, version)
-    VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer);
-  END IF;
+  INSERT INTO domain.catalog_names_state (triggers, version)
+  VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer);
 END
 $$;
 
