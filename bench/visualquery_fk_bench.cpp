@@ -1,7 +1,7 @@
 // How long a Visual Query takes from the drop of a table to its box shown
 // with the joins its foreign key gives, on a catalog of 10,000 tables with
-// 10,000 two-column foreign keys against one of 10 tables with 10: every
-// drop reads the foreign key columns of the whole catalog. Run through
+// 10,000 two-column foreign keys against one of 10 tables with 10: a drop
+// reads the foreign key columns between the tables in the area. Run through
 // bench/run-visualquery-fk, which starts a private cluster and hands its
 // parameters over in the environment.
 //

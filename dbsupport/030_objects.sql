@@ -16,43 +16,37 @@ SET client_min_messages = warning;
 -- schemas (SYSTEM, with tabletype TABLE or VIEW) and synonyms (SYNONYM).
 -- The view behind a synonym is listed only as the synonym.
 CREATE OR REPLACE VIEW domain.tables AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS tablename,
-       CASE WHEN n.is_system THEN 'SYSTEM'
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS tablename,
+       CASE WHEN r.oid IS NULL THEN 'SYNONYM'
+            WHEN domain.is_system_schema(r.schema::text) THEN 'SYSTEM'
             WHEN c.relkind = 'v' THEN 'VIEW'
             WHEN c.relkind = 'm' THEN 'SNAPSHOT'
             ELSE 'TABLE' END AS type,
-       CASE WHEN c.relkind = 'v' THEN 'VIEW' ELSE 'TABLE' END AS tabletype,
-       d.description AS comment
--- OFFSET 0 keeps the schemas a step of their own: whether a schema is a
--- system one is then asked once per schema, not in each type condition of
--- each relation (a tenth of the listing of a 100,000-table schema).
-FROM (SELECT oid, nspname, domain.is_system_schema(nspname) AS is_system
-      FROM pg_catalog.pg_namespace
-      WHERE NOT domain.is_hidden_schema(nspname)
-      OFFSET 0) n
-JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid
+       CASE WHEN r.oid IS NULL THEN 'SYNONYM' WHEN c.relkind = 'v' THEN 'VIEW' ELSE 'TABLE' END AS tabletype,
+       CASE WHEN r.oid IS NULL THEN s.comment ELSE d.description END AS comment
+FROM domain.relation_names r
+LEFT JOIN pg_catalog.pg_class c ON c.oid = r.oid
 LEFT JOIN pg_catalog.pg_description d
-  ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm')
+  ON d.objoid = r.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+LEFT JOIN domain.synonym_registry s
+  ON r.oid IS NULL AND s.owner = r.schema::text AND s.synonymname = r.name::text
+WHERE r.family = 't'
   -- A synonym's view is listed as the synonym. Only views are looked up: an
   -- anti-join over every table of a large schema costs more than the listing.
-  AND (c.relkind <> 'v'
-       OR NOT EXISTS (SELECT 1 FROM domain.synonym_registry s
-                      WHERE s.viewschema = n.nspname::text AND s.synonymname = c.relname::text))
-UNION ALL
-SELECT s.owner::citext, s.owner::citext, s.synonymname::citext, 'SYNONYM', 'SYNONYM', s.comment
-FROM domain.synonym_registry s;
+  AND (c.relkind IS DISTINCT FROM 'v'
+       OR NOT EXISTS (SELECT 1 FROM domain.synonym_registry v
+                      WHERE v.viewschema = r.schema::text AND v.synonymname = c.relname::text));
 
 -- Columns in column order. mode: KEY (primary key), MAN (NOT NULL) or OPT;
 -- nullable: NO or YES; columnprivileges: the caller's rights on the column
 -- (SEL, UPD, INS, REF joined by "+"); DEFAULT and default: the default in
 -- the catalog's words (domain.default_text), NULL without one.
 CREATE OR REPLACE VIEW domain.columns AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS tablename,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS tablename,
        a.attname::citext AS columnname,
        CASE WHEN a.attnum = ANY (pk.conkey) THEN 'KEY'
             WHEN a.attnotnull THEN 'MAN'
@@ -73,57 +67,53 @@ SELECT n.nspname::citext AS schema,
        CASE WHEN a.attnotnull THEN 'NO' ELSE 'YES' END AS nullable,
        d.description AS comment,
        a.attnum::integer AS columnno
-FROM pg_catalog.pg_attribute a
-JOIN pg_catalog.pg_class c ON c.oid = a.attrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+FROM domain.relation_names r
+JOIN pg_catalog.pg_class c ON c.oid = r.oid
+JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid
 CROSS JOIN LATERAL domain.column_type(a.atttypid, a.atttypmod) t
 LEFT JOIN pg_catalog.pg_constraint pk ON pk.conrelid = c.oid AND pk.contype = 'p'
 LEFT JOIN pg_catalog.pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = a.attnum
-WHERE a.attnum > 0 AND NOT a.attisdropped
-  AND c.relkind IN ('r', 'p', 'f', 'v', 'm')
-  AND NOT domain.is_hidden_schema(n.nspname)
-ORDER BY n.nspname, c.relname, a.attnum;
+WHERE r.family = 't' AND a.attnum > 0 AND NOT a.attisdropped
+ORDER BY r.schema::text, r.name::text, a.attnum;
 
 -- Indexes. A primary key's index is named SYSPRIMARYKEYINDEX; type is
 -- UNIQUE for unique indexes and empty otherwise.
 CREATE OR REPLACE VIEW domain.indexes AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE ic.relname::text END)::citext AS indexname,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS indexname,
        c.relname::citext AS tablename,
        CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
        d.description AS comment,
        ic.relname::citext AS realname
-FROM pg_catalog.pg_index i
+FROM domain.relation_names r
+JOIN pg_catalog.pg_index i ON i.indexrelid = r.oid
 JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
 JOIN pg_catalog.pg_class c ON c.oid = i.indrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = ic.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE NOT domain.is_hidden_schema(n.nspname);
+WHERE r.family = 'i';
 
 -- Key columns of indexes (expressions left out), in index order: columnno
 -- counts from 1, sort is ASC or DESC.
 CREATE OR REPLACE VIEW domain.indexcolumns AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
+SELECT r.schema,
+       r.schema AS owner,
        (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE ic.relname::text END)::citext AS indexname,
-       c.relname::citext AS tablename,
+       r.name AS tablename,
        a.attname::citext AS columnname,
        k.position::integer AS columnno,
        CASE WHEN (i.indoption[k.position - 1] & 1) = 1 THEN 'DESC' ELSE 'ASC' END AS sort,
        CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type
-FROM pg_catalog.pg_index i
+FROM domain.relation_names r
+JOIN pg_catalog.pg_index i ON i.indrelid = r.oid
 CROSS JOIN LATERAL unnest(i.indkey::smallint[]) WITH ORDINALITY AS k(attnum, position)
 JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
-JOIN pg_catalog.pg_class c ON c.oid = i.indrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
-WHERE k.position <= i.indnkeyatts
-  AND NOT domain.is_hidden_schema(n.nspname)
-ORDER BY n.nspname, c.relname, ic.relname, k.position;
+JOIN pg_catalog.pg_attribute a ON a.attrelid = r.oid AND a.attnum = k.attnum
+WHERE r.family = 't' AND k.position <= i.indnkeyatts
+ORDER BY r.schema::text, r.name::text, ic.relname, k.position;
 
 -- Check constraints; definition is the condition.
 CREATE OR REPLACE VIEW domain.constraints AS
@@ -151,27 +141,26 @@ $$;
 
 -- Foreign keys: one row per key, and one row per referencing column.
 CREATE OR REPLACE VIEW domain.foreignkeys AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS tablename,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS tablename,
        k.conname::citext AS fkeyname,
        rn.nspname::citext AS refowner,
        rc.relname::citext AS reftablename,
        domain.delete_rule(k.confdeltype) AS rule,
        d.description AS comment
-FROM pg_catalog.pg_constraint k
-JOIN pg_catalog.pg_class c ON c.oid = k.conrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+FROM domain.relation_names r
+JOIN pg_catalog.pg_constraint k ON k.conrelid = r.oid
 JOIN pg_catalog.pg_class rc ON rc.oid = k.confrelid
 JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
-WHERE k.contype = 'f' AND NOT domain.is_hidden_schema(n.nspname);
+WHERE r.family = 't' AND k.contype = 'f';
 
 CREATE OR REPLACE VIEW domain.foreignkeycolumns AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS tablename,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS tablename,
        k.conname::citext AS fkeyname,
        a.attname::citext AS columnname,
        rn.nspname::citext AS refowner,
@@ -180,18 +169,17 @@ SELECT n.nspname::citext AS schema,
        domain.delete_rule(k.confdeltype) AS rule,
        d.description AS comment,
        p.position::integer AS columnno
-FROM pg_catalog.pg_constraint k
+FROM domain.relation_names r
+JOIN pg_catalog.pg_constraint k ON k.conrelid = r.oid
 CROSS JOIN LATERAL unnest(k.conkey, k.confkey) WITH ORDINALITY AS p(attnum, refattnum, position)
-JOIN pg_catalog.pg_class c ON c.oid = k.conrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = p.attnum
+JOIN pg_catalog.pg_attribute a ON a.attrelid = r.oid AND a.attnum = p.attnum
 JOIN pg_catalog.pg_class rc ON rc.oid = k.confrelid
 JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace
 JOIN pg_catalog.pg_attribute ra ON ra.attrelid = rc.oid AND ra.attnum = p.refattnum
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
-WHERE k.contype = 'f' AND NOT domain.is_hidden_schema(n.nspname)
-ORDER BY n.nspname, c.relname, k.conname, p.position;
+WHERE r.family = 't' AND k.contype = 'f'
+ORDER BY r.schema::text, r.name::text, k.conname, p.position;
 
 -- Foreign key columns under the column names of older catalogs.
 CREATE OR REPLACE VIEW domain.fkc_refs_col AS
@@ -213,65 +201,63 @@ SELECT * FROM sysodbc.indexes;
 -- stored cache (1: none); last_number the last value handed out, or the
 -- start value before the first one (also when the caller may not read it).
 CREATE OR REPLACE VIEW domain.sequences AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS sequence_name,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS sequence_name,
        s.seqmin AS min_value,
        s.seqmax AS max_value,
        s.seqincrement AS increment_by,
        CASE WHEN s.seqcycle THEN 'Y' ELSE 'N' END AS cycle_flag,
        'N'::text AS order_flag,
        s.seqcache AS cache_size,
-       coalesce(CASE WHEN has_sequence_privilege(c.oid, 'SELECT,USAGE')
-                     THEN pg_sequence_last_value(c.oid) END, s.seqstart) AS last_number,
+       coalesce(CASE WHEN has_sequence_privilege(r.oid, 'SELECT,USAGE')
+                     THEN pg_sequence_last_value(r.oid) END, s.seqstart) AS last_number,
        d.description AS comment
-FROM pg_catalog.pg_sequence s
-JOIN pg_catalog.pg_class c ON c.oid = s.seqrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+FROM domain.relation_names r
+JOIN pg_catalog.pg_sequence s ON s.seqrelid = r.oid
 LEFT JOIN pg_catalog.pg_description d
-  ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE NOT domain.is_hidden_schema(n.nspname);
+  ON d.objoid = r.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+WHERE r.family = 's';
 
 -- Views: the comment, the definition as CREATE VIEW <name> AS <query>
 -- [WITH CHECK OPTION], and the columns in order.
 CREATE OR REPLACE VIEW domain.views AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS viewname,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS viewname,
        d.description AS comment,
        CASE WHEN c.reloptions @> '{check_option=local}' OR c.reloptions @> '{check_option=cascaded}'
             THEN 'YES' ELSE 'NO' END AS checkoption
-FROM pg_catalog.pg_class c
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+FROM domain.relation_names r
+JOIN pg_catalog.pg_class c ON c.oid = r.oid
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE c.relkind = 'v' AND NOT domain.is_hidden_schema(n.nspname);
+WHERE r.family = 't' AND c.relkind = 'v';
 
 CREATE OR REPLACE VIEW domain.viewdefs AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS viewname,
-       'CREATE VIEW ' || quote_ident(n.nspname) || '.' || quote_ident(c.relname) || ' AS '
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS viewname,
+       'CREATE VIEW ' || quote_ident(r.schema::text) || '.' || quote_ident(c.relname) || ' AS '
          || rtrim(btrim(pg_get_viewdef(c.oid), E' \n'), ';')
          || CASE WHEN c.reloptions @> '{check_option=local}' OR c.reloptions @> '{check_option=cascaded}'
                  THEN ' WITH CHECK OPTION' ELSE '' END AS definition
-FROM pg_catalog.pg_class c
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-WHERE c.relkind = 'v' AND NOT domain.is_hidden_schema(n.nspname);
+FROM domain.relation_names r
+JOIN pg_catalog.pg_class c ON c.oid = r.oid
+WHERE r.family = 't' AND c.relkind = 'v';
 
 CREATE OR REPLACE VIEW domain.viewcolumns AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS viewname,
+SELECT r.schema,
+       r.schema AS owner,
+       r.name AS viewname,
        a.attname::citext AS columnname,
        a.attname::citext AS viewcolumnname,
        a.attnum::integer AS columnno
-FROM pg_catalog.pg_attribute a
-JOIN pg_catalog.pg_class c ON c.oid = a.attrelid
-JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-WHERE c.relkind = 'v' AND a.attnum > 0 AND NOT a.attisdropped
-  AND NOT domain.is_hidden_schema(n.nspname)
-ORDER BY n.nspname, c.relname, a.attnum;
+FROM domain.relation_names r
+JOIN pg_catalog.pg_class c ON c.oid = r.oid
+JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid
+WHERE r.family = 't' AND c.relkind = 'v' AND a.attnum > 0 AND NOT a.attisdropped
+ORDER BY r.schema::text, r.name::text, a.attnum;
 
 -- Triggers made by users (not the internal ones behind foreign keys). The
 -- definition is the trigger function's source, a line "//", and the

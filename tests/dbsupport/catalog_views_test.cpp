@@ -4,6 +4,8 @@
 #include "support/testdb.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 using TessaryTest::OdbcQuery;
 
@@ -510,3 +513,228 @@ TEST(DbSupport, AppliesAgainToAPreparedDatabase)
 }
 
 }  // namespace
+
+// --- the catalog's names kept in a table for the views' indexes ---
+
+QString literal(const QString& text)
+{
+    return '\'' + QString(text).replace('\'', "''") + '\'';
+}
+
+// A database of its own (the other test programs' DDL would change the
+// catalog between two reads), which held objects before scripts/dbsetup ran.
+class KeptCatalogNames : public ::testing::Test {
+protected:
+    static QString database() { return QStringLiteral("tessary_names_%1").arg(QCoreApplication::applicationPid()); }
+    static QString restored() { return database() + QStringLiteral("_restored"); }
+
+    static void SetUpTestSuite()
+    {
+        const auto& db = TessaryTest::testDatabase();
+        TessaryTest::dropRole(guest);
+        for (const QString& statement : {"DROP DATABASE IF EXISTS " + database(), "DROP DATABASE IF EXISTS " + restored(),
+                                         "CREATE DATABASE " + database()})
+            TessaryTest::adminSql(statement);
+        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(quoted(guest), literal(guestPassword)));
+        QString error;
+        const QStringList inDatabase{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database(), "-c"};
+        ASSERT_TRUE(runAsAdmin("psql", inDatabase + QStringList{QStringLiteral(
+            "CREATE SCHEMA \"Shop\" AUTHORIZATION %1; CREATE SCHEMA %2 AUTHORIZATION %2; CREATE SCHEMA %1 AUTHORIZATION %1; "
+            "CREATE TABLE \"Shop\".\"Alpha\" (id integer PRIMARY KEY, v text); CREATE SEQUENCE \"Shop\".alpha; "
+            "CREATE VIEW %2.\"ALPHA\" AS SELECT 1 AS x; ALTER DEFAULT PRIVILEGES GRANT ALL ON SCHEMAS TO PUBLIC; "
+            "GRANT ALL ON SCHEMA \"Shop\", %1, %2 TO PUBLIC;").arg(quoted(db.user), quoted(guest))}, error))
+            << error.toStdString();
+        const QString dbsetup = qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup";
+        ASSERT_TRUE(runAsAdmin(dbsetup, {"-d", database()}, error)) << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        for (const QString& name : {database(), restored()})
+            TessaryTest::adminSql("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        TessaryTest::dropRole(guest);
+    }
+
+    static QString connectString(const QString& in, const QString& user, const QString& password)
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return db.odbcConnectString(user, password).replace("DATABASE=" + db.database + ";", "DATABASE=" + in + ";");
+    }
+
+    // The rows of `view` as `session` reads them, from the table or from the catalog itself.
+    static QList<QStringList> rowsOf(OdbcQuery& session, const QString& view, bool scanning)
+    {
+        session.run(scanning ? "SET tessary.catalog_scan = on" : "RESET tessary.catalog_scan");
+        const auto answer = session.run("SELECT t::text FROM " + view + " t ORDER BY 1");
+        EXPECT_TRUE(answer.ok) << view.toStdString() << ": " << answer.error.toStdString();
+        QList<QStringList> rows;
+        for (const auto& row : answer.rows)
+            rows << texts(row);
+        return rows;
+    }
+
+    // Every catalog view reads alike from the table and from the catalog, for every session.
+    static void expectViewsAsTheCatalog(const QList<OdbcQuery*>& sessions)
+    {
+        static const QStringList views{"domain.tables", "domain.columns", "domain.indexes", "domain.indexcolumns",
+                                       "domain.sequences", "domain.views", "domain.viewdefs", "domain.viewcolumns",
+                                       "domain.foreignkeys", "domain.foreignkeycolumns", "domain.fkc_refs_col",
+                                       "domain.synonyms", "sysodbc.indexes", "domain.users"};
+        for (OdbcQuery* session : sessions) {
+            for (const auto& view : views) {
+                SCOPED_TRACE(view.toStdString());
+                const auto kept = rowsOf(*session, view, false);
+                EXPECT_EQ(kept, rowsOf(*session, view, true));
+            }
+            session->run("RESET tessary.catalog_scan");
+        }
+    }
+
+    // The table holds exactly the catalog's relations, and the views read it.
+    static void expectExactTable(OdbcQuery& admin)
+    {
+        const auto filled = admin.run("SELECT domain.catalog_names_filled()::text");
+        EXPECT_EQ(texts(filled.rows.value(0)), QStringList{"true"}) << filled.error.toStdString();
+        const auto difference = admin.run(
+            "SELECT count(*) FROM ((TABLE domain.catalog_names EXCEPT ALL TABLE domain.catalog_relations) "
+            "UNION ALL (TABLE domain.catalog_relations EXCEPT ALL TABLE domain.catalog_names)) d");
+        EXPECT_EQ(texts(difference.rows.value(0)), QStringList{"0"}) << difference.error.toStdString();
+    }
+
+    static inline const QString guest = QStringLiteral("DbsNamesGuest");
+    static inline const QString guestPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+// Statements that change the catalog's relations: %R a relation, %N a name,
+// %S a schema, %L a relation and %M a name as literals. Names differ in
+// letter case only, and one holds a quote.
+struct DdlCase {
+    const char* sql;
+    bool superuserOnly;
+};
+const QList<DdlCase> ddlCases = {
+    {"CREATE TABLE %R (id integer PRIMARY KEY, v text)", false},
+    {"CREATE TABLE %R (id integer, r integer REFERENCES %R (id))", false},
+    {"CREATE VIEW %R AS SELECT 1 AS x", false},
+    {"CREATE MATERIALIZED VIEW %R AS SELECT 1 AS x", false},
+    {"CREATE SEQUENCE %R", false},
+    {"CREATE TABLE %R (id integer GENERATED ALWAYS AS IDENTITY, v text)", false},
+    {"CREATE INDEX %N ON %R (v)", false},
+    {"CREATE UNIQUE INDEX %N ON %R (id)", false},
+    {"CREATE TEMP TABLE %N (id integer PRIMARY KEY)", false},
+    {"ALTER TABLE %R RENAME TO %N", false},
+    {"ALTER INDEX %R RENAME TO %N", false},
+    {"ALTER SEQUENCE %R RENAME TO %N", false},
+    {"ALTER VIEW %R RENAME TO %N", false},
+    {"ALTER TABLE %R SET SCHEMA %S", false},
+    {"ALTER TABLE %R ADD PRIMARY KEY (id)", false},
+    {"ALTER TABLE %R ADD PRIMARY KEY USING INDEX %N", false},
+    {"ALTER TABLE %R ADD COLUMN w integer UNIQUE", false},
+    {"ALTER TABLE %R DROP COLUMN IF EXISTS w", false},
+    {"DO $$ BEGIN EXECUTE (SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', conrelid::regclass, conname) "
+     "FROM pg_constraint WHERE contype = 'p' AND conrelid = to_regclass(%L)); END $$", false},
+    {"COMMENT ON TABLE %R IS 'noted'", false},
+    {"CALL tessary.create_synonym(%M, NULL, 'Alpha', false)", false},
+    {"DO $$ BEGIN CREATE TABLE %R (id integer); RAISE EXCEPTION 'undone'; END $$", false},
+    {"DROP TABLE IF EXISTS %R CASCADE", false},
+    {"DROP VIEW IF EXISTS %R CASCADE", false},
+    {"DROP MATERIALIZED VIEW IF EXISTS %R", false},
+    {"DROP SEQUENCE IF EXISTS %R CASCADE", false},
+    {"DROP INDEX IF EXISTS %R CASCADE", false},
+    {"CREATE SCHEMA %S", true},
+    {"ALTER SCHEMA %S RENAME TO %S", true},
+    {"DROP SCHEMA IF EXISTS %S CASCADE", true},
+    {"CREATE EXTENSION IF NOT EXISTS pg_buffercache SCHEMA %S", true},
+    {"ALTER EXTENSION pg_buffercache SET SCHEMA %S", true},
+    {"DROP EXTENSION IF EXISTS pg_buffercache", true},
+};
+
+// A statement of `c` with random names.
+QString drawStatement(const DdlCase& c, std::mt19937& random)
+{
+    static const QStringList names{"Alpha", "ALPHA", "alpha", "Be'ta", "gamma"};
+    static const QStringList schemas{"Shop", "shop", "TESSARY", "DbsNamesGuest"};
+    const auto draw = [&](const QStringList& pool) {
+        return pool[std::uniform_int_distribution<qsizetype>(0, pool.size() - 1)(random)];
+    };
+    QString out;
+    const QString text = QString::fromUtf8(c.sql);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '%' || i + 1 == text.size() || !QStringLiteral("RNSLM").contains(text[i + 1])) {
+            out += text[i];
+            continue;
+        }
+        const QString relation = quoted(draw(schemas)) + '.' + quoted(draw(names));
+        switch (text[++i].unicode()) {
+        case 'R': out += relation; break;
+        case 'N': out += quoted(draw(names)); break;
+        // schemas are made, renamed and dropped among the first two only
+        case 'S': out += quoted(draw(schemas.mid(0, 2))); break;
+        case 'L': out += literal(relation); break;
+        default: out += literal(draw(names)); break;
+        }
+    }
+    return out;
+}
+
+TEST_F(KeptCatalogNames, StayTheCatalogsOwnThroughRandomChangesBySeveralRoles)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    OdbcQuery visitor(connectString(database(), guest, guestPassword));
+    for (OdbcQuery* session : {&admin, &owner, &visitor})
+        ASSERT_TRUE(session->connected()) << session->connectError().toStdString();
+    // Set up on a database that held objects already.
+    expectExactTable(admin);
+
+    const QList<OdbcQuery*> roles{&admin, &owner, &visitor};
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        for (int step = 0; step < 80; ++step) {
+            const auto& c = ddlCases[std::uniform_int_distribution<qsizetype>(0, ddlCases.size() - 1)(random)];
+            OdbcQuery* role = c.superuserOnly ? &admin : roles[std::uniform_int_distribution<int>(0, 2)(random)];
+            // Now and then the superuser's statement runs with triggers off for replication.
+            const bool replica = role == &admin && std::uniform_int_distribution<int>(0, 3)(random) == 0;
+            if (replica)
+                admin.run("SET session_replication_role = replica");
+            role->run(drawStatement(c, random));  // refusals and failures are part of the sequence
+            if (replica)
+                admin.run("RESET session_replication_role");
+        }
+        expectExactTable(admin);
+        expectViewsAsTheCatalog(roles);
+    }
+}
+
+TEST_F(KeptCatalogNames, AreLeftAsideWhenTheirTriggersWereOffAndFilledAgainByTheNextChange)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+    const auto filled = [&] { return texts(admin.run("SELECT domain.catalog_names_filled()::text").rows.value(0)); };
+
+    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_change DISABLE").ok);
+    ASSERT_TRUE(admin.run("CREATE TABLE \"TESSARY\".\"Unseen\" (id integer)").ok);
+    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_change ENABLE ALWAYS").ok);
+    EXPECT_EQ(filled(), QStringList{"false"});
+    expectViewsAsTheCatalog({&admin});
+    EXPECT_EQ(admin.run("SELECT tablename FROM domain.tables WHERE schema = 'tessary' AND tablename = 'UNSEEN'").rows.size(), 1);
+
+    ASSERT_TRUE(admin.run("DROP TABLE \"TESSARY\".\"Unseen\"").ok);
+    expectExactTable(admin);
+
+    // A restored copy holds the old database's oids: it reads the catalog
+    // itself until a change fills its table again.
+    QString error;
+    const QString dump = QDir::temp().filePath(database() + ".dump");
+    ASSERT_TRUE(runAsAdmin("pg_dump", {"-Fc", "-f", dump, database()}, error)) << error.toStdString();
+    TessaryTest::adminSql("CREATE DATABASE " + restored());
+    runAsAdmin("pg_restore", {"-d", restored(), dump}, error);
+    QFile::remove(dump);
+    OdbcQuery copy(connectString(restored(), db.adminUser, db.adminPassword));
+    ASSERT_TRUE(copy.connected()) << copy.connectError().toStdString();
+    expectViewsAsTheCatalog({&copy});
+    ASSERT_TRUE(copy.run("CREATE TABLE \"TESSARY\".\"Fresh\" (id integer)").ok);
+    expectExactTable(copy);
+}

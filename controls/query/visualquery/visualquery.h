@@ -183,11 +183,14 @@ public:
     const std::vector<std::shared_ptr<Join>>& joins() const { return joins_; }
     std::shared_ptr<Join> selectedJoin() const { return selectedJoin_; }
     // Joins every pair of rows that a foreign key column of the catalog links,
-    // where both tables stand in the area as their first occurrences; the
-    // whole catalog's list is read. False when it could not be read.
+    // where both tables stand in the area as their first occurrences; only
+    // the keys between the area's tables are read. False when they could not
+    // be read.
     bool checkForForeignKeyJoin();
-    // The catalog's list of foreign key columns for a kernel version.
-    static QString foreignKeyQuery(short majorKernelVersion, short minorKernelVersion);
+    // The catalog's foreign key columns for a kernel version, of the keys
+    // between the given tables (owner, name).
+    static QString foreignKeyQuery(short majorKernelVersion, short minorKernelVersion,
+                                   const QList<std::pair<QString, QString>>& tables);
     // "C&reate Join": the copied row of another box with the current box's
     // selected row.
     void mnuTableDefinitionPaste_Click();

@@ -259,13 +259,30 @@ void VisualQuery::paintJoins()
 
 // --- joins from the catalog's foreign keys ---
 
-QString VisualQuery::foreignKeyQuery(short majorKernelVersion, short minorKernelVersion)
+QString VisualQuery::foreignKeyQuery(short majorKernelVersion, short minorKernelVersion,
+                                     const QList<std::pair<QString, QString>>& tables)
 {
+    // Either side of a key is one of the tables (owner and name), so that the
+    // catalog looks them up by name instead of listing every key.
+    const auto oneOf = [&tables](const QString& ownerColumn, const QString& tableColumn) {
+        QStringList alternatives;
+        for (const auto& [owner, table] : tables)
+            alternatives << QLatin1Char('(') + ownerColumn + QStringLiteral(" = '")
+                                + TessaryUtil::Functions::convertStringForCharCol(owner, true) + QStringLiteral("' AND ")
+                                + tableColumn + QStringLiteral(" = '")
+                                + TessaryUtil::Functions::convertStringForCharCol(table, true)
+                                + QStringLiteral("')");
+        return QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    };
     if ((majorKernelVersion == 7 && minorKernelVersion > 5) || majorKernelVersion > 7)
         return QStringLiteral("SELECT OWNER,TABLENAME,COLUMNNAME,REFOWNER,REFTABLENAME, REFCOLUMNNAME From "
-                              "DOMAIN.FOREIGNKEYCOLUMNS");
+                              "DOMAIN.FOREIGNKEYCOLUMNS WHERE ")
+               + oneOf(QStringLiteral("OWNER"), QStringLiteral("TABLENAME")) + QStringLiteral(" AND ")
+               + oneOf(QStringLiteral("REFOWNER"), QStringLiteral("REFTABLENAME"));
     return QStringLiteral("SELECT DEFOWNER,DEFTABLENAME,DEFCOLUMNNAME,REFOWNER,REFTABLENAME,REFCOLUMNNAME FROM "
-                          "DOMAIN.FKC_REFS_COL WHERE DEFOBJTYPE  = 'COLUMN'");
+                          "DOMAIN.FKC_REFS_COL WHERE DEFOBJTYPE  = 'COLUMN' AND ")
+           + oneOf(QStringLiteral("DEFOWNER"), QStringLiteral("DEFTABLENAME")) + QStringLiteral(" AND ")
+           + oneOf(QStringLiteral("REFOWNER"), QStringLiteral("REFTABLENAME"));
 }
 
 bool VisualQuery::checkForForeignKeyJoin()
@@ -275,10 +292,19 @@ bool VisualQuery::checkForForeignKeyJoin()
         const std::shared_ptr<TessaryDBL::Connection> connection = connection_;
         if (!connection)
             return false;
+        QList<std::pair<QString, QString>> tables;
+        for (int index = 1; index <= maxTables; ++index) {
+            const auto info = tableFreeList_->isFree(index) ? std::nullopt : QTableInfo::split(qTableInfo(index));
+            if (info && !tables.contains(std::pair(info->owner, info->table)))
+                tables.append({info->owner, info->table});
+        }
+        if (tables.isEmpty())
+            return true;
         TessaryDBL::Result result;
         result.setConnection(connection);
-        if (!result.openResult(foreignKeyQuery(connection->majorKernelVersion(), connection->minorKernelVersion()),
-                               TessaryDBL::Internal)
+        if (!result.openResult(
+                foreignKeyQuery(connection->majorKernelVersion(), connection->minorKernelVersion(), tables),
+                TessaryDBL::Internal)
             || !result.fetch())
             return false;
         // Every read lets events run: boxes, and the control itself, may go

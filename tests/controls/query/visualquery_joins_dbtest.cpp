@@ -39,11 +39,17 @@ const QString customer = QStringLiteral("Cu\"st'omer");
 const QString order = QStringLiteral("Or\"der'");
 const QString employee = QStringLiteral("Em\"ployee");
 
+// The keys between the customers and the orders, as each catalog view is read.
 const QString newerQuery = QStringLiteral(
-    "SELECT OWNER,TABLENAME,COLUMNNAME,REFOWNER,REFTABLENAME, REFCOLUMNNAME From DOMAIN.FOREIGNKEYCOLUMNS");
+    "SELECT OWNER,TABLENAME,COLUMNNAME,REFOWNER,REFTABLENAME, REFCOLUMNNAME From DOMAIN.FOREIGNKEYCOLUMNS WHERE "
+    "((OWNER = 'Jo\"in''s' AND TABLENAME = 'Cu\"st''omer') OR (OWNER = 'Jo\"in''s' AND TABLENAME = 'Or\"der''')) AND "
+    "((REFOWNER = 'Jo\"in''s' AND REFTABLENAME = 'Cu\"st''omer') OR (REFOWNER = 'Jo\"in''s' AND REFTABLENAME = "
+    "'Or\"der'''))");
 const QString olderQuery = QStringLiteral(
     "SELECT DEFOWNER,DEFTABLENAME,DEFCOLUMNNAME,REFOWNER,REFTABLENAME,REFCOLUMNNAME FROM DOMAIN.FKC_REFS_COL WHERE "
-    "DEFOBJTYPE  = 'COLUMN'");
+    "DEFOBJTYPE  = 'COLUMN' AND ((DEFOWNER = 'Jo\"in''s' AND DEFTABLENAME = 'Cu\"st''omer') OR (DEFOWNER = 'Jo\"in''s' "
+    "AND DEFTABLENAME = 'Or\"der''')) AND ((REFOWNER = 'Jo\"in''s' AND REFTABLENAME = 'Cu\"st''omer') OR (REFOWNER = "
+    "'Jo\"in''s' AND REFTABLENAME = 'Or\"der'''))");
 
 // The catalog's columns, and then, once, something that happens while the
 // foreign keys are read: the next database call after the columns.
@@ -157,7 +163,8 @@ TEST(ForeignKeyQuery, TheKernelVersionChoosesTheCatalogView)
         {7, 6, newerQuery}, {7, 5, olderQuery}, {8, 0, newerQuery}, {6, 9, olderQuery}, {15, 4, newerQuery},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VisualQuery::foreignKeyQuery(c.major, c.minor), c.query) << c.major << "." << c.minor;
+        EXPECT_EQ(VisualQuery::foreignKeyQuery(c.major, c.minor, {{schema, customer}, {schema, order}}), c.query)
+            << c.major << "." << c.minor;
 }
 
 // A composite key joins column by column, a self-reference joins two rows of
@@ -171,9 +178,13 @@ TEST_F(ForeignKeyJoins, DroppedTablesJoinByTheirForeignKeys)
             own->setMajorKernelVersion(7);
             own->setMinorKernelVersion(5);
         }
+        // Only the keys between the tables in the area are read.
+        const auto readFor = [&](const QList<std::pair<QString, QString>>& tables) {
+            return VisualQuery::foreignKeyQuery(older ? 7 : 15, older ? 5 : 0, tables);
+        };
         drop(order, 4000, 100);
         EXPECT_TRUE(vq->joins().empty());
-        EXPECT_EQ(own->error().statement(), older ? olderQuery : newerQuery);
+        EXPECT_EQ(own->error().statement(), readFor({{schema, order}}));
         drop(customer, 200, 100);
         drop(employee, 2000, 2500);
         EXPECT_EQ(sidesOfAll(*vq),
@@ -184,7 +195,7 @@ TEST_F(ForeignKeyJoins, DroppedTablesJoinByTheirForeignKeys)
         EXPECT_EQ(selfJoin.leftTableOwner, schema);
         EXPECT_EQ(selfJoin.compareOperator, "=");
         EXPECT_EQ(selfJoin.joinType, TessaryQCon::JoinTypeNormal);
-        EXPECT_EQ(own->error().statement(), older ? olderQuery : newerQuery);
+        EXPECT_EQ(own->error().statement(), readFor({{schema, order}, {schema, customer}, {schema, employee}}));
     }
     EXPECT_TRUE(prompt.records().isEmpty());
 }

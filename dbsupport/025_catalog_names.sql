@@ -1,0 +1,212 @@
+-- The names of the catalog's relations, kept in a table of their own so that
+-- lookups by schema and name, and listings of a schema in name order, come
+-- from an index. The catalog views compare names as citext, which no index
+-- of pg_class serves (and system catalogs take no expression indexes).
+--
+-- Event triggers keep the table exact in the transaction of every DDL
+-- statement; they are enabled ALWAYS, so sessions in replica mode keep it
+-- too. The table counts as current only while the triggers it was filled
+-- with are unchanged and enabled: after a restore, or when a superuser
+-- disabled or replaced them, the views read the catalog itself (the scanning
+-- form) until the next DDL statement, or scripts/dbsetup, fills it again.
+SET client_min_messages = warning;
+
+-- family: t tables, views, materialized and foreign tables; s sequences;
+-- i indexes (named SYSPRIMARYKEYINDEX when they are a primary key's).
+CREATE TABLE IF NOT EXISTS domain.catalog_names (
+  oid    oid PRIMARY KEY,
+  nspoid oid NOT NULL,
+  schema citext COLLATE "C" NOT NULL,
+  name   citext COLLATE "C" NOT NULL,
+  family "char" NOT NULL
+);
+-- Lookups by name (with the schema or without it) compare as citext; the
+-- catalog tree lists a schema named exactly, in name order; the table
+-- definition looks both names up exactly.
+CREATE INDEX IF NOT EXISTS catalog_names_by_name ON domain.catalog_names (family, name, schema);
+CREATE INDEX IF NOT EXISTS catalog_names_by_exact_schema ON domain.catalog_names (family, (schema::text), name);
+CREATE INDEX IF NOT EXISTS catalog_names_by_exact_name ON domain.catalog_names (family, (name::text), (schema::text));
+CREATE INDEX IF NOT EXISTS catalog_names_of_schema ON domain.catalog_names (nspoid);
+
+-- One row: the event triggers' identity when the table was last filled.
+CREATE TABLE IF NOT EXISTS domain.catalog_names_state (
+  one      boolean PRIMARY KEY DEFAULT true CHECK (one),
+  triggers text NOT NULL,
+  version  integer NOT NULL
+);
+
+CREATE OR REPLACE FUNCTION domain.relation_family(relkind "char")
+RETURNS "char" LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN relkind IN ('r', 'p', 'f', 'v', 'm') THEN 't'
+              WHEN relkind = 'S' THEN 's'
+              WHEN relkind IN ('i', 'I') THEN 'i' END::"char"
+$$;
+
+-- The relations as the catalog itself has them: the scanning form.
+CREATE OR REPLACE VIEW domain.catalog_relations AS
+SELECT c.oid,
+       c.relnamespace AS nspoid,
+       n.nspname::citext AS schema,
+       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END)::citext AS name,
+       domain.relation_family(c.relkind) AS family
+FROM pg_catalog.pg_class c
+JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+LEFT JOIN pg_catalog.pg_index i ON i.indexrelid = c.oid
+WHERE domain.relation_family(c.relkind) IS NOT NULL AND NOT domain.is_hidden_schema(n.nspname);
+
+-- The same, read whole: a function the planner does not look into, so that
+-- the ordered plans over the table never pay for sorting the catalog in the
+-- branch that does not run.
+CREATE OR REPLACE FUNCTION domain.catalog_relations_scan()
+RETURNS SETOF domain.catalog_relations LANGUAGE sql STABLE ROWS 1 SET search_path = pg_catalog, pg_temp AS $$
+  SELECT * FROM domain.catalog_relations
+$$;
+
+-- Who keeps the table, with their current state: changed when a trigger is
+-- disabled, enabled, replaced or restored.
+CREATE OR REPLACE FUNCTION domain.catalog_names_keepers()
+RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT string_agg(evtname || ':' || oid || ':' || xmin || ':' || evtenabled::text, ',' ORDER BY evtname)
+  FROM pg_catalog.pg_event_trigger
+  WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop')
+$$;
+
+-- True while the table holds exactly the catalog's relations.
+CREATE OR REPLACE FUNCTION domain.catalog_names_filled()
+RETURNS boolean LANGUAGE sql STABLE AS $$
+  SELECT EXISTS (SELECT 1 FROM domain.catalog_names_state s
+                 WHERE s.triggers = domain.catalog_names_keepers()
+                   AND s.version = current_setting('server_version_num')::integer)
+$$;
+
+-- Whether the views read the table; the setting tessary.catalog_scan = on
+-- makes a session read the catalog itself.
+CREATE OR REPLACE FUNCTION domain.catalog_names_current()
+RETURNS boolean LANGUAGE sql STABLE AS $$
+  SELECT domain.catalog_names_filled()
+     AND coalesce(current_setting('tessary.catalog_scan', true), '') <> 'on'
+$$;
+
+-- The relations every catalog view starts from, and the synonyms (without
+-- an oid). The choice between table and catalog is a condition on the
+-- source: it becomes a one-time filter of each branch, and the branches
+-- stay plain scans that an ordered index scan can merge. (OFFSET 0 lets a
+-- join filter the catalog's branch by its key, as it reads the table's; the
+-- condition is repeated inside, where no outer condition reaches.)
+CREATE OR REPLACE VIEW domain.relation_names AS
+SELECT r.oid, r.nspoid, r.schema, r.name, r.family
+FROM (SELECT k.oid, k.nspoid, k.schema, k.name, k.family, 'kept' AS source FROM domain.catalog_names k
+      UNION ALL
+      SELECT * FROM (SELECT c.oid, c.nspoid, c.schema, c.name, c.family, 'scan' FROM domain.catalog_relations_scan() c
+                     WHERE NOT domain.catalog_names_current() OFFSET 0) c
+      UNION ALL
+      SELECT NULL::oid, NULL::oid, s.owner::citext, s.synonymname::citext, 't'::"char", 'synonym'
+      FROM domain.synonym_registry s) r
+WHERE CASE r.source WHEN 'kept' THEN domain.catalog_names_current()
+                    WHEN 'scan' THEN NOT domain.catalog_names_current()
+                    ELSE true END;
+
+-- Fills the table from the catalog when both triggers fire always (else
+-- nothing would keep it: it is left aside).
+CREATE OR REPLACE FUNCTION domain.catalog_names_fill()
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF (SELECT count(*) FROM pg_event_trigger
+      WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop') AND evtenabled = 'A') < 2 THEN
+    DELETE FROM domain.catalog_names_state;
+    RETURN;
+  END IF;
+  LOCK TABLE domain.catalog_names IN SHARE ROW EXCLUSIVE MODE;
+  DELETE FROM domain.catalog_names_state;
+  DELETE FROM domain.catalog_names;
+  INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations;
+  ANALYZE domain.catalog_names;
+  INSERT INTO domain.catalog_names_state (triggers, version)
+  VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer);
+END
+$$;
+
+-- Brings the rows of the given relations, of their indexes and of the
+-- sequences they own in line with the catalog.
+CREATE OR REPLACE FUNCTION domain.catalog_names_refresh(relations oid[])
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  affected oid[];
+BEGIN
+  affected := ARRAY(SELECT unnest(relations)
+                    UNION SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (relations)
+                    UNION SELECT d.objid FROM pg_depend d
+                          WHERE d.refclassid = 'pg_class'::regclass AND d.refobjid = ANY (relations)
+                            AND d.classid = 'pg_class'::regclass);
+  DELETE FROM domain.catalog_names WHERE oid = ANY (affected);
+  INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations WHERE oid = ANY (affected);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION domain.catalog_names_change()
+RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  relations oid[];
+  schemas oid[];
+  extensions oid[];
+BEGIN
+  IF NOT domain.catalog_names_filled() THEN
+    PERFORM domain.catalog_names_fill();
+    RETURN;
+  END IF;
+  SELECT array_agg(objid) FILTER (WHERE classid = 'pg_class'::regclass),
+         array_agg(objid) FILTER (WHERE classid = 'pg_namespace'::regclass),
+         array_agg(objid) FILTER (WHERE classid = 'pg_extension'::regclass)
+    INTO relations, schemas, extensions
+  FROM pg_event_trigger_ddl_commands();
+  -- ALTER EXTENSION ... SET SCHEMA names only the extension.
+  IF extensions IS NOT NULL THEN
+    relations := relations || ARRAY(SELECT d.objid FROM pg_depend d
+                                    WHERE d.refclassid = 'pg_extension'::regclass AND d.refobjid = ANY (extensions)
+                                      AND d.classid = 'pg_class'::regclass AND d.deptype = 'e');
+  END IF;
+  IF schemas IS NOT NULL THEN
+    UPDATE domain.catalog_names k SET schema = n.nspname::text
+    FROM pg_namespace n
+    WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text;
+  END IF;
+  IF relations IS NOT NULL THEN
+    PERFORM domain.catalog_names_refresh(relations);
+  END IF;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION domain.catalog_names_drop()
+RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT domain.catalog_names_filled() THEN
+    PERFORM domain.catalog_names_fill();
+    RETURN;
+  END IF;
+  DELETE FROM domain.catalog_names k
+  USING pg_event_trigger_dropped_objects() o
+  WHERE (o.classid = 'pg_class'::regclass AND k.oid = o.objid)
+     OR (o.classid = 'pg_namespace'::regclass AND k.nspoid = o.objid);
+END
+$$;
+
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_event_trigger WHERE evtname = 'tessary_catalog_names_change') THEN
+    CREATE EVENT TRIGGER tessary_catalog_names_change ON ddl_command_end
+      EXECUTE FUNCTION domain.catalog_names_change();
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_event_trigger WHERE evtname = 'tessary_catalog_names_drop') THEN
+    CREATE EVENT TRIGGER tessary_catalog_names_drop ON sql_drop
+      EXECUTE FUNCTION domain.catalog_names_drop();
+  END IF;
+END
+$$;
+ALTER EVENT TRIGGER tessary_catalog_names_change ENABLE ALWAYS;
+ALTER EVENT TRIGGER tessary_catalog_names_drop ENABLE ALWAYS;
+
+REVOKE ALL ON FUNCTION domain.catalog_names_fill(), domain.catalog_names_refresh(oid[]) FROM PUBLIC;
+GRANT SELECT ON domain.catalog_names, domain.catalog_names_state, domain.catalog_relations, domain.relation_names
+  TO PUBLIC;
+
+DO $$ BEGIN PERFORM domain.catalog_names_fill(); END $$;
