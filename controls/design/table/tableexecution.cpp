@@ -131,7 +131,9 @@ bool TableDefinition::checkHasValidColumns()
 std::optional<QString> TableDefinition::checkedScript()
 {
     const QPointer<TableDefinition> self(this);
-    if (!acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
+    // A reference or comment still being entered belongs to the definition.
+    ctlRefIntegrityDefinition_->closeInputs();
+    if (!self || !acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
         return std::nullopt;
     return generateScript();
 }
@@ -216,6 +218,7 @@ QString TableDefinition::getSQLStatement()
     return guarded(source, "getSQLStatement", [&] {
         if (tableDef_ == 0)
             return QString();
+        ctlRefIntegrityDefinition_->closeInputs();
         if (!Plinthos::table_findIncompleteDefs(tableDef_).isEmpty())
             Plinthos::table_setIgnoreIncomplete(tableDef_, 1);
         const QString script = generateScript();
