@@ -972,7 +972,11 @@ int ColumnDefinitionControl::choiceListWidth(const QStringList& entries, int des
 int ColumnDefinitionControl::choiceFrameHeight() const
 {
     const int entries = lstInputBox_->count();
-    return std::min(choiceEntryHeight * entries + 2 * frameMargin,
+    // An entry as high as the list's font draws it, never lower than designed.
+    const int entryHeight =
+        std::max(choiceEntryHeight, TessaryUtil::Twips::fromPixelsY(lstInputBox_->sizeHintForRow(0) + 1));
+    const int border = TessaryUtil::Twips::fromPixelsY(2 * lstInputBox_->frameWidth());
+    return std::min(entryHeight * entries + border + 2 * frameMargin,
                     grdColumnDefinition_->Height() - grdColumnDefinition_->CellTop());
 }
 

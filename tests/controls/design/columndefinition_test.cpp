@@ -1012,9 +1012,10 @@ TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShrinksNearTheGridsBottom)
     editor.columns.enterFocusAfterWarning(0, Col::gcDataType - 1);
     QFrame* frame = editor.columns.choiceFrame();
     ASSERT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->height(), TessaryUtil::Twips::toPixelsY(11 * 230 + 200));
-    // Its design width, 1000 twips, or as wide as "Timestamp" needs beside a scroll bar.
+    // Every entry shows whole; its design width, 1000 twips, or as wide as
+    // "Timestamp" needs beside a scroll bar.
     QListWidget* list = editor.columns.choiceList();
+    EXPECT_GE(list->viewport()->height(), 11 * std::max(list->sizeHintForRow(0), TessaryUtil::Twips::toPixelsY(230)));
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_GE(list->width(), TessaryUtil::Twips::toPixelsX(1000));
     EXPECT_GE(list->viewport()->width() - scrollBar, list->fontMetrics().horizontalAdvance(QStringLiteral("Timestamp")));
@@ -1028,4 +1029,9 @@ TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShrinksNearTheGridsBottom)
     QTest::keyClick(editor.columns.choiceList(), Qt::Key_Escape);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(Plinthos::column_dataType(editor.column(12)), QStringLiteral("Integer"));
+
+    // The Default list's one entry shows whole.
+    editor.columns.enterFocusAfterWarning(0, Col::gcDefault - 1);
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_GE(list->viewport()->height(), list->sizeHintForRow(0));
 }
