@@ -179,7 +179,7 @@ void IndexDefinition::buildGrid()
     const int headings[] = {InIndexText, SortText, ColumnNameText, DatatypeText, ColumnCommentText};
     for (int col = InIndexColumn; col < gridColumns; ++col)
         grdColumns_->setTextMatrix(0, col, loadString(headings[col - 1]));
-    setRowNumber(1);
+    setRowNumber(1, 1);
     grdColumns_->setRow(0);
     for (int col = NumberColumn; col < gridColumns; ++col) {
         grdColumns_->setColAlignment(col, centreCentre);
@@ -533,9 +533,9 @@ void IndexDefinition::gridMouseUp(int button)
     });
 }
 
-void IndexDefinition::setRowNumber(int row)
+void IndexDefinition::setRowNumber(int row, int number)
 {
-    grdColumns_->setTextMatrix(row, NumberColumn, QString::number(row));
+    grdColumns_->setTextMatrix(row, NumberColumn, QString::number(number));
     grdColumns_->setRow(row);
     grdColumns_->setCol(NumberColumn);
     grdColumns_->setCellFontBold(true);
@@ -553,7 +553,7 @@ void IndexDefinition::moveSelectionDown()
         for (int col = InIndexColumn; col < gridColumns; ++col)
             item += u'\t' + grdColumns_->TextMatrix(below, col);
         grdColumns_->AddItem(item, selFirstRow_);
-        setRowNumber(selFirstRow_);
+        setRowNumber(selFirstRow_, selFirstRow_);
         for (int row = selFirstRow_ + 1; row <= selLastRow_ + 1; ++row)
             grdColumns_->setTextMatrix(row, NumberColumn, QString::number(row));
         grdColumns_->RemoveItem(selLastRow_ + 2);
@@ -576,7 +576,7 @@ void IndexDefinition::moveSelectionUp()
         for (int col = InIndexColumn; col < gridColumns; ++col)
             item += u'\t' + grdColumns_->TextMatrix(above, col);
         grdColumns_->AddItem(item, selLastRow_ + 1);
-        setRowNumber(selLastRow_ + 1);
+        setRowNumber(selLastRow_ + 1, selLastRow_);
         for (int row = selFirstRow_; row <= selLastRow_; ++row)
             grdColumns_->setTextMatrix(row, NumberColumn, QString::number(row - 1));
         grdColumns_->RemoveItem(above);
@@ -710,7 +710,7 @@ void IndexDefinition::fillRows(const std::vector<ColumnRow>& rows)
     grdColumns_->setRows(int(rows.size()) + 1);
     for (int row = 1; row <= int(rows.size()); ++row) {
         const ColumnRow& values = rows[std::size_t(row - 1)];
-        setRowNumber(row);
+        setRowNumber(row, row);
         const QString cells[] = {values.mark, values.sort, values.name, values.dataType, values.comment};
         for (int col = InIndexColumn; col < gridColumns; ++col)
             grdColumns_->setTextMatrix(row, col, cells[col - 1]);

@@ -110,7 +110,9 @@ private:
     void moveSelectionDown();
     void moveSelectionUp();
     void dropSelection();
-    void setRowNumber(int row);
+    // Row `row` shows `number` in bold; a row moved past the selection is
+    // numbered for the place it ends in.
+    void setRowNumber(int row, int number);
     void resetPointer();
 
     // --- loads ---

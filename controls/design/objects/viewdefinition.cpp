@@ -213,7 +213,10 @@ void ViewDefinition::buildGrid()
             [this] { guarded(source, "grdColumns_Scroll", [&] { gridScrolled(); }); });
     connect(grdColumns_, &PlatformFlexGrid::FlexGrid::MouseUp, this, [this](int button, int, double, double) {
         guarded(source, "grdColumns_MouseUp", [&] {
-            if (button == PlatformKeys::vbLeftButton)
+            // A click on a row takes the open alias over and moves the input
+            // there (enterCell, on the click that follows); elsewhere the
+            // release drops it.
+            if (button == PlatformKeys::vbLeftButton && grdColumns_->MouseRow() < 1)
                 hideInput();
             else if (button == PlatformKeys::vbRightButton)
                 mouseUpAction(Qt::RightButton);

@@ -14,6 +14,7 @@
 #include "util/prompt.h"
 #include "util/twips.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QFrame>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -935,14 +937,15 @@ void ColumnDefinitionControl::showInputBox()
             return;
         ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
         lstInputBox_->addItems(choices.entries);
+        const int listWidth = choiceListWidth(choices.entries, choices.width);
         const QRect grid = grdColumnDefinition_->geometry();
-        const int frameWidth = choices.width + 2 * frameMargin;
+        const int frameWidth = listWidth + 2 * frameMargin;
         const int frameHeight = choiceFrameHeight();
         const int left = TessaryUtil::Twips::fromPixelsX(grid.left()) + grdColumnDefinition_->CellLeft() +
                          grdColumnDefinition_->CellWidth() / 2 - frameWidth / 2;
         const int top = TessaryUtil::Twips::fromPixelsY(grid.top()) + grdColumnDefinition_->CellTop();
         fraInputBox_->setGeometry(TessaryUtil::Twips::toPixels(left, top, frameWidth, frameHeight));
-        lstInputBox_->setGeometry(TessaryUtil::Twips::toPixels(frameMargin, frameMargin, choices.width,
+        lstInputBox_->setGeometry(TessaryUtil::Twips::toPixels(frameMargin, frameMargin, listWidth,
                                                                frameHeight - 2 * frameMargin));
         lstInputBox_->setCurrentRow(choices.selected);
         openedChoice_ = choices.selected;
@@ -952,10 +955,28 @@ void ColumnDefinitionControl::showInputBox()
     });
 }
 
+int ColumnDefinitionControl::choiceListWidth(const QStringList& entries, int designWidth) const
+{
+    const QFontMetrics metrics(lstInputBox_->font());
+    int widest = 0;
+    for (const QString& entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry));
+    // The list's frame, an entry's margins and a vertical scroll bar.
+    const QStyle* style = lstInputBox_->style();
+    const int around = 2 * lstInputBox_->frameWidth() +
+                       2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstInputBox_) + 1) +
+                       style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lstInputBox_);
+    return std::max(designWidth, TessaryUtil::Twips::fromPixelsX(widest + around) + 1);
+}
+
 int ColumnDefinitionControl::choiceFrameHeight() const
 {
     const int entries = lstInputBox_->count();
-    return std::min(choiceEntryHeight * entries + 2 * frameMargin,
+    // An entry as high as the list's font draws it, never lower than designed.
+    const int entryHeight =
+        std::max(choiceEntryHeight, TessaryUtil::Twips::fromPixelsY(lstInputBox_->sizeHintForRow(0) + 1));
+    const int border = TessaryUtil::Twips::fromPixelsY(2 * lstInputBox_->frameWidth());
+    return std::min(entryHeight * entries + border + 2 * frameMargin,
                     grdColumnDefinition_->Height() - grdColumnDefinition_->CellTop());
 }
 
@@ -977,8 +998,25 @@ bool ColumnDefinitionControl::choiceListKey(const QKeyEvent* key)
         closeChoiceList();
         return true;
     default:
-        return false;
+        return currentCol_ == gcDefault && typeUserDefault(key);
     }
+}
+
+bool ColumnDefinitionControl::typeUserDefault(const QKeyEvent* key)
+{
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.front().isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    // Entry 0 is "Userdefined Value..." itself; the others are found by
+    // their first letters as in any list.
+    for (int index = 1; index < lstInputBox_->count(); ++index)
+        if (lstInputBox_->item(index)->text().startsWith(typed, Qt::CaseInsensitive))
+            return false;
+    fraInputBox_->hide();
+    showInputLine();
+    ColumnInput::applyMask(*txtInputLine_, inputMask_, inputMaxLength_);
+    txtInputLine_->insert(typed);
+    return true;
 }
 
 void ColumnDefinitionControl::closeChoiceList()
@@ -1388,7 +1426,9 @@ bool ColumnDefinitionControl::checkRules()
                 ColumnRules::checkDimension(grdColumnDefinition_->TextMatrix(currentRow_, gcDataType), text);
             if (!check.valid) {
                 warn(check.message, QString::fromLatin1(ColumnRules::invalidValueTitle));
-                grdColumnDefinition_->setFocus();
+                // As for a repeated name: the text stays to be corrected.
+                txtInputLine_->setFocus();
+                txtInputLine_->selectAll();
                 return false;
             }
             txtInputLine_->setText(check.text);

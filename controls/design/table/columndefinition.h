@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -175,10 +176,16 @@ private:
     void showInputLine();
     void showInputText();
     void showInputBox();
-    // The list's frame height: every entry, or what the grid has below the
-    // cell's top, twips.
+    // The list's frame height: every entry, as high as the font draws it, or
+    // what the grid has below the cell's top, twips.
     int choiceFrameHeight() const;
+    // The list's width, twips: its design width, or what its widest entry
+    // needs beside a scroll bar.
+    int choiceListWidth(const QStringList& entries, int designWidth) const;
     bool choiceListKey(const QKeyEvent* key);
+    // A character typed on the Default list that no value entry begins
+    // with starts a user-defined value: true when it opened the input line.
+    bool typeUserDefault(const QKeyEvent* key);
     void closeChoiceList();
     // Takes the list's entry into the current cell and the generator.
     void selectChoice();

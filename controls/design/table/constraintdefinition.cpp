@@ -990,6 +990,18 @@ bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
                     fraExpression_->hide();
                 return false;
             case QEvent::MouseButtonRelease: {
+                // A click opens the expression box as a key does, also when
+                // the focus arriving with it only rearmed the box.
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !fraExpression_->isVisible()) {
+                    for (int i = 0; i < rowCount_; ++i) {
+                        if (watched == rows_[size_t(i)].txtExpression && rows_[size_t(i)].txtExpression->isEnabled()) {
+                            setCurrentWidget(i, ccExpression);
+                            openBoxOnFocus_ = true;
+                            showInputBox(i);
+                            return true;
+                        }
+                    }
+                }
                 const bool surface = watched == picConstraintDefinition_
                                      || std::find(labels_.begin(), labels_.end(), watched) != labels_.end();
                 if (!surface || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
@@ -1210,10 +1222,12 @@ void ConstraintDefinitionControl::evaluateInputBox()
 void ConstraintDefinitionControl::closeInputBox()
 {
     guarded(source, "closeInputBox", [&] {
-        openBoxOnFocus_ = false;
         const QWidget* focused = QApplication::focusWidget();
         if (focused && isAncestorOf(focused) && currentRow_ >= 0 && currentRow_ < createdRows()) {
             QLineEdit* cell = rows_[size_t(currentRow_)].txtExpression;
+            // Only the arrival this focus causes passes without opening; a
+            // box closed without one leaves the next arrival to open it.
+            openBoxOnFocus_ = focused == cell;
             cell->setFocus();
             cell->end(false);
         }

@@ -64,11 +64,9 @@ ConstraintExpressionBox::ConstraintExpressionBox(QWidget* parent) : QFrame(paren
     const std::array<QString, 4> captions = {QStringLiteral("Single Value"), QStringLiteral("ALL"),
                                              QStringLiteral("ANY"), QStringLiteral("DEFAULT")};
     const std::array<const char*, 4> names = {"rbSingleValue", "rbAll", "rbAny", "rbDefault"};
-    const std::array<std::int32_t, 4> lefts = {150, 1550, 2550, 3550};
     for (size_t i = 0; i < types_.size(); ++i) {
         types_[i] = new QRadioButton(captions[i], fraType_);
         types_[i]->setObjectName(QLatin1String(names[i]));
-        place(types_[i], lefts[i], 300, i == 0 ? 1350 : 950, 255);
         typeGroup_->addButton(types_[i], int(i));
         types_[i]->installEventFilter(this);
         connect(types_[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -119,6 +117,7 @@ void ConstraintExpressionBox::arrange(Layout layout)
     const bool comparison = layout == Layout::Comparison;
     fraType_->setVisible(comparison);
     place(fraType_, 0, 0, innerWidth, typeHeight);
+    placeTypeOptions();
     fraExprText_->show();
     fraExprText_->setEnabled(true);
     txtExprText1_->setEnabled(true);
@@ -160,6 +159,35 @@ void ConstraintExpressionBox::arrange(Layout layout)
     place(fraExpressionFrame_, border, border, innerWidth, textTop + textHeight);
     boxHeight_ = textTop + textHeight + 2 * border;
     resize(TessaryUtil::Twips::toPixelsX(boxWidth), TessaryUtil::Twips::toPixelsY(boxHeight_));
+}
+
+void ConstraintExpressionBox::placeTypeOptions()
+{
+    // Each as wide as its caption, at its design place unless the one
+    // before needs the room; packed closer when the row would pass the
+    // frame's edge.
+    const std::array<std::int32_t, 4> lefts = {150, 1550, 2550, 3550};
+    std::array<std::int32_t, 4> widths{};
+    std::int32_t captions = 0;
+    for (size_t i = 0; i < types_.size(); ++i) {
+        widths[i] = TessaryUtil::Twips::fromPixelsX(types_[i]->sizeHint().width()) + 15;
+        captions += widths[i];
+    }
+    const std::int32_t edge = innerWidth - 50;
+    std::int32_t gap = 100;
+    std::int32_t right = 0;
+    for (size_t i = 0; i < types_.size(); ++i)
+        right = std::max(lefts[i], right + gap) + widths[i];
+    const bool packed = right > edge;
+    if (packed)
+        gap = std::clamp((edge - lefts[0] - captions) / 3, std::int32_t(0), gap);
+    right = 0;
+    for (size_t i = 0; i < types_.size(); ++i) {
+        const std::int32_t left = packed ? (i == 0 ? lefts[0] : right + gap) : std::max(lefts[i], right + gap);
+        place(types_[i], left, 300, widths[i],
+              std::max(255, TessaryUtil::Twips::fromPixelsY(types_[i]->sizeHint().height())));
+        right = left + widths[i];
+    }
 }
 
 void ConstraintExpressionBox::showFields(const Fields& fields)

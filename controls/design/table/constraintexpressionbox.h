@@ -59,6 +59,8 @@ protected:
 
 private:
     void typeChosen(ConstraintExpression::Type type);
+    // The Type options side by side, each as wide as its caption needs.
+    void placeTypeOptions();
     // Tab or Shift+Tab on one of the box's widgets.
     void tabFrom(QObject* watched, bool backward);
     bool usable(const QWidget* widget) const;

@@ -26,6 +26,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace TessaryCDCon {
 
@@ -809,6 +810,8 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
             Plinthos::foreignkey_setName(foreignKey(where.row), rows_[size_t(where.row)].name->text());
         break;
     case QEvent::FocusIn:
+        // Before the row it leaves stops being the last one worked on.
+        guarded(source, "GotFocus", [&] { takeOpenInput(); });
         // The Remove button becomes current only by a removal.
         if (!(where.row < 0 && where.col == RemoveForeignKey))
             setCurrentWidget(where.row, where.col);
@@ -845,8 +848,10 @@ void RefIntegrityDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
         emit popupTableMenu();
         return;
     }
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        guarded(source, "UserControl_MouseUp", [&] { takeOpenInput(); });
         hidePopups();
+    }
     RefIntegrityDefinition::mouseReleaseEvent(event);
 }
 
@@ -903,13 +908,41 @@ void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double le
 
 void RefIntegrityDefinitionControl::hidePopups()
 {
+    openInputRow_ = -1;
     fraColumnList_->hide();
     fraReference_->hide();
     fraCommentInput_->hide();
 }
 
+void RefIntegrityDefinitionControl::takeOpenInput()
+{
+    const int row = std::exchange(openInputRow_, -1);
+    if (row < 0 || row != lastRow_ || row >= rowCount_)
+        return;
+    guarded(source, "takeOpenInput", [&] {
+        if (!fraCommentInput_->isHidden())
+            takeComment();
+        if (fraReference_->isHidden())
+            return;
+        const QString table = txtTablename_->text().trimmed();
+        const QString shown = table + QStringLiteral(" (") + chosenColumns().join(u',') + u')';
+        // A reference the user did not change is not checked again.
+        if (shown != rows_[size_t(row)].reference->text())
+            takeReference(false);
+    });
+}
+
+void RefIntegrityDefinitionControl::closeInputs()
+{
+    guarded(source, "closeInputs", [&] {
+        takeOpenInput();
+        hidePopups();
+    });
+}
+
 void RefIntegrityDefinitionControl::giveFocusBack(QWidget* cell, QFrame* popup)
 {
+    openInputRow_ = -1;
     popupOnFocus_ = false;
     cell->setFocus(Qt::OtherFocusReason);
     if (auto* box = qobject_cast<QLineEdit*>(cell))
@@ -957,6 +990,7 @@ void RefIntegrityDefinitionControl::ShowCommentInput(int row)
     guarded(source, "showCommentInput", [&] {
         if (!passPopupGate() || row < 0 || row >= rowCount_)
             return;
+        openInputRow_ = row;
         fraCommentInput_->show();
         txtCommentInput_->setFocus(Qt::OtherFocusReason);
         placePopup(fraCommentInput_, row, Layout::commentInputLeft, Layout::commentInputHeight);
@@ -1062,6 +1096,13 @@ void RefIntegrityDefinitionControl::takeColumnsBack()
     });
 }
 
+void RefIntegrityDefinitionControl::takeComment()
+{
+    const QString comment = txtCommentInput_->toPlainText().trimmed();
+    showText(rows_[size_t(lastRow_)].comment, comment);
+    Plinthos::foreignkey_setComment(foreignKey(lastRow_), comment);
+}
+
 bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
 {
     const Row& row = rows_[size_t(lastRow_)];
@@ -1070,9 +1111,7 @@ bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
     case Qt::Key_Enter:
         guarded(source, "txtCommentInput_KeyDown", [&] {
             popupOnFocus_ = false;
-            const QString comment = txtCommentInput_->toPlainText().trimmed();
-            showText(row.comment, comment);
-            Plinthos::foreignkey_setComment(foreignKey(lastRow_), comment);
+            takeComment();
             giveFocusBack(row.comment, fraCommentInput_);
         });
         return true;

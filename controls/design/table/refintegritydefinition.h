@@ -71,6 +71,9 @@ public:
     // Rebuilds every row from the definition's foreign keys, writing nothing
     // into them.
     void updateRefIntegrityDefinition() override;
+    // Takes an open reference or comment input into its row, as leaving it
+    // does, and closes every pop-up.
+    void closeInputs() override;
     // The current widget; a row of 0 or more also becomes the last row
     // worked on.
     void setCurrentWidget(int row, int col);
@@ -167,7 +170,12 @@ private:
     // Whether an opening goes ahead; one refused opening clears the gate.
     bool passPopupGate();
     void placePopup(QFrame* frame, int row, double left, int height);
+    // Hides every pop-up, taking nothing.
     void hidePopups();
+    // Leaving the reference or comment input any way but Escape takes what
+    // it shows into its row: the reference as Return in the table box takes
+    // it, the comment as Return does. Nothing while none is open.
+    void takeOpenInput();
     // The cell of the last row worked on gets the focus, its pop-up opening
     // nothing, and the pop-up hides.
     void giveFocusBack(QWidget* cell, QFrame* popup);
@@ -188,9 +196,12 @@ private:
     // Return or the right button takes the reference input, closing it
     // when the reference stands; Escape (`cancel`) closes it untaken.
     void takeReferenceInput(bool fromList, bool cancel = false);
-    // Evaluates and checks the reference; a refused one is taken back, in
-    // box and key. True when it stands.
-    bool takeReference();
+    // Evaluates and checks the reference; true when it stands. A refused
+    // one is taken back, in box and key, only when it came from the list.
+    bool takeReference(bool fromList);
+    // The chosen indexed columns, in list order.
+    QStringList chosenColumns() const;
+    void takeComment();
     void dropTable();
     // A list entry: the name padded to 1500 twips in the control's font, two
     // blanks, the data type and, for CHAR and VARCHAR, the length.
@@ -257,6 +268,9 @@ private:
     // check nothing again.
     bool refusingName_ = false;
     bool popupOnFocus_ = true;
+    // The row whose reference or comment input is open and not yet taken or
+    // cancelled; -1 when none is.
+    int openInputRow_ = -1;
     RefIntegrityLayout::Columns columns_ = RefIntegrityLayout::designColumns;
 
     QWidget* picRefIntegrityDefinition_ = nullptr;

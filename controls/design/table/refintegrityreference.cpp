@@ -207,11 +207,11 @@ void RefIntegrityDefinitionControl::takeReferenceInput(bool fromList, bool cance
     // handler at rest until the next focus on, or click into, a cell.
     if (fromList)
         popupOnFocus_ = false;
-    if (takeReference())
+    if (takeReference(fromList))
         giveFocusBack(cell, fraReference_);
 }
 
-bool RefIntegrityDefinitionControl::takeReference()
+bool RefIntegrityDefinitionControl::takeReference(bool fromList)
 {
     const Row& row = rows_[size_t(lastRow_)];
     const QString before = row.reference->text();
@@ -219,11 +219,23 @@ bool RefIntegrityDefinitionControl::takeReference()
         return false;
     if (checkReference())
         return true;
-    // A reference that does not fit is not kept, whichever way it came.
+    // From the table box the reference stays as evaluated, the warning
+    // said what does not fit.
+    if (!fromList)
+        return false;
     Plinthos::foreignkey_setReference(foreignKey(lastRow_), before);
     row.reference->setText(before);
     row.reference->setCursorPosition(0);
     return false;
+}
+
+QStringList RefIntegrityDefinitionControl::chosenColumns() const
+{
+    QStringList names;
+    for (int index = 0; index < lstIndexedColumns_->count(); ++index)
+        if (lstIndexedColumns_->item(index)->isSelected())
+            names.append(indexedColumnTypes_[size_t(index)].columnName);
+    return names;
 }
 
 void RefIntegrityDefinitionControl::dropTable()
@@ -266,6 +278,7 @@ void RefIntegrityDefinitionControl::ShowReferenceInput(int row)
     guarded(source, "showReferenceInput", [&] {
         if (!passPopupGate() || row < 0 || row >= rowCount_)
             return;
+        openInputRow_ = row;
         fraReference_->show();
         placePopup(fraReference_, row, Layout::referenceInputLeft, Layout::referenceInputHeight);
         const QString reference = TessaryUtil::Functions::stripWS(rows_[size_t(row)].reference->text());
@@ -370,10 +383,7 @@ bool RefIntegrityDefinitionControl::evaluateReferenceInput()
         const QString table = txtTablename_->text().trimmed();
         if (table.isEmpty())
             return false;
-        QStringList names;
-        for (int index = 0; index < lstIndexedColumns_->count(); ++index)
-            if (lstIndexedColumns_->item(index)->isSelected())
-                names.append(indexedColumnTypes_[size_t(index)].columnName);
+        const QStringList names = chosenColumns();
         if (names.isEmpty())
             return false;
         // The table box holds owner.table; each part and each column must

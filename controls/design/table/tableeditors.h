@@ -109,6 +109,9 @@ public:
     // referencing columns, else the reference).
     virtual void enterFocusAfterWarning(int row, int col) = 0;
     virtual void updateRefIntegrityDefinition() = 0;
+    // An input still open over a row is taken before the definition is
+    // used.
+    virtual void closeInputs() = 0;
 
 signals:
     void popupTableMenu();

@@ -145,7 +145,9 @@ bool TableDefinition::checkHasValidColumns()
 std::optional<QString> TableDefinition::checkedScript()
 {
     const QPointer<TableDefinition> self(this);
-    if (!acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
+    // A reference or comment still being entered belongs to the definition.
+    ctlRefIntegrityDefinition_->closeInputs();
+    if (!self || !acceptIncompleteLines() || !self || !checkHasValidColumns() || !self)
         return std::nullopt;
     return generateScript();
 }
@@ -252,6 +254,7 @@ QString TableDefinition::getSQLStatement()
     return guarded(source, "getSQLStatement", [&] {
         if (tableDef_ == 0)
             return QString();
+        ctlRefIntegrityDefinition_->closeInputs();
         if (!Plinthos::table_findIncompleteDefs(tableDef_).isEmpty())
             Plinthos::table_setIgnoreIncomplete(tableDef_, 1);
         const QString script = generateScript();

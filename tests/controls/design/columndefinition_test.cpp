@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -506,9 +507,16 @@ TEST(ColumnDefinition, DimOutOfRangeIsRefusedAndAKeyRowKeepsItsLength)
     typeInto(editor, 1, Col::gcDimension, QStringLiteral("8001"));
     ASSERT_EQ(editor.prompt.records().size(), 1);
     EXPECT_EQ(editor.prompt.records()[0].title, QStringLiteral("Invalid value"));
+    EXPECT_TRUE(editor.prompt.records()[0].text.endsWith(QStringLiteral("Valid range:   1 ... 8000")));
     EXPECT_EQ(Plinthos::column_dimension(editor.column(1)), QStringLiteral("10"));
-    QTest::keyClick(editor.columns.inputLine(), Qt::Key_Escape);
-    typeInto(editor, 1, Col::gcDimension, QStringLiteral("20"));
+    // The refused text stays in the line, selected, to be typed over.
+    QLineEdit* line = editor.columns.inputLine();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("8001"));
+    QTest::keyClicks(line, QStringLiteral("20"));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(Plinthos::column_dimension(editor.column(1)), QStringLiteral("20"));
     EXPECT_EQ(editor.columns.keyLength(), 21);
 }
 
@@ -1004,8 +1012,14 @@ TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShrinksNearTheGridsBottom)
     editor.columns.enterFocusAfterWarning(0, Col::gcDataType - 1);
     QFrame* frame = editor.columns.choiceFrame();
     ASSERT_TRUE(frame->isVisible());
-    EXPECT_EQ(frame->height(), TessaryUtil::Twips::toPixelsY(11 * 230 + 200));
-    EXPECT_EQ(frame->width(), TessaryUtil::Twips::toPixelsX(1200));
+    // Every entry shows whole; its design width, 1000 twips, or as wide as
+    // "Timestamp" needs beside a scroll bar.
+    QListWidget* list = editor.columns.choiceList();
+    EXPECT_GE(list->viewport()->height(), 11 * std::max(list->sizeHintForRow(0), TessaryUtil::Twips::toPixelsY(230)));
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_GE(list->width(), TessaryUtil::Twips::toPixelsX(1000));
+    EXPECT_GE(list->viewport()->width() - scrollBar, list->fontMetrics().horizontalAdvance(QStringLiteral("Timestamp")));
+    EXPECT_NEAR(frame->width() - list->width(), TessaryUtil::Twips::toPixelsX(200), 1);
     const int cellCentre = TessaryUtil::Twips::toPixelsX(editor.grid().CellLeft() + editor.grid().CellWidth() / 2);
     EXPECT_NEAR(frame->geometry().center().x(), editor.grid().geometry().left() + cellCentre, 1);
     editor.columns.enterFocusAfterWarning(11, Col::gcDataType - 1);
@@ -1015,4 +1029,9 @@ TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShrinksNearTheGridsBottom)
     QTest::keyClick(editor.columns.choiceList(), Qt::Key_Escape);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(Plinthos::column_dataType(editor.column(12)), QStringLiteral("Integer"));
+
+    // The Default list's one entry shows whole.
+    editor.columns.enterFocusAfterWarning(0, Col::gcDefault - 1);
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_GE(list->viewport()->height(), list->sizeHintForRow(0));
 }

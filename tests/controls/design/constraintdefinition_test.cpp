@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -346,6 +347,39 @@ TEST(ConstraintDefinition, ArrowKeysPassOverTheDashLinesAndAMouseClickOnOneClear
     EXPECT_FALSE(row.tbToggleNot->isChecked());
     EXPECT_FALSE(row.txtExpression->isEnabled());
     EXPECT_EQ(describe(condition), QStringLiteral("A|||1|<none>"));
+}
+
+TEST(ConstraintDefinition, APredicatePickedWithTheMouseOpensTheExpressionAsTheKeysDo)
+{
+    struct Way {
+        const char* name;
+        std::function<void(const Row&)> reach;
+    };
+    const Way ways[] = {
+        {"a click on the Expression cell", [](const Row& row) { QTest::mouseClick(row.txtExpression, Qt::LeftButton); }},
+        {"Tab from the predicate", [](const Row& row) { QTest::keyClick(row.cbPredicate, Qt::Key_Tab); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Editor editor;
+        editor.load({"A"}, {{QString(), {{QStringLiteral("A")}}}});
+        const Row& row = editor.ctl.row(0);
+        QComboBox* predicate = row.cbPredicate;
+        predicate->setFocus();
+        predicate->showPopup();
+        QAbstractItemView* list = predicate->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex entry = list->model()->index(predicate->findText(QStringLiteral("   >=")), 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        ASSERT_EQ(predicate->currentText(), QStringLiteral("   >="));
+        ASSERT_TRUE(row.txtExpression->isEnabled());
+        way.reach(row);
+        EXPECT_EQ(QApplication::focusWidget(), editor.ctl.expressionBox()->firstText());
+        ASSERT_TRUE(editor.ctl.expressionBox()->isVisible());
+        QTest::keyClicks(editor.ctl.expressionBox()->firstText(), QStringLiteral("5"));
+        QTest::keyClick(editor.ctl.expressionBox()->firstText(), Qt::Key_Return);
+        EXPECT_EQ(editor.rows(), QStringList{"0,0 [ ] |A|>=|5|<none>"});
+    }
 }
 
 TEST(ConstraintDefinition, ColumnListsHoldTheCompleteColumnsInTheTablesCase)
@@ -783,6 +817,31 @@ TEST(ConstraintExpressionBox, EscapeRestoresTheCellAndAnotherRowReopensTheBoxWit
     EXPECT_FALSE(box.isVisible());
 }
 
+TEST(ConstraintExpressionBox, TheTypeOptionsSitSideBySideEachAsWideAsItsCaption)
+{
+    // A user's larger font, in which the design widths cut the captions.
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.25);
+    QApplication::setFont(larger);
+    {
+        BoxEditor editor;
+        editor.openOn(1, "   <=");
+        const QRadioButton* left = nullptr;
+        for (Type type : {Type::SingleValue, Type::All, Type::Any, Type::Default}) {
+            const QRadioButton* option = editor.box().typeOption(type);
+            SCOPED_TRACE(option->text().toStdString());
+            EXPECT_GE(option->width(), option->sizeHint().width());
+            if (left) {
+                EXPECT_LT(left->geometry().right(), option->geometry().left());
+            }
+            EXPECT_LE(option->geometry().right(), option->parentWidget()->width());
+            left = option;
+        }
+    }
+    QApplication::setFont(before);
+}
+
 TEST(ConstraintExpressionBox, LayoutsHaveTheirHeightsAndTheBoxStaysBesideItsCell)
 {
     BoxEditor editor;
@@ -985,10 +1044,9 @@ TEST(ConstraintDefinition, AfterTheWarningOfAnIncompleteLineTheFocusGoesToTheCel
     Editor editor;
     editor.load({"A"}, {threeAndOne[1]});
     ConstraintDefinitionControl& ctl = editor.ctl;
-    // The rebuild closed the expression box: the cell's first focus only
-    // rearms it.
+    // The expression cell opens its box, as any arrival does.
     const std::pair<int, QWidget*> cases[] = {
-        {1, ctl.row(0).cbColumn}, {2, ctl.row(0).cbPredicate}, {3, ctl.row(0).txtExpression}};
+        {1, ctl.row(0).cbColumn}, {2, ctl.row(0).cbPredicate}, {3, ctl.expressionBox()->firstText()}};
     for (const auto& [code, focused] : cases) {
         ctl.button(ConstraintDefinitionControl::NewConstraint)->setFocus();
         ctl.enterFocusAfterWarning(0, code);

@@ -95,6 +95,7 @@ public:
         record("enterFocusAfterWarning", QString::number(row) + ',' + QString::number(col));
     }
     void updateRefIntegrityDefinition() override { record("updateRefIntegrityDefinition"); }
+    void closeInputs() override {}
 };
 
 class FakeMiscDefinition : public Recording<TessaryCDCon::MiscDefinition> {

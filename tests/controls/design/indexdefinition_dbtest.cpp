@@ -343,8 +343,9 @@ TEST_F(Index, MoveButtonsMoveTheRowsSelectedThroughTheNumberColumn)
     EXPECT_EQ(column(grid(), 0), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(column(grid(), 1), (QStringList{"", "", "X", "", ""}));
     EXPECT_EQ(std::tuple(grid().Row(), grid().RowSel(), grid().ColSel()), std::tuple(3, 4, 5));
-    control.moveUpButton()->click();
+    QTest::mouseClick(control.moveUpButton(), Qt::LeftButton);
     EXPECT_EQ(column(grid(), 3), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(column(grid(), 0), (QStringList{"1", "2", "3", "4", "5"})) << "the row moved down is numbered anew";
     EXPECT_EQ(std::tuple(control.selFirstRow(), control.selLastRow()), std::tuple(2, 3));
 
     // At the borders, without a selection and after a cell click nothing moves.

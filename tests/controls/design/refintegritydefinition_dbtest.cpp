@@ -18,11 +18,14 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using TessaryCDCon::RefIntegrityDefinitionControl;
 
@@ -172,6 +175,9 @@ protected:
     // Row 0 with these referencing columns and reference, in box and key.
     void setRow(const QString& columns, const QString& reference)
     {
+        // An input left open by the case before is cancelled.
+        if (!keys.referenceFrame()->isHidden())
+            QTest::keyClick(keys.tablenameBox(), Qt::Key_Escape);
         keys.columnNameChanged(0, columns);
         Plinthos::foreignkey_setReferencingColumns(key(), columns);
         keys.referenceBox(0)->setText(reference);
@@ -195,6 +201,13 @@ protected:
         QStringList names;
         for (int i = 0; i < keys.indexedColumns()->count(); ++i)
             names.append(keys.indexedColumns()->item(i)->text().section(QStringLiteral("  "), 0, 0).trimmed());
+        return names;
+    }
+    QStringList chosen() const
+    {
+        QStringList names;
+        for (const QListWidgetItem* item : keys.indexedColumns()->selectedItems())
+            names.append(item->text().section(QStringLiteral("  "), 0, 0).trimmed());
         return names;
     }
     void choose(const QStringList& names)
@@ -346,8 +359,9 @@ TEST_F(ReferenceInput, TheReferenceMustFitTheReferencingColumns)
         } else {
             EXPECT_EQ(messages(), QStringList{each.message});
             EXPECT_FALSE(keys.referenceFrame()->isHidden());
-            EXPECT_EQ(Plinthos::foreignkey_reference(key()), old) << "taken back";
-            EXPECT_EQ(keys.referenceBox(0)->text(), old);
+            // Taken from the table box, the warned reference stays.
+            EXPECT_NE(Plinthos::foreignkey_reference(key()), old);
+            EXPECT_EQ(keys.referenceBox(0)->text(), Plinthos::foreignkey_reference(key()));
         }
     }
 
@@ -365,6 +379,54 @@ TEST_F(ReferenceInput, TheReferenceMustFitTheReferencingColumns)
     EXPECT_EQ(keys.referenceBox(0)->text(), old);
     EXPECT_FALSE(keys.referenceFrame()->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), keys.indexedColumns());
+}
+
+TEST_F(ReferenceInput, ADroppedReferenceStaysWhateverWayTheInputIsLeftButEscape)
+{
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+        bool taken;
+    };
+    const Way ways[] = {
+        {"Return in the table box", [&] { QTest::keyClick(keys.tablenameBox(), Qt::Key_Return); }, true},
+        {"a click on the row's name", [&] { QTest::mouseClick(keys.nameBox(0), Qt::LeftButton); }, true},
+        {"Tab out of the list",
+         [&] {
+             QTest::keyClick(keys.tablenameBox(), Qt::Key_Tab);
+             QTest::keyClick(keys.indexedColumns(), Qt::Key_Tab);
+         },
+         true},
+        {"Execute", [&] { table.execute(); }, true},
+        {"Escape", [&] { QTest::keyClick(keys.tablenameBox(), Qt::Key_Escape); }, false},
+    };
+    const QString dropped = QStringLiteral("FK'65.PARENT (ID)");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        prompt.clear();
+        setRow(QStringLiteral("R_INT"), QString());
+        openReference();
+        dropTable(owner, QStringLiteral("PARENT"));
+        QListWidget& list = *keys.indexedColumns();
+        const int id = int(listed().indexOf(QStringLiteral("ID")));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(id)).center());
+        ASSERT_EQ(chosen(), QStringList{"ID"});
+        keys.tablenameBox()->setFocus();
+        way.leave();
+        EXPECT_TRUE(keys.referenceFrame()->isHidden());
+        EXPECT_EQ(keys.referenceBox(0)->text(), way.taken ? dropped : QString());
+        EXPECT_EQ(Plinthos::foreignkey_reference(key()), way.taken ? dropped : QString());
+    }
+    EXPECT_EQ(messages().filter(QStringLiteral("Wrong")), QStringList());
+
+    // A comment being typed is taken when the user clicks elsewhere.
+    QTest::mouseClick(keys.commentBox(0), Qt::LeftButton);
+    ASSERT_FALSE(keys.commentInputFrame()->isHidden());
+    QTest::keyClicks(keys.commentInput(), QStringLiteral(" by id "));
+    QTest::mouseClick(keys.nameBox(0), Qt::LeftButton);
+    EXPECT_TRUE(keys.commentInputFrame()->isHidden());
+    EXPECT_EQ(keys.commentBox(0)->text(), QStringLiteral("by id"));
+    EXPECT_EQ(Plinthos::foreignkey_comment(key()), QStringLiteral("by id"));
 }
 
 TEST_F(ReferenceInput, AnOldKernelReadsTheOlderIndexView)

@@ -1,18 +1,23 @@
 // The table editor running its DDL against the private database: create and
 // alter in one transaction, the refusals before anything runs, the export,
 // and nothing more on the connection while a run polls.
+#include "controls/design/table/columndefinition.h"
 #include "controls/design/table/tabledefinition.h"
 #include "dblayer/dbfixture.h"
 #include "definitionfixture.h"
 #include "fakeeditors.h"
+#include "platform/flexgrid/flexgrid.h"
 #include "platform/odbcdriver/odbcdriver.h"
 #include "platform/plinthos/plinthos.h"
+#include "util/twips.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -302,6 +307,80 @@ TEST_F(TableRunDb, ATypeChangeNeverCutsValuesUnasked)
                                             .arg(QLatin1String(c.column))),
                   QLatin1String(c.value));
     }
+}
+
+TEST_F(TableRunDb, DefaultsTypedOrChosenOnTheDefaultListReachCreateAndAlter)
+{
+    using Col = TessaryCDCon::ColumnDefinitionControl;
+    const auto columns = [this]() -> Col& { return *static_cast<Col*>(control->columnEditor()); };
+    const auto showActive = [this] {
+        control->resize(1000, 600);
+        control->show();
+        control->activateWindow();
+        return QTest::qWaitForWindowActive(control.get());
+    };
+    // The Default cell opened with a click, then keys as a user types them.
+    const auto enterDefault = [&](int row, const QString& keys) {
+        PlatformFlexGrid::FlexGrid& grid = *columns().grid();
+        QWidget* viewport = grid.view()->viewport();
+        const QPoint inGrid = TessaryUtil::Twips::toPixels(grid.ColPos(Col::gcDefault), grid.RowPos(row),
+                                                           grid.ColWidth(Col::gcDefault), grid.RowHeight(row))
+                                  .center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, inGrid));
+        ASSERT_TRUE(columns().choiceFrame()->isVisible()) << row;
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    const auto defaults = [] {
+        return TessaryTest::adminSql(QStringLiteral(
+            "SELECT string_agg(a.attname || '=' || pg_get_expr(d.adbin, d.adrelid), ',' ORDER BY a.attnum) "
+            "FROM pg_attrdef d JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum "
+            "WHERE d.adrelid = '\"D60RUN\".\"DEFAULTS\"'::regclass"));
+    };
+    struct Case {
+        const char *column, *type, *dim, *keys, *created;
+    };
+    const Case cases[] = {
+        {"B", "Boolean", "", "TRUE", "B=true"},
+        {"F", "Fixed", "5,2", "0", "F=0"},
+        {"I", "Integer", "", "-42", "I='-42'::integer"},
+        {"S", "Smallint", "", "7", "S=7"},
+        {"R", "Float", "20", "1.5", "R=1.5"},
+        {"C", "Char", "10", "abc", "C='abc'::bpchar"},
+        {"V", "Varchar", "20", "x", "V='x'::character varying"},
+        {"D", "Date", "", "2024-02-29", "D='2024-02-29'::date"},
+        {"T", "Time", "", "T", "T=LOCALTIME"},  // T finds TIME on the list
+        {"TS", "Timestamp", "", "T", "TS=LOCALTIMESTAMP"},
+    };
+    make();
+    name(QStringLiteral("DEFAULTS"));
+    Plinthos::table_removeColumn(def(), 0);
+    for (const Case& each : cases)
+        column(QLatin1String(each.column), QLatin1String(each.type), QLatin1String(each.dim));
+    columns().updateColumnDefinition();
+    ASSERT_TRUE(showActive());
+    QStringList expected;
+    for (int row = 1; row <= int(std::size(cases)); ++row) {
+        enterDefault(row, QLatin1String(cases[row - 1].keys));
+        expected.append(QLatin1String(cases[row - 1].created));
+    }
+    control->execute();
+    ASSERT_EQ(messages(), QStringList{created});
+    EXPECT_EQ(defaults(), expected.join(u','));
+
+    // Altered, the Boolean's default is typed anew.
+    prompt.clear();
+    make();
+    control->initializeAlterTable(QStringLiteral("DEFAULTS"), role, TessaryMan::cmTable);
+    ASSERT_TRUE(showActive());
+    enterDefault(1, QStringLiteral("FALSE"));
+    // The old default is dropped and the new one set: two statements.
+    prompt.answer(PromptAnswer::Yes);
+    control->execute();
+    EXPECT_EQ(messages().last(), QStringLiteral("Alter Table: Table successfully modified."));
+    expected.first() = QStringLiteral("B=false");
+    EXPECT_EQ(defaults(), expected.join(u','));
 }
 
 TEST_F(TableRunDb, IncompleteLinesCancelToTheNamedCellOrOkLeavesThemOut)

@@ -256,6 +256,33 @@ TEST_F(View, AliasesRefuseDuplicatesAndTheBoxFollowsItsKeys)
     EXPECT_EQ(input.text(), QStringLiteral("AB"));
 }
 
+TEST_F(View, AClickOnAnotherRowsAliasTakesTheOpenOneAndOpensThatRow)
+{
+    showActive();
+    control.upperCaseBox()->click();
+    control.loadTableDefinition(role, QStringLiteral("wide"));
+    PlatformFlexGrid::FlexGrid& grid = *control.grid();
+    QLineEdit& input = *control.inputBox();
+    // A person's click in the middle of a row's alias cell.
+    auto clickAlias = [&](int row) {
+        QWidget* viewport = grid.view()->viewport();
+        const QPoint inGrid =
+            TessaryUtil::Twips::toPixels(grid.ColPos(2), grid.RowPos(row), grid.ColWidth(2), grid.RowHeight(row)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, inGrid));
+    };
+    clickAlias(3);
+    ASSERT_TRUE(control.inputFrame()->isVisible());
+    QTest::keyClicks(&input, QStringLiteral("third"));
+    clickAlias(5);
+    ASSERT_TRUE(control.inputFrame()->isVisible());
+    EXPECT_EQ(grid.Row(), 5);
+    QTest::keyClicks(&input, QStringLiteral("fifth"));
+    QTest::keyClick(&input, Qt::Key_Return);
+    const QStringList shown = rows();
+    EXPECT_EQ(shown.mid(0, 5), (QStringList{"c1|", "c2|", "c3|third", "c4|", "c5|fifth"}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(View, DownFromTheLastRowInViewScrollsAndTakesTheAliasWhileAUserScrollDropsIt)
 {
     showActive();
