@@ -347,6 +347,7 @@ void QBE::readAgainAndShow(bool wholeTable, std::int32_t row)
     state_.qbeColumns.InitColumns();
     state_.currentRow = row;
     showRow(row);
+    checkMenus();
 }
 
 void QBE::showStreamProgress(int pieces, int piece)
