@@ -5,6 +5,7 @@
 #include "util/twips.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +22,9 @@ const QString moduleName = QStringLiteral("BrivanexNavigation.Navigation");
 // Design places in twips.
 const QRectF designPanel(0, 0, 3525, 300);
 const QRectF designLabel(1140, 60, 1200, 195);
+// Room the first and previous buttons take on the left, as the next and last
+// ones on the right.
+constexpr double buttonsWidth = 510;
 
 }  // namespace
 
@@ -165,8 +169,26 @@ void Navigation::setRowInfo()
             return value < 0 ? QStringLiteral("?") : QString::number(value);
         };
         lblRowInfo_->setText(part(currentRow_) + QStringLiteral(" / ") + part(totalRows_));
+        resizeControls();
         QCoreApplication::processEvents();
     });
+}
+
+double Navigation::labelWidth(const QString& text) const
+{
+    // The label draws its text inside a margin of a pixel on each side.
+    const int pixels = QFontMetrics(lblRowInfo_->font()).horizontalAdvance(text) + 2;
+    return std::max(designLabel.width(), pixels * TessaryUtil::Twips::perPixelX());
+}
+
+QSize Navigation::sizeHint() const
+{
+    double widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        const QString number(10, QChar(digit));
+        widest = std::max(widest, labelWidth(number + QStringLiteral(" / ") + number));
+    }
+    return pixelsOf(QRectF(0, 0, widest + 2 * buttonsWidth, designPanel.height())).size();
 }
 
 double Navigation::twipsX()
@@ -214,6 +236,7 @@ void Navigation::resizeControls()
             next.moveLeft(last.left() - next.width() - tx);
             place(NextButton, next);
             QRectF label = places_[RowInfo];
+            label.setWidth(labelWidth(lblRowInfo_->text()));
             label.moveLeft(panel.width() / 2 - label.width() / 2);
             place(RowInfo, label);
         }

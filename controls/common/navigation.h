@@ -42,6 +42,10 @@ public:
     std::int32_t totalRows();
     void setTotalRows(std::int32_t rows);
 
+    // Wide enough for the label to show two numbers of ten digits in its
+    // font between the previous and the next button.
+    QSize sizeHint() const override;
+
     // For tests and hosts that inspect the control.
     QRectF placeOf(Part part) const { return places_[part]; }
     QString rowInfo() const;
@@ -73,6 +77,9 @@ private:
     double twipsX();
     double twipsY();
     void place(Part part, const QRectF& twips);
+    // The label's width in twips for `text`: the design width, or more when
+    // its font needs it.
+    double labelWidth(const QString& text) const;
     void showPicture(const ButtonRole& role, bool pressed);
     void raiseStep(const ButtonRole& role);
     void pressRoutine(const ButtonRole& role);

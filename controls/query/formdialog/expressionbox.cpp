@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace TessaryQCon {
 
@@ -19,6 +20,12 @@ bool ExpressionBox::eventFilter(QObject* watched, QEvent* event)
     if (watched == lineEdit()) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             emit doubleClicked();
+            return true;
+        }
+        // The box cannot be typed into: a click asks for the editor.
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            emit clicked();
             return true;
         }
         if (event->type() == QEvent::KeyPress && handOver(static_cast<QKeyEvent*>(event)))
@@ -38,6 +45,7 @@ bool ExpressionBox::handOver(QKeyEvent* event)
     // Tab keeps moving the focus.
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return false;
+    typedText_ = event->text();
     emit keyDown(PlatformKeys::keyCode(event->key()), PlatformKeys::shiftMask(event->modifiers()));
     event->accept();
     return true;

@@ -5,9 +5,9 @@
 namespace TessaryQCon {
 
 // A mask row's expression box: a combo whose text is set by code only. It
-// opens no list of its own; a request for the list, a double click and every
-// key (Tab aside) are handed to the control, which opens the predicate editor
-// or empties the box.
+// opens no list of its own; a request for the list, a click, a double click
+// and every key (Tab aside) are handed to the control, which opens the
+// predicate editor or empties the box.
 class ExpressionBox : public QComboBox {
     Q_OBJECT
 
@@ -15,9 +15,12 @@ public:
     explicit ExpressionBox(QWidget* parent = nullptr);
 
     void showPopup() override { emit dropDown(); }
+    // The text of the key last handed over, which the editor it opens takes.
+    QString typedText() const { return typedText_; }
 
 signals:
     void dropDown();
+    void clicked();
     void doubleClicked();
     // A key pressed in the box: its key code and modifier state.
     void keyDown(int keyCode, int shift);
@@ -29,6 +32,8 @@ protected:
 private:
     // True when the key was handed to the control.
     bool handOver(QKeyEvent* event);
+
+    QString typedText_;
 };
 
 // Whether the Up arrow key is down at this moment, as the key events seen by

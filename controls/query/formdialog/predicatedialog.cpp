@@ -105,17 +105,41 @@ void PredicateDialog::done(int result)
 
 void PredicateDialog::showEvent(QShowEvent* event)
 {
-    // The dialog opens in its first control; Tab goes on through the frame's
-    // controls, then the buttons.
+    // The dialog opens in its first control, or with typed text in its first
+    // text box; Tab goes on through the frame's controls, then the buttons.
     if (!focusWidget()) {
         for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-            if (frame_->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) {
-                widget->setFocus(Qt::TabFocusReason);
+            const bool wanted = typedText_.isEmpty() ? bool(widget->focusPolicy() & Qt::TabFocus)
+                                                     : qobject_cast<QLineEdit*>(widget) != nullptr;
+            if (frame_->isAncestorOf(widget) && wanted && widget->isEnabled()) {
+                // A box that takes typed text keeps it unselected.
+                widget->setFocus(typedText_.isEmpty() ? Qt::TabFocusReason : Qt::OtherFocusReason);
                 break;
             }
         }
     }
+    // The typed text goes in once the box has the focus, after the box's own
+    // focus handling has selected its text.
+    if (auto* box = qobject_cast<QLineEdit*>(focusWidget()); box && !typedText_.isEmpty()) {
+        typedBox_ = box;
+        box->installEventFilter(this);
+    }
     QDialog::showEvent(event);
+}
+
+bool PredicateDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != typedBox_ || event->type() != QEvent::FocusIn)
+        return QDialog::eventFilter(watched, event);
+    QLineEdit* box = typedBox_;
+    box->removeEventFilter(this);
+    typedBox_ = nullptr;
+    box->event(event);
+    // The key typed over the value replaces it, as over a selected field.
+    box->selectAll();
+    box->insert(typedText_);
+    typedText_.clear();
+    return true;
 }
 
 void PredicateDialog::rule(const char* procedure, const std::function<void()>& body) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QSizeF>
 
 #include <functional>
@@ -10,7 +12,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -57,11 +58,15 @@ public:
     // The entry boxes and lists take the font; labels, frames, check boxes and
     // buttons keep the dialog's own.
     void setFont(const TessaryUtil::StdFont& font);
+    // What the user typed to open the dialog: the entry box that opens with
+    // the focus takes it, so no key is lost.
+    void setTypedText(const QString& text) { typedText_ = text; }
 
     void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     struct Form {
         const char* name;
@@ -113,6 +118,8 @@ private:
     QList<QWidget*> entryControls_;
     bool closed_ = false;
     int outcome_ = dialogCancelled;
+    QString typedText_;
+    QPointer<QLineEdit> typedBox_;
 };
 
 }  // namespace TessaryQCon

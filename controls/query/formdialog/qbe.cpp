@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <algorithm>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,12 +226,35 @@ void QBE::mouseMoveEvent(QMouseEvent* event)
 
 bool QBE::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && opensMenuOnRightClick(watched)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            popupQbEMenu(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove && watched != this && watched->isWidgetType()
         && !qobject_cast<QLabel*>(watched))
         mouseMoveEvent(static_cast<QMouseEvent*>(event));
     if (watched->property(dropTargetProperty).toBool() && eventOnDropTarget(event))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool QBE::opensMenuOnRightClick(const QObject* watched) const
+{
+    return watched == picColumns_ || watched == picValueContainer_ || watched == picPredicateContainer_
+           || watched == fraSeparator_ || (qobject_cast<const QLabel*>(watched) && watched->objectName() == "lblColumn");
+}
+
+void QBE::popupQbEMenu(const QPoint& at)
+{
+    guarded(source, "popupQbEMenu", [&] {
+        if (busy())
+            return;
+        checkMenus();
+        mnuQueryByExample_->popup(at);
+    });
 }
 
 void QBE::buildMenu()
@@ -283,6 +307,10 @@ void QBE::connectCommands()
     connect(ctrDataScroll_, &TessaryCCon::Navigation::NextRow, this, [this] { mnuNavigateNext_Click(); });
     connect(ctrDataScroll_, &TessaryCCon::Navigation::LastRow, this, [this] { mnuNavigateLast_Click(); });
     connect(grdResult_, &PlatformFlexGrid::FlexGrid::Scroll, this, [this] { grdResult_Scroll(); });
+    connect(grdResult_, &PlatformFlexGrid::FlexGrid::MouseUp, this, [this](int button) {
+        if (button == PlatformKeys::vbRightButton)
+            popupQbEMenu(QCursor::pos());
+    });
     connect(tmrState_, &QTimer::timeout, this, [this] {
         setState(QString());
         tmrState_->stop();
@@ -433,6 +461,10 @@ void QBE::buildFrame()
     chkRdOnly_->setEnabled(false);
     fitCaptions();
     ctrDataScroll_ = part<TessaryCCon::Navigation>(fraSeparator_, "ctrDataScroll", {5375, 600, 2685, 300});
+    // The row counter shows numbers of up to ten digits whole.
+    const double fitted = TessaryUtil::Twips::fromPixelsX(ctrDataScroll_->sizeHint().width());
+    const QRectF bar = placeOf(ctrDataScroll_);
+    place(ctrDataScroll_, {bar.left(), bar.top(), std::max(bar.width(), fitted), bar.height()});
 }
 
 // At this platform's fonts the design widths can cut the check boxes'

@@ -259,6 +259,7 @@ private:
     void txtColumn_GotFocus(int row);
     void txtColumn_LostFocus(int row);
     bool txtColumn_RightClick(int row);
+    void showLongValueHint();
     int columnTypeOf(int row) const;
     QString nullText();
     void markFieldChanged(int row);
@@ -276,6 +277,10 @@ private:
     // Drops on the mask's surfaces, the frame and the labels.
     static constexpr char dropTargetProperty[] = "qbeDropTarget";
     void acceptDropsOn(QWidget* target);
+    // The right button released over the mask, its containers, the frame or
+    // a label, or over the report grid, opens the menu there.
+    bool opensMenuOnRightClick(const QObject* watched) const;
+    void popupQbEMenu(const QPoint& at);
     // True (and nothing runs) while rows are read between events or a
     // database call waits.
     bool busy() const;
@@ -435,7 +440,8 @@ private:
     void cbExpression_Change(int row);
     void cbExpression_KeyDown(int row, int keyCode, int shift);
     void cbLogOp_Click(int row);
-    void showInputBox(int row);
+    // `typed`: the key's text that opened the editor, which it takes.
+    void showInputBox(int row, const QString& typed = QString());
     void chkFilter_Click();
     // Shows every column filter in its row's boxes.
     void filterToSurface();

@@ -205,8 +205,10 @@ void QBE::checkMenus()
         const bool inserting = state_.currentAction == actionInsert;
         const bool updating = state_.currentAction == actionUpdate;
         cmdInsert_->setEnabled(editable);
-        for (QPushButton* button : {cmdDelete_, cmdUpdate_, cmdInsertNew_})
-            button->setEnabled(editable && !inserting);
+        cmdInsertNew_->setEnabled(editable && !inserting);
+        // Update and Delete need a row shown, as their menu items do.
+        for (QPushButton* button : {cmdDelete_, cmdUpdate_})
+            button->setEnabled(editable && !inserting && gridHasRows());
 
         const QBEObject::Catalog catalog = qbeObject().tableDefinition();
         if (!catalog) {

@@ -46,15 +46,27 @@ bool QBE::loadNewFormDialog(const QString& owner, const QString& name, int type)
 {
     const QPointer<QBE> self(this);
     return guarded(source, "loadNewFormDialog", [&] {
-        state_.editable = true;
-        chkRdOnly_->setChecked(false);
-        if (!self)
-            return false;
+        // The table opened decides whether rows may be changed: the box is
+        // cleared without reading the old table again, whose rights would
+        // lower editable once more. A refused opening leaves both as they were.
+        const bool keptEditable = state_.editable;
+        const bool keptReadOnly = chkRdOnly_->isChecked();
+        const auto keepOld = [&] {
+            const QSignalBlocker quiet(chkRdOnly_);
+            chkRdOnly_->setChecked(keptReadOnly);
+            state_.editable = keptEditable;
+        };
+        {
+            const QSignalBlocker quiet(chkRdOnly_);
+            chkRdOnly_->setChecked(false);
+        }
         ctrDataScroll_->setCurrentRow(0);
         ctrDataScroll_->setTotalRows(0);
         if (type == TessaryMan::cmSynonym && Common::isSynonympPublic(state_.connection, owner, name)
             && Common::tableExists(state_.connection, name)) {
             TessaryUtil::messageBox(QStringLiteral("Public synonym not allowed, table exists with same tablename."));
+            if (self)
+                keepOld();
             return false;
         }
         if (!self)
@@ -67,10 +79,13 @@ bool QBE::loadNewFormDialog(const QString& owner, const QString& name, int type)
             if (!self)
                 return false;
             if (!opened) {
+                keepOld();
                 setHourglass(TessaryUtil::kxHourglassOff);
                 return false;
             }
             showRow(state_.currentRow);
+        } else {
+            keepOld();
         }
         checkMenus();
         setHourglass(TessaryUtil::kxHourglassOff);
@@ -84,6 +99,7 @@ bool QBE::newFromDialog(const QString& owner, const QString& name, int type)
     const QPointer<QBE> self(this);
     return guarded(source, "newFromDialog", [&] {
         const bool keptEditable = state_.editable;
+        state_.editable = true;
         setState(owner + u'.' + name);
         auto fresh = std::make_shared<QBEObject>();
         fresh->setConnection(state_.connection);
@@ -100,6 +116,7 @@ bool QBE::newFromDialog(const QString& owner, const QString& name, int type)
         if (!read) {
             setState(QString());
             state_.tableType = qbeObject().tableType();
+            state_.editable = keptEditable;
             return false;
         }
         if (buildMask(*fresh) && getResult(*fresh)) {

@@ -55,6 +55,8 @@ enum Entry {
     entryQuantified = 20,
 };
 
+const QString enterValueHint = QStringLiteral("Value: click or type in the box beside it");
+
 bool isSeparator(int position)
 {
     return position == 7 || position == 10 || position == 13;
@@ -92,7 +94,7 @@ bool isPassiveKey(int keyCode)
 // Runs `Dialog` on the filter's predicate of its kind, a new one when the
 // filter has none, after `prepare`; the filter keeps it when OK accepted it.
 template <typename Dialog, typename P>
-bool editPredicate(const TessaryUtil::StdFontPtr& font, QBEColumnFilter& filter,
+bool editPredicate(const TessaryUtil::StdFontPtr& font, const QString& typed, QBEColumnFilter& filter,
                    std::shared_ptr<P> (QBEColumnFilter::*present)() const,
                    void (QBEColumnFilter::*keep)(std::shared_ptr<P>), void (Dialog::*give)(std::shared_ptr<P>),
                    const std::function<void(P&)>& prepare)
@@ -104,6 +106,7 @@ bool editPredicate(const TessaryUtil::StdFontPtr& font, QBEColumnFilter& filter,
     Dialog dialog;
     if (font)
         dialog.setFont(*font);
+    dialog.setTypedText(typed);
     (dialog.*give)(predicate);
     dialog.setColumnDefinition(filter.columnDefinition());
     if (dialog.run() == dialogCancelled)
@@ -122,7 +125,7 @@ void QBE::connectPredicateRow(int row)
     connect(parts.cbLogOp, &QComboBox::currentIndexChanged, this, [this, row] { cbLogOp_Click(row); });
     auto* expression = static_cast<ExpressionBox*>(parts.cbExpression);
     connect(expression, &QComboBox::editTextChanged, this, [this, row] { cbExpression_Change(row); });
-    for (auto opening : {&ExpressionBox::dropDown, &ExpressionBox::doubleClicked})
+    for (auto opening : {&ExpressionBox::dropDown, &ExpressionBox::clicked, &ExpressionBox::doubleClicked})
         connect(expression, opening, this, [this, row] {
             guarded(source, "cbExpression_Click", [&] { showInputBox(row); });
         });
@@ -163,11 +166,14 @@ void QBE::cbPredicate_Click(int row)
         parts.cbLogOp->setEnabled(true);
         const int position = parts.cbPredicate->currentIndex();
         const TessaryDBL::Column& column = *filter->columnDefinition();
+        // The entry alone is no condition yet: its values come from the editor.
+        const auto askForValue = [this] { setStateExecute(enterValueHint, true); };
         if (position == entryNone) {
             parts.cbExpression->setEnabled(false);
             parts.cbLogOp->setEnabled(false);
         } else if (position >= entryFirstComparison && position <= entryLastComparison) {
             parts.cbExpression->setEnabled(true);
+            askForValue();
         } else if (position == entryIsNull || position == entryIsNotNull) {
             parts.cbExpression->setEnabled(false);
             auto predicate = std::make_shared<TessaryMan::PredicateNull>();
@@ -182,9 +188,12 @@ void QBE::cbPredicate_Click(int row)
             }
         } else if ((position >= entryBetween && position <= entryNotIn) || position == entryQuantified) {
             parts.cbExpression->setEnabled(true);
+            askForValue();
         } else if (position == entryLike || position == entryNotLike) {
-            if (isCharacterColumn(column))
+            if (isCharacterColumn(column)) {
                 parts.cbExpression->setEnabled(true);
+                askForValue();
+            }
         } else {
             // A separator never stays selected in a visible box: the choice
             // moves on in the direction of the move, downwards for a click.
@@ -240,12 +249,14 @@ void QBE::cbExpression_KeyDown(int row, int keyCode, int shift)
         }
         // One modifier alone is a shortcut of its own; none, or two and
         // more, open the editor.
-        if (shift != 1 && shift != 2 && shift != 4)
-            showInputBox(row);
+        if (shift != 1 && shift != 2 && shift != 4) {
+            const QString typed = static_cast<ExpressionBox*>(rows_[row].cbExpression)->typedText();
+            showInputBox(row, !typed.isEmpty() && typed.front().isPrint() ? typed : QString());
+        }
     });
 }
 
-void QBE::showInputBox(int row)
+void QBE::showInputBox(int row, const QString& typed)
 {
     const QPointer<QBE> self(this);
     guarded(source, "showInputBox", [&] {
@@ -260,6 +271,7 @@ void QBE::showInputBox(int row)
             frmPredicateComparison dialog;
             if (font)
                 dialog.setFont(*font);
+            dialog.setTypedText(typed);
             std::shared_ptr<TessaryMan::PredicateDefault> byDefault = filter->predicateDefault();
             if (byDefault)
                 dialog.setDefault(true);
@@ -285,12 +297,12 @@ void QBE::showInputBox(int row)
             }
         } else if (position == entryBetween || position == entryNotBetween) {
             accepted = editPredicate<frmPredicateBetween, TessaryMan::PredicateBetween>(
-                font, *filter, &QBEColumnFilter::predicateBetween, &QBEColumnFilter::setPredicateBetween,
+                font, typed, *filter, &QBEColumnFilter::predicateBetween, &QBEColumnFilter::setPredicateBetween,
                 &frmPredicateBetween::setPredicateBetween,
                 [position](TessaryMan::PredicateBetween& p) { p.setIsNot(position == entryNotBetween); });
         } else if (position == entryIn || position == entryNotIn) {
             accepted = editPredicate<frmPredicateIn, TessaryMan::PredicateIn>(
-                font, *filter, &QBEColumnFilter::predicateIn, &QBEColumnFilter::setPredicateIn,
+                font, typed, *filter, &QBEColumnFilter::predicateIn, &QBEColumnFilter::setPredicateIn,
                 &frmPredicateIn::setPredicateIn,
                 [position](TessaryMan::PredicateIn& p) { p.setIsNot(position == entryNotIn); });
         } else if (position == entryLike || position == entryNotLike) {
@@ -299,13 +311,13 @@ void QBE::showInputBox(int row)
                                         TessaryUtil::PromptIcon::Critical);
             } else {
                 accepted = editPredicate<frmPredicateLike, TessaryMan::PredicateLike>(
-                    font, *filter, &QBEColumnFilter::predicateLike, &QBEColumnFilter::setPredicateLike,
+                    font, typed, *filter, &QBEColumnFilter::predicateLike, &QBEColumnFilter::setPredicateLike,
                     &frmPredicateLike::setPredicateLike,
                     [position](TessaryMan::PredicateLike& p) { p.setIsNot(position == entryNotLike); });
             }
         } else if (position == entryQuantified) {
             accepted = editPredicate<frmPredicateQuantified, TessaryMan::PredicateQuantified>(
-                font, *filter, &QBEColumnFilter::predicateQuantified, &QBEColumnFilter::setPredicateQuantified,
+                font, typed, *filter, &QBEColumnFilter::predicateQuantified, &QBEColumnFilter::setPredicateQuantified,
                 &frmPredicateQuantified::setPredicateQuantified, [](TessaryMan::PredicateQuantified&) {});
         }
         if (!self)

@@ -380,6 +380,7 @@ void QBE::readAgainAndShow(bool wholeTable, std::int32_t row)
     if (!holdRow(row))
         return;
     showRow(row);
+    checkMenus();
 }
 
 void QBE::showStreamProgress(int pieces, int piece)

@@ -12,6 +12,12 @@ namespace TessaryQCon {
 
 using namespace QBEParts;
 
+namespace {
+
+const QString longValueHint = QStringLiteral("A LONG value comes by right-click, Import Long");
+
+}  // namespace
+
 void QBE::connectValueBox(int row)
 {
     MaskValueBox* box = rows_[row].txtColumn;
@@ -49,6 +55,10 @@ void QBE::markFieldChanged(int row)
 bool QBE::txtColumn_KeyPress(int row, QChar character)
 {
     return guarded(source, "txtColumn_KeyPress", [&] {
+        if (isLongType(columnTypeOf(row))) {
+            showLongValueHint();
+            return false;
+        }
         if (!isNumericType(columnTypeOf(row)) || acceptedInNumber(character))
             return true;
         MaskValueBox* box = rows_[row].txtColumn;
@@ -96,6 +106,8 @@ void QBE::txtColumn_GotFocus(int row)
         state_.currentColumn = row;
         if (row > state_.qbeColumns.count())
             return;
+        if (isLongType(columnTypeOf(row)))
+            showLongValueHint();
         MaskValueBox* box = rows_[row].txtColumn;
         if (state_.qbeColumns.at(row).dirty())
             box->deselect();
@@ -107,6 +119,14 @@ void QBE::txtColumn_GotFocus(int row)
 void QBE::txtColumn_LostFocus(int row)
 {
     guarded(source, "txtColumn_LostFocus", [&] { rows_[row].txtColumn->setCursorPosition(0); });
+}
+
+// The box of a LONG column is locked; while rows may be changed, the state
+// line says where its value comes from.
+void QBE::showLongValueHint()
+{
+    if (state_.editable)
+        setStateExecute(longValueHint, true);
 }
 
 bool QBE::txtColumn_RightClick(int row)

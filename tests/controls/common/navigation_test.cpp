@@ -4,6 +4,8 @@
 #include "support/driventimers.h"
 #include "util/prompt.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -168,6 +170,31 @@ TEST(Navigation, LayoutInTwips)
         for (const auto& [part, twips] : c.places)
             EXPECT_EQ(navigation.placeOf(part), twips) << c.name << ", part " << part;
     }
+}
+
+// At the width it asks for, the bar shows counters of up to ten digits whole
+// between its buttons, whatever the font.
+TEST(Navigation, TheCounterFitsBetweenTheButtonsInEveryFont)
+{
+    const QFont kept = QApplication::font();
+    const struct {
+        std::int32_t current, total;
+    } counters[] = {{1, 1}, {100000, 100000}, {1234567890, 2147483647}};
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"}) {
+        QApplication::setFont(QFont(QString::fromLatin1(family)));
+        Navigation navigation;
+        navigation.resize(navigation.sizeHint());
+        navigation.show();
+        const auto* label = navigation.findChild<QLabel*>("lblRowInfo");
+        for (const auto& c : counters) {
+            navigation.setCurrentRow(c.current);
+            navigation.setTotalRows(c.total);
+            EXPECT_GE(label->width(), label->sizeHint().width()) << family << ": " << label->text().toStdString();
+            EXPECT_GT(label->x(), navigation.buttonWidget(Navigation::PreviousButton)->geometry().right()) << family;
+            EXPECT_LT(label->geometry().right(), navigation.buttonWidget(Navigation::NextButton)->x()) << family;
+        }
+    }
+    QApplication::setFont(kept);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -282,6 +284,49 @@ TEST_F(FormDialogBrowse, TheReportShowsTheGridAndScrollsOnInBlocks)
     EXPECT_EQ(grid()->Rows(), 151);
 }
 
+// The right button opens the Form Dialog menu wherever the mask, the frame,
+// a label or the report grid is clicked; the left button opens nothing.
+TEST_F(FormDialogBrowse, TheRightButtonOpensTheMenuOverTheMaskTheFrameAndTheGrid)
+{
+    open();
+    QMenu* menu = qbe->menu();
+    // Right of the rows, clear of the frame below.
+    const auto side = [](QWidget* widget) { return QPoint(widget->width() - 3, widget->height() / 2); };
+    const struct {
+        const char* where;
+        std::function<QWidget*()> widget;
+        std::function<QPoint(QWidget*)> at;
+    } cases[] = {
+        {"mask", [this] { return part<QWidget>("picColumns"); }, [](QWidget*) { return QPoint(1, 1); }},
+        {"values", [this] { return part<QWidget>("picValueContainer"); }, side},
+        {"conditions", [this] { return part<QWidget>("picPredicateContainer"); }, side},
+        {"frame", [this] { return part<QWidget>("fraSeparator"); }, [](QWidget*) { return QPoint(2, 2); }},
+        {"label", [this] { return static_cast<QWidget*>(qbe->maskRows().at(2).lblColumn); },
+         [](QWidget* label) { return label->rect().center(); }},
+        {"report grid",
+         [this] {
+             choose("mnuReport");
+             return grid()->view()->viewport();
+         },
+         [](QWidget* viewport) { return viewport->rect().center(); }},
+    };
+    for (const auto& c : cases) {
+        QWidget* widget = c.widget();
+        ASSERT_TRUE(widget->isVisible()) << c.where;
+        QSignalSpy shown(menu, &QMenu::aboutToShow);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, c.at(widget));
+        EXPECT_EQ(shown.count(), 0) << c.where;
+        QTest::mouseClick(widget, Qt::RightButton, {}, c.at(widget));
+        EXPECT_EQ(shown.count(), 1) << c.where;
+        EXPECT_TRUE(menu->isVisible()) << c.where;
+        menu->close();
+    }
+    // The menu shows the commands as they are: in the report the row
+    // commands are off.
+    EXPECT_TRUE(action("mnuReport")->isEnabled());
+    EXPECT_FALSE(action("mnuUpdateRow")->isEnabled());
+}
+
 TEST_F(FormDialogBrowse, AnEmptyTableOffersANewRowWhenItMayBeChanged)
 {
     info->userProfile()->setQbeReadOnly(false);
@@ -319,10 +364,12 @@ TEST_F(FormDialogBrowse, TheReadOnlyBoxFollowsTheProfileAndTheTable)
         qsizetype selects;  // of the 150-row table
     } cases[] = {
         {true, "Tab\"le", true, true, false, "Form Dialog (read only)", 2},
-        // Unticking the box first reads the table before again.
-        {false, "Tab\"le", true, false, true, "Form Dialog", 2},
+        // The box is cleared without reading the table before again.
+        {false, "Tab\"le", true, false, true, "Form Dialog", 1},
         {true, "Part", false, true, false, "Form Dialog (read only)", 0},
         {false, "Part", false, true, false, "Form Dialog (read only)", 0},
+        // The rights of the table before do not reach the one opened.
+        {false, "Tab\"le", true, false, true, "Form Dialog", 1},
     };
     for (const auto& c : cases) {
         info->userProfile()->setQbeReadOnly(c.qbeReadOnly);

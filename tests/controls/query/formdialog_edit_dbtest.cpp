@@ -641,6 +641,35 @@ TEST_F(FormDialogEdit, TheCommandsFollowTheDialogsState)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
+// The buttons follow the rows as the user sees them, the menu never opened.
+TEST_F(FormDialogEdit, WithoutRowsUpdateAndDeleteAreDisabled)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."One" (id int PRIMARY KEY))"));
+    const struct {
+        const char* step;
+        const char* click;
+    } cases[] = {
+        {"the last row deleted", "cmdDelete"},
+        {"new-row mode left", "mnuInsertNew"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."One" VALUES (1) ON CONFLICT DO NOTHING)"));
+        open("One");
+        if (QString::fromLatin1(c.click).startsWith("cmd")) {
+            QTest::mouseClick(part<QPushButton>(c.click), Qt::LeftButton);
+        } else {
+            ASSERT_TRUE(sql(R"(DELETE FROM "EditOwner"."One")"));
+            choose(c.click);  // into new-row mode
+            choose(c.click);  // and out of it: the table is read again
+        }
+        EXPECT_EQ(grid()->Rows(), 1) << c.step;
+        EXPECT_FALSE(part<QPushButton>("cmdUpdate")->isEnabled()) << c.step;
+        EXPECT_FALSE(part<QPushButton>("cmdDelete")->isEnabled()) << c.step;
+        EXPECT_TRUE(part<QPushButton>("cmdInsert")->isEnabled()) << c.step;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
 TEST_F(FormDialogEdit, CtrlCAndCtrlVFollowTheFocus)
 {
     ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Other" (id int PRIMARY KEY, label varchar(20)))"));

@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,7 +52,7 @@ const QChar field(1);
 // Mask rows of the table.
 enum Row { idRow = 1, nameRow = 2, flagRow = 3, noteRow = 4, dataRow = 5 };
 // Positions of the predicate box.
-enum Entry { equal = 1, greaterEqual = 6, isNull = 8, isNotNull = 9, isTrue = 11, between = 14, like = 18 };
+enum Entry { none = 0, equal = 1, greaterEqual = 6, isNull = 8, isNotNull = 9, isTrue = 11, between = 14, in = 16, like = 18 };
 
 QByteArray everyByte()
 {
@@ -253,6 +255,100 @@ TEST_F(FormDialogStored, KeysOpenTheEditorUnlessOneModifierIsHeld)
         QTest::keyClick(expression(nameRow)->lineEdit(), c.key, c.modifiers);
         EXPECT_EQ(prompt.records().size(), c.opens ? 1 : 0) << c.key << " " << int(c.modifiers);
     }
+}
+
+// A condition is set as a user sets it: the predicate is picked from its list
+// with the mouse or the keys, its value goes in through the box beside it (a
+// click, or a key the editor takes as typed), and Refresh applies it.
+TEST_F(FormDialogStored, AConditionIsSetWithTheMouseOrTheKeysAndRefreshApplies)
+{
+    open();
+    const auto pickWithMouse = [](QComboBox* box, int entry) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* list = box->view();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        // The list takes no release as quick as a double click after it opened.
+        const QPoint at = list->visualRect(box->model()->index(entry, 0)).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto pickWithKeys = [](QComboBox* box, int entry) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < 25 && box->currentIndex() != entry; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+    };
+    // Types into the box that has the focus when the editor shows, then OK.
+    const auto typing = [](QString rest, std::function<void(QDialog&)> more = {}) {
+        return [rest, more](QDialog& dialog) {
+            dialog.show();
+            QTest::keyClicks(dialog.focusWidget(), rest);
+            if (more)
+                more(dialog);
+            dialog.findChild<QPushButton*>("cmdOk")->click();
+            return int(QDialog::Accepted);
+        };
+    };
+    const auto into = [](const char* box, QString text) {
+        return [box, text](QDialog& dialog) { QTest::keyClicks(dialog.findChild<QLineEdit*>(box), text); };
+    };
+    const struct {
+        const char* condition;
+        int row;
+        int entry;
+        bool mouse;          // the predicate picked and the editor opened with the mouse, else with keys
+        const char* key;     // with keys: the key typed into the box beside the predicate
+        std::function<int(QDialog&)> editor;  // null: the entry alone is the condition
+        const char* value;   // the editor's box when it is shown
+    } cases[] = {
+        {"id >= 2", idRow, greaterEqual, true, "", typing("2"), ""},
+        {"name = b", nameRow, equal, false, "b", typing(""), "b"},
+        {"id BETWEEN 2 AND 9", idRow, between, true, "", typing("2", into("txtExpression2", "9")), ""},
+        {"id IN (2)", idRow, in, false, "2",
+         typing("", [](QDialog& dialog) { dialog.findChild<QPushButton*>("cmdAdd")->click(); }), "2"},
+        {"name LIKE b%", nameRow, like, false, "b", typing("%"), "b"},
+        {"note IS NULL", noteRow, isNull, false, "", nullptr, ""},
+        {"flag IS FALSE", flagRow, isTrue + 1, true, "", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        (c.mouse ? pickWithMouse : pickWithKeys)(predicate(c.row), c.entry);
+        ASSERT_EQ(predicate(c.row)->currentIndex(), c.entry) << c.condition;
+        if (c.editor) {
+            EXPECT_TRUE(expression(c.row)->isEnabled()) << c.condition;
+            QString shown;
+            prompt.answerDialog([&, c](QDialog& dialog) {
+                const int outcome = [&] {
+                    dialog.show();
+                    if (auto* box = qobject_cast<QLineEdit*>(dialog.focusWidget()))
+                        shown = box->text();
+                    return c.editor(dialog);
+                }();
+                return outcome;
+            });
+            if (c.mouse)
+                QTest::mouseClick(expression(c.row)->lineEdit(), Qt::LeftButton);
+            else
+                QTest::keyClicks(expression(c.row)->lineEdit(), QString::fromLatin1(c.key));
+            EXPECT_EQ(shown, c.value) << c.condition;
+            EXPECT_FALSE(expression(c.row)->currentText().isEmpty()) << c.condition;
+        }
+        QTest::mouseClick(qbe->findChild<QPushButton*>("cmdRefresh"), Qt::LeftButton);
+        EXPECT_EQ(qbe->findChild<TessaryCCon::Navigation*>("ctrDataScroll")->rowInfo(), "1 / 1") << c.condition;
+        EXPECT_EQ(row(idRow).txtColumn->text(), "2") << c.condition;
+        EXPECT_EQ(predicate(c.row)->currentIndex(), c.entry) << c.condition;
+        pickWithKeys(predicate(c.row), none);
+    }
+    QTest::mouseClick(qbe->findChild<QPushButton*>("cmdRefresh"), Qt::LeftButton);
+    EXPECT_EQ(qbe->findChild<TessaryCCon::Navigation*>("ctrDataScroll")->rowInfo(), "1 / 2");
+}
+
+// Picking a predicate that needs a value says where the value goes.
+TEST_F(FormDialogStored, AValueNeededIsAskedForInTheStateLine)
+{
+    open();
+    QTest::keyClick(predicate(idRow), Qt::Key_Down);
+    EXPECT_EQ(qbe->findChild<QLabel*>("ExecutionState")->text(), "Value: click or type in the box beside it");
 }
 
 // --- the stored Form Dialog ---

@@ -1,5 +1,6 @@
 #include "controls/query/formdialog/qbe.h"
 
+#include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbecolumnfilter.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeobjectfilter.h"
@@ -198,6 +199,21 @@ TEST(QBEControl, TheCheckBoxesShowTheirCaptionsWholeAndApart)
     // The design widths stay the least.
     EXPECT_GE(filter->width(), TessaryUtil::Twips::toPixelsX(705));
     EXPECT_GE(readOnly->width(), TessaryUtil::Twips::toPixelsX(1095));
+}
+
+// Row numbers of up to ten digits show whole in the row counter.
+TEST(QBEControl, TheRowCounterShowsTenDigitsWhole)
+{
+    QBE qbe;
+    qbe.resize(640, 480);
+    qbe.show();
+    auto* bar = qbe.findChild<TessaryCCon::Navigation*>("ctrDataScroll");
+    bar->setCurrentRow(1234567890);
+    bar->setTotalRows(2147483647);
+    const auto* counter = bar->findChild<QLabel*>("lblRowInfo");
+    EXPECT_GE(bar->width(), bar->sizeHint().width());
+    EXPECT_GE(counter->width(), counter->sizeHint().width()) << counter->text().toStdString();
+    EXPECT_TRUE(bar->rect().contains(counter->geometry()));
 }
 
 TEST(QBEMask, TwentyColumnsShowTheirTypesKeysAndLockedLongBoxes)
@@ -465,6 +481,21 @@ TEST(QBEValueEntry, SettingTheSameTextAgainRaisesNothing)
     QSignalSpy changes(mask.box(1), &QLineEdit::textChanged);
     mask.box(1)->setText("12");
     EXPECT_EQ(changes.count(), 0);
+}
+
+// A LONG box takes no typing; the state line says where its value comes from.
+TEST(QBEValueEntry, TypingIntoALongBoxSaysHowALongValueIsEntered)
+{
+    Mask mask({row("memo", "LONG", "OPT", "?", "?", "ASCII"), row("n", "INTEGER")});
+    auto* state = mask.qbe.findChild<QLabel*>("ExecutionState");
+    mask.box(1)->setText("old");
+    QTest::mouseDClick(mask.box(1), Qt::LeftButton);
+    QTest::keyClicks(mask.box(1), "new");
+    EXPECT_EQ(mask.box(1)->text(), "old");
+    EXPECT_EQ(state->text(), "A LONG value comes by right-click, Import Long");
+    state->clear();
+    QTest::keyClicks(mask.box(2), "7");
+    EXPECT_EQ(state->text(), "");
 }
 
 TEST(QBEValueEntry, ARightClickOnALongBoxOpensTheFormDialogMenu)
