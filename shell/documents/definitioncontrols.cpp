@@ -7,6 +7,8 @@
 #include "controls/design/objects/synonymdefinition.h"
 #include "controls/design/objects/viewdefinition.h"
 
+#include <QLineEdit>
+
 namespace Moravel {
 
 DefinitionHostedControl::DefinitionHostedControl(TessaryCDCon::DefinitionControl* control, DocumentKind kind,
@@ -22,6 +24,11 @@ DefinitionHostedControl::DefinitionHostedControl(TessaryCDCon::DefinitionControl
 QWidget* DefinitionHostedControl::widget() const
 {
     return control_;
+}
+
+QWidget* DefinitionHostedControl::firstBox() const
+{
+    return control_ ? control_->nameBox() : nullptr;
 }
 
 TessaryCDCon::DefinitionControl* DefinitionHostedControl::definitionControl() const

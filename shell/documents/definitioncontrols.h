@@ -25,6 +25,8 @@ class DefinitionHostedControl : public HostedControl {
 
 public:
     QWidget* widget() const override;
+    // The name box.
+    QWidget* firstBox() const override;
     TessaryCDCon::DefinitionControl* definitionControl() const;
 
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;

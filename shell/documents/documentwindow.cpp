@@ -310,6 +310,8 @@ void DocumentWindow::focusInEvent(QFocusEvent* event)
     reporter().guard(kind_.errorSource, "Form_GotFocus", [&] {
         if (kind_.kind == DocumentKind::SQLDialog && isVisible() && control_->widget()->isVisible())
             control_->widget()->setFocus();
+        else if (QWidget* box = control_->firstBox(); box && box->isVisible())
+            box->setFocus();
         else if (kind_.kind == DocumentKind::FormDialog && main_)
             main_->button(QStringLiteral("Execute"))->setEnabled(false);
     });

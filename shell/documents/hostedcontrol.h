@@ -45,6 +45,9 @@ public:
     // The control's own menu, which its window's menu bar shows between View
     // and Window; nullptr for a control without one.
     virtual QMenu* menu() const { return nullptr; }
+    // The box a user types into first, which takes the focus when the window
+    // gets it; nullptr for a control without one.
+    virtual QWidget* firstBox() const { return nullptr; }
 
     virtual void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) = 0;
     virtual void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) = 0;

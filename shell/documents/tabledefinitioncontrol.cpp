@@ -5,6 +5,8 @@
 
 #include "controls/design/table/tabledefinition.h"
 
+#include <QLineEdit>
+
 namespace Moravel {
 
 namespace {
@@ -31,6 +33,11 @@ TableDefinitionControl::TableDefinitionControl() : control_(new TessaryCDCon::Ta
 QWidget* TableDefinitionControl::widget() const
 {
     return control_;
+}
+
+QWidget* TableDefinitionControl::firstBox() const
+{
+    return control_ ? control_->tablenameBox() : nullptr;
 }
 
 QMenu* TableDefinitionControl::menu() const

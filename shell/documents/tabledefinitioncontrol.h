@@ -20,6 +20,8 @@ public:
 
     QWidget* widget() const override;
     QMenu* menu() const override;
+    // The table name box.
+    QWidget* firstBox() const override;
     TessaryCDCon::TableDefinition* tableDefinition() const;
 
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;

@@ -1,5 +1,6 @@
 #include "shell/documents/definitioncontrols.h"
 #include "shell/documents/definitionopeners.h"
+#include "shell/documents/tabledefinitioncontrol.h"
 #include "shell/documents/tableopeners.h"
 #include "shell/windowcounters.h"
 
@@ -7,6 +8,7 @@
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
 #include "controls/design/objects/viewdefinition.h"
+#include "controls/design/table/tabledefinition.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/result.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <functional>
 
@@ -371,6 +374,48 @@ TEST_F(DefinitionWindows, AClosedWindowTakesItsConnectionAndItsLocksWithIt)
 }  // namespace
 
 namespace {
+
+// What a user types into a window that just opened lands in its first box,
+// the second window of a kind included.
+TEST_F(DefinitionWindows, TypingIntoANewWindowFillsItsFirstBox)
+{
+    connectAs(standardUser);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const auto nameBox = [](const DocumentWindow& window) -> QLineEdit* {
+        if (auto* table = qobject_cast<TableDefinitionControl*>(&window.control()))
+            return table->tableDefinition()->tablenameBox();
+        return static_cast<DefinitionHostedControl&>(window.control()).definitionControl()->nameBox();
+    };
+    const struct {
+        const char* label;
+        std::function<void()> open;
+    } cases[] = {
+        {"table", [] { openNewTableDefinition(QString(), QString()); }},
+        {"view", [] { openNewViewDefinition(nullptr); }},
+        {"index", [] { openIndexDefinition(table, schema, QString(), true); }},
+        {"sequence", [] { openSequenceDefinition(QString(), QString(), true); }},
+        {"synonym", [] { openSynonymDefinition(QString(), QString(), true); }},
+        {"second synonym", [] { openSynonymDefinition(QString(), QString(), true); }},
+        {"shown synonym", [] { openSynonymDefinition("Y'n", schema, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.open();
+        settle();
+        ASSERT_TRUE(newest());
+        QLineEdit* box = nameBox(*newest());
+        ASSERT_TRUE(box);
+        const QString before = box->text();
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        if (!box->isReadOnly()) {
+            EXPECT_EQ(box->text().toUpper(), (before + QStringLiteral("ab")).toUpper());
+        }
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
 
 TEST_F(DefinitionWindows, ExecuteInANewWindowCreatesTheObjectAndClosesTheWindow)
 {
