@@ -2,8 +2,10 @@
 #include "shell/documents/definitionopeners.h"
 #include "shell/documents/tabledefinitioncontrol.h"
 #include "shell/documents/tableopeners.h"
+#include "shell/statuswindow.h"
 #include "shell/windowcounters.h"
 
+#include "controls/common/genmsgbox.h"
 #include "controls/design/objects/indexdefinition.h"
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
@@ -16,10 +18,14 @@
 #include "management/session/appmanagement.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/plinthos/plinthos.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -437,6 +443,64 @@ TEST_F(DefinitionWindows, ExecuteInANewWindowCreatesTheObjectAndClosesTheWindow)
               "1");
     EXPECT_TRUE(!window || !window->isVisible());
     TessaryTest::adminSql(R"(DROP SCHEMA "DEFWIN_UP" CASCADE)");
+}
+
+}  // namespace
+
+namespace {
+
+// The status window hidden from the View menu leaves its protocol out of
+// view: a table the server refuses must still say why, whether the window's
+// Create Table or the disconnect's question ran it.
+TEST_F(DefinitionWindows, ARefusedTableSaysWhyWhileTheStatusWindowIsHidden)
+{
+    TessaryTest::adminSql(R"(CREATE TABLE "DefWin'S"."TAKEN" (n integer);)");
+    const struct {
+        const char* label;
+        std::function<void(DocumentWindow&)> run;
+    } cases[] = {
+        {"Create Table", [](DocumentWindow& window) {
+             window.control().menu()->findChild<QAction*>(QStringLiteral("mnuCreateTable"))->trigger();
+         }},
+        {"disconnect", [this](DocumentWindow&) {
+             // Asked first: Create Table is the question's first button.
+             prompt.answerDialog([](QDialog& dialog) {
+                 auto& box = dynamic_cast<TessaryCCon::GenMsgBox&>(dialog);
+                 box.show();
+                 QTest::mouseClick(box.buttonWidget(0), Qt::LeftButton);
+                 return box.result();
+             });
+             int cancel = 0;
+             Moravel::disconnect(cancel);
+             EXPECT_EQ(cancel, 1);
+         }},
+    };
+    connectAs(standardUser);
+    if (!main->ctlStatusWindow()->isHidden())
+        main->action("mnuViewStatusWindow")->trigger();
+    ASSERT_TRUE(main->ctlStatusWindow()->isHidden());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        openNewTableDefinition(QString(), QString());
+        auto* control = newestControl<TableDefinitionControl>();
+        ASSERT_NE(control, nullptr);
+        TessaryCDCon::TableDefinition* table = control->tableDefinition();
+        table->schemaBox()->setCurrentIndex(table->schemaBox()->findText(schema));
+        QTest::keyClicks(table->tablenameBox(), QStringLiteral("taken"));
+        const std::int32_t column = Plinthos::table_addColumn(table->tableDef());
+        Plinthos::column_setName(column, QStringLiteral("ID"));
+        Plinthos::column_setDataType(column, QStringLiteral("Integer"));
+        QPointer<DocumentWindow> window = newest();
+        prompt.clear();
+        c.run(*window);
+        settle();
+        ASSERT_FALSE(prompt.records().isEmpty());
+        EXPECT_TRUE(prompt.records().last().text.contains(QLatin1String("relation \"TAKEN\" already exists")))
+            << messages().join('|').toStdString();
+        EXPECT_TRUE(window && window->isVisible());
+        EXPECT_TRUE(main->ctlStatusWindow()->isHidden());
+    }
+    TessaryTest::adminSql(R"(DROP TABLE "DefWin'S"."TAKEN")");
 }
 
 }  // namespace
