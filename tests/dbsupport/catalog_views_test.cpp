@@ -582,8 +582,11 @@ protected:
         for (OdbcQuery* session : sessions) {
             for (const auto& view : views) {
                 SCOPED_TRACE(view.toStdString());
+                // One snapshot for both reads: other tests on the cluster add and drop roles meanwhile.
+                session->run("BEGIN ISOLATION LEVEL REPEATABLE READ");
                 const auto kept = rowsOf(*session, view, false);
                 EXPECT_EQ(kept, rowsOf(*session, view, true));
+                session->run("COMMIT");
             }
             session->run("RESET tessary.catalog_scan");
         }

@@ -108,7 +108,7 @@ TEST_F(FormDialogWindow, SaveStoresTheDialogInItsFolderAndTheWindowClosesWithout
     EXPECT_EQ(main.panelText("xState"), "Form Dialog saved.");
     EXPECT_FALSE(qbe->isDirty());
     EXPECT_EQ(qbe->storedFileContent()->fileName(), local + "/Forms/Parts form");
-    EXPECT_EQ(window->windowTitle(), local + "/Forms/Parts form");
+    EXPECT_EQ(window->windowTitle(), "Local Folder/Forms/Parts form");
     prompt.clear();
     EXPECT_TRUE(window->closeByProgram());
     EXPECT_TRUE(prompt.records().isEmpty());
