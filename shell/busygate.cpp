@@ -1,11 +1,11 @@
 #include "shell/busygate.h"
 
+#include "shell/documents/documentwindow.h"
 #include "shell/frmmain.h"
 #include "shell/sessionprocedures.h"
 
 #include "controls/catalogview/catalogview.h"
 #include "controls/query/results/resultgrid.h"
-#include "controls/query/sqldialog/directsql.h"
 #include "dblayer/pollscope.h"
 
 #include <QDBusContext>
@@ -37,7 +37,7 @@ bool BusyGate::controlsBusy() const
 {
     if (!main_)
         return false;
-    return anyChild<TessaryQCon::DirectSQL>(*main_, [](auto* dialog) { return dialog->isRunning(); }) ||
+    return anyChild<DocumentWindow>(*main_, [](auto* window) { return window->isBusy(); }) ||
            anyChild<TessaryQCon::ResultGrid>(*main_, [](auto* grid) { return grid->navigating(); }) ||
            anyChild<TessaryCV::CatalogView>(*main_, [](auto* view) { return view->isBusy(); });
 }

@@ -18,9 +18,11 @@ inline constexpr char busyErrorText[] = "Tessary is busy; try again when the run
 //
 // Busy are: a database call waiting (statements, catalog reads and exports
 // all poll), a connect or disconnect, a command of the main window, and the
-// long operations of the main window's controls between their polls (an SQL
-// Dialog's script, a catalog load or statement, a fetch or an export of a
-// result).
+// long operations of the main window's controls between their polls (a
+// document window's control, which answers for itself: an SQL Dialog's
+// script, a Form Dialog reading rows, a Visual Query running, a definition
+// running its statements; a catalog load or statement, a fetch or an export
+// of a result).
 class BusyGate {
 public:
     // `main` may be null: no window then adds to the answer.

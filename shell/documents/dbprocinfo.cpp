@@ -75,18 +75,18 @@ QString procedureDefinitionQuery(const QString& owner, const QString& name, cons
 }
 
 DBProcInfoControl::DBProcInfoControl()
-    : widget_(new QWidget),
-      lblPackage_(new QLabel(QStringLiteral("Package:"), widget_)),
-      txtPackage_(new QLineEdit(widget_)),
-      frameParam_(new QGroupBox(QStringLiteral("Parameters"), widget_)),
+    : lblPackage_(new QLabel(QStringLiteral("Package:"), this)),
+      txtPackage_(new QLineEdit(this)),
+      frameParam_(new QGroupBox(QStringLiteral("Parameters"), this)),
       grdParam_(new TessaryQCon::ResultGrid(frameParam_)),
-      frameDesc_(new QGroupBox(QStringLiteral("Description"), widget_)),
-      description_(std::make_unique<DirectSQLControl>()),
-      lblWarning_(new QLabel(QStringLiteral("Warning: No parameters and no description for this dbproc !"), widget_)),
+      frameDesc_(new QGroupBox(QStringLiteral("Description"), this)),
+      description_(new TessaryQCon::DirectSQL(frameDesc_)),
+      lblWarning_(new QLabel(QStringLiteral("Warning: No parameters and no description for this dbproc !"), this)),
       content_(std::make_shared<TessaryMan::StoredFileContent>()),
       result_(std::make_shared<TessaryDBL::Result>())
 {
-    widget_->setObjectName(QStringLiteral("frmDBProcInfoContent"));
+    setObjectName(QStringLiteral("frmDBProcInfoContent"));
+    description_->setObjectName(QStringLiteral("ctlDirectSQL"));
     lblPackage_->setObjectName(QStringLiteral("lblPackage"));
     txtPackage_->setObjectName(QStringLiteral("txtPackage"));
     frameParam_->setObjectName(QStringLiteral("frameParam"));
@@ -98,33 +98,26 @@ DBProcInfoControl::DBProcInfoControl()
         Twips::toPixels(labelLeft, labelTop, Twips::fromPixelsX(lblPackage_->sizeHint().width()), labelHeight));
     txtPackage_->resize(txtPackage_->width(), Twips::toPixelsY(boxHeight));
     lblWarning_->adjustSize();
-    description_->widget()->setParent(frameDesc_);
     frameParam_->hide();
     frameDesc_->hide();
     lblWarning_->hide();
     content_->setFileType(TessaryMan::fileTypeStatement);
     result_->setResultMode(TessaryDBL::brivaneVirtualMode);
 
-    HostedControl* description = description_.get();
-    connect(description, &HostedControl::Activate, this, &HostedControl::Activate);
-    connect(description, &HostedControl::MouseDown, this, &HostedControl::MouseDown);
-    connect(description, &HostedControl::MouseMove, this, &HostedControl::MouseMove);
-    connect(description, &HostedControl::SaveMe, this, &HostedControl::SaveMe, Qt::DirectConnection);
-    widget_->installEventFilter(this);
+    using TessaryCCon::DocumentControl;
+    connect(description_, &DocumentControl::Activate, this, &DocumentControl::Activate);
+    connect(description_, &DocumentControl::MouseDown, this, &DocumentControl::MouseDown);
+    connect(description_, &DocumentControl::MouseMove, this, &DocumentControl::MouseMove);
+    connect(description_, &DocumentControl::SaveMe, this, &DocumentControl::SaveMe, Qt::DirectConnection);
 }
 
 DBProcInfoControl::~DBProcInfoControl()
 {
     // The grid lets go of the result before the result goes.
-    delete widget_;
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-QWidget* DBProcInfoControl::widget() const
-{
-    return widget_;
-}
-
-QMenu* DBProcInfoControl::menu() const
+QMenu* DBProcInfoControl::windowMenu() const
 {
     return description_->menu();
 }
@@ -175,8 +168,8 @@ bool DBProcInfoControl::readDefinition()
         content_->setSqlData(definition->colValue());
         description_->setStoredFileContent(content_);
         frameDesc_->show();
-        description_->widget()->show();
-        description_->widget()->setFocus();
+        description_->show();
+        description_->setFocus();
     } else {
         frameDesc_->hide();
     }
@@ -211,10 +204,8 @@ bool DBProcInfoControl::readParameters()
 void DBProcInfoControl::ResizeControls()
 {
     reporter().guard(source, "ResizeControls", [&] {
-        if (!widget_)
-            return;
-        const int sw = Twips::fromPixelsX(widget_->width());
-        const int sh = Twips::fromPixelsY(widget_->height());
+        const int sw = Twips::fromPixelsX(width());
+        const int sh = Twips::fromPixelsY(height());
         int p = 0;
         int y = 0;
         if (!txtPackage_->text().isEmpty()) {
@@ -238,7 +229,7 @@ void DBProcInfoControl::ResizeControls()
         }
         if (desc) {
             frameDesc_->setGeometry(Twips::toPixels(50, paramBottom + 100, sw - 50, frameHeight));
-            description_->widget()->setGeometry(Twips::toPixels(50, 250, sw - 50 - 100, frameHeight - 450));
+            description_->setGeometry(Twips::toPixels(50, 250, sw - 50 - 100, frameHeight - 450));
         }
         if (!lblWarning_->isHidden()) {
             const int labelBottom = Twips::fromPixelsY(lblPackage_->y() + lblPackage_->height());
@@ -278,7 +269,7 @@ void DBProcInfoControl::setStoredFileContent(Content content)
     description_->setStoredFileContent(std::move(content));
 }
 
-HostedControl::Content DBProcInfoControl::storedFileContent()
+DBProcInfoControl::Content DBProcInfoControl::storedFileContent()
 {
     return description_->storedFileContent();
 }
@@ -303,14 +294,19 @@ void DBProcInfoControl::queryUnload(int& cancel, int unloadMode)
     description_->queryUnload(cancel, unloadMode);
 }
 
+bool DBProcInfoControl::isBusy() const
+{
+    return description_->isBusy();
+}
+
 void DBProcInfoControl::clearUnsavedMark()
 {
     description_->clearUnsavedMark();
 }
 
-void DBProcInfoControl::setAutoSuppose(SessionSuggestions* suggestions)
+void DBProcInfoControl::setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions)
 {
-    description_->setAutoSuppose(suggestions);
+    description_->setAutoSuppose(std::move(suggestions));
 }
 
 void DBProcInfoControl::setKeyWordList(const QString& words)
@@ -318,11 +314,10 @@ void DBProcInfoControl::setKeyWordList(const QString& words)
     description_->setKeyWordList(words);
 }
 
-bool DBProcInfoControl::eventFilter(QObject* watched, QEvent* event)
+void DBProcInfoControl::resizeEvent(QResizeEvent* event)
 {
-    if (watched == widget_ && event->type() == QEvent::Resize)
-        ResizeControls();
-    return HostedControl::eventFilter(watched, event);
+    DocumentControl::resizeEvent(event);
+    ResizeControls();
 }
 
 void openDBProcInfo(const QString& owner, const QString& name)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/documents/hostedcontrol.h"
+#include "controls/common/documentcontrol.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,7 +16,11 @@ class Connection;
 class Result;
 }  // namespace TessaryDBL
 namespace TessaryQCon {
+class DirectSQL;
 class ResultGrid;
+}  // namespace TessaryQCon
+namespace TessaryUtil {
+class History;
 }
 
 namespace Moravel {
@@ -30,16 +34,15 @@ namespace Moravel {
 // the procedure) belong to the description; the parameters are read into
 // a Result of the window's own and shown by the grid as it needs them.
 // Lengths are twips.
-class DBProcInfoControl : public HostedControl {
+class DBProcInfoControl : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
     DBProcInfoControl();
     ~DBProcInfoControl() override;
 
-    QWidget* widget() const override;
     // The description's menu.
-    QMenu* menu() const override;
+    QMenu* windowMenu() const override;
 
     // --- the window's own members ---
     void setStatementList(std::shared_ptr<TessaryUtil::History> history);
@@ -55,10 +58,10 @@ public:
     QGroupBox& frameParam() const { return *frameParam_; }
     TessaryQCon::ResultGrid& grdParam() const { return *grdParam_; }
     QGroupBox& frameDesc() const { return *frameDesc_; }
-    DirectSQLControl& ctlDescription() const { return *description_; }
+    TessaryQCon::DirectSQL& ctlDescription() const { return *description_; }
     QLabel& lblWarning() const { return *lblWarning_; }
 
-    // --- HostedControl: the description's ---
+    // --- DocumentControl: the description's ---
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override;
@@ -69,25 +72,24 @@ public:
     void execute() override;
     void queryUnload(int& cancel, int unloadMode) override;
     void clearUnsavedMark() override;
-    void cleanUpTables() override {}
-    void setAutoSuppose(SessionSuggestions* suggestions) override;
+    bool isBusy() const override;
+    void setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions) override;
     void setKeyWordList(const QString& words) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool readDefinition();
     bool readParameters();
     void setFont();
 
-    QPointer<QWidget> widget_;
     QLabel* lblPackage_;
     QLineEdit* txtPackage_;
     QGroupBox* frameParam_;
     TessaryQCon::ResultGrid* grdParam_;
     QGroupBox* frameDesc_;
-    std::unique_ptr<DirectSQLControl> description_;
+    TessaryQCon::DirectSQL* description_;
     QLabel* lblWarning_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;

@@ -1,7 +1,6 @@
 #include "shell/documents/definitionopeners.h"
 
 #include "shell/common.h"
-#include "shell/documents/definitioncontrols.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/documents/openersteps.h"
@@ -11,6 +10,10 @@
 #include "shell/strings.h"
 #include "shell/windowcounters.h"
 
+#include "controls/design/objects/indexdefinition.h"
+#include "controls/design/objects/sequencedefinition.h"
+#include "controls/design/objects/synonymdefinition.h"
+#include "controls/design/objects/viewdefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
@@ -26,6 +29,10 @@
 
 namespace Moravel {
 
+using TessaryCDCon::IndexDefinition;
+using TessaryCDCon::SequenceDefinition;
+using TessaryCDCon::SynonymDefinition;
+using TessaryCDCon::ViewDefinition;
 using TessaryDBL::Connection;
 using TessaryUtil::PromptButtons;
 using TessaryUtil::PromptIcon;
@@ -88,7 +95,7 @@ bool openDefinitionConnection(bool asNew, std::shared_ptr<Connection>& connectio
 // session, titled, filled by `fill` and shown.
 template <class Control>
 void openDefinition(const DefinitionValues& values, const DefinitionNames& names, bool asNew,
-                    const std::function<void(Control&)>& fill)
+                    const std::function<void(const QPointer<Control>&)>& fill)
 {
     reporter().guard(source, values.procedure, [&] {
         QPointer<frmMain> main = mainForm();
@@ -127,7 +134,7 @@ void openDefinition(const DefinitionValues& values, const DefinitionNames& names
             window->setWindowTitle(QStringLiteral("Show ") + caption + QStringLiteral(" - ") + names.owner + u'.'
                                    + names.name);
         }
-        fill(*held);
+        fill(held);
         if (!window)
             return;
         window->showDocument();
@@ -164,56 +171,65 @@ QString definitionCheckQuery(DocumentKind kind, const QString& name, const QStri
 
 void openViewDefinition(const QString& name, const QString& owner, bool asNew)
 {
-    const auto fill = [&](ViewDefinitionControl& view) {
+    const auto fill = [&](const QPointer<ViewDefinition>& view) {
         if (asNew)
-            view.loadTableDefinition(owner, name);
+            windowMember(viewValues.kind, "LoadTableDefinition", view,
+                         [&](ViewDefinition& control) { control.loadTableDefinition(owner, name); });
         else
-            view.loadViewDefinition(name, owner);
+            windowMember(viewValues.kind, "LoadViewDefinition", view,
+                         [&](ViewDefinition& control) { control.loadViewDefinition(name, owner); });
     };
-    openDefinition<ViewDefinitionControl>(viewValues, {name, owner, {}}, asNew, fill);
+    openDefinition<ViewDefinition>(viewValues, {name, owner, {}}, asNew, fill);
 }
 
 void openNewViewDefinition(std::shared_ptr<TessaryMan::StoredFileContent> content)
 {
-    const auto fill = [&](ViewDefinitionControl& view) {
+    const auto fill = [&](const QPointer<ViewDefinition>& view) {
         if (content)
-            view.loadQueryDefByStoredObject(content);
+            windowMember(newViewValues.kind, "LoadQueryDefByStoredObject", view,
+                         [&](ViewDefinition& control) { control.loadQueryDefByStoredObject(content); });
     };
-    openDefinition<ViewDefinitionControl>(newViewValues, {}, true, fill);
+    openDefinition<ViewDefinition>(newViewValues, {}, true, fill);
 }
 
 void openIndexDefinition(const QString& name, const QString& owner, const QString& table, bool asNew)
 {
-    const auto fill = [&](IndexDefinitionControl& index) {
+    const auto fill = [&](const QPointer<IndexDefinition>& index) {
         if (!asNew)
-            index.loadIndexDefinition(name, owner, table);
+            windowMember(indexValues.kind, "LoadIndexDefinition", index,
+                         [&](IndexDefinition& control) { control.loadIndexDefinition2(name, owner, table); });
         else if (!owner.isEmpty() && !name.isEmpty())
-            index.loadColumnDefinition(owner, name);
+            windowMember(indexValues.kind, "LoadColumnDefinition", index,
+                         [&](IndexDefinition& control) { control.loadColumnDefinitionEx(owner, name); });
     };
-    openDefinition<IndexDefinitionControl>(indexValues, {name, owner, table}, asNew, fill);
+    openDefinition<IndexDefinition>(indexValues, {name, owner, table}, asNew, fill);
 }
 
 void openSequenceDefinition(const QString& name, const QString& owner, bool asNew)
 {
     // A new sequence starts empty, whatever names the request carries.
-    const auto fill = [&](SequenceDefinitionControl& sequence) {
-        if (asNew)
-            sequence.loadSequenceDefinition(QString(), QString());
-        else
-            sequence.loadSequenceDefinition(name, owner);
+    const auto fill = [&](const QPointer<SequenceDefinition>& sequence) {
+        windowMember(sequenceValues.kind, "LoadSequenceDefinition", sequence, [&](SequenceDefinition& control) {
+            if (asNew)
+                control.loadSequenceDefinition(QString(), QString());
+            else
+                control.loadSequenceDefinition(name, owner);
+        });
     };
-    openDefinition<SequenceDefinitionControl>(sequenceValues, {name, owner, {}}, asNew, fill);
+    openDefinition<SequenceDefinition>(sequenceValues, {name, owner, {}}, asNew, fill);
 }
 
 void openSynonymDefinition(const QString& name, const QString& owner, bool asNew)
 {
-    const auto fill = [&](SynonymDefinitionControl& synonym) {
+    const auto fill = [&](const QPointer<SynonymDefinition>& synonym) {
         if (!asNew)
-            synonym.loadSynonymDefinition(name, owner);
+            windowMember(synonymValues.kind, "LoadSynonymDefinition", synonym,
+                         [&](SynonymDefinition& control) { control.loadSynonymDefinition(name, owner); });
         else if (!name.isEmpty())
-            synonym.spaghetti(name, owner);
+            windowMember(synonymValues.kind, "spaghetti", synonym,
+                         [&](SynonymDefinition& control) { control.spaghetti(name, owner); });
     };
-    openDefinition<SynonymDefinitionControl>(synonymValues, {name, owner, {}}, asNew, fill);
+    openDefinition<SynonymDefinition>(synonymValues, {name, owner, {}}, asNew, fill);
 }
 
 void ShellDocumentOpeners::openNewViewDefinition(Content content)

@@ -35,6 +35,8 @@ struct DocumentKindInfo {
 
     DocumentKind kind;
     const char* formName;
+    // The name the window gives the control it hosts; nullptr: the control's own.
+    const char* controlName;
     const char* caption;
     const char* errorSource;
     const char* helpTopic;  // empty: the help contents page

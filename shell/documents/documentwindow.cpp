@@ -29,6 +29,8 @@ namespace Moravel {
 
 using namespace TessaryUtil;
 using Info = DocumentKindInfo;
+using TessaryCCon::DocumentControl;
+using Content = DocumentControl::Content;
 
 namespace {
 
@@ -124,8 +126,8 @@ DocumentWindow* documentWindow(QWidget* widget)
     return qobject_cast<DocumentWindow*>(widget);
 }
 
-DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr<HostedControl> control)
-    : kind_(documentKind(kind)), main_(&main), control_(std::move(control))
+DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr<DocumentControl> control)
+    : kind_(documentKind(kind)), main_(&main), control_(control.release())
 {
     setObjectName(QString::fromLatin1(kind_.formName));
     setWindowTitle(QString::fromLatin1(kind_.caption));
@@ -134,7 +136,9 @@ DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr
     // These two act when the window itself gets the focus.
     if (kind == DocumentKind::SQLDialog || kind == DocumentKind::FormDialog)
         setFocusPolicy(Qt::StrongFocus);
-    control_->widget()->setParent(this);
+    if (kind_.controlName)
+        control_->setObjectName(QString::fromLatin1(kind_.controlName));
+    control_->setParent(this);
     frame_ = main.mdiArea()->addSubWindow(this);
     frame_->setAttribute(Qt::WA_DeleteOnClose, false);
     frame_->setWindowIcon(designIcon(kind));
@@ -147,7 +151,11 @@ DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr
     reporter().guard(kind_.errorSource, "Form_Load", [&] { Form_Load(); });
 }
 
-DocumentWindow::~DocumentWindow() = default;
+// The control goes while the window it tells its events is still whole.
+DocumentWindow::~DocumentWindow()
+{
+    delete control_;
+}
 
 QMdiSubWindow* DocumentWindow::frame() const
 {
@@ -166,7 +174,7 @@ void DocumentWindow::Form_Load()
     copyMainMenuState();
     control_->setCallingWindow(main_);
     if (takesSuggestions(kind_.kind)) {
-        control_->setAutoSuppose(&sessionASObject());
+        control_->setAutoSuppose(sessionASObject().asObject());
         control_->setKeyWordList(sessionASObject().allSingleKeyWords());
     }
 }
@@ -183,7 +191,7 @@ void DocumentWindow::setConnection(std::shared_ptr<TessaryDBL::Connection> conne
     reporter().guard(kind_.errorSource, "P_Set connection", [&] { control_->setConnection(std::move(connection)); });
 }
 
-void DocumentWindow::setStoredFileContent(HostedControl::Content content)
+void DocumentWindow::setStoredFileContent(Content content)
 {
     reporter().guard(kind_.errorSource, "P_Set storedFileContent", [&] {
         if (!content) {
@@ -208,10 +216,10 @@ void DocumentWindow::setStoredFileContent(HostedControl::Content content)
     });
 }
 
-HostedControl::Content DocumentWindow::storedFileContent()
+Content DocumentWindow::storedFileContent()
 {
     return reporter().guard(kind_.errorSource, "P_Get storedFileContent",
-                            [&] { return control_->storedFileContent(); }, HostedControl::Content());
+                            [&] { return control_->storedFileContent(); }, Content());
 }
 
 void DocumentWindow::setAppVersion(std::int32_t version)
@@ -256,7 +264,7 @@ void DocumentWindow::ResizeControls()
         // while it is being shown does not always resize its content again.
         if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight))
             frame_->resize(std::max(frame_->width(), minimumWidth), std::max(frame_->height(), minimumHeight));
-        QWidget* control = control_->widget();
+        QWidget* control = control_;
         const int innerWidth = Twips::fromPixelsX(width());
         const int innerHeight = Twips::fromPixelsY(height());
         switch (kind_.fitting) {
@@ -308,8 +316,8 @@ void DocumentWindow::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     reporter().guard(kind_.errorSource, "Form_GotFocus", [&] {
-        if (kind_.kind == DocumentKind::SQLDialog && isVisible() && control_->widget()->isVisible())
-            control_->widget()->setFocus();
+        if (kind_.kind == DocumentKind::SQLDialog && isVisible() && control_->isVisible())
+            control_->setFocus();
         else if (QWidget* box = control_->firstBox(); box && box->isVisible())
             box->setFocus();
         else if (kind_.kind == DocumentKind::FormDialog && main_)
@@ -327,23 +335,23 @@ void DocumentWindow::resizeEvent(QResizeEvent* event)
 
 void DocumentWindow::relayControlEvents()
 {
-    HostedControl* control = control_.get();
-    connect(control, &HostedControl::Activate, this, [this] { ctlActivate(); });
-    connect(control, &HostedControl::MouseDown, this, [this] {
+    DocumentControl* control = control_;
+    connect(control, &DocumentControl::Activate, this, [this] { ctlActivate(); });
+    connect(control, &DocumentControl::MouseDown, this, [this] {
         if (kind_.mouseDownAppliesExecuteRule)
             reporter().guard(kind_.errorSource, "ctlDirectSQL_MouseDown", [&] { applyExecuteRule(); });
     });
-    connect(control, &HostedControl::Resize, this, [this](int controlSize) { ctlResize(controlSize); });
-    connect(control, &HostedControl::ShowSQLInDirectSQL, this,
-            [this](HostedControl::Content content) { ctlShowSQLInDirectSQL(std::move(content)); });
-    connect(control, &HostedControl::CaptionChanged, this, [this](const QString& caption) { setWindowTitle(caption); });
-    connect(control, &HostedControl::CloseMe, this, [this] {
+    connect(control, &DocumentControl::Resize, this, [this](int controlSize) { ctlResize(controlSize); });
+    connect(control, &DocumentControl::ShowSQLInDirectSQL, this,
+            [this](Content content) { ctlShowSQLInDirectSQL(std::move(content)); });
+    connect(control, &DocumentControl::CaptionChanged, this, [this](const QString& caption) { setWindowTitle(caption); });
+    connect(control, &DocumentControl::CloseMe, this, [this] {
         reporter().guard(kind_.errorSource, "CloseMe", [&] { closeByProgram(); });
     });
-    connect(control, &HostedControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
+    connect(control, &DocumentControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
     connect(
         this, &DocumentWindow::SaveMe, this,
-        [this](HostedControl::Content& content, bool saveAs) {
+        [this](Content& content, bool saveAs) {
             if (main_)
                 saveDocument(*this, *main_, content, saveAs);
         },
@@ -357,8 +365,8 @@ void DocumentWindow::ctlActivate()
             return;
         if (kind_.activateRelay == Info::ActivateRelay::ActivateAndRestore) {
             Form_Activate();
-            if (!frame_->isMinimized() && control_->widget()->isVisible())
-                control_->widget()->setFocus();
+            if (!frame_->isMinimized() && control_->isVisible())
+                control_->setFocus();
             frame_->showNormal();
             return;
         }
@@ -381,7 +389,7 @@ void DocumentWindow::ctlResize(int controlSize)
     });
 }
 
-void DocumentWindow::ctlShowSQLInDirectSQL(HostedControl::Content content)
+void DocumentWindow::ctlShowSQLInDirectSQL(Content content)
 {
     reporter().guard(kind_.errorSource, "ShowSQLInDirectSQL", [&] { openSQLDialog(std::move(content)); });
 }

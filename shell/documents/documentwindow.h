@@ -1,8 +1,9 @@
 #pragma once
 
 #include "shell/documents/documentkind.h"
-#include "shell/documents/hostedcontrol.h"
 #include "shell/formregistry.h"
+
+#include "controls/common/documentcontrol.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +25,7 @@ class MenuBuilder;
 // The frame every document window shares: the content of an MDI subwindow
 // of the main window that hosts one tool control. What differs per kind
 // comes from its DocumentKindInfo; the frame reaches the control only through
-// HostedControl.
+// DocumentControl.
 //
 // Lengths are twips; sizes are outer sizes of the subwindow, and the main
 // window's inner area is its MDI area's viewport. The window carries the
@@ -43,11 +44,11 @@ class DocumentWindow : public QWidget, public LoadedForm {
 public:
     // Creates the window in the main window's MDI area and runs the load
     // step: loaded, sized, placed, menus copied, control defaults given.
-    DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr<HostedControl> control);
+    DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr<TessaryCCon::DocumentControl> control);
     ~DocumentWindow() override;
 
     const DocumentKindInfo& kind() const { return kind_; }
-    HostedControl& control() const { return *control_; }
+    TessaryCCon::DocumentControl& control() const { return *control_; }
     QMdiSubWindow* frame() const;
 
     // --- members the openers and the shell set ---
@@ -55,8 +56,8 @@ public:
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
     // With a content the caption takes its file name (when it has one); with
     // none the control is told the program's version.
-    void setStoredFileContent(HostedControl::Content content);
-    HostedControl::Content storedFileContent();
+    void setStoredFileContent(TessaryCCon::DocumentControl::Content content);
+    TessaryCCon::DocumentControl::Content storedFileContent();
     void setAppVersion(std::int32_t version);
     void execute();
     // Shows the window in the MDI area as the active child.
@@ -65,6 +66,8 @@ public:
     // (a control with unsaved work), the exclusive user's rule does not.
     // False when it stayed.
     bool closeByProgram();
+    // The control's answer to the program's busy gate.
+    bool isBusy() const { return control_ && control_->isBusy(); }
 
     // --- the frame's steps ---
     // The resize step; also runs on every resize of the subwindow.
@@ -108,11 +111,12 @@ private:
     void applyExecuteRule();
     void ctlActivate();
     void ctlResize(int controlSize);
-    void ctlShowSQLInDirectSQL(HostedControl::Content content);
+    void ctlShowSQLInDirectSQL(TessaryCCon::DocumentControl::Content content);
 
     const DocumentKindInfo& kind_;
     QPointer<frmMain> main_;
-    std::unique_ptr<HostedControl> control_;
+    // A child of the window, which deletes it first.
+    QPointer<TessaryCCon::DocumentControl> control_;
     QPointer<QMdiSubWindow> frame_;
     QList<QMenu*> menus_;
     QHash<QString, QAction*> actions_;

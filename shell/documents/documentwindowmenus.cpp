@@ -100,7 +100,7 @@ void DocumentWindow::createMenus()
     copyOnOpen(view, "mnuView_Click", viewItems);
 
     // The control enables its items itself whenever its menu opens.
-    if (QMenu* own = control_->menu())
+    if (QMenu* own = control_->windowMenu())
         menus_ << own;
 
     QMenu* window = addMenu(menus, "mnuWindow", "&Window");

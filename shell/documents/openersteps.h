@@ -2,7 +2,9 @@
 
 #include "shell/documents/documentkind.h"
 #include "shell/documents/documentwindow.h"
+#include "shell/reporter.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -45,15 +47,27 @@ bool openWindowConnection(const std::function<bool(std::shared_ptr<TessaryDBL::C
 template <typename Control>
 struct LoadedDocument {
     DocumentWindow* window;
-    Control* control;
+    QPointer<Control> control;
 };
 
 template <typename Control>
 LoadedDocument<Control> loadDocument(frmMain& main, DocumentKind kind)
 {
     auto control = std::make_unique<Control>();
-    Control* held = control.get();
+    QPointer<Control> held = control.get();
     return {new DocumentWindow(main, kind, std::move(control)), held};
+}
+
+// Runs `body` on a window's control as a member of the window of `kind`:
+// nothing once the control is gone; an unexpected error is reported under
+// the window's error source and ends this member only.
+template <typename Control, typename Body>
+void windowMember(DocumentKind kind, const char* procedure, const QPointer<Control>& control, Body&& body)
+{
+    reporter().guard(documentKind(kind).errorSource, procedure, [&] {
+        if (control)
+            body(*control);
+    });
 }
 
 // Raises `counter` and captions the window `caption`, a blank and the new

@@ -2,15 +2,15 @@
 
 #include "shell/common.h"
 #include "shell/documents/openersteps.h"
-#include "shell/documents/qbecontrol.h"
 #include "shell/documents/sqldialogopeners.h"
-#include "shell/documents/visualquerycontrol.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
 #include "shell/shellvalues.h"
 #include "shell/strings.h"
 #include "shell/windowcounters.h"
 
+#include "controls/query/formdialog/qbe.h"
+#include "controls/query/visualquery/visualquery.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
@@ -71,12 +71,12 @@ void openNewVisualQuery(const std::shared_ptr<TessaryMan::TableObject>& table)
         const auto connection = newWindowConnection(*globalInfo);
         if (!connection || !main)
             return;
-        auto [window, control] = loadDocument<VisualQueryControl>(*main, DocumentKind::VisualQuery);
+        auto [window, control] = loadDocument<TessaryQCon::VisualQuery>(*main, DocumentKind::VisualQuery);
         window->setGlobalInfo(globalInfo);
         numberDocument(*window, windowCounters().visualQueries, kindCaption(*window));
         window->setConnection(connection);
         window->setStoredFileContent(nullptr);
-        control->setDBOTable(table);
+        windowMember(DocumentKind::VisualQuery, "setDBOTable", control, [&](auto& vq) { vq.setDBOTable(table); });
         window->showDocument();
     });
 }
@@ -91,7 +91,7 @@ void openVisualQuery(std::shared_ptr<TessaryMan::StoredFileContent> content)
         const auto connection = storedWindowConnection(*globalInfo, *content);
         if (!connection || !main)
             return;
-        DocumentWindow* window = loadDocument<VisualQueryControl>(*main, DocumentKind::VisualQuery).window;
+        DocumentWindow* window = loadDocument<TessaryQCon::VisualQuery>(*main, DocumentKind::VisualQuery).window;
         // The design reads its tables through the connection as it takes the content.
         window->setConnection(connection);
         window->setGlobalInfo(globalInfo);
@@ -112,13 +112,13 @@ void openNewFormDialog(const std::shared_ptr<TessaryMan::TableObject>& table)
         const auto connection = newWindowConnection(*globalInfo);
         if (!connection || !main)
             return;
-        auto [window, control] = loadDocument<QBEControl>(*main, DocumentKind::FormDialog);
+        auto [window, control] = loadDocument<TessaryQCon::QBE>(*main, DocumentKind::FormDialog);
         // The form takes the caption as it is now for the one it shows.
         numberDocument(*window, windowCounters().formDialogs, kindCaption(*window));
         window->setGlobalInfo(globalInfo);
         window->setConnection(connection);
         window->setStoredFileContent(nullptr);
-        control->setDBOTable(table);
+        windowMember(DocumentKind::FormDialog, "setDBOTable", control, [&](auto& qbe) { qbe.setDBOTable(table); });
         window->showDocument();
     });
 }
@@ -133,7 +133,7 @@ void openFormDialog(std::shared_ptr<TessaryMan::StoredFileContent> content)
         const auto connection = storedWindowConnection(*globalInfo, *content);
         if (!connection || !main)
             return;
-        DocumentWindow* window = loadDocument<QBEControl>(*main, DocumentKind::FormDialog).window;
+        DocumentWindow* window = loadDocument<TessaryQCon::QBE>(*main, DocumentKind::FormDialog).window;
         window->setConnection(connection);
         window->setGlobalInfo(globalInfo);
         // Numbered before the content: a form without a name keeps the

@@ -30,12 +30,11 @@ constexpr int stateInterval = 10000;
 }  // namespace
 
 ShowResultControl::ShowResultControl()
-    : widget_(new QWidget),
-      lstResults_(new QComboBox(widget_)),
-      lblState_(new TessaryQCon::StatusPanels({{QStringLiteral("State"), QString(), QString(), 0}}, widget_)),
+    : lstResults_(new QComboBox(this)),
+      lblState_(new TessaryQCon::StatusPanels({{QStringLiteral("State"), QString(), QString(), 0}}, this)),
       tmrState_(new QTimer(this))
 {
-    widget_->setObjectName(QStringLiteral("frmShowResultContent"));
+    setObjectName(QStringLiteral("frmShowResultContent"));
     lstResults_->setObjectName(QStringLiteral("lstResults"));
     lstResults_->setEditable(false);
     lblState_->setObjectName(QStringLiteral("lblState"));
@@ -43,17 +42,12 @@ ShowResultControl::ShowResultControl()
     tmrState_->setInterval(stateInterval);
     connect(tmrState_, &QTimer::timeout, this, [this] { tmrState_Timer(); });
     connect(lstResults_, &QComboBox::activated, this, [this](int index) { lstResults_Click(index); });
-    widget_->installEventFilter(this);
 }
 
 ShowResultControl::~ShowResultControl()
 {
-    delete widget_;
-}
-
-QWidget* ShowResultControl::widget() const
-{
-    return widget_;
+    // The grids go before the rest of the window.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 ResultGrid* ShowResultControl::grid(int index) const
@@ -79,7 +73,7 @@ ResultGrid* ShowResultControl::gridAt(int index)
 
 ResultGrid* ShowResultControl::newGrid(int index)
 {
-    auto* grid = new ResultGrid(widget_);
+    auto* grid = new ResultGrid(this);
     grid->setObjectName(QStringLiteral("ctlResult%1").arg(index));
     // A grid keeps a least height of its own; in a low window the list and
     // the state line stay in front of its lower edge.
@@ -168,14 +162,12 @@ void ShowResultControl::tmrState_Timer()
 void ShowResultControl::ResizeControls()
 {
     reporter().guard(source, "ResizeControls", [&] {
-        if (!widget_)
-            return;
-        const int innerWidth = Twips::fromPixelsX(widget_->width());
-        const int innerHeight = Twips::fromPixelsY(widget_->height());
+        const int innerWidth = Twips::fromPixelsX(width());
+        const int innerHeight = Twips::fromPixelsY(height());
         ResultGrid* shown = grid(currentResultIndex_);
         lblState_->move(0, lblState_->y());
         if (innerWidth > 1024) {
-            shown->resize(widget_->width(), shown->height());
+            shown->resize(width(), shown->height());
             const int stateWidth = innerWidth / 2 - 10;
             lblState_->resize(Twips::toPixelsX(stateWidth), lblState_->height());
             lblState_->setPanelWidth(1, stateWidth);
@@ -213,11 +205,10 @@ void ShowResultControl::cleanUpTables()
     }
 }
 
-bool ShowResultControl::eventFilter(QObject* watched, QEvent* event)
+void ShowResultControl::resizeEvent(QResizeEvent* event)
 {
-    if (watched == widget_ && event->type() == QEvent::Resize)
-        ResizeControls();
-    return HostedControl::eventFilter(watched, event);
+    DocumentControl::resizeEvent(event);
+    ResizeControls();
 }
 
 }  // namespace Moravel

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "shell/catalogpane.h"
-#include "shell/documents/hostedcontrol.h"
+
+#include "controls/common/documentcontrol.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,14 +29,12 @@ namespace Moravel {
 //
 // Lengths are twips. The window has no connection and nothing to execute;
 // its frame keeps it at least 4096 by 4096 in the normal state.
-class ShowResultControl : public HostedControl {
+class ShowResultControl : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
     ShowResultControl();
     ~ShowResultControl() override;
-
-    QWidget* widget() const override;
 
     // --- the Result window's own members ---
     void setResultMode(std::int32_t mode) { resultMode_ = mode; }
@@ -56,24 +55,13 @@ public:
     TessaryQCon::StatusPanels& stateLine() const { return *lblState_; }
     int currentResultIndex() const { return currentResultIndex_; }
 
-    // --- HostedControl ---
+    // --- DocumentControl ---
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
-    void setConnection(std::shared_ptr<TessaryDBL::Connection>) override {}
-    std::shared_ptr<TessaryDBL::Connection> connection() const override { return nullptr; }
-    void setStoredFileContent(Content) override {}
-    Content storedFileContent() override { return nullptr; }
-    void setAppVersion(std::int32_t) override {}
-    void setCallingWindow(QWidget*) override {}
-    void execute() override {}
-    void queryUnload(int&, int) override {}
-    void clearUnsavedMark() override {}
     // Releases the grids from the last to the second, closing their Results.
     void cleanUpTables() override;
-    void setAutoSuppose(SessionSuggestions*) override {}
-    void setKeyWordList(const QString&) override {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Grid `index`, created hidden at grid 0's place when it is new.
@@ -82,7 +70,6 @@ private:
     void lstResults_Click(int index);
     void tmrState_Timer();
 
-    QPointer<QWidget> widget_;
     QList<QPointer<TessaryQCon::ResultGrid>> grids_;
     QComboBox* lstResults_;
     TessaryQCon::StatusPanels* lblState_;

@@ -3,7 +3,6 @@
 #include "shell/common.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/dbprocinfo.h"
-#include "shell/documents/hostedcontrol.h"
 #include "shell/documents/openersteps.h"
 #include "shell/documents/queryopeners.h"
 #include "shell/documents/tableopeners.h"
@@ -16,6 +15,7 @@
 #include "shell/windowcounters.h"
 
 #include "controls/catalogview/catalogqueries.h"
+#include "controls/query/sqldialog/directsql.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -49,9 +49,9 @@ constexpr char windowLimitText[] = "-23054 Maximum numbers of windows reached.";
 constexpr char userExclusiveText[] = "-23056 User is exclusive.";
 constexpr char cannotReadTriggerText[] = "Cannot read trigger definition.";
 
-LoadedDocument<DirectSQLControl> loadSQLDialog(frmMain& main)
+LoadedDocument<TessaryQCon::DirectSQL> loadSQLDialog(frmMain& main)
 {
-    return loadDocument<DirectSQLControl>(main, DocumentKind::SQLDialog);
+    return loadDocument<TessaryQCon::DirectSQL>(main, DocumentKind::SQLDialog);
 }
 
 void numberSQLDialog(DocumentWindow& window)

@@ -3,12 +3,12 @@
 #include "shell/common.h"
 #include "shell/documents/openersteps.h"
 #include "shell/documents/sqldialogopeners.h"
-#include "shell/documents/tabledefinitioncontrol.h"
 #include "shell/frmmain.h"
 #include "shell/reporter.h"
 #include "shell/shellvalues.h"
 #include "shell/windowcounters.h"
 
+#include "controls/design/table/tabledefinition.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
@@ -31,11 +31,18 @@ constexpr char source[] = "Tessary.Common";
 constexpr std::int32_t newMode = 0;
 constexpr std::int32_t alterMode = 3;
 
-using Table = LoadedDocument<TableDefinitionControl>;
+using Table = LoadedDocument<TessaryCDCon::TableDefinition>;
 
 Table loadTableDefinition(frmMain& main)
 {
-    return loadDocument<TableDefinitionControl>(main, DocumentKind::TableDefinition);
+    return loadDocument<TessaryCDCon::TableDefinition>(main, DocumentKind::TableDefinition);
+}
+
+// Runs a member of the window on its control.
+template <typename Body>
+void tableMember(const Table& loaded, const char* procedure, Body&& body)
+{
+    windowMember(DocumentKind::TableDefinition, procedure, loaded.control, std::forward<Body>(body));
 }
 
 void numberTableDefinition(DocumentWindow& window)
@@ -77,10 +84,10 @@ void openNewTableDefinition(const QString& owner, const QString& table)
         loaded.window->setGlobalInfo(globalInfo);
         loaded.window->setConnection(connection);
         loaded.window->setStoredFileContent(nullptr);
-        loaded.control->InitializeNewTable();
-        loaded.control->setMode(newMode);
+        tableMember(loaded, "InitializeNewTable", [&](auto& editor) { editor.initializeNewTable(); });
+        tableMember(loaded, "P_Let mode", [&](auto& editor) { editor.setMode(newMode); });
         if (!owner.isEmpty() && !table.isEmpty())
-            loaded.control->loadTableDefByTable(owner, table);
+            tableMember(loaded, "loadTableDefByTable", [&](auto& editor) { editor.loadTableDefByTable(owner, table); });
         loaded.window->showDocument();
         if (loaded.window->isVisible())
             loaded.window->setFocus();
@@ -99,13 +106,14 @@ void openAlterTableDefinition(const QString& tableName, const QString& owner, Te
         if (!connection || !main)
             return;
         const Table loaded = loadTableDefinition(*main);
-        loaded.control->setMode(alterMode);
+        tableMember(loaded, "P_Let mode", [&](auto& editor) { editor.setMode(alterMode); });
         numberDocument(*loaded.window, windowCounters().alterTableDefinitions,
                        QStringLiteral("Alter Table Definition"));
         loaded.window->setConnection(connection);
         loaded.window->setGlobalInfo(globalInfo);
         loaded.window->setStoredFileContent(nullptr);
-        loaded.control->InitializeAlterTable(tableName, owner, itemType);
+        tableMember(loaded, "InitializeAlterTable",
+                    [&](auto& editor) { editor.initializeAlterTable(tableName, owner, itemType); });
         loaded.window->showDocument();
     });
 }
@@ -122,12 +130,13 @@ void openStoredTableDefinition(std::shared_ptr<TessaryMan::StoredFileContent> co
             return;
         const Table loaded = loadTableDefinition(*main);
         loaded.window->setConnection(connection);
-        loaded.control->setMode(newMode);
+        tableMember(loaded, "P_Let mode", [&](auto& editor) { editor.setMode(newMode); });
         loaded.window->setGlobalInfo(globalInfo);
         if (content->fileName().isEmpty()) {
             numberTableDefinition(*loaded.window);
             loaded.window->setStoredFileContent(nullptr);
-            loaded.control->loadTableDefByStoredQuery(content);
+            tableMember(loaded, "loadTableDefByStoredQuery",
+                        [&](auto& editor) { editor.loadTableDefByStoredQuery(content); });
         } else {
             loaded.window->setStoredFileContent(content);
         }
@@ -148,13 +157,13 @@ void showTableDefinition(const QString& tableName, const QString& owner, Tessary
         if (!connection || !main)
             return;
         const Table loaded = loadTableDefinition(*main);
-        loaded.control->setMode(newMode);
+        tableMember(loaded, "P_Let mode", [&](auto& editor) { editor.setMode(newMode); });
         loaded.window->setConnection(connection);
         loaded.window->setWindowTitle(QStringLiteral("Show Table Definition - ") + owner + QLatin1Char('.')
                                       + tableName);
         loaded.window->setGlobalInfo(globalInfo);
         loaded.window->setStoredFileContent(nullptr);
-        loaded.control->InitializeShowTable(tableName, owner);
+        tableMember(loaded, "InitializeShowTable", [&](auto& editor) { editor.initializeShowTable(tableName, owner); });
         loaded.window->showDocument();
     });
 }

@@ -22,7 +22,6 @@
 #include "shell/documents/dbprocinfo.h"
 #include "shell/documents/definitionopeners.h"
 #include "shell/documents/documentwindow.h"
-#include "shell/documents/hostedcontrol.h"
 #include "shell/documents/queryopeners.h"
 #include "shell/documents/tableopeners.h"
 #include "shell/documents/frmsaveso.h"
@@ -192,7 +191,7 @@ QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QStri
     return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
         Moravel::openNewSQLDialog(autoCommit, statement);
         if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget()))
-            step(main, static_cast<Moravel::DirectSQLControl&>(window->control()), *window, picture);
+            step(main, static_cast<TessaryQCon::DirectSQL&>(window->control()), *window, picture);
     });
 }
 
@@ -206,9 +205,9 @@ QImage shootSession(SceneContext& context, Show&& show)
     });
 }
 
-QAction* sqlDialogItem(Moravel::DirectSQLControl& control, const char* name)
+QAction* sqlDialogItem(TessaryQCon::DirectSQL& control, const char* name)
 {
-    return control.directSQL()->menu()->findChild<QAction*>(QString::fromLatin1(name));
+    return control.menu()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
 // An SQL Dialog window of a session, its menus in the main window's bar,
@@ -216,7 +215,7 @@ QAction* sqlDialogItem(Moravel::DirectSQLControl& control, const char* name)
 const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) {
     return withSQLDialog(context, TessaryDBL::AutoCommitOff,
                          QStringLiteral("SELECT * FROM \"Customers\" ORDER BY \"Customer ID\""),
-                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow& window,
+                         [&](Moravel::frmMain& main, TessaryQCon::DirectSQL& control, Moravel::DocumentWindow& window,
                              QImage& picture) {
                              // The clipped view fills its own way; this scene shows the plain grid.
                              sqlDialogItem(control, "mnuCommonVirtualMode")->setChecked(false);
@@ -229,7 +228,7 @@ const SceneRegistration sqlDialog("shell-sql-dialog", [](SceneContext& context) 
 // dialog is the active window: its commands with their keys.
 const SceneRegistration sqlDialogMenu("shell-sql-dialog-menu", [](SceneContext& context) {
     return withSQLDialog(context, TessaryDBL::AutoCommitOn, QStringLiteral("SELECT * FROM \"Customers\""),
-                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow&,
+                         [&](Moravel::frmMain& main, TessaryQCon::DirectSQL& control, Moravel::DocumentWindow&,
                              QImage& picture) {
                              QMenu* menu = control.menu();
                              const QRect head = main.menuBar()->actionGeometry(menu->menuAction());
@@ -243,7 +242,7 @@ const SceneRegistration sqlDialogMenu("shell-sql-dialog-menu", [](SceneContext& 
 // tree of stored-object folders and the name box.
 const SceneRegistration saveDialog("shell-save-dialog", [](SceneContext& context) {
     return withSQLDialog(context, TessaryDBL::AutoCommitOn, QStringLiteral("SELECT * FROM \"Customers\""),
-                         [&](Moravel::frmMain& main, Moravel::DirectSQLControl& control, Moravel::DocumentWindow&,
+                         [&](Moravel::frmMain& main, TessaryQCon::DirectSQL& control, Moravel::DocumentWindow&,
                              QImage& picture) {
                              TessaryUtil::ScopedScriptedPrompt prompt;
                              prompt.answerDialog([&](QDialog& dialog) {

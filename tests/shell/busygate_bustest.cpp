@@ -5,11 +5,15 @@
 #include "shell/automation.h"
 #include "shell/busygate.h"
 #include "shell/catalogviewpane.h"
+#include "shell/documents/queryopeners.h"
 #include "shell/testhooks.h"
 
 #include "controls/catalogview/catalogview.h"
 #include "controls/catalogview/nodekeys.h"
+#include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbe.h"
 #include "controls/query/results/resultgrid.h"
+#include "management/session/dragpayloads.h"
 #include "platform/treeview/treeview.h"
 
 #include <QDBusConnection>
@@ -39,7 +43,11 @@ protected:
         TessaryTest::adminSql("DROP SCHEMA IF EXISTS \"BUSY_GATE\" CASCADE; "
                               "CREATE SCHEMA \"BUSY_GATE\" AUTHORIZATION \"BUSY_GATE\"; SET ROLE \"BUSY_GATE\"; "
                               "CREATE TABLE \"BUSY_GATE\".\"ONE\" (id integer); "
-                              "CREATE TABLE \"BUSY_GATE\".\"TWO\" (id integer); RESET ROLE;");
+                              "CREATE TABLE \"BUSY_GATE\".\"TWO\" (id integer); "
+                              "RESET ROLE; DROP SCHEMA IF EXISTS \"BUSY_ROWS\" CASCADE; CREATE SCHEMA \"BUSY_ROWS\"; "
+                              "GRANT USAGE ON SCHEMA \"BUSY_ROWS\" TO \"BUSY_GATE\"; "
+                              "CREATE TABLE \"BUSY_ROWS\".\"MANY\" AS SELECT n AS \"ID\" FROM generate_series(1, 200) AS n; "
+                              "GRANT ALL ON \"BUSY_ROWS\".\"MANY\" TO \"BUSY_GATE\";");
     }
 
     void SetUp() override
@@ -68,7 +76,7 @@ protected:
 
     TessaryQCon::DirectSQL& dialog() const
     {
-        return *static_cast<DirectSQLControl&>(newest()->control()).directSQL();
+        return static_cast<TessaryQCon::DirectSQL&>(newest()->control());
     }
 
     // Every entry a second caller has: the automation calls and the hooks.
@@ -200,6 +208,50 @@ TEST_F(BusyProgram, CallsDuringAStatementACatalogLoadAndAnExportAreRefusedAndCha
     // Once the work has ended, the same bus answers.
     const QDBusMessage state = caller().call(calls().at(2), QDBus::BlockWithGui);
     EXPECT_EQ(state.type(), QDBusMessage::ReplyMessage) << state.errorMessage().toStdString();
+}
+
+// A document window's control answers for itself: while a Form Dialog reads
+// to its last row, every call is refused as during an SQL Dialog's script.
+TEST_F(BusyProgram, CallsWhileADesignerWindowWorksAreRefused)
+{
+    const auto catalogTable = [] {
+        auto table = std::make_shared<TessaryMan::TableObject>();
+        table->setFormat(TessaryMan::DBOTable);
+        table->setObjectName(TessaryCV::buildDBODesc("BUSY_ROWS", "MANY", TessaryMan::cmTable));
+        return table;
+    };
+    const auto qbe = [&] { return &static_cast<TessaryQCon::QBE&>(newest()->control()); };
+
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> work;
+        std::function<bool()> done;
+    } cases[] = {
+        {"a Form Dialog reading to its last row", [&] { openNewFormDialog(catalogTable()); },
+         [&] {
+             emit qbe()->menu()->aboutToShow();
+             qbe()->menu()->findChild<QAction*>("mnuNavigateLast")->trigger();
+         },
+         [&] { return qbe()->findChild<TessaryCCon::Navigation*>("ctrDataScroll")->rowInfo() == "200 / 200"; }},
+    };
+    const QStringList refused(calls().size(), QString::fromLatin1(busyErrorName));
+    for (const auto& c : cases) {
+        c.open();
+        ASSERT_FALSE(HasFatalFailure()) << c.what;
+        const QPointer<DocumentWindow> window = newest();
+        ASSERT_TRUE(window && !window->isBusy()) << c.what;
+        const auto session = shell().sessionGlobalInfo;
+        EXPECT_EQ(callsDuring([&] { return window && window->isBusy(); }, c.work), refused) << c.what;
+        settle();
+        EXPECT_TRUE(c.done()) << c.what << ": the work did not end as it would alone";
+        EXPECT_EQ(shell().sessionGlobalInfo, session) << c.what;
+        EXPECT_TRUE(sessions.isConnected()) << c.what;
+        EXPECT_TRUE(main->isVisible()) << c.what << ": quit was taken";
+        if (window)
+            window->closeByProgram();
+        settle();
+    }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "shell/documents/definitioncontrols.h"
 #include "shell/documents/definitionopeners.h"
-#include "shell/documents/tabledefinitioncontrol.h"
 #include "shell/documents/tableopeners.h"
 #include "shell/statuswindow.h"
 #include "shell/windowcounters.h"
 
 #include "controls/common/genmsgbox.h"
+#include "controls/design/objects/definitioncontrol.h"
 #include "controls/design/objects/indexdefinition.h"
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
@@ -193,7 +192,7 @@ TEST_F(DefinitionWindows, NewWindowsAreNumberedPerKindShownOnesByNameEachOnItsOw
         EXPECT_EQ(connection->isoLevel(), c.asNew ? app->isoLevel() : manager().driverIsoLevel());
         EXPECT_EQ(connection->sqlMode(), c.asNew ? int(TessaryDBL::Internal) : manager().driverSQLMode());
         EXPECT_EQ(connection->autoCommit(), c.asNew ? TessaryDBL::AutoCommitOff : TessaryDBL::AutoCommitOn);
-        EXPECT_EQ(static_cast<DefinitionHostedControl&>(newest()->control()).definitionControl()->showMode(),
+        EXPECT_EQ(static_cast<TessaryCDCon::DefinitionControl&>(newest()->control()).showMode(),
                   !c.asNew);
         EXPECT_EQ(main->panelText("xState"), "");
     }
@@ -284,17 +283,17 @@ TEST_F(DefinitionWindows, NewWindowsTakeWhatTheyAreGivenAndNothingElse)
     };
     for (const auto& c : indexes) {
         c.open();
-        auto* index = newestControl<IndexDefinitionControl>();
+        auto* index = newestControl<TessaryCDCon::IndexDefinition>();
         ASSERT_TRUE(index) << c.label;
-        EXPECT_EQ(index->indexDefinition()->columnsLoaded(), c.columnsLoaded) << c.label;
-        EXPECT_EQ(index->indexDefinition()->tableName(), c.columnsLoaded ? table : QString()) << c.label;
+        EXPECT_EQ(index->columnsLoaded(), c.columnsLoaded) << c.label;
+        EXPECT_EQ(index->tableName(), c.columnsLoaded ? table : QString()) << c.label;
     }
 
     openSequenceDefinition("S'q", schema, true);
-    auto* sequence = newestControl<SequenceDefinitionControl>();
+    auto* sequence = newestControl<TessaryCDCon::SequenceDefinition>();
     ASSERT_TRUE(sequence);
-    EXPECT_EQ(sequence->sequenceDefinition()->nameBox()->text(), "");
-    EXPECT_GT(sequence->sequenceDefinition()->schemaBox()->count(), 0);
+    EXPECT_EQ(sequence->nameBox()->text(), "");
+    EXPECT_GT(sequence->schemaBox()->count(), 0);
 
     const struct {
         const char* label;
@@ -306,9 +305,9 @@ TEST_F(DefinitionWindows, NewWindowsTakeWhatTheyAreGivenAndNothingElse)
     };
     for (const auto& c : synonyms) {
         c.open();
-        auto* synonym = newestControl<SynonymDefinitionControl>();
+        auto* synonym = newestControl<TessaryCDCon::SynonymDefinition>();
         ASSERT_TRUE(synonym) << c.label;
-        EXPECT_EQ(synonym->synonymDefinition()->tableName(), c.target) << c.label;
+        EXPECT_EQ(synonym->tableName(), c.target) << c.label;
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 
@@ -318,10 +317,10 @@ TEST_F(DefinitionWindows, NewWindowsTakeWhatTheyAreGivenAndNothingElse)
     const int open = int(windows().size());
     openNewViewDefinition(stored);
     ASSERT_EQ(int(windows().size()), open + 1);
-    auto* view = newestControl<ViewDefinitionControl>();
+    auto* view = newestControl<TessaryCDCon::ViewDefinition>();
     ASSERT_TRUE(view);
-    EXPECT_FALSE(view->viewDefinition()->queryPresent());
-    EXPECT_EQ(view->viewDefinition()->statement(), "");
+    EXPECT_FALSE(view->queryPresent());
+    EXPECT_EQ(view->statement(), "");
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(prompt.records().first().title, "Query Template");
     EXPECT_EQ(newest()->windowTitle().left(16), "View Definition ");
@@ -364,7 +363,7 @@ TEST_F(DefinitionWindows, AClosedWindowTakesItsConnectionAndItsLocksWithIt)
     }
     // A new view described over the table leaves no lock on it once closed.
     openViewDefinition(table, schema, true);
-    ASSERT_TRUE(newestControl<ViewDefinitionControl>()->viewDefinition()->queryPresent());
+    ASSERT_TRUE(newestControl<TessaryCDCon::ViewDefinition>()->queryPresent());
     newest()->frame()->close();
     settle();
     EXPECT_EQ(TessaryTest::adminSql(R"(SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid)
@@ -389,9 +388,9 @@ TEST_F(DefinitionWindows, TypingIntoANewWindowFillsItsFirstBox)
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     const auto nameBox = [](const DocumentWindow& window) -> QLineEdit* {
-        if (auto* table = qobject_cast<TableDefinitionControl*>(&window.control()))
-            return table->tableDefinition()->tablenameBox();
-        return static_cast<DefinitionHostedControl&>(window.control()).definitionControl()->nameBox();
+        if (auto* table = qobject_cast<TessaryCDCon::TableDefinition*>(&window.control()))
+            return table->tablenameBox();
+        return static_cast<TessaryCDCon::DefinitionControl&>(window.control()).nameBox();
     };
     const struct {
         const char* label;
@@ -430,9 +429,9 @@ TEST_F(DefinitionWindows, ExecuteInANewWindowCreatesTheObjectAndClosesTheWindow)
         GRANT ALL ON SCHEMA "DEFWIN_UP" TO PUBLIC;)");
     connectAs(standardUser);
     openSequenceDefinition(QString(), QString(), true);
-    auto* control = newestControl<SequenceDefinitionControl>();
+    auto* control = newestControl<TessaryCDCon::SequenceDefinition>();
     ASSERT_NE(control, nullptr);
-    TessaryCDCon::SequenceDefinition* sequence = control->sequenceDefinition();
+    TessaryCDCon::SequenceDefinition* sequence = control;
     sequence->schemaBox()->setCurrentText(QStringLiteral("DEFWIN_UP"));
     sequence->nameBox()->setText(QStringLiteral("N'ew"));
     QPointer<DocumentWindow> window = newest();
@@ -460,7 +459,7 @@ TEST_F(DefinitionWindows, ARefusedTableSaysWhyWhileTheStatusWindowIsHidden)
         std::function<void(DocumentWindow&)> run;
     } cases[] = {
         {"Create Table", [](DocumentWindow& window) {
-             window.control().menu()->findChild<QAction*>(QStringLiteral("mnuCreateTable"))->trigger();
+             window.control().windowMenu()->findChild<QAction*>(QStringLiteral("mnuCreateTable"))->trigger();
          }},
         {"disconnect", [this](DocumentWindow&) {
              // Asked first: Create Table is the question's first button.
@@ -482,9 +481,9 @@ TEST_F(DefinitionWindows, ARefusedTableSaysWhyWhileTheStatusWindowIsHidden)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         openNewTableDefinition(QString(), QString());
-        auto* control = newestControl<TableDefinitionControl>();
+        auto* control = newestControl<TessaryCDCon::TableDefinition>();
         ASSERT_NE(control, nullptr);
-        TessaryCDCon::TableDefinition* table = control->tableDefinition();
+        TessaryCDCon::TableDefinition* table = control;
         table->schemaBox()->setCurrentIndex(table->schemaBox()->findText(schema));
         QTest::keyClicks(table->tablenameBox(), QStringLiteral("taken"));
         const std::int32_t column = Plinthos::table_addColumn(table->tableDef());

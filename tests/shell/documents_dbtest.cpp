@@ -1,7 +1,6 @@
 #include "shell/asobjectsuggestions.h"
 #include "shell/common.h"
 #include "shell/documents/documentwindow.h"
-#include "shell/documents/hostedcontrol.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
@@ -66,7 +65,7 @@ protected:
 
     static TessaryQCon::DirectSQL* directSQL(const DocumentWindow& window)
     {
-        return static_cast<DirectSQLControl&>(window.control()).directSQL();
+        return &static_cast<TessaryQCon::DirectSQL&>(window.control());
     }
 
     static PlatformSqlEditor::TessaryDSQLInput* editor(const DocumentWindow& window)

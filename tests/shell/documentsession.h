@@ -2,7 +2,6 @@
 
 #include "shell/common.h"
 #include "shell/documents/documentwindow.h"
-#include "shell/documents/hostedcontrol.h"
 #include "shell/documents/sqldialogopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
@@ -93,8 +92,8 @@ protected:
 
     static QString editorText(const DocumentWindow& window)
     {
-        auto& control = static_cast<DirectSQLControl&>(window.control());
-        return control.directSQL()->findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL")->text();
+        auto& control = static_cast<TessaryQCon::DirectSQL&>(window.control());
+        return control.findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL")->text();
     }
 
     void closeDocuments()

@@ -5,11 +5,14 @@
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/htmlhelp.h"
+#include "shell/sessionsuggestions.h"
 #include "shell/shellvalues.h"
 #include "shell/strings.h"
 
 #include "fakes.h"
 #include "shellscope.h"
+#include "controls/common/asobject.h"
+#include "controls/query/sqldialog/directsql.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "util/twips.h"
@@ -137,14 +140,14 @@ TEST_F(DocumentWindows, ASmallNormalWindowSnapsToItsMinimumAndAMaximizedOneTakes
     window->frame()->showMaximized();
     QApplication::processEvents();
     EXPECT_LT(outer(*window).width(), toPixelsX(4096));
-    EXPECT_EQ(window->control().widget()->size(), window->size());
+    EXPECT_EQ(window->control().size(), window->size());
 }
 
 TEST_F(DocumentWindows, AViewDefinitionFitsItsControlOnlyAboveItsLimits)
 {
     DocumentWindow* window = open(DocumentKind::ViewDefinition);
     const QSize margins = outer(*window) - window->size();
-    QWidget* control = window->control().widget();
+    QWidget* control = &window->control();
     // 4500 twips are 300 pixels: the limit itself keeps the control's width.
     for (const auto& [innerWidth, expected] : {std::pair{300, 200}, std::pair{301, 301}}) {
         control->resize(200, 200);
@@ -159,11 +162,11 @@ TEST_F(DocumentWindows, AViewDefinitionFitsItsControlOnlyAboveItsLimits)
 TEST_F(DocumentWindows, AMinimizedWindowIgnoresResizes)
 {
     DocumentWindow* window = open(DocumentKind::SQLDialog);
-    const QSize before = window->control().widget()->size();
+    const QSize before = window->control().size();
     window->frame()->showMinimized();
     QApplication::processEvents();
     window->ResizeControls();
-    EXPECT_EQ(window->control().widget()->size(), before);
+    EXPECT_EQ(window->control().size(), before);
     EXPECT_TRUE(window->frame()->isMinimized());
 }
 
@@ -194,6 +197,12 @@ TEST_F(DocumentWindows, DefinitionWindowsCloseWithoutAskingAndTheUnloadStepRunsT
         EXPECT_FALSE(loadedForms().isLoaded(window));
         EXPECT_TRUE(control->calls.filter("queryUnload").isEmpty());
     }
+    // The session's suggestions go to these two while their window is loaded.
+    struct Suggestions : NoSessionSuggestions {
+        std::shared_ptr<TessaryCCon::ASObject> asObject() override { return object; }
+        std::shared_ptr<TessaryCCon::ASObject> object = std::make_shared<TessaryCCon::ASObject>();
+    } suggestions;
+    const ScopedSessionSuggestions installed(&suggestions);
     for (DocumentKind kind : {DocumentKind::SQLDialog, DocumentKind::DBProcInfo}) {
         ShellTest::RecordingControl* control = nullptr;
         open(kind, &control)->closeByProgram();
@@ -302,9 +311,9 @@ TEST_F(DocumentWindows, TheSQLDialogsOwnCommandsStandInTheMenuBarWithTheirKeys)
 {
     const struct {
         DocumentKind kind;
-        std::function<std::unique_ptr<HostedControl>()> control;
+        std::function<std::unique_ptr<TessaryCCon::DocumentControl>()> control;
     } windows[] = {
-        {DocumentKind::SQLDialog, [] { return std::make_unique<DirectSQLControl>(); }},
+        {DocumentKind::SQLDialog, [] { return std::make_unique<TessaryQCon::DirectSQL>(); }},
         {DocumentKind::DBProcInfo, [] { return std::make_unique<DBProcInfoControl>(); }},
     };
     const struct {

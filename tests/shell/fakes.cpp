@@ -217,9 +217,9 @@ bool RecordingCatalogPane::setNodeInfo(const QString& nodeInfo, bool restore)
     return true;
 }
 
-RecordingControl::RecordingControl() : widget_(new QWidget)
+RecordingControl::RecordingControl()
 {
-    widget_->setObjectName(QStringLiteral("ctlRecording"));
+    setObjectName(QStringLiteral("ctlRecording"));
 }
 
 RecordingControl::~RecordingControl() = default;
@@ -240,7 +240,7 @@ void RecordingControl::setStoredFileContent(Content content)
     calls << QString("storedFileContent(%1)").arg(content ? "set" : "-");
 }
 
-Moravel::HostedControl::Content RecordingControl::storedFileContent()
+RecordingControl::Content RecordingControl::storedFileContent()
 {
     calls << "storedFileContent";
     return nullptr;
@@ -266,7 +266,7 @@ void RecordingControl::queryUnload(int& cancel, int unloadMode)
         globalInfo->setDisconnectCanceled(true);
 }
 
-void RecordingControl::setAutoSuppose(Moravel::SessionSuggestions* suggestions)
+void RecordingControl::setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions)
 {
     calls << QString("autoSuppose(%1)").arg(suggestions ? "set" : "-");
 }

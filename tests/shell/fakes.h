@@ -1,10 +1,11 @@
 #pragma once
 
 #include "shell/catalogpane.h"
-#include "shell/documents/hostedcontrol.h"
 #include "shell/documentopeners.h"
 #include "shell/recentsessions.h"
 #include "shell/sessionprocedures.h"
+
+#include "controls/common/documentcontrol.h"
 
 #include <QString>
 #include <QStringList>
@@ -118,7 +119,7 @@ public:
 // A tool control that records what its window calls: "name(arg,...)",
 // objects as "set"/"-". Its queryUnload cancels when told to, marking the
 // disconnect cancelled as the real controls do.
-class RecordingControl : public Moravel::HostedControl {
+class RecordingControl : public TessaryCCon::DocumentControl {
 public:
     RecordingControl();
     ~RecordingControl() override;
@@ -127,7 +128,6 @@ public:
     bool cancels = false;
     std::shared_ptr<TessaryDBL::Connection> heldConnection;
 
-    QWidget* widget() const override { return widget_; }
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override { return heldConnection; }
@@ -138,13 +138,10 @@ public:
     void execute() override { calls << "execute"; }
     void queryUnload(int& cancel, int unloadMode) override;
     void cleanUpTables() override { calls << "cleanUpTables"; }
-    void setAutoSuppose(Moravel::SessionSuggestions* suggestions) override;
+    void setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions) override;
     void setKeyWordList(const QString& words) override { calls << "keyWordList(" + words + ")"; }
     void clearUnsavedMark() override { calls << "clearUnsavedMark"; }
     void setHostCaption(const QString& caption) override { calls << "hostCaption(" + caption + ")"; }
-
-private:
-    QPointer<QWidget> widget_;
 };
 
 }  // namespace ShellTest

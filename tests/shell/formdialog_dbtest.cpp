@@ -1,7 +1,6 @@
 #include "shell/catalogviewpane.h"
 #include "shell/documents/documentwindow.h"
 #include "shell/documents/frmsaveso.h"
-#include "shell/documents/qbecontrol.h"
 #include "shell/session.h"
 
 #include "connectedshell.h"
@@ -60,8 +59,8 @@ protected:
         ASSERT_TRUE(catalog->view().loadCatalog(info->conMan()->uid(), {}, TessaryCV::itemStoredObjects));
         ASSERT_TRUE(QDir().mkpath(catalog->view().localRoot() + local + "/Forms"));
 
-        auto owned = std::make_unique<QBEControl>();
-        qbe = owned->qbe();
+        auto owned = std::make_unique<TessaryQCon::QBE>();
+        qbe = owned.get();
         std::shared_ptr<TessaryDBL::Connection> own;
         ASSERT_TRUE(info->conMan()->getConnection(TessaryDBL::Committed, TessaryDBL::Internal,
                                                   TessaryDBL::AutoCommitOn, own));

@@ -1,5 +1,4 @@
-#include "shell/documents/qbecontrol.h"
-
+#include "controls/common/documentcontrol.h"
 #include "controls/query/formdialog/qbe.h"
 #include "dblayer/connection.h"
 #include "management/session/globalinfo.h"
@@ -12,54 +11,53 @@
 
 #include <memory>
 
-using Moravel::HostedControl;
-using Moravel::QBEControl;
+using TessaryCCon::DocumentControl;
 
-TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
+// The Form Dialog as its window sees it: every member of the document
+// control reaches the dialog, and its events arrive as the window's.
+TEST(FormDialogAsDocumentControl, TakesEveryMemberAndRaisesTheEvents)
 {
     TessaryUtil::ScopedScriptedPrompt prompt;
-    QBEControl adapter;
-    std::unique_ptr<QWidget> owner(adapter.widget());
-    TessaryQCon::QBE* qbe = adapter.qbe();
-    ASSERT_EQ(adapter.widget(), qbe);
-    EXPECT_EQ(qbe->objectName(), "ctlQueryByExample");
+    auto owner = std::make_unique<TessaryQCon::QBE>();
+    TessaryQCon::QBE* qbe = owner.get();
+    DocumentControl& control = *owner;
 
-    adapter.setGlobalInfo(std::make_shared<TessaryMan::GlobalInfo>());
+    control.setGlobalInfo(std::make_shared<TessaryMan::GlobalInfo>());
     EXPECT_EQ(qbe->maskRows().size(), 1 + TessaryQCon::QBE::startRows);
     auto connection = std::make_shared<TessaryDBL::Connection>();
-    adapter.setConnection(connection);
-    EXPECT_EQ(adapter.connection(), connection);
+    control.setConnection(connection);
+    EXPECT_EQ(control.connection(), connection);
     EXPECT_EQ(qbe->connection(), connection);
-    adapter.setAppVersion(72100);
+    control.setAppVersion(72100);
     EXPECT_EQ(qbe->state().appVersion, 72100);
     QWidget main;
-    adapter.setCallingWindow(&main);
+    control.setCallingWindow(&main);
     EXPECT_EQ(qbe->state().callingWindow, &main);
-    adapter.setHostCaption("Form Dialog 2");
-    adapter.setStoredFileContent(nullptr);
+    control.setHostCaption("Form Dialog 2");
+    control.setStoredFileContent(nullptr);
     EXPECT_EQ(qbe->state().captionText, "Form Dialog 2");
     // A stored dialog naming no table it can read says so.
     auto content = std::make_shared<TessaryMan::StoredFileContent>();
     content->setFileName("Kept");
-    adapter.setStoredFileContent(content);
+    control.setStoredFileContent(content);
     // The content is described anew, under the name it had.
-    const auto described = adapter.storedFileContent();
+    const auto described = control.storedFileContent();
     EXPECT_EQ(described, qbe->state().storedFileContent);
     EXPECT_EQ(described->fileName(), "Kept");
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(prompt.records()[0].text, "- 23104 Cannot load table definition");
-    adapter.execute();  // no table: nothing to run
+    control.execute();  // no table: nothing to run
     int cancel = 0;
-    adapter.queryUnload(cancel, 0);
+    control.queryUnload(cancel, 0);
     EXPECT_EQ(cancel, 0);
     qbe->setIsDirty(true);
-    adapter.clearUnsavedMark();
+    control.clearUnsavedMark();
     EXPECT_FALSE(qbe->isDirty());
 
-    QSignalSpy activate(&adapter, &HostedControl::Activate);
-    QSignalSpy moves(&adapter, &HostedControl::MouseMove);
-    QSignalSpy exports(&adapter, &HostedControl::ShowSQLInDirectSQL);
-    QSignalSpy captions(&adapter, &HostedControl::CaptionChanged);
+    QSignalSpy activate(&control, &DocumentControl::Activate);
+    QSignalSpy moves(&control, &DocumentControl::MouseMove);
+    QSignalSpy exports(&control, &DocumentControl::ShowSQLInDirectSQL);
+    QSignalSpy captions(&control, &DocumentControl::CaptionChanged);
     emit qbe->Activate();
     emit qbe->CaptionChanged("Form Dialog 2 (read only)");
     ASSERT_EQ(captions.count(), 1);
@@ -72,7 +70,7 @@ TEST(QBEControlAdapter, ForwardsEveryMemberAndRelaysTheEvents)
     EXPECT_EQ(exports.count(), 1);
     // SaveMe arrives at once, so the host's answer is there when it returns.
     auto replaced = std::make_shared<TessaryMan::StoredFileContent>();
-    QObject::connect(&adapter, &HostedControl::SaveMe,
+    QObject::connect(&control, &DocumentControl::SaveMe,
                      [&](std::shared_ptr<TessaryMan::StoredFileContent>& saved, bool) { saved = replaced; });
     std::shared_ptr<TessaryMan::StoredFileContent> asked = content;
     emit qbe->SaveMe(asked, false);

@@ -192,7 +192,7 @@ TEST_F(ResultWindows, TheWindowSpringsBackInNormalStateAndAMaximizedOneTooLowHid
     DocumentWindow* window = newest();
     EXPECT_EQ(window->frame()->height(), toPixelsY(4096));
     ShowResultControl& control = content(*window);
-    EXPECT_EQ(control.widget()->size(), window->size());
+    EXPECT_EQ(control.size(), window->size());
     EXPECT_EQ(control.list().geometry().bottom(), window->height() - 1);
 
     window->frame()->resize(toPixelsX(3000), toPixelsY(2000));
@@ -206,8 +206,8 @@ TEST_F(ResultWindows, TheWindowSpringsBackInNormalStateAndAMaximizedOneTooLowHid
 
     // An inner area above 240 twips but not above the list's height.
     ASSERT_TRUE(control.list().isVisible());
-    control.widget()->resize(toPixelsX(6000), control.list().height());
-    ASSERT_GT(fromPixelsY(control.widget()->height()), 240);
+    control.resize(toPixelsX(6000), control.list().height());
+    ASSERT_GT(fromPixelsY(control.height()), 240);
     EXPECT_FALSE(control.list().isVisible());
 }
 

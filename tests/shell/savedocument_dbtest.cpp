@@ -218,7 +218,7 @@ TEST_F(SaveDocument, AProcedureWindowSavesItsDescriptionUnderTheProcedureName)
         EXPECT_EQ(dialog.fileName(), "described");
         dialog.cmdSave_Click();
     });
-    procedure.ctlDescription().directSQL()->menu()->findChild<QAction*>("mnuSave")->trigger();
+    procedure.ctlDescription().menu()->findChild<QAction*>("mnuSave")->trigger();
     EXPECT_TRUE(stored(local + "/Archive/described"));
     EXPECT_EQ(window->windowTitle(), "Local Folder/Archive/described");
     EXPECT_EQ(main.panelText("xState"), "SQL Dialog saved.");

@@ -1,10 +1,7 @@
 // The openers of Visual Query, Form Dialog and Table Definition windows in a
 // session on the test database, with the real controls.
-#include "shell/documents/qbecontrol.h"
 #include "shell/documents/queryopeners.h"
-#include "shell/documents/tabledefinitioncontrol.h"
 #include "shell/documents/tableopeners.h"
-#include "shell/documents/visualquerycontrol.h"
 #include "shell/windowcounters.h"
 
 #include "controls/catalogview/nodekeys.h"
@@ -91,15 +88,15 @@ protected:
 
     static TessaryQCon::VisualQuery* visualQuery(const DocumentWindow& window)
     {
-        return static_cast<VisualQueryControl&>(window.control()).visualQuery();
+        return &static_cast<TessaryQCon::VisualQuery&>(window.control());
     }
     static TessaryQCon::QBE* qbe(const DocumentWindow& window)
     {
-        return static_cast<QBEControl&>(window.control()).qbe();
+        return &static_cast<TessaryQCon::QBE&>(window.control());
     }
     static TessaryCDCon::TableDefinition* tableDefinition(const DocumentWindow& window)
     {
-        return static_cast<TableDefinitionControl&>(window.control()).tableDefinition();
+        return &static_cast<TessaryCDCon::TableDefinition&>(window.control());
     }
 
     QStringList barTitles() const

@@ -52,7 +52,7 @@ QString DefinitionControl::Composition::text() const
 }
 
 DefinitionControl::DefinitionControl(const char* errorSource, Messages messages, QWidget* parent)
-    : QWidget(parent), source_(errorSource), messages_(std::move(messages)),
+    : DocumentControl(parent), source_(errorSource), messages_(std::move(messages)),
       breakStatement_(std::make_unique<TessaryMan::BreakStatement>()),
       tableChooserFactory_([] { return std::make_unique<TessaryQCon::CatalogTableChooser>(true); })
 {
@@ -80,7 +80,25 @@ void DefinitionControl::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> gl
 
 void DefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
 {
-    connection_ = std::move(connection);
+    guarded(source_, "p_SET Connection", [&] {
+        connection_ = std::move(connection);
+        ownerColumn_ = connection_ ? Common::schemaOrOwner(*connection_) : QString();
+    });
+}
+
+DefinitionControl::TabStep DefinitionControl::tabStepIn(std::initializer_list<TabRow> rows, QWidget* from,
+                                                       bool forward)
+{
+    for (const TabRow& row : rows) {
+        if (row.from == from)
+            return forward ? row.next : row.back;
+    }
+    return {};
+}
+
+QWidget* DefinitionControl::firstBox() const
+{
+    return nameBox_;
 }
 
 bool DefinitionControl::busy() const

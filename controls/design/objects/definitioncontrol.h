@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/common/documentcontrol.h"
 #include "controls/design/common.h"
 #include "util/stdfont.h"
 
@@ -7,10 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,7 +53,7 @@ namespace TessaryCDCon {
 // While a statement of the control polls on its connection, commands that
 // would run SQL or replace the definition (Execute, Export, drops, Get and
 // Paste Table) do nothing.
-class DefinitionControl : public QWidget {
+class DefinitionControl : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
@@ -75,15 +76,18 @@ public:
 
     // --- what the host sets and calls ---
     std::int32_t appVersion() const { return appVersion_; }
-    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
     QWidget* callingWindow() const { return callingWindow_; }
-    void setCallingWindow(QWidget* window) { callingWindow_ = window; }
+    void setCallingWindow(QWidget* window) override { callingWindow_ = window; }
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
     // Stores the session, gives the control the user's font and sets upper
     // case from the profile (off when identifiers keep their case).
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
-    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
-    virtual void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
+    // Also takes the connection's owner column word.
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    // "schema" or "owner": the owner column of the catalog queries.
+    QString ownerColumn() const { return ownerColumn_; }
     QWidget* parentControl() const { return parentWidget(); }
     // The dialog Get Table shows; without one Get Table does nothing.
     void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
@@ -93,16 +97,18 @@ public:
     // Composes the statements and runs them, each as written, then COMMIT;
     // at the first failure (COMMIT included) the database error is shown,
     // ROLLBACK runs and the control keeps its input.
-    void execute();
+    void execute() override;
     // Hands the composed text to a new SQL Dialog (ShowSQLInDirectSQL).
     void exportToSqlDialog();
     // Whether a statement of the control polls on its connection now.
     bool busy() const;
+    bool isBusy() const override { return busy(); }
 
     bool upperCase() const { return upperCase_; }
     bool showMode() const { return showMode_; }
     QMenu* menu() const { return menu_; }
     QLineEdit* nameBox() const { return nameBox_; }
+    QWidget* firstBox() const override;
     QCheckBox* upperCaseBox() const { return upperCaseBox_; }
     QPlainTextEdit* commentBox() const { return commentBox_; }
     // The menu's items by object name (mnuTablePaste, mnuCreateSynonym ...).
@@ -110,10 +116,6 @@ public:
 
     // The whole composed text: what Export hands on.
     QString composedText();
-
-signals:
-    void CloseMe();
-    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
 
 protected:
     // The texts a control shows, by their string-table numbers.
@@ -131,6 +133,14 @@ protected:
         QWidget* target = nullptr;
         bool select = false;
     };
+    // A row of a Tab cycle table: the steps forward and back from a widget.
+    struct TabRow {
+        QWidget* from;
+        TabStep next;
+        TabStep back;
+    };
+    // The step from `from` in a Tab cycle table; no target when it is not there.
+    static TabStep tabStepIn(std::initializer_list<TabRow> rows, QWidget* from, bool forward);
 
     DefinitionControl(const char* errorSource, Messages messages, QWidget* parent);
 
@@ -247,6 +257,7 @@ private:
     QPointer<QWidget> callingWindow_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
+    QString ownerColumn_;
     std::unique_ptr<TessaryMan::BreakStatement> breakStatement_;
     TableChooserFactory tableChooserFactory_;
     bool upperCase_ = true;

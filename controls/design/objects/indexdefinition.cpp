@@ -225,14 +225,6 @@ void IndexDefinition::buildGrid()
     initColumnSize();
 }
 
-void IndexDefinition::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
-{
-    guarded(source, "p_SET Connection", [&] {
-        DefinitionControl::setConnection(std::move(connection));
-        ownerColumn_ = this->connection() ? Common::schemaOrOwner(*this->connection()) : QString();
-    });
-}
-
 bool IndexDefinition::setFont(const TessaryUtil::StdFontPtr& newFont)
 {
     guarded(source, "setFont", [&] {
@@ -741,7 +733,7 @@ void IndexDefinition::loadColumnDefinitionEx(const QString& sOwner, const QStrin
         const QString query = QStringLiteral("SELECT A.columnname, A.datatype, A.len, A.dec, A.comment ")
                               + QStringLiteral("FROM   domain.columns A ") + QStringLiteral("WHERE  tablename = '")
                               + Functions::convertStringForCharCol(sTable, true) + QStringLiteral("' ")
-                              + QStringLiteral("AND ") + ownerColumn_ + QStringLiteral(" = '")
+                              + QStringLiteral("AND ") + ownerColumn() + QStringLiteral(" = '")
                               + Functions::convertStringForCharCol(sOwner, true) + QStringLiteral("' ")
                               + QStringLiteral("AND datatype <> 'LONG'");
         std::vector<ColumnRow> rows;
@@ -793,10 +785,10 @@ void IndexDefinition::loadIndexDefinition2(const QString& sName, const QString& 
         const QString query =
             QStringLiteral("SELECT A.columnname, A.datatype, A.len, A.dec, A.comment,B.sort ")
             + QStringLiteral("FROM   domain.columns A, domain.indexcolumns B ") + QStringLiteral("WHERE  A.tablename = '")
-            + table + QStringLiteral("' ") + QStringLiteral("AND    A.") + ownerColumn_ + QStringLiteral(" = '") + owner
+            + table + QStringLiteral("' ") + QStringLiteral("AND    A.") + ownerColumn() + QStringLiteral(" = '") + owner
             + QStringLiteral("' ") + QStringLiteral("AND    A.datatype <> 'LONG' ") + QStringLiteral("AND    B.indexname = '")
-            + index + QStringLiteral("' ") + QStringLiteral("AND    A.") + ownerColumn_ + QStringLiteral(" = B.")
-            + ownerColumn_ + QStringLiteral(" ") + QStringLiteral("AND    A.tablename = B.tablename ")
+            + index + QStringLiteral("' ") + QStringLiteral("AND    A.") + ownerColumn() + QStringLiteral(" = B.")
+            + ownerColumn() + QStringLiteral(" ") + QStringLiteral("AND    A.tablename = B.tablename ")
             + QStringLiteral("AND    A.columnname = B.columnname ") + QStringLiteral("ORDER BY B.COLUMNNO ASC");
         std::vector<ColumnRow> rows;
         const bool read = readColumns(query, 6, rows);
@@ -818,7 +810,7 @@ bool IndexDefinition::readIndexKind(const QString& sName, const QString& sOwner,
 {
     const auto connection = this->connection();
     const QString query = QStringLiteral("SELECT type, comment FROM indexes WHERE ") + QStringLiteral("indexname = '")
-                          + Functions::convertStringForCharCol(sName, true) + QStringLiteral("' AND ") + ownerColumn_
+                          + Functions::convertStringForCharCol(sName, true) + QStringLiteral("' AND ") + ownerColumn()
                           + QStringLiteral(" = '") + Functions::convertStringForCharCol(sOwner, true)
                           + QStringLiteral("'") + QStringLiteral(" AND TABLENAME ='")
                           + Functions::convertStringForCharCol(sTable, true) + QStringLiteral("'");
@@ -855,23 +847,12 @@ void IndexDefinition::lockShownIndex()
 
 DefinitionControl::TabStep IndexDefinition::tabStep(QWidget* from, bool forward) const
 {
-    struct Row {
-        QWidget* from;
-        QWidget* next;
-        QWidget* back;
-    };
-    const Row rows[] = {
-        {txtIndexname_, nullptr, txtComment_},
-        {grdColumns_->view(), chkUnique_, txtIndexname_},
-        {chkUnique_, chkUpperCase_, nullptr},
-        {chkUpperCase_, txtComment_, chkUnique_},
-        {txtComment_, txtIndexname_, chkUpperCase_},
-    };
-    for (const Row& row : rows) {
-        if (row.from == from)
-            return {forward ? row.next : row.back, false};
-    }
-    return {};
+    return tabStepIn({{txtIndexname_, {nullptr}, {txtComment_}},
+                      {grdColumns_->view(), {chkUnique_}, {txtIndexname_}},
+                      {chkUnique_, {chkUpperCase_}, {nullptr}},
+                      {chkUpperCase_, {txtComment_}, {chkUnique_}},
+                      {txtComment_, {txtIndexname_}, {chkUpperCase_}}},
+                     from, forward);
 }
 
 bool IndexDefinition::eventFilter(QObject* watched, QEvent* event)

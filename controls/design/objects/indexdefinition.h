@@ -35,7 +35,6 @@ class IndexDefinition : public DefinitionControl {
 public:
     explicit IndexDefinition(QWidget* parent = nullptr);
 
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     bool setFont(const TessaryUtil::StdFontPtr& newFont) override;
 
     // Takes the table of a catalog drag text; an empty text takes it from the
@@ -52,7 +51,6 @@ public:
 
     QString tableName() const { return tableName_; }
     QString tableOwner() const { return tableOwner_; }
-    QString ownerColumn() const { return ownerColumn_; }
     bool columnsLoaded() const { return columnsLoaded_; }
     bool showLayout() const { return showLayout_; }
     int visibleRows() const { return visibleRows_; }
@@ -128,7 +126,6 @@ private:
 
     QString tableName_;
     QString tableOwner_;
-    QString ownerColumn_;
     bool columnsLoaded_ = false;
     bool showLayout_ = false;
     bool enterFromKey_ = false;

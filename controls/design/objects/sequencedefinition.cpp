@@ -147,14 +147,6 @@ void SequenceDefinition::buildForm()
     chkUpperCase_->setChecked(false);
 }
 
-void SequenceDefinition::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
-{
-    guarded(source, "p_SET Connection", [&] {
-        DefinitionControl::setConnection(std::move(connection));
-        ownerColumn_ = this->connection() ? Common::schemaOrOwner(*this->connection()) : QString();
-    });
-}
-
 bool SequenceDefinition::setFont(const TessaryUtil::StdFontPtr& newFont)
 {
     guarded(source, "setFont", [&] {
@@ -256,7 +248,7 @@ void SequenceDefinition::loadSequenceDefinition(const QString& sName, const QStr
         const QString query =
             QStringLiteral("SELECT min_value,max_value,increment_by,cycle_flag,cache_size,comment,last_number "
                            "FROM sequences WHERE sequence_name = '")
-            + TessaryUtil::Functions::convertStringForCharCol(sName, true) + QStringLiteral("' AND ") + ownerColumn_
+            + TessaryUtil::Functions::convertStringForCharCol(sName, true) + QStringLiteral("' AND ") + ownerColumn()
             + QStringLiteral(" = '") + TessaryUtil::Functions::convertStringForCharCol(sOwner, true)
             + QStringLiteral("'");
         TessaryDBL::Result result;
@@ -308,28 +300,17 @@ DefinitionControl::TabStep SequenceDefinition::tabStep(QWidget* from, bool forwa
     if (textBox && locked())
         return {};
     const bool cached = chkCache_->isChecked();
-    struct Row {
-        QWidget* from;
-        TabStep next;
-        TabStep back;
-    };
-    const Row rows[] = {
-        {txtSequencename_, {chkUpperCase_, false}, {txtComment_, true}},
-        {chkUpperCase_, {txtStartValue_, true}, {txtSequencename_, true}},
-        {txtStartValue_, {txtIncrement_, true}, {chkUpperCase_, false}},
-        {txtIncrement_, {txtMinimum_, true}, {txtStartValue_, true}},
-        {txtMinimum_, {txtMaximum_, true}, {txtIncrement_, true}},
-        {txtMaximum_, {chkCache_, false}, {txtMinimum_, true}},
-        {chkCache_, cached ? TabStep{txtCache_, true} : TabStep{chkCyclic_, false}, {txtMaximum_, true}},
-        {txtCache_, {chkCyclic_, false}, {chkCache_, false}},
-        {chkCyclic_, {txtComment_, true}, cached ? TabStep{txtCache_, false} : TabStep{chkCache_, false}},
-        {txtComment_, {txtSequencename_, true}, {chkCyclic_, false}},
-    };
-    for (const Row& row : rows) {
-        if (row.from == from)
-            return forward ? row.next : row.back;
-    }
-    return {};
+    return tabStepIn({{txtSequencename_, {chkUpperCase_, false}, {txtComment_, true}},
+                      {chkUpperCase_, {txtStartValue_, true}, {txtSequencename_, true}},
+                      {txtStartValue_, {txtIncrement_, true}, {chkUpperCase_, false}},
+                      {txtIncrement_, {txtMinimum_, true}, {txtStartValue_, true}},
+                      {txtMinimum_, {txtMaximum_, true}, {txtIncrement_, true}},
+                      {txtMaximum_, {chkCache_, false}, {txtMinimum_, true}},
+                      {chkCache_, cached ? TabStep{txtCache_, true} : TabStep{chkCyclic_, false}, {txtMaximum_, true}},
+                      {txtCache_, {chkCyclic_, false}, {chkCache_, false}},
+                      {chkCyclic_, {txtComment_, true}, cached ? TabStep{txtCache_, false} : TabStep{chkCache_, false}},
+                      {txtComment_, {txtSequencename_, true}, {chkCyclic_, false}}},
+                     from, forward);
 }
 
 bool SequenceDefinition::eventFilter(QObject* watched, QEvent* event)

@@ -22,13 +22,10 @@ class SequenceDefinition : public DefinitionControl {
 public:
     explicit SequenceDefinition(QWidget* parent = nullptr);
 
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     bool setFont(const TessaryUtil::StdFontPtr& newFont) override;
     // Fills the schema box (an empty owner: the connection's user); with a
     // name and an owner shows that sequence read-only.
     void loadSequenceDefinition(const QString& sName, const QString& sOwner);
-    // "schema" or "owner": the owner column of the catalog query.
-    QString ownerColumn() const { return ownerColumn_; }
 
     QComboBox* schemaBox() const { return cmbSchema_; }
     QLineEdit* startBox() const { return txtStartValue_; }
@@ -52,7 +49,6 @@ private:
     bool locked() const;
     void lock();
 
-    QString ownerColumn_;
     double lastHeight_ = 0;
 
     QLabel* lblSequencename_ = nullptr;

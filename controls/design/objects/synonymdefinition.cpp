@@ -210,22 +210,11 @@ DefinitionControl::TabStep SynonymDefinition::tabStep(QWidget* from, bool forwar
 {
     if ((from == txtSynonymname_ || from == txtComment_) && showMode())
         return {};
-    struct Row {
-        QWidget* from;
-        QWidget* next;
-        QWidget* back;
-    };
-    const Row rows[] = {
-        {txtSynonymname_, chkPublic_, txtComment_},
-        {chkPublic_, chkUpperCase_, txtSynonymname_},
-        {chkUpperCase_, txtComment_, chkPublic_},
-        {txtComment_, txtSynonymname_, chkUpperCase_},
-    };
-    for (const Row& row : rows) {
-        if (row.from == from)
-            return {forward ? row.next : row.back, false};
-    }
-    return {};
+    return tabStepIn({{txtSynonymname_, {chkPublic_}, {txtComment_}},
+                      {chkPublic_, {chkUpperCase_}, {txtSynonymname_}},
+                      {chkUpperCase_, {txtComment_}, {chkPublic_}},
+                      {txtComment_, {txtSynonymname_}, {chkUpperCase_}}},
+                     from, forward);
 }
 
 void SynonymDefinition::resizeControls(double width, double height)

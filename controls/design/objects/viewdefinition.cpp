@@ -249,14 +249,6 @@ void ViewDefinition::buildMenuItems()
 
 // --- properties ---
 
-void ViewDefinition::setConnection(std::shared_ptr<TessaryDBL::Connection> connection)
-{
-    guarded(source, "p_SET Connection", [&] {
-        DefinitionControl::setConnection(std::move(connection));
-        ownerColumn_ = this->connection() ? Common::schemaOrOwner(*this->connection()) : QString();
-    });
-}
-
 bool ViewDefinition::setFont(const TessaryUtil::StdFontPtr& newFont)
 {
     guarded(source, "setFont", [&] {
@@ -280,7 +272,7 @@ void ViewDefinition::setStatement(const QString& statement)
     });
 }
 
-void ViewDefinition::setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC)
+void ViewDefinition::setStoredFileContent(Content oSFC)
 {
     guarded(source, "p_SET_StoredFileContent", [&] {
         if (!oSFC) {
@@ -612,7 +604,7 @@ void ViewDefinition::loadViewDefinition(const QString& sName, const QString& sOw
         setUpperCase(false);
         txtViewname_->setText(sName);
         const QString where = QStringLiteral("WHERE viewname = '") + Functions::convertStringForCharCol(sName, true)
-                              + QStringLiteral("' AND ") + ownerColumn_ + QStringLiteral(" = '")
+                              + QStringLiteral("' AND ") + ownerColumn() + QStringLiteral(" = '")
                               + Functions::convertStringForCharCol(sOwner, true) + u'\'';
         TessaryDBL::Result result;
         result.setConnection(connection);
@@ -861,23 +853,12 @@ DefinitionControl::TabStep ViewDefinition::tabStep(QWidget* from, bool forward) 
 {
     if ((from == txtViewname_ || from == txtComment_) && aliasLocked_)
         return {};
-    struct Row {
-        QWidget* from;
-        QWidget* next;
-        QWidget* back;
-    };
-    const Row rows[] = {
-        {txtViewname_, grdColumns_, txtComment_},
-        {chkReplace_, chkCheck_, grdColumns_},
-        {chkCheck_, chkUpperCase_, chkReplace_},
-        {chkUpperCase_, txtComment_, chkCheck_},
-        {txtComment_, txtViewname_, chkUpperCase_},
-    };
-    for (const Row& row : rows) {
-        if (row.from == from)
-            return {forward ? row.next : row.back, false};
-    }
-    return {};
+    return tabStepIn({{txtViewname_, {grdColumns_}, {txtComment_}},
+                      {chkReplace_, {chkCheck_}, {grdColumns_}},
+                      {chkCheck_, {chkUpperCase_}, {chkReplace_}},
+                      {chkUpperCase_, {txtComment_}, {chkCheck_}},
+                      {txtComment_, {txtViewname_}, {chkUpperCase_}}},
+                     from, forward);
 }
 
 bool ViewDefinition::eventFilter(QObject* watched, QEvent* event)

@@ -36,7 +36,6 @@ public:
     explicit ViewDefinition(QWidget* parent = nullptr);
     ~ViewDefinition() override;
 
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     bool setFont(const TessaryUtil::StdFontPtr& newFont) override;
     // The base query. A query set here before a load is described in place of
     // the load's text (labelled "Untitled").
@@ -44,8 +43,8 @@ public:
     void setStatement(const QString& statement);
     // The view draft content the host keeps; set with none, a new draft
     // (fileTypeDraftView) is made and handed back through the argument.
-    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
-    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    void setStoredFileContent(Content oSFC) override;
+    Content storedFileContent() override;
     void setStoredQueryChooser(StoredQueryChooser chooser) { storedQueryChooser_ = std::move(chooser); }
 
     // The drop action: the first stored query or table among the drag
@@ -56,7 +55,6 @@ public:
     void loadQueryDefByStoredObject(const std::shared_ptr<TessaryMan::StoredFileContent>& oSFC);
     void loadTableDefinition(const QString& sOwner, const QString& sTable);
 
-    QString ownerColumn() const { return ownerColumn_; }
     bool queryPresent() const { return queryPresent_; }
     bool aliasLocked() const { return aliasLocked_; }
     int visibleRows() const { return visibleRows_; }
@@ -114,7 +112,6 @@ private:
     QString cased(const QString& name) const;
     void lockShown(const QString& owner);
 
-    QString ownerColumn_;
     QString statement_;
     // The statement was set through the property and not yet described.
     bool statementGiven_ = false;

@@ -79,7 +79,7 @@ TableDefinition::Parts TableDefinition::standardParts()
 TableDefinition::TableDefinition(QWidget* parent) : TableDefinition(standardParts(), parent) {}
 
 TableDefinition::TableDefinition(Parts parts, QWidget* parent)
-    : QWidget(parent),
+    : DocumentControl(parent),
       tableChooserFactory_([] { return std::make_unique<TessaryQCon::CatalogTableChooser>(true); }),
       importDialogFactory_([this] { return std::make_unique<FrmImportTableDefinition>(this); })
 {
@@ -108,6 +108,11 @@ TableDefinition::~TableDefinition()
         if (connection_)
             connection_->disconnect();
     });
+}
+
+QWidget* TableDefinition::firstBox() const
+{
+    return txtTablename_;
 }
 
 // --- building ---

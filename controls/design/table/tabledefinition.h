@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/common/documentcontrol.h"
 #include "controls/design/common.h"
 #include "controls/design/table/importdialog.h"
 #include "controls/design/table/tableeditors.h"
@@ -9,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +47,7 @@ namespace TessaryCDCon {
 //
 // When the generator refuses a new definition the control says so and stays
 // without one: no call then reaches the generator or the editors.
-class TableDefinition : public QWidget {
+class TableDefinition : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
@@ -99,16 +99,16 @@ public:
 
     // --- what the host sets and calls ---
     std::int32_t appVersion() const { return appVersion_; }
-    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
     QWidget* callingWindow() const { return callingWindow_; }
-    void setCallingWindow(QWidget* window) { callingWindow_ = window; }
+    void setCallingWindow(QWidget* window) override { callingWindow_ = window; }
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
-    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     QWidget* parentControl() const { return parentWidget(); }
     // The draft object of this definition; made on first use when missing.
-    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    Content storedFileContent() override;
     // The generator's definition mode: 0 none, 1 from a table, 2 from a
     // query, 3 alter.
     std::int32_t mode() const;
@@ -168,7 +168,7 @@ public:
 
     // --- running the definition (tableexecution.cpp) ---
     // "&Create Table" (F8) and the host's Execute: executeDefinition(true).
-    void execute();
+    void execute() override;
     // Creates or alters the table in one transaction on the control's
     // connection; the outcome is left in executeFailed.
     void executeDefinition(bool closeOnSuccess);
@@ -193,7 +193,7 @@ public:
     // generator. Null is ignored. A description the generator refuses
     // (unreadable, or from a newer version) is said so and changes nothing,
     // so no later Save writes an empty draft over the stored one.
-    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    void setStoredFileContent(Content content) override;
     // "&Save" and "Save &As ...": the draft goes to the host through SaveMe,
     // which must be connected directly. Saved only when the host stored it;
     // NotSave while read only, without a host or while a run polls.
@@ -201,15 +201,20 @@ public:
     // The host's close (and disconnect): with confirmation on, a changed
     // definition asks what to do with it; an answer that keeps it sets
     // `cancel` to 1 and cancels the disconnect.
-    void queryUnload(int& cancel, int unloadMode);
+    void queryUnload(int& cancel, int unloadMode) override;
     // The host stored the draft: the definition counts as unchanged.
     void resetDirty();
+    void clearUnsavedMark() override { resetDirty(); }
+    // A statement of the editor polls on its connection.
+    bool isBusy() const override { return busy(); }
 
     QMenu* menu() const { return mnuTable_; }
+    QMenu* windowMenu() const override { return menu(); }
     QAction* menuItem(MenuItem item) const;
     QFrame* frame() const { return fraFrame_; }
     QLabel* nameLabel() const { return lblTablename_; }
     QLineEdit* tablenameBox() const { return txtTablename_; }
+    QWidget* firstBox() const override;
     QComboBox* schemaBox() const { return cmbSchema_; }
     QLabel* templateCaption() const { return lblTemplateLabel_; }
     QLabel* templateLabel() const { return lblTemplate_; }
@@ -218,12 +223,6 @@ public:
     ConstraintDefinition* constraintEditor() const { return ctlConstraintDefinition_; }
     RefIntegrityDefinition* refIntegrityEditor() const { return ctlRefIntegrityDefinition_; }
     MiscDefinition* miscEditor() const { return ctlMiscDefinition_; }
-
-signals:
-    void CloseMe();
-    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
-    // The host may replace the content; a direct connection only.
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC, bool bSaveAs);
 
 protected:
     // What every drop target and each editor's Dropped reach: the drag

@@ -45,7 +45,7 @@ namespace TessaryQCon {
 using namespace QBEParts;
 
 QBE::QBE(QWidget* parent)
-    : QWidget(parent), tableChooserFactory_([] { return std::make_unique<CatalogTableChooser>(); })
+    : DocumentControl(parent), tableChooserFactory_([] { return std::make_unique<CatalogTableChooser>(); })
 {
     guarded(source, "UserControl_Initialize", [&] {
         buildParts();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/common/documentcontrol.h"
 #include "controls/query/formdialog/qbecolumn.h"
 #include "controls/query/twipsplaces.h"
 #include "util/stdfont.h"
@@ -9,7 +10,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -79,7 +79,7 @@ class TableChooser;
 //
 // SaveMe must be connected directly: the host may replace the content.
 // Unexpected errors are reported under "QueryByExample".
-class QBE : public QWidget {
+class QBE : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
@@ -135,29 +135,32 @@ public:
     ~QBE() override;
 
     // --- the host's interface ---
-    void setAppVersion(std::int32_t version) { state_.appVersion = version; }
-    void setCallingWindow(QWidget* window) { state_.callingWindow = window; }
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
-    std::shared_ptr<TessaryDBL::Connection> connection() const { return state_.connection; }
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    void setAppVersion(std::int32_t version) override { state_.appVersion = version; }
+    void setCallingWindow(QWidget* window) override { state_.callingWindow = window; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override { return state_.connection; }
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     // An unset object only takes the host window's caption as captionText;
     // a content rebuilds the form from it, and one without a file name goes
     // by the host window's caption as well.
-    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
+    void setStoredFileContent(Content content) override;
     // Describes the Form Dialog anew into a content that replaces the one
     // held (the file name kept); null when the description fails.
-    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    Content storedFileContent() override;
     bool isDirty() const { return state_.isDirty; }
     void setIsDirty(bool dirty) { state_.isDirty = dirty; }
+    void clearUnsavedMark() override { setIsDirty(false); }
     // Obsolete: says so and opens nothing.
     bool newQueryByExample(const QString& tableOwner, const QString& tableName, int tableType, bool tableUpdateable);
     // Runs the current action; with no table open (currentAction 0) nothing.
-    void execute();
+    void execute() override;
     // Inserts the new row in the mask, or updates the row shown.
     void executeCurrentAction();
     // Refuses the close while rows are being read, then offers to write a
     // changed row and to save a changed Form Dialog; Cancel 1 keeps the window.
-    void queryUnload(int& Cancel, int UnloadMode);
+    void queryUnload(int& Cancel, int UnloadMode) override;
+    // Rows are read between events, or a database call waits.
+    bool isBusy() const override { return busy(); }
     // Opens a table of the catalog (a payload of format DBOTable).
     void setDBOTable(const std::shared_ptr<TessaryMan::TableObject>& aTableObject);
     // An empty mask for a new row when rows may be changed, else row 1.
@@ -169,8 +172,9 @@ public:
     bool insertCurrentRow();
     // Marks every field but the LONG ones changed, so an insert copies them.
     void forceCurrentRowDirty();
-    // The caption of the host window as the host itself set it.
-    void setHostCaption(const QString& caption) { hostCaption_ = caption; }
+    // The caption of the host window as the host itself set it; the control
+    // answers with CaptionChanged: captionText, marked while read only.
+    void setHostCaption(const QString& caption) override { hostCaption_ = caption; }
     // Makes the table chooser of Get Table; without one Get Table does nothing.
     void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
     // Writes a driver message into the execution state, cut after the
@@ -200,6 +204,7 @@ public:
     QRectF placeOf(const QWidget* part) const;
     // The menu "&Form Dialog".
     QMenu* menu() const { return mnuQueryByExample_; }
+    QMenu* windowMenu() const override { return menu(); }
     // The control's size in twips.
     double scaleWidth() const;
     double scaleHeight() const;
@@ -207,14 +212,7 @@ public:
     double textWidth(const QString& text) const;
 
 signals:
-    // The host window's caption: captionText, marked while read only.
-    void CaptionChanged(const QString& caption);
-    void Activate();
-    void MouseMove(int button, int shift, float x, float y);
-    void MouseDown(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
-    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> content);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -42,7 +42,7 @@ void DirectSQLParts::leaveIBeam(TessaryMan::GlobalInfo* globalInfo)
         globalInfo->hourglass()->setState(TessaryUtil::kxHourglassOff);
 }
 
-DirectSQL::DirectSQL(QWidget* parent) : QWidget(parent)
+DirectSQL::DirectSQL(QWidget* parent) : DocumentControl(parent)
 {
     guarded(source, "UserControl_Initialize", [&] {
         ignoreComboClicks_ = true;

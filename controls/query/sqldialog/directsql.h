@@ -1,11 +1,11 @@
 #pragma once
 
+#include "controls/common/documentcontrol.h"
 #include "management/session/enums.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <array>
 #include <cstdint>
@@ -63,7 +63,7 @@ class ResultGrid;
 // host must handle through a direct connection: it may replace the content,
 // and sets the session's saveTessaryObjectCanceled unless the store answered
 // Saved.
-class DirectSQL : public QWidget {
+class DirectSQL : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
@@ -73,37 +73,41 @@ public:
     ~DirectSQL() override;
 
     // --- the host's interface ---
-    void setCallingWindow(QWidget* window);
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
-    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
-    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    void setCallingWindow(QWidget* window) override;
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
+    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
     // An unset object changes nothing; a set one puts its statement in the
     // editor with the caret at the start and makes the text clean.
-    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
-    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    void setStoredFileContent(Content content) override;
+    Content storedFileContent() override;
     bool isDirty() const { return isDirty_; }
     // Also clears the editor's modified flag, whatever the value.
     void setIsDirty(bool dirty);
     bool readOnly() const;
     void setReadOnly(bool readOnly);
     // The suggestions of the embedded list; an unset object is handed on too.
-    void setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions);
+    void setAutoSuppose(std::shared_ptr<TessaryCCon::ASObject> suggestions) override;
     void setStatementList(std::shared_ptr<TessaryUtil::History> history) { statementList_ = std::move(history); }
     void refreshFont();
-    void setKeyWordList(const QString& words);
+    void setKeyWordList(const QString& words) override;
     // Replaces the editor's text; the dirty flag stays.
     void setText(const QString& text);
     // Runs the selection, or the whole text when the selection holds only
     // blanks and line breaks.
-    void execute();
+    void execute() override;
     // Asks to save a dirty text before the host window closes, then whether
     // to commit what the open transaction changed (auto commit off); Cancel 1
     // keeps the window (and stops a disconnect).
-    void queryUnload(int& Cancel, int& UnloadMode);
+    void queryUnload(int& Cancel, int UnloadMode) override;
+    void clearUnsavedMark() override { setIsDirty(false); }
+    // A script runs.
+    bool isBusy() const override { return isRunning(); }
 
     // The control's menu "S&QL Dialog", for the host to show.
     QMenu* menu() const { return mnuDirectSQL_; }
+    QMenu* windowMenu() const override { return menu(); }
     // Sets the enabled states of the menu; runs whenever the menu opens and
     // before a shortcut of the control acts.
     void checkMenus();
@@ -130,12 +134,8 @@ public:
     double scaleHeight() const;
 
 signals:
-    void Activate();
-    void MouseMove(int button, int shift, float x, float y);
-    void MouseDown(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
     void ResultToExcel(std::shared_ptr<TessaryDBL::Result> result);
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

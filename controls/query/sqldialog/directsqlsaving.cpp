@@ -42,7 +42,7 @@ TessaryMan::FileSaveState DirectSQL::saveDSQLObject(bool saveAs)
     }, TessaryMan::NotSave);
 }
 
-void DirectSQL::queryUnload(int& Cancel, int& /*UnloadMode*/)
+void DirectSQL::queryUnload(int& Cancel, int /*UnloadMode*/)
 {
     guarded(source, "queryUnload", [&] {
         if (!globalInfo_)

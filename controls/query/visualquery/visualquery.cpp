@@ -40,7 +40,7 @@ namespace TessaryQCon {
 
 using namespace VisualQueryParts;
 
-VisualQuery::VisualQuery(QWidget* parent) : TwipsWidget(parent)
+VisualQuery::VisualQuery(QWidget* parent) : DocumentControl(parent)
 {
     guarded(source, "UserControl_Initialize", [&] {
         storedFileContent_ = std::make_shared<TessaryMan::StoredFileContent>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/common/twipswidget.h"
+#include "controls/common/documentcontrol.h"
 #include "controls/query/formdialog/tablechooser.h"
 #include "controls/query/twipsplaces.h"
 #include "management/session/enums.h"
@@ -72,7 +72,7 @@ class TableColumnSource;
 // SaveMe must be connected directly: the host may replace the content.
 // Destroying the control releases its boxes and disconnects its connection.
 // Unexpected errors are reported under "VisualQuery".
-class VisualQuery : public TessaryCCon::TwipsWidget {
+class VisualQuery : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
@@ -85,6 +85,7 @@ public:
     static constexpr int dividerMargin = 900;
     // The menu areas checkMenus is asked for.
     enum MenuArea { areaTableRow = 0, areaTables = 1, areaGrid = 2 };
+    // What Resize tells the host.
     enum controlSize { sizeNormal = 0, sizeMax = 1, sizeMin = 2 };
     // Scroll bars count in units of this many twips, up to maxScroll units.
     static constexpr int scrollUnit = 100;
@@ -95,17 +96,20 @@ public:
     ~VisualQuery() override;
 
     // --- the host's interface ---
-    void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
     std::int32_t appVersion() const { return appVersion_; }
-    void setCallingWindow(QWidget* window) { callingWindow_ = window; }
-    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
-    std::shared_ptr<TessaryDBL::Connection> connection() const { return connection_; }
-    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection);
+    void setCallingWindow(QWidget* window) override { callingWindow_ = window; }
+    void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
+    std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
+    void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     // Null is ignored; any other content replaces the design's.
-    void setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileContent> content);
-    std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent();
+    void setStoredFileContent(Content content) override;
+    Content storedFileContent() override;
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool dirty) { isDirty_ = dirty; }
+    void clearUnsavedMark() override { setIsDirty(false); }
+    // Boxes are loaded, the query runs or its result is read.
+    bool isBusy() const override { return busy(); }
     // Strips the driver's prefix and shows the text in the execution state;
     // with the timer it is cleared 10 seconds later.
     void setState(const QString& State, bool WithTimer);
@@ -151,7 +155,7 @@ public:
     // adds one column payload per row to the session's drag objects.
     bool GetColumnList(QString& list, int index);
     // Releases every box: the control is not used afterwards.
-    void cleanUpTables();
+    void cleanUpTables() override;
     // "Clear &Window": removes every box, its columns and joins, and closes a result.
     void mnuTablesClear_Click();
 
@@ -238,6 +242,7 @@ public:
     void PopupVisualQueryMenu(int area, float x, float y);
     // The menu "Visual &Query".
     QMenu* menu() const { return mnuVisualQuery_; }
+    QMenu* windowMenu() const override { return menu(); }
     QAction* menuItem(const char* name) const;
     // Execution marks a result as shown; closing it clears the mark.
     void setResultShown(bool shown);
@@ -307,13 +312,13 @@ public:
     // with the profile's confirmation on). Cancel, or a save that did not
     // store it, keeps the window: Cancel 1 and the session's disconnect
     // cancelled.
-    void queryUnload(int& Cancel, int UnloadMode);
+    void queryUnload(int& Cancel, int UnloadMode) override;
 
     // --- runs and results (visualqueryrun.cpp) ---
     // Runs the design: a design with a "Yes" in a "Group:" cell into the
     // structured result, any other its SELECT into the result grid. Both
     // dividers go back to half and a quarter of the height.
-    void execute();
+    void execute() override;
     // Asks "Close result ?" over a shown result, then takes a connection of
     // the listed isolation level and ends the old one; true when the new one
     // is in use.
@@ -364,14 +369,7 @@ private:
     std::int32_t claimedOccurrence_ = 0;
 
 signals:
-    void Activate();
-    void MouseMove(int button, int shift, float x, float y);
-    // Kept for hosts that listen; never raised.
-    void MouseDown(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
-    void Resize(TessaryQCon::VisualQuery::controlSize sizeControl);
-    void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& oSFC, bool bSaveAs);
-    void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> oSFC);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
