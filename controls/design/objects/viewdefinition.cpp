@@ -424,7 +424,7 @@ void ViewDefinition::setFromSQL(const QString& text, const QString& kind, const 
     const QPointer<ViewDefinition> self(this);
     guarded(source, "setFromSQL", [&] {
         QString query = statement_;
-        QString shownName = fileName;
+        QString shownName = TessaryMan::storedObjectCaption(fileName);
         if (statementGiven_) {
             shownName = loadString(UntitledText);
         } else if (const auto found = templateQuery(text)) {
