@@ -15,6 +15,7 @@
 class QAction;
 class QMdiSubWindow;
 class QMenu;
+class QScrollArea;
 
 namespace Moravel {
 
@@ -114,6 +115,9 @@ private:
     QPointer<frmMain> main_;
     std::unique_ptr<HostedControl> control_;
     QPointer<QMdiSubWindow> frame_;
+    // Holds a control that is fitted only above its limits: a smaller
+    // window scrolls to the rest.
+    QScrollArea* scroller_ = nullptr;
     QList<QMenu*> menus_;
     QHash<QString, QAction*> actions_;
     Qt::WindowStates rememberedState_ = Qt::WindowNoState;

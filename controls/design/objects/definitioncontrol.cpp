@@ -470,6 +470,16 @@ void DefinitionControl::layoutAcross()
     resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
 }
 
+QSize DefinitionControl::minimumSizeHint() const
+{
+    int right = 0;
+    for (const QWidget* caption : captions()) {
+        if (!caption->isHidden())
+            right = std::max(right, caption->mapTo(this, QPoint(caption->sizeHint().width(), 0)).x());
+    }
+    return {right + TessaryUtil::Twips::toPixelsX(captionMargin), -1};
+}
+
 void DefinitionControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

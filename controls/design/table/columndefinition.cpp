@@ -205,7 +205,26 @@ void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
         const int width = TessaryUtil::Twips::fromPixelsX(event->size().width());
         const int height = TessaryUtil::Twips::fromPixelsY(event->size().height());
         const int buttonHeight = 375;
-        const int gridHeight = std::max(0, height - buttonHeight - 120);
+        // Pixels a button needs beside its caption's text.
+        constexpr int captionPadding = 16;
+        // The buttons stand in a row under the grid, each at least as wide as
+        // its caption; a button that would pass the right edge begins a new row.
+        std::array<QRect, std::tuple_size_v<decltype(buttons_)>> places;
+        int left = 0;
+        int row = 0;
+        for (size_t i = 0; i < buttons_.size(); ++i) {
+            const QString caption = QString(buttons_[i]->text()).remove(QLatin1Char('&'));
+            const int captionWidth = buttons_[i]->fontMetrics().horizontalAdvance(caption) + captionPadding;
+            const int buttonWidth =
+                std::max(i < MoveUp ? 1695 : 495, TessaryUtil::Twips::fromPixelsX(captionWidth));
+            if (left > 0 && left + buttonWidth > width) {
+                left = 0;
+                ++row;
+            }
+            places[i] = QRect(left, row * (buttonHeight + 120), buttonWidth, buttonHeight);
+            left += buttonWidth + 120;
+        }
+        const int gridHeight = std::max(0, height - (row + 1) * (buttonHeight + 120));
         grdColumnDefinition_->setGeometry(TessaryUtil::Twips::toPixels(0, 0, width, gridHeight));
         grdColumnDefinition_->setColWidth(gcRowNumber, rowNumberWidth);
         if (!event->oldSize().isValid() || event->oldSize().width() <= 0) {
@@ -215,13 +234,8 @@ void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
                 grdColumnDefinition_->setColWidth(col, std::max(int(std::lround(dataWidth * widthShares[col])),
                                                                 grdColumnDefinition_->CellContentWidth(0, col)));
         }
-        double left = 0;
-        for (size_t i = 0; i < buttons_.size(); ++i) {
-            const double buttonWidth = i < MoveUp ? 1695 : 495;
-            buttons_[i]->setGeometry(
-                TessaryUtil::Twips::toPixels(left, gridHeight + 120, buttonWidth, buttonHeight));
-            left += buttonWidth + 120;
-        }
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            buttons_[i]->setGeometry(TessaryUtil::Twips::toPixels(places[i].translated(0, gridHeight + 120)));
         if (fraInputBox_->isVisible() && event->size().height() != event->oldSize().height()) {
             const int frameHeight = choiceFrameHeight();
             fraInputBox_->resize(fraInputBox_->width(), TessaryUtil::Twips::toPixelsY(frameHeight));
