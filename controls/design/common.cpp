@@ -12,6 +12,7 @@
 #include "management/query/breakstatement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 
@@ -201,7 +202,7 @@ bool namesFit(const std::shared_ptr<TessaryDBL::Connection>& connection, const Q
     const std::shared_ptr<TessaryDBL::Connection> held = connection;
     QStringList rows;
     for (qsizetype i = 0; i < names.size(); ++i)
-        rows << QStringLiteral("(%1,'%2')").arg(i).arg(TessaryUtil::Functions::convertStringForCharCol(names[i].name, true));
+        rows << QStringLiteral("(%1,%2)").arg(i).arg(SqlDialect::quoteLiteral(names[i].name));
     // The server counts the bytes: the database's encoding decides them.
     const QString query =
         QStringLiteral("SELECT n.i, octet_length(n.v), current_setting('max_identifier_length') FROM (VALUES %1) AS n(i, v) "

@@ -14,6 +14,7 @@ dblayer/b.h|"management/session/globalinfo.h"|yes
 scramble/c.cpp|"controls/common/grid.h"|yes
 platform/gantrix/d.cpp|"util/prompt.h"|yes
 platform/gantrix/e.cpp|"util/twips.h"|no
+platform/plinthos/e2.cpp|"util/functions.h"|yes
 dblayer/f.cpp|"util/twips.h"|no
 controls/common/g.cpp|"controls/query/results/grid.h"|yes
 controls/catalogview/h.cpp|"shell/mainwindow.h"|yes
