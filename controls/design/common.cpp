@@ -1,8 +1,6 @@
 #include "controls/design/common.h"
 
-
 #include "controls/design/reporter.h"
-#include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
@@ -10,8 +8,6 @@
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/query/breakstatement.h"
-#include "management/session/globalinfo.h"
-#include "management/session/userprofile.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 #include "util/prompt.h"
@@ -279,19 +275,6 @@ bool isBackwardTab(const QKeyEvent& key)
 void warn(const QString& text, const QString& title)
 {
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
-}
-
-std::shared_ptr<TessaryMan::TableObject> chooseTable(const TableChooserFactory& factory,
-                                                     const std::shared_ptr<TessaryDBL::Connection>& connection,
-                                                     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo)
-{
-    std::unique_ptr<TessaryQCon::TableChooser> chooser = factory();
-    chooser->setConnection(connection);
-    chooser->setGlobalInfo(globalInfo);
-    chooser->setFont(globalInfo->userProfile()->getUserStdFont());
-    chooser->LoadFolders();
-    TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
-    return chooser->getCatalogObject();
 }
 
 }  // namespace TessaryCDCon::Common

@@ -21,12 +21,6 @@ class Connection;
 
 namespace TessaryMan {
 class BreakStatement;
-class GlobalInfo;
-class TableObject;
-}
-
-namespace TessaryQCon {
-class TableChooser;
 }
 
 // The helpers every definition control of the library shares.
@@ -71,13 +65,6 @@ bool upperCaseGuard();
 // true. The flag is cleared on every way out of the rewrite, an error
 // included, which is reported under `source` and `procedure`.
 void upperCaseNameBox(QLineEdit& box, std::function<bool()> upperCases, QString source, QString procedure);
-
-// Get Table's chooser: made by the factory for the session, shown modally;
-// the object chosen, null after Cancel.
-using TableChooserFactory = std::function<std::unique_ptr<TessaryQCon::TableChooser>()>;
-std::shared_ptr<TessaryMan::TableObject> chooseTable(const TableChooserFactory& factory,
-                                                     const std::shared_ptr<TessaryDBL::Connection>& connection,
-                                                     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo);
 
 // Marks a connection busy while a statement of the library polls on it.
 // Every database call lets events run: a command that arrives meanwhile (a

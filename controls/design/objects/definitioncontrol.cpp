@@ -6,7 +6,6 @@
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "controls/query/choosetable.h"
-#include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/connection.h"
 #include "management/query/breakstatement.h"
 #include "management/session/dragpayloads.h"
@@ -392,7 +391,7 @@ void DefinitionControl::getTable()
         if (busy() || !tableChooserFactory_ || !globalInfo_)
             return;
         const std::shared_ptr<TessaryMan::TableObject> chosen =
-            Common::chooseTable(tableChooserFactory_, connection_, globalInfo_);
+            TessaryQCon::chooseTable(*tableChooserFactory_(), connection_, globalInfo_, *this);
         if (!self)
             return;
         // A cancelled choice changes nothing.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/common/twipswidget.h"
-#include "controls/query/formdialog/tablechooser.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/twipsplaces.h"
 #include "controls/query/visualquery/querydesign.h"
 #include "management/session/enums.h"
