@@ -12,6 +12,7 @@
 #include "management/query/breakstatement.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "platform/keycodes/keycodes.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 
@@ -271,8 +272,12 @@ bool isTabKey(const QKeyEvent& key)
 
 bool isBackwardTab(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Backtab ||
-           (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    return isBackwardTab(key.key(), key.modifiers());
+}
+
+bool isBackwardTab(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Backtab || PlatformKeys::shiftMask(modifiers) != 0;
 }
 
 void warn(const QString& text, const QString& title)
