@@ -8,6 +8,7 @@
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/query/breakstatement.h"
+#include "platform/keycodes/keycodes.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 #include "util/prompt.h"
@@ -268,8 +269,12 @@ bool isTabKey(const QKeyEvent& key)
 
 bool isBackwardTab(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Backtab ||
-           (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    return isBackwardTab(key.key(), key.modifiers());
+}
+
+bool isBackwardTab(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Backtab || PlatformKeys::shiftMask(modifiers) != 0;
 }
 
 void warn(const QString& text, const QString& title)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -110,9 +111,11 @@ bool runInOneTransaction(TessaryMan::BreakStatement& runner,
                          const QStringList& statements, QObject* owner);
 
 // Tab keys of the editors, which move the focus themselves: Tab with Shift,
-// Ctrl or Alt held walks backward.
+// Ctrl or Alt held walks backward, other modifiers count for nothing. Every
+// editor asks here.
 bool isTabKey(const QKeyEvent& key);
 bool isBackwardTab(const QKeyEvent& key);
+bool isBackwardTab(int key, Qt::KeyboardModifiers modifiers);
 
 // An editor's warning: the text with an exclamation mark and an OK button.
 void warn(const QString& text, const QString& title);

@@ -515,8 +515,8 @@ bool DefinitionControl::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && widget) {
-            const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        if (Common::isTabKey(*key) && widget) {
+            const bool forward = !Common::isBackwardTab(*key);
             if (tabKey(widget, forward))
                 return true;
         }

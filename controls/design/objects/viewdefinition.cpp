@@ -774,7 +774,7 @@ void ViewDefinition::inputKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         hideInput();
-        if (key == Qt::Key_Tab && modifiers == Qt::NoModifier)
+        if (!Common::isBackwardTab(key, modifiers))
             chkReplace_->setFocus(Qt::TabFocusReason);
         else if (txtViewname_->isVisible() && txtViewname_->isEnabled())
             txtViewname_->setFocus(Qt::BacktabFocusReason);
