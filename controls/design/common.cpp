@@ -131,13 +131,6 @@ bool isNumericKey(int keyAscii)
     }
 }
 
-QString schemaOrOwner(const TessaryDBL::Connection& connection)
-{
-    return guarded(source, "schemaOrOwner", [&] {
-        return connection.dataBaseHasSchemaCatalog() ? QStringLiteral("schema") : QStringLiteral("owner");
-    }, QString());
-}
-
 bool upperCaseGuard()
 {
     return rewriting;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dblayer/connection.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,10 +17,6 @@ class QKeyEvent;
 class QLineEdit;
 class QObject;
 class QWidget;
-
-namespace TessaryDBL {
-class Connection;
-}
 
 namespace TessaryMan {
 class BreakStatement;
@@ -52,9 +50,7 @@ bool grantsCreate(const QString& createin);
 // digits, "+", ",", "-", ".", "E" and "e".
 bool isNumericKey(int keyAscii);
 
-// "schema" when the database has a schema catalog, else "owner": the name of
-// the owner column in catalog queries.
-QString schemaOrOwner(const TessaryDBL::Connection& connection);
+using TessaryDBL::schemaOrOwner;
 
 // The process-wide name-rewrite flag: true only while a name box replaces
 // its text by the upper-case form, so the nested change it causes returns at
