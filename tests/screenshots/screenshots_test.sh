@@ -21,7 +21,8 @@ while read -r scene; do
   fi
   # The width and the height: the first words of the header chunk.
   size=$(od -An -tu1 -j16 -N8 "$file" | awk '{ print ($1*2^24 + $2*2^16 + $3*2^8 + $4) "x" ($5*2^24 + $6*2^16 + $7*2^8 + $8) }')
-  if [ "$size" != "${expected[$scene]:-}" ]; then
+  # A "*" stands for a side that follows what the scene shows of the machine.
+  if [[ "$size" != ${expected[$scene]:-} ]]; then
     echo "scene $scene is $size, not ${expected[$scene]:-listed in tests/screenshots/sizes}" >&2
     status=1
   fi
