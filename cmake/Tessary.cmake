@@ -51,12 +51,14 @@ function(tessary_version_note target)
   set_target_properties(${target} PROPERTIES TESSARY_VERSION_NOTE ON)
 endfunction()
 
-# tessary_test(<name> LABEL <label> [DATABASE] [SESSION_BUS] SOURCES ... LINKS ...)
+# tessary_test(<name> LABEL <label> [DATABASE] [SESSION_BUS] [SHARDS <n>] SOURCES ... LINKS ...)
 # One test program (GoogleTest or Qt Test). DATABASE tests run with the
 # parameters of the private PostgreSQL cluster in their environment,
-# SESSION_BUS tests on a private session bus of their own.
+# SESSION_BUS tests on a private session bus of their own. A long GoogleTest
+# program with SHARDS runs as <n> tests <name>_shard<i> side by side, each
+# with a share of its cases. The names of the tests go to <name>_TESTS.
 function(tessary_test name)
-  cmake_parse_arguments(ARG "DATABASE;QTEST;SESSION_BUS" "LABEL" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;QTEST;SESSION_BUS" "LABEL;SHARDS" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tessary_test(${name}) needs a LABEL")
   endif()
@@ -71,15 +73,30 @@ function(tessary_test name)
     set(command dbus-run-session -- ${command})
   endif()
   if(ARG_DATABASE)
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-testdb ${CMAKE_BINARY_DIR}/testdb.env ${command})
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED testdb)
+    set(command ${PROJECT_SOURCE_DIR}/scripts/with-testdb ${CMAKE_BINARY_DIR}/testdb.env ${command})
+  endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+  set(tests)
+  if(ARG_SHARDS)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      set(test ${name}_shard${index})
+      add_test(NAME ${test} COMMAND ${command})
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT
+        "${environment};TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${test}.ini;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${test})
+    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "${environment};TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.ini")
+    set(tests ${name})
   endif()
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
-    TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.ini;TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+  if(ARG_DATABASE)
+    set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED testdb)
+  endif()
+  set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 600)
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # tessary_sanitizer_build_only(<test>...)

@@ -183,4 +183,9 @@ void Connection::showLastDBError()
     });
 }
 
+QString schemaOrOwner(const Connection& connection)
+{
+    return connection.dataBaseHasSchemaCatalog() ? QStringLiteral("schema") : QStringLiteral("owner");
+}
+
 }  // namespace TessaryDBL

@@ -122,4 +122,8 @@ private:
     std::vector<Result*> openResults_;
 };
 
+// "schema" when the database has a schema catalog, else "owner": the name of
+// the owner column in catalog queries.
+QString schemaOrOwner(const Connection& connection);
+
 }  // namespace TessaryDBL

@@ -10,6 +10,7 @@
 #include "dblayer/reporter.h"
 #include "dblayer/strings.h"
 #include "platform/odbcdriver/odbcdriver.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "util/prompt.h"
 
 namespace TessaryDBL {
@@ -389,10 +390,7 @@ QString Result::cursorName()
             const SQLRETURN rc = OdbcDriver::SQLGetCursorNameW(hResult_, name, 512, &length);
             if (rc != SQL_SUCCESS)
                 connection_->error().checkRC(rc, hResult_);
-            const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(name));
-            QString quotedName = text;
-            quotedName.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            return QLatin1Char('"') + quotedName + QLatin1Char('"');
+            return SqlDialect::quoteName(QString::fromUtf16(reinterpret_cast<const char16_t*>(name)));
         },
         QString());
 }

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const PositionedRowLookup hostileRow = [](const QString&, bool, const QString&) -> std::optional<PositionedRow> {
         return PositionedRow{{}, QStringLiteral("\"O\".\"T\"; DROP TABLE canary"), QStringLiteral("(1,2)'; --"),
-                             QStringLiteral("1")};
+                             QStringLiteral("1"), QStringLiteral("1")};
     };
     const PositionedStatement positioned = rewriteCurrentOf(statement, hostileRow);
     Fuzz::check(!positioned.positioned && (positioned.text == statement || !positioned.refusal.isEmpty()),

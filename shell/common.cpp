@@ -191,13 +191,6 @@ void openNewInstance()
     });
 }
 
-QString schemaOrOwner(const TessaryDBL::Connection& connection)
-{
-    return reporter().guard(source, "schemaOrOwner", [&] {
-        return connection.dataBaseHasSchemaCatalog() ? QStringLiteral("schema") : QStringLiteral("owner");
-    }, QString());
-}
-
 QString error142Text(const QString& sqlMode, const QString& isoLevel)
 {
     return QString::fromLatin1(cannotOpenConnectionText) + QStringLiteral(" (") + sqlMode + QStringLiteral(", ")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dblayer/connection.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,10 +9,6 @@
 #include <memory>
 
 class QWidget;
-
-namespace TessaryDBL {
-class Connection;
-}
 
 // The procedures of the program's common module that the main window, the
 // session code, the settings dialog and the document windows share. Each
@@ -63,8 +61,7 @@ void setInstanceLauncher(InstanceLauncher launcher);
 void openNewInstance();
 
 // --- connections ---
-// "schema" when the database has a schema catalog, else "owner".
-QString schemaOrOwner(const TessaryDBL::Connection& connection);
+using TessaryDBL::schemaOrOwner;
 // "-23062 Cannot open connection. (<SQL mode>, <isolation level>)".
 QString error142Text(const QString& sqlMode, const QString& isoLevel);
 void showError142(const TessaryDBL::Connection& connection);

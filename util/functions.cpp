@@ -1,5 +1,6 @@
 #include "util/functions.h"
 
+#include "platform/sqldialect/sqltokens.h"
 #include "platform/varnutil/varnutil.h"
 #include "util/errorreporter.h"
 #include "util/freelist.h"
@@ -99,65 +100,17 @@ std::int32_t roundedTwips(double twips)
 
 QString Functions::quoteIdentifier(const QString& name)
 {
-    QString doubled = name;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    return SqlDialect::quoteName(name);
 }
-
-namespace {
-
-bool isControl(QChar c)
-{
-    return c.category() == QChar::Other_Control;
-}
-
-QString hex4(QChar c)
-{
-    return QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-}
-
-}  // namespace
 
 QString Functions::quoteIdentifierForScript(const QString& name)
 {
-    if (std::none_of(name.begin(), name.end(), isControl))
-        return quoteIdentifier(name);
-    QString escaped;
-    for (const QChar c : name) {
-        if (isControl(c))
-            escaped += QLatin1Char('\\') + hex4(c);
-        else if (c == u'\\')
-            escaped += QStringLiteral("\\\\");
-        else if (c == u'"')
-            escaped += QStringLiteral("\"\"");
-        else
-            escaped += c;
-    }
-    return QStringLiteral("U&\"") + escaped + QLatin1Char('"');
+    return SqlDialect::quoteNameForScript(name);
 }
 
 QString Functions::quoteLiteralForScript(const QString& value)
 {
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (std::none_of(value.begin(), value.end(), isControl))
-        return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-    QString escaped;
-    for (const QChar c : doubled) {
-        if (c == u'\\')
-            escaped += QStringLiteral("\\\\");
-        else if (c == u'\n')
-            escaped += QStringLiteral("\\n");
-        else if (c == u'\r')
-            escaped += QStringLiteral("\\r");
-        else if (c == u'\t')
-            escaped += QStringLiteral("\\t");
-        else if (isControl(c))
-            escaped += QStringLiteral("\\u") + hex4(c);
-        else
-            escaped += c;
-    }
-    return QStringLiteral("E'") + escaped + QLatin1Char('\'');
+    return SqlDialect::quoteLiteralForScript(value);
 }
 
 QString Functions::convertStringForCharCol(const QString& stringToConvert, bool convertWholeString)

@@ -44,16 +44,16 @@ public:
     // literal: doubles every quote; with `convertWholeString` false one pair
     // of enclosing quotes is removed first.
     static QString convertStringForCharCol(const QString& stringToConvert, bool convertWholeString);
-    // A name as an SQL quoted identifier: between double quotes, every
-    // embedded double quote doubled, so that any name stays one identifier.
+    // A name as an SQL quoted identifier (SqlDialect::quoteName, the one
+    // quoting in platform/sqldialect/sqltokens.h): "...", every " doubled.
     static QString quoteIdentifier(const QString& name);
-    // The same for text that a script runner splits at line starts: a name
-    // holding a control character is written U&"..." with the character as
-    // \XXXX (and \ doubled), so that no line break falls inside it.
+    // The same for text that a script runner splits at line starts
+    // (SqlDialect::quoteNameForScript): a name holding a control character
+    // is written U&"..." with it as \XXXX, so no line break falls inside it.
     static QString quoteIdentifierForScript(const QString& name);
-    // A value as an SQL string literal for such a script: '...' with every
-    // quote doubled, or E'...' with \n, \r, \t, \\ and \uXXXX escapes when
-    // it holds a control character.
+    // A value as an SQL string literal for such a script
+    // (SqlDialect::quoteLiteralForScript): '...' with every quote doubled,
+    // or E'...' with escapes when it holds a control character.
     static QString quoteLiteralForScript(const QString& value);
     // Tabs, CRs and LFs become blanks; the length stays.
     static void replaceTabAndCR(QString& text);

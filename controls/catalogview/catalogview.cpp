@@ -58,8 +58,11 @@ constexpr const char* imageKeys[] = {
 QHash<QString, QIcon> imageList()
 {
     QHash<QString, QIcon> images;
+    // The suffix names the format: without it the icon asks the MIME
+    // database to read each file's content first.
     for (const char* key : imageKeys)
-        images.insert(QString::fromLatin1(key), QIcon(QStringLiteral(":/catalogview/") + QString::fromLatin1(key)));
+        images.insert(QString::fromLatin1(key),
+                      QIcon(QStringLiteral(":/catalogview/") + QString::fromLatin1(key) + QStringLiteral(".svg")));
     return images;
 }
 

@@ -1,8 +1,6 @@
 #include "controls/design/common.h"
 
-
 #include "controls/design/reporter.h"
-#include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
@@ -10,8 +8,8 @@
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "management/query/breakstatement.h"
-#include "management/session/globalinfo.h"
-#include "management/session/userprofile.h"
+#include "platform/keycodes/keycodes.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 
@@ -133,13 +131,6 @@ bool isNumericKey(int keyAscii)
     }
 }
 
-QString schemaOrOwner(const TessaryDBL::Connection& connection)
-{
-    return guarded(source, "schemaOrOwner", [&] {
-        return connection.dataBaseHasSchemaCatalog() ? QStringLiteral("schema") : QStringLiteral("owner");
-    }, QString());
-}
-
 bool upperCaseGuard()
 {
     return rewriting;
@@ -201,7 +192,7 @@ bool namesFit(const std::shared_ptr<TessaryDBL::Connection>& connection, const Q
     const std::shared_ptr<TessaryDBL::Connection> held = connection;
     QStringList rows;
     for (qsizetype i = 0; i < names.size(); ++i)
-        rows << QStringLiteral("(%1,'%2')").arg(i).arg(TessaryUtil::Functions::convertStringForCharCol(names[i].name, true));
+        rows << QStringLiteral("(%1,%2)").arg(i).arg(SqlDialect::quoteLiteral(names[i].name));
     // The server counts the bytes: the database's encoding decides them.
     const QString query =
         QStringLiteral("SELECT n.i, octet_length(n.v), current_setting('max_identifier_length') FROM (VALUES %1) AS n(i, v) "
@@ -271,26 +262,17 @@ bool isTabKey(const QKeyEvent& key)
 
 bool isBackwardTab(const QKeyEvent& key)
 {
-    return key.key() == Qt::Key_Backtab ||
-           (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    return isBackwardTab(key.key(), key.modifiers());
+}
+
+bool isBackwardTab(int key, Qt::KeyboardModifiers modifiers)
+{
+    return key == Qt::Key_Backtab || PlatformKeys::shiftMask(modifiers) != 0;
 }
 
 void warn(const QString& text, const QString& title)
 {
     TessaryUtil::messageBox(text, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation, title);
-}
-
-std::shared_ptr<TessaryMan::TableObject> chooseTable(const TableChooserFactory& factory,
-                                                     const std::shared_ptr<TessaryDBL::Connection>& connection,
-                                                     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo)
-{
-    std::unique_ptr<TessaryQCon::TableChooser> chooser = factory();
-    chooser->setConnection(connection);
-    chooser->setGlobalInfo(globalInfo);
-    chooser->setFont(globalInfo->userProfile()->getUserStdFont());
-    chooser->LoadFolders();
-    TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
-    return chooser->getCatalogObject();
 }
 
 }  // namespace TessaryCDCon::Common

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dblayer/connection.h"
+
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -15,18 +18,8 @@ class QLineEdit;
 class QObject;
 class QWidget;
 
-namespace TessaryDBL {
-class Connection;
-}
-
 namespace TessaryMan {
 class BreakStatement;
-class GlobalInfo;
-class TableObject;
-}
-
-namespace TessaryQCon {
-class TableChooser;
 }
 
 // The helpers every definition control of the library shares.
@@ -57,9 +50,7 @@ bool grantsCreate(const QString& createin);
 // digits, "+", ",", "-", ".", "E" and "e".
 bool isNumericKey(int keyAscii);
 
-// "schema" when the database has a schema catalog, else "owner": the name of
-// the owner column in catalog queries.
-QString schemaOrOwner(const TessaryDBL::Connection& connection);
+using TessaryDBL::schemaOrOwner;
 
 // The process-wide name-rewrite flag: true only while a name box replaces
 // its text by the upper-case form, so the nested change it causes returns at
@@ -71,13 +62,6 @@ bool upperCaseGuard();
 // true. The flag is cleared on every way out of the rewrite, an error
 // included, which is reported under `source` and `procedure`.
 void upperCaseNameBox(QLineEdit& box, std::function<bool()> upperCases, QString source, QString procedure);
-
-// Get Table's chooser: made by the factory for the session, shown modally;
-// the object chosen, null after Cancel.
-using TableChooserFactory = std::function<std::unique_ptr<TessaryQCon::TableChooser>()>;
-std::shared_ptr<TessaryMan::TableObject> chooseTable(const TableChooserFactory& factory,
-                                                     const std::shared_ptr<TessaryDBL::Connection>& connection,
-                                                     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo);
 
 // Marks a connection busy while a statement of the library polls on it.
 // Every database call lets events run: a command that arrives meanwhile (a
@@ -123,9 +107,11 @@ bool runInOneTransaction(TessaryMan::BreakStatement& runner,
                          const QStringList& statements, QObject* owner);
 
 // Tab keys of the editors, which move the focus themselves: Tab with Shift,
-// Ctrl or Alt held walks backward.
+// Ctrl or Alt held walks backward, other modifiers count for nothing. Every
+// editor asks here.
 bool isTabKey(const QKeyEvent& key);
 bool isBackwardTab(const QKeyEvent& key);
+bool isBackwardTab(int key, Qt::KeyboardModifiers modifiers);
 
 // An editor's warning: the text with an exclamation mark and an OK button.
 void warn(const QString& text, const QString& title);

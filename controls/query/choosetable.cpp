@@ -2,13 +2,38 @@
 
 #include "controls/catalogview/frmchoosetable.h"
 #include "management/session/dragpayloads.h"
+#include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "util/prompt.h"
+
+#include <QPointer>
 
 namespace TessaryQCon {
 
-CatalogTableChooser::CatalogTableChooser(bool designControls)
+std::shared_ptr<TessaryMan::TableObject> chooseTable(TableChooser& chooser,
+                                                     const std::shared_ptr<TessaryDBL::Connection>& connection,
+                                                     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo,
+                                                     const QObject& owner)
+{
+    const QPointer<const QObject> self(&owner);
+    chooser.setConnection(connection);
+    chooser.setGlobalInfo(globalInfo);
+    chooser.setFont(globalInfo->userProfile()->getUserStdFont());
+    chooser.LoadFolders();
+    if (!self)
+        return nullptr;
+    TessaryUtil::prompt().exec(chooser.dialog(), QStringLiteral("frmChooseTable"));
+    if (!self)
+        return nullptr;
+    return chooser.getCatalogObject();
+}
+
+CatalogTableChooser::CatalogTableChooser(bool designControls, TessaryCV::CmItemsToLoad kind)
     : dialog_(std::make_unique<TessaryCV::frmChooseTable>(designControls
                                                               ? TessaryCV::frmChooseTable::Variant::DesignControls
-                                                              : TessaryCV::frmChooseTable::Variant::QueryControls))
+                                                              : TessaryCV::frmChooseTable::Variant::QueryControls)),
+      kind_(kind)
 {
 }
 
@@ -32,7 +57,7 @@ void CatalogTableChooser::setFont(const TessaryUtil::StdFontPtr& newFont)
 
 void CatalogTableChooser::LoadFolders()
 {
-    dialog_->loadFolders();
+    dialog_->loadFolders(kind_);
 }
 
 QDialog& CatalogTableChooser::dialog()
@@ -43,6 +68,11 @@ QDialog& CatalogTableChooser::dialog()
 std::shared_ptr<TessaryMan::TableObject> CatalogTableChooser::getCatalogObject() const
 {
     return std::dynamic_pointer_cast<TessaryMan::TableObject>(dialog_->getCatalogObject());
+}
+
+std::shared_ptr<TessaryMan::StoredFileContent> CatalogTableChooser::getStoredObject() const
+{
+    return std::dynamic_pointer_cast<TessaryMan::StoredFileContent>(dialog_->getCatalogObject());
 }
 
 }  // namespace TessaryQCon

@@ -75,6 +75,8 @@ void FlexGridModel::setRows(int rows)
     const int old = this->rows();
     if (rows == old)
         return;
+    if (rows < old)
+        dropSettingsOutside(rows, cols());
     if (batching_) {
         // New rows wait for the flush; rows the views know go at once.
         if (rows < shownRows_) {
@@ -107,6 +109,8 @@ void FlexGridModel::setCols(int cols)
     if (cols == old)
         return;
     const bool growing = cols > old;
+    if (!growing)
+        dropSettingsOutside(rows(), cols);
     if (growing)
         beginInsertColumns({}, old, cols - 1);
     else
@@ -293,6 +297,22 @@ void FlexGridModel::remapRows(const std::function<int(int)>& moveRow)
     remap(backColors_);
     remap(boldCells_);
     remap(pictures_);
+}
+
+void FlexGridModel::dropSettingsOutside(int rows, int cols)
+{
+    auto drop = [rows, cols](auto& byCell) {
+        for (auto it = byCell.begin(); it != byCell.end();) {
+            if (int(it.key() >> 32) >= rows || int(it.key() & 0xffffffffu) >= cols)
+                it = byCell.erase(it);
+            else
+                ++it;
+        }
+    };
+    drop(cellAlignments_);
+    drop(backColors_);
+    drop(boldCells_);
+    drop(pictures_);
 }
 
 void FlexGridModel::beginBatch()

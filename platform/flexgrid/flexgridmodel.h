@@ -76,6 +76,9 @@ private:
     void cellChanged(int row, int col);
     // Moves every per-cell setting to the row `moveRow` gives (-1 drops it).
     void remapRows(const std::function<int(int)>& moveRow);
+    // Forgets the settings of cells a shrink removes, so that growing again
+    // brings back plain cells.
+    void dropSettingsOutside(int rows, int cols);
 
     CellTexts texts_;
     int fixedRows_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/odbcdriver/internalquery.h"
 
+#include "platform/sqldialect/sqltokens.h"
+
 #include <sqlext.h>
 #include <sqlucode.h>
 
@@ -181,15 +183,13 @@ QString serverType(SQLSMALLINT odbcType)
 
 QString servingQuery(const QueryRows& rows)
 {
-    auto identifier = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     auto literal = [&rows](const std::optional<QString>& value, qsizetype column) {
         const QString type = serverType(rows.columnTypes.value(column));
-        if (!value) return QStringLiteral("CAST(NULL AS ") + type + u')';
-        QString text = *value;
-        return QStringLiteral("CAST('") + text.replace(u'\'', QStringLiteral("''")) + QStringLiteral("' AS ") + type + u')';
+        return QStringLiteral("CAST(") + (value ? SqlDialect::quoteLiteral(*value) : QStringLiteral("NULL"))
+               + QStringLiteral(" AS ") + type + u')';
     };
     QStringList names;
-    for (const QString& name : rows.columnNames) names.append(identifier(name));
+    for (const QString& name : rows.columnNames) names.append(SqlDialect::quoteName(name));
     if (rows.rows.isEmpty()) {
         QStringList columns;
         for (qsizetype c = 0; c < names.size(); ++c)

@@ -181,11 +181,10 @@ QString argumentModes(SQLHDBC connection, const QString& text)
                                          QRegularExpression::CaseInsensitiveOption);
     const auto match = call.match(text);
     if (!match.hasMatch()) return {};
-    QString name = match.captured(1);
-    name.replace(u'\'', QStringLiteral("''"));
     return lookupInternal(connection,
                           QStringLiteral("SELECT coalesce(array_to_string(proargmodes, ''), repeat('i', pronargs)) "
-                                         "FROM pg_proc WHERE oid = to_regproc('") + name + QStringLiteral("')"))
+                                         "FROM pg_proc WHERE oid = to_regproc(")
+                              + SqlDialect::quoteLiteral(match.captured(1)) + u')')
         .value_or(QString());
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/plinthos/columnsql.h"
 #include "platform/sqldialect/sqltokens.h"
-#include "util/functions.h"
 
 #include <QStringList>
 
@@ -70,7 +69,7 @@ QString columnTerm(const Table& table, const QString& column)
 {
     if (isFunctionTerm(table, column))
         return oneLine(column).trimmed();
-    return TessaryUtil::Functions::quoteIdentifierForScript(writtenName(table, column));
+    return SqlDialect::quoteNameForScript(writtenName(table, column));
 }
 
 // The SQL of a condition; nullopt when incomplete, with the cell to blame.
@@ -204,7 +203,7 @@ QString checkClause(const Table& table, const Constraint& constraint)
     if (constraint.name.isEmpty())
         return check;
     return QStringLiteral("CONSTRAINT %1 %2")
-        .arg(TessaryUtil::Functions::quoteIdentifierForScript(writtenName(table, constraint.name)), check);
+        .arg(SqlDialect::quoteNameForScript(writtenName(table, constraint.name)), check);
 }
 
 }  // namespace Plinthos

@@ -1,6 +1,6 @@
 #include "platform/plinthos/columnsql.h"
 
-#include "util/functions.h"
+#include "platform/sqldialect/sqltokens.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -12,8 +12,6 @@
 namespace Plinthos {
 
 namespace {
-
-using TessaryUtil::Functions;
 
 constexpr std::array<const char*, 11> typeNames = {"Char",    "Varchar", "Integer", "Smallint", "Float", "Fixed",
                                                    "Boolean", "Date",    "Time",    "Timestamp", "Long"};
@@ -217,7 +215,7 @@ DefaultSql defaultSql(const Column& column)
         return word == u"TRUE" || word == u"FALSE" ? expression(word) : invalid;
     }
     if (isCharacterType(type) || type == u"Date" || type == u"Time" || type == u"Timestamp")
-        return expression(Functions::quoteLiteralForScript(quotedValue(value).value_or(value)));
+        return expression(SqlDialect::quoteLiteralForScript(quotedValue(value).value_or(value)));
     return invalid;
 }
 

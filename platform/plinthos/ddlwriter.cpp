@@ -4,7 +4,6 @@
 #include "platform/plinthos/columnsql.h"
 #include "platform/plinthos/foreignkeysql.h"
 #include "platform/sqldialect/sqltokens.h"
-#include "util/functions.h"
 
 #include <QStringList>
 
@@ -15,15 +14,13 @@ namespace Plinthos {
 
 namespace {
 
-using TessaryUtil::Functions;
-
 const QString separator = QString::fromUtf16(statementSeparator);
 const QString incomplete = QStringLiteral("Incomplete");
 const QString noColumn = QStringLiteral("Error");
 
 QString quoted(const QString& name)
 {
-    return Functions::quoteIdentifierForScript(name);
+    return SqlDialect::quoteNameForScript(name);
 }
 
 bool hasIncomplete(const Table& table)
@@ -163,7 +160,7 @@ std::optional<QString> oneLineQuery(const QString& query)
 // line break inside it, so no line of the script starts a comment.
 QString commentOn(const QString& object, const QString& comment)
 {
-    const QString value = comment.isEmpty() ? QStringLiteral("NULL") : Functions::quoteLiteralForScript(comment);
+    const QString value = comment.isEmpty() ? QStringLiteral("NULL") : SqlDialect::quoteLiteralForScript(comment);
     return QStringLiteral("COMMENT ON %1 IS %2").arg(object, value);
 }
 

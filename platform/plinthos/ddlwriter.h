@@ -37,7 +37,8 @@
 // Names: existing ones keep the catalog's spelling; with caseSensitive 0 the
 // table's own new names (table, columns, constraints, foreign keys) are
 // written in upper case, never the schema or what a foreign key references.
-// Every name and literal goes through the script quoting of util/functions.h.
+// Every name and literal goes through the script quoting of
+// platform/sqldialect/sqltokens.h.
 #include "platform/plinthos/model.h"
 
 #include <QString>

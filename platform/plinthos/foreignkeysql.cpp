@@ -1,6 +1,6 @@
 #include "platform/plinthos/foreignkeysql.h"
 
-#include "util/functions.h"
+#include "platform/sqldialect/sqltokens.h"
 
 namespace Plinthos {
 
@@ -12,7 +12,7 @@ QString quotedList(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& name : names)
-        quoted << TessaryUtil::Functions::quoteIdentifierForScript(name);
+        quoted << SqlDialect::quoteNameForScript(name);
     return quoted.join(QLatin1Char(','));
 }
 
@@ -94,7 +94,7 @@ std::optional<std::pair<int, ForeignKeyCell>> firstIncompleteForeignKey(const Ta
 QString foreignKeyClause(const Table& table, const ForeignKey& foreignKey)
 {
     const Reference reference = *parseReference(foreignKey.reference);
-    const auto quoted = &TessaryUtil::Functions::quoteIdentifierForScript;
+    const auto quoted = &SqlDialect::quoteNameForScript;
     // The referenced table is another object: its names are written as the
     // reference holds them, never in the case of the table's own names.
     QString clause = QStringLiteral("FOREIGN KEY (%1) REFERENCES %2.%3 (%4)")

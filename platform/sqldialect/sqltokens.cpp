@@ -1,5 +1,7 @@
 #include "platform/sqldialect/sqltokens.h"
 
+#include <algorithm>
+
 namespace SqlDialect {
 
 namespace {
@@ -352,6 +354,62 @@ QString quoteLiteral(QStringView value)
     QString quoted = value.toString();
     quoted.replace(u'\'', QStringLiteral("''"));
     return u'\'' + quoted + u'\'';
+}
+
+namespace {
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+QString hex4(QChar c)
+{
+    return QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+QString quoteNameForScript(QStringView name)
+{
+    if (std::none_of(name.begin(), name.end(), isControl))
+        return quoteName(name);
+    QString escaped;
+    for (const QChar c : name) {
+        if (isControl(c))
+            escaped += u'\\' + hex4(c);
+        else if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'"')
+            escaped += QStringLiteral("\"\"");
+        else
+            escaped += c;
+    }
+    return QStringLiteral("U&\"") + escaped + u'"';
+}
+
+QString quoteLiteralForScript(QStringView value)
+{
+    if (std::none_of(value.begin(), value.end(), isControl))
+        return quoteLiteral(value);
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == u'\'')
+            escaped += QStringLiteral("''");
+        else if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (isControl(c))
+            escaped += QStringLiteral("\\u") + hex4(c);
+        else
+            escaped += c;
+    }
+    return QStringLiteral("E'") + escaped + u'\'';
 }
 
 }  // namespace SqlDialect

@@ -83,9 +83,20 @@ private:
 bool holdsStatementSeparator(const QString& statement);
 bool holdsSecondStatement(const QString& statement);
 
-// Quotes an identifier for PostgreSQL (doubling embedded ").
+// The one quoting of names and values put into generated SQL.
+// A name as a quoted identifier: between double quotes, every embedded "
+// doubled, so that any name stays one identifier.
 QString quoteName(QStringView name);
-// Quotes a string literal (doubling embedded ').
+// A value as a string literal: between single quotes, every embedded '
+// doubled.
 QString quoteLiteral(QStringView value);
+// The same for text that a script runner splits at line starts: a name
+// holding a control character is written U&"..." with the character as
+// \XXXX (and \ doubled), so that no line break falls inside it.
+QString quoteNameForScript(QStringView name);
+// A value as such a script's string literal: '...' with every quote doubled,
+// or E'...' with \n, \r, \t, \\ and \uXXXX escapes when it holds a control
+// character.
+QString quoteLiteralForScript(QStringView value);
 
 }  // namespace SqlDialect

@@ -31,7 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include <cmath>
+#include <algorithm>
 
 namespace Moravel {
 
@@ -206,21 +206,20 @@ void DBProcInfoControl::ResizeControls()
     reporter().guard(source, "ResizeControls", [&] {
         const int sw = Twips::fromPixelsX(width());
         const int sh = Twips::fromPixelsY(height());
-        int p = 0;
         int y = 0;
         if (!txtPackage_->text().isEmpty()) {
             const int labelWidth = Twips::fromPixelsX(lblPackage_->width());
             lblPackage_->move(Twips::toPixelsX(labelLeft), Twips::toPixelsY(labelTop));
             const int boxLeft = labelLeft + labelWidth + 50;
             txtPackage_->setGeometry(Twips::toPixels(boxLeft, labelTop - labelHeight / 3, sw - boxLeft, boxHeight));
-            p = boxHeight;
             y = labelTop + labelHeight;
         }
-        int frameHeight = int(std::nearbyint(double(sh - 2 * p)));
         const bool params = !frameParam_->isHidden();
         const bool desc = !frameDesc_->isHidden();
-        if (params && desc)
-            frameHeight /= 2;
+        // The frames shown share the height below the package line, each
+        // 100 twips below what is above it, so the last ends at the bottom.
+        const int shown = int(params) + int(desc);
+        const int frameHeight = shown == 0 ? 0 : std::max(0, sh - y - 100 * shown) / shown;
         int paramBottom = y;
         if (params) {
             frameParam_->setGeometry(Twips::toPixels(50, y + 100, sw - 50, frameHeight));

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -138,7 +139,14 @@ DocumentWindow::DocumentWindow(frmMain& main, DocumentKind kind, std::unique_ptr
         setFocusPolicy(Qt::StrongFocus);
     if (kind_.controlName)
         control_->setObjectName(QString::fromLatin1(kind_.controlName));
-    control_->setParent(this);
+    if (kind_.fitting == Info::Fitting::AboveLimits) {
+        scroller_ = new QScrollArea(this);
+        scroller_->setFrameShape(QFrame::NoFrame);
+        scroller_->setFocusPolicy(Qt::NoFocus);
+        scroller_->setWidget(control_);
+    } else {
+        control_->setParent(this);
+    }
     frame_ = main.mdiArea()->addSubWindow(this);
     frame_->setAttribute(Qt::WA_DeleteOnClose, false);
     frame_->setWindowIcon(designIcon(kind));
@@ -275,10 +283,22 @@ void DocumentWindow::ResizeControls()
             control->setGeometry(Twips::toPixelsX(10), Twips::toPixelsY(10), width() - Twips::toPixelsX(20),
                                  height() - Twips::toPixelsY(20));
             break;
-        case Info::Fitting::AboveLimits:
-            control->resize(innerWidth > kind_.fitWidthLimit ? width() : control->width(),
-                            innerHeight > kind_.fitHeightLimit ? height() : control->height());
+        case Info::Fitting::AboveLimits: {
+            scroller_->setGeometry(rect());
+            const bool fitWidth = innerWidth > kind_.fitWidthLimit;
+            const bool fitHeight = innerHeight > kind_.fitHeightLimit;
+            // Never narrower than the control's captions need.
+            QSize fitted(std::max(fitWidth ? width() : control->width(), control->minimumSizeHint().width()),
+                         fitHeight ? height() : control->height());
+            // A scroll bar one way takes its room from the other.
+            const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+            if (fitWidth && fitted.height() > height())
+                fitted.setWidth(std::max(fitted.width() - bar, control->minimumSizeHint().width()));
+            if (fitHeight && fitted.width() > width())
+                fitted.setHeight(fitted.height() - bar);
+            control->resize(fitted);
             break;
+        }
         case Info::Fitting::Sequence: {
             const int outerWidth = Twips::fromPixelsX(frame_->width());
             const int outerHeight = Twips::fromPixelsY(frame_->height());

@@ -16,6 +16,7 @@
 class QAction;
 class QMdiSubWindow;
 class QMenu;
+class QScrollArea;
 
 namespace Moravel {
 
@@ -118,6 +119,9 @@ private:
     // A child of the window, which deletes it first.
     QPointer<TessaryCCon::DocumentControl> control_;
     QPointer<QMdiSubWindow> frame_;
+    // Holds a control that is fitted only above its limits: a smaller
+    // window scrolls to the rest.
+    QScrollArea* scroller_ = nullptr;
     QList<QMenu*> menus_;
     QHash<QString, QAction*> actions_;
     Qt::WindowStates rememberedState_ = Qt::WindowNoState;

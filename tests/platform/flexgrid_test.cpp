@@ -334,6 +334,37 @@ TEST(FlexGrid, RemoveItemMovesTheRowsBelowUpWithTheirCellSettings)
     EXPECT_THROW(grid.RemoveItem(3), std::out_of_range);
 }
 
+TEST(FlexGrid, CellsAShrinkRemovedComeBackWithoutTheirSettings)
+{
+    ShownGrid shown(5);
+    FlexGrid& grid = shown.grid;
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    for (bool redraw : {true, false}) {
+        SCOPED_TRACE(redraw ? "redraw on" : "redraw off");
+        grid.setRedraw(redraw);
+        grid.setRows(5);
+        grid.setCols(3);
+        grid.setRow(3);
+        grid.setCol(2);
+        grid.setCellBackColor(Qt::yellow);
+        grid.setCellFontBold(true);
+        grid.setCellPicture(picture);
+        grid.setCellAlignment(1);
+        grid.setRows(1);
+        grid.setRows(5);
+        grid.setCols(2);
+        grid.setCols(3);
+        grid.setRedraw(true);
+        grid.setRow(3);
+        grid.setCol(2);
+        EXPECT_FALSE(grid.CellBackColor().isValid());
+        EXPECT_FALSE(grid.CellFontBold());
+        EXPECT_TRUE(grid.CellPicture().isNull());
+        EXPECT_NE(grid.CellAlignment(), 1);
+    }
+}
+
 TEST(FlexGrid, BoldAndPictureBelongToTheCurrentCellTheFontToTheGrid)
 {
     ShownGrid shown(3);

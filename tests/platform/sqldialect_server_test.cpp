@@ -2,6 +2,7 @@
 // statement means: the rows it limits, keeps or matches, the objects it
 // renames, drops or creates.
 #include "platform/sqldialect/sqldialect.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "support/testdb.h"
 
 #include <sql.h>
@@ -261,4 +262,27 @@ TEST_F(SqlDialectServer, SynonymsAreViewsListedInTheCatalog)
     std::string error;
     db.run(QStringLiteral(R"(DROP Public Synonym "DPUB2")"), &error);
     EXPECT_NE(error.find(R"(public synonym "DPUB2" does not exist)"), std::string::npos) << error;
+}
+
+// Both quotings of a hostile text stand for it on the server: as a value, and
+// as the name of a table of its own (so names that differ only in case are two
+// tables, and no quote or line break ends the statement early).
+TEST_F(SqlDialectServer, QuotedNamesAndValuesStandForTheTextQuoted)
+{
+    const QString texts[] = {"it's", "a\"b", "a\\b", "x\\\"'\r\t", "a\n--b", "Ab", "AB", "x\"; DROP TABLE t; --"};
+    const QString schema = QStringLiteral(R"("DIALECT".)");
+    const QString tables = QStringLiteral(
+        R"(SELECT count(*) FROM pg_class WHERE relnamespace = '"DIALECT"'::regnamespace AND relkind = 'r')");
+    for (const QString& text : texts)
+        db.exec("CREATE TABLE " + schema + SqlDialect::quoteName(text) + " ()");
+    EXPECT_EQ(db.one(tables), std::to_string(std::size(texts) + 2));
+    for (const QString& text : texts) {
+        const std::string expected = text.toStdString();
+        EXPECT_EQ(db.exec("SELECT " + SqlDialect::quoteLiteral(text) + ", " + SqlDialect::quoteLiteralForScript(text)),
+                  (Rows{{expected, expected}}))
+            << expected;
+        EXPECT_EQ(db.one(tables + " AND relname = " + SqlDialect::quoteLiteralForScript(text)), "1") << expected;
+        db.exec("DROP TABLE " + schema + SqlDialect::quoteNameForScript(text));
+    }
+    EXPECT_EQ(db.one(tables), "2");
 }

@@ -624,3 +624,47 @@ TEST(SqlTokens, TellsTheSemicolonsThatEndAStatement)
         EXPECT_EQ(SqlDialect::holdsSecondStatement(sql), c.second) << c.sql;
     }
 }
+
+// Names and values put into generated SQL: each quoted form is one token that
+// stands for exactly the text quoted, names that differ only in case stay
+// apart, and a script's forms hold no line break for a runner to cut at.
+TEST(SqlQuoting, EveryNameStaysOneIdentifierAndEveryValueOneLiteral)
+{
+    const QString nul(QChar(0));
+    const struct {
+        QString text, name, literal, scriptName, scriptLiteral;
+    } cases[] = {
+        {"T1", "\"T1\"", "'T1'", "\"T1\"", "'T1'"},
+        {"", "\"\"", "''", "\"\"", "''"},
+        {"Ab", "\"Ab\"", "'Ab'", "\"Ab\"", "'Ab'"},
+        {"AB", "\"AB\"", "'AB'", "\"AB\"", "'AB'"},
+        {"it's", "\"it's\"", "'it''s'", "\"it's\"", "'it''s'"},
+        {"a\"b", "\"a\"\"b\"", "'a\"b'", "\"a\"\"b\"", "'a\"b'"},
+        {"\"", "\"\"\"\"", "'\"'", "\"\"\"\"", "'\"'"},
+        {"'", "\"'\"", "''''", "\"'\"", "''''"},
+        {"a\\b", "\"a\\b\"", "'a\\b'", "\"a\\b\"", "'a\\b'"},
+        {"x\"; DROP TABLE t; --", "\"x\"\"; DROP TABLE t; --\"", "'x\"; DROP TABLE t; --'",
+         "\"x\"\"; DROP TABLE t; --\"", "'x\"; DROP TABLE t; --'"},
+        {"a\n--b", "\"a\n--b\"", "'a\n--b'", "U&\"a\\000A--b\"", "E'a\\n--b'"},
+        {"x\\\"'\r\t", "\"x\\\"\"'\r\t\"", "'x\\\"''\r\t'", "U&\"x\\\\\"\"'\\000D\\0009\"", "E'x\\\\\"''\\r\\t'"},
+        {"a" + nul + "b", "\"a" + nul + "b\"", "'a" + nul + "b'", "U&\"a\\0000b\"", "E'a\\u0000b'"},
+    };
+    const auto oneToken = [](const QString& quoted, SqlDialect::Token::Kind kind) {
+        const auto tokens = SqlDialect::TokenList::lex(quoted);
+        return tokens && tokens->size() == 1 && (*tokens)[0].kind == kind && (*tokens)[0].length == quoted.size();
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.text.toUtf8().toStdString();
+        EXPECT_EQ(SqlDialect::quoteName(c.text), c.name) << shown;
+        EXPECT_EQ(SqlDialect::quoteLiteral(c.text), c.literal) << shown;
+        EXPECT_EQ(SqlDialect::quoteNameForScript(c.text), c.scriptName) << shown;
+        EXPECT_EQ(SqlDialect::quoteLiteralForScript(c.text), c.scriptLiteral) << shown;
+        EXPECT_TRUE(oneToken(c.name, SqlDialect::Token::QuotedName)) << shown;
+        EXPECT_EQ(SqlDialect::TokenList::lex(c.name)->nameValue(0), c.text) << shown;
+        EXPECT_TRUE(oneToken(c.literal, SqlDialect::Token::String)) << shown;
+        EXPECT_TRUE(oneToken(c.scriptName, SqlDialect::Token::QuotedName)) << shown;
+        EXPECT_TRUE(oneToken(c.scriptLiteral, SqlDialect::Token::String)) << shown;
+        for (const QString& script : {c.scriptName, c.scriptLiteral})
+            EXPECT_FALSE(script.contains(u'\n') || script.contains(u'\r')) << shown;
+    }
+}

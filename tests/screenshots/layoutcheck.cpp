@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -81,8 +83,10 @@ bool isContainer(const QWidget* widget)
 QSize captionNeeds(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        // A state panel shows data (a statement, a message), not a caption.
-        if (qobject_cast<const TessaryQCon::StatusPanels*>(label->parentWidget()))
+        // A state panel shows data (a statement, a message), not a caption;
+        // so does the SQL Dialog's execution state panel.
+        if (qobject_cast<const TessaryQCon::StatusPanels*>(label->parentWidget())
+            || label->objectName() == QLatin1String("ExecutionState"))
             return {};
         if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
             return {};
@@ -102,8 +106,18 @@ QSize captionNeeds(const QWidget* widget)
         return {metrics.horizontalAdvance(text) + icon + 4, metrics.height()};
     }
     if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
-        const QString title = shownText(frame->title());
-        return title.isEmpty() ? QSize() : QSize(frame->fontMetrics().horizontalAdvance(title) + 8, 0);
+        if (frame->title().isEmpty())
+            return {};
+        // Where the style draws the title, which need not be indented.
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.textAlignment = frame->alignment();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        if (frame->isFlat())
+            option.features |= QStyleOptionFrame::Flat;
+        const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        return {label.right() + 1, 0};
     }
     return {};
 }

@@ -2,8 +2,9 @@
 // writes OUTDIR/<scene>.png; tessary_screenshots OUTDIR SCENE... takes only
 // the scenes named; --list prints the scene names; --check-layout OUTDIR
 // [SCENE...] also checks every window shot for cut controls and captions,
-// prints what it finds and fails when it finds anything. Run it through
-// scripts/screenshots, which provides the sample database.
+// prints what it finds and fails when it finds anything. A blank picture
+// fails its scene. Run it through scripts/screenshots, which provides the
+// sample database.
 #include "scene.h"
 #include "session.h"
 
@@ -14,6 +15,28 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
+
+namespace {
+
+// A picture nearly all of one colour: the window drew little but its ground
+// (the sparest scenes have a tenth of their pixels in other colours).
+bool isBlank(const QImage& picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    std::map<QRgb, qint64> counts;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            ++counts[line[x]];
+    }
+    qint64 ground = 0;
+    for (const auto& [colour, count] : counts)
+        ground = std::max(ground, count);
+    return ground * 100 >= qint64(pixels.width()) * pixels.height() * 95;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -73,6 +96,10 @@ int main(int argc, char** argv)
             err << "scene " << scene.name << ": no picture written\n";
             ++failed;
             continue;
+        }
+        if (isBlank(picture)) {
+            err << "scene " << scene.name << ": blank picture\n";
+            ++failed;
         }
         out << file << '\n';
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layering check refuses every include of a header from a higher layer in
 # every spelling, sibling controls and stand-ins among themselves included,
+# the Form Dialog and the Visual Query from anywhere but the shell's documents,
 # and a folder without a place in the order; it allows the rest.
 set -euo pipefail
 root=$1
@@ -14,6 +15,7 @@ dblayer/b.h|"management/session/globalinfo.h"|yes
 scramble/c.cpp|"controls/common/grid.h"|yes
 platform/gantrix/d.cpp|"util/prompt.h"|yes
 platform/gantrix/e.cpp|"util/twips.h"|no
+platform/plinthos/e2.cpp|"util/functions.h"|yes
 dblayer/f.cpp|"util/twips.h"|no
 controls/common/g.cpp|"controls/query/results/grid.h"|yes
 controls/catalogview/h.cpp|"shell/mainwindow.h"|yes
@@ -47,6 +49,14 @@ platform/gantrix/s5.cpp|"../odbcdriver/odbcdriver.h"|no
 platform/odbcdriver/s6.cpp|<platform/sqldialect/dialect.h>|no
 platform/vaultline/s7.cpp|"platform/vaultline/vault.h"|no
 platform/vaultline/s8.cpp|"dblayer/connection.h"|yes
+controls/design/u1.cpp|"controls/query/formdialog/qbe.h"|yes
+controls/query/u2.cpp|<controls/query/visualquery/visualquery.h>|yes
+controls/query/visualquery/u3.cpp|"controls/query/formdialog/qbeparts.h"|yes
+controls/query/formdialog/u4.cpp|"../visualquery/visualquery.h"|yes
+shell/u5.cpp|"controls/query/formdialog/qbe.h"|yes
+shell/documents/u6.cpp|"controls/query/visualquery/visualquery.h"|no
+controls/query/formdialog/u7.cpp|"../choosetable.h"|no
+controls/query/visualquery/u8.cpp|"controls/query/visualquery/join.h"|no
 '
 expected=""
 while IFS='|' read -r file header refused; do

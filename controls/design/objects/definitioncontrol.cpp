@@ -6,7 +6,6 @@
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "controls/query/choosetable.h"
-#include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/connection.h"
 #include "management/query/breakstatement.h"
 #include "management/session/dragpayloads.h"
@@ -410,7 +409,7 @@ void DefinitionControl::getTable()
         if (busy() || !tableChooserFactory_ || !globalInfo_)
             return;
         const std::shared_ptr<TessaryMan::TableObject> chosen =
-            Common::chooseTable(tableChooserFactory_, connection_, globalInfo_);
+            TessaryQCon::chooseTable(*tableChooserFactory_(), connection_, globalInfo_, *this);
         if (!self)
             return;
         // A cancelled choice changes nothing.
@@ -488,6 +487,16 @@ void DefinitionControl::layoutAcross()
     resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
 }
 
+QSize DefinitionControl::minimumSizeHint() const
+{
+    int right = 0;
+    for (const QWidget* caption : captions()) {
+        if (!caption->isHidden())
+            right = std::max(right, caption->mapTo(this, QPoint(caption->sizeHint().width(), 0)).x());
+    }
+    return {right + TessaryUtil::Twips::toPixelsX(captionMargin), -1};
+}
+
 void DefinitionControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -524,8 +533,8 @@ bool DefinitionControl::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && widget) {
-            const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        if (Common::isTabKey(*key) && widget) {
+            const bool forward = !Common::isBackwardTab(*key);
             if (tabKey(widget, forward))
                 return true;
         }

@@ -89,6 +89,9 @@ public:
     // "schema" or "owner": the owner column of the catalog queries.
     QString ownerColumn() const { return ownerColumn_; }
     QWidget* parentControl() const { return parentWidget(); }
+    // As wide as the captions need where they begin now: where the widest
+    // reaching ends, and a margin; no height of its own.
+    QSize minimumSizeHint() const override;
     // The dialog Get Table shows; without one Get Table does nothing.
     void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
     // Gives the control's text widgets the font. Always false.
@@ -228,6 +231,8 @@ protected:
 private:
     // Space between a widened caption and the box beside it, twips.
     static constexpr double captionGap = 75;
+    // Space right of the rightmost caption, twips: the frame around it and a gap.
+    static constexpr double captionMargin = 200;
 
     // Where a caption or a box beside one lies across the control as
     // designed, twips.

@@ -438,13 +438,11 @@ bool IndexDefinition::inputListEvent(QObject* watched, QEvent* event)
                 takeChoice();
                 break;
             case Qt::Key_Tab:
-                if (key->modifiers() == Qt::NoModifier)
-                    moveInputForward();
-                else
-                    moveInputBackward();
-                break;
             case Qt::Key_Backtab:
-                moveInputBackward();
+                if (Common::isBackwardTab(*key))
+                    moveInputBackward();
+                else
+                    moveInputForward();
                 break;
             case Qt::Key_Escape:
                 closeInput();
@@ -862,9 +860,9 @@ bool IndexDefinition::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        if (!Common::isTabKey(*key))
             break;
-        const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+        const bool forward = !Common::isBackwardTab(*key);
         // The name box, the upper-case box and the comment take no Tab while
         // an index is shown.
         if (showMode() && (watched == txtIndexname_ || watched == chkUpperCase_ || watched == txtComment_))

@@ -1,10 +1,10 @@
 #include "controls/design/objects/viewdefinition.h"
 
-#include "controls/catalogview/frmchoosetable.h"
 #include "controls/design/common.h"
 #include "controls/design/objects/placement.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
+#include "controls/query/choosetable.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
@@ -18,7 +18,6 @@
 #include "platform/keycodes/keycodes.h"
 #include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
-#include "util/prompt.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -77,15 +76,9 @@ bool holdsQuery(TessaryMan::FileType type)
 // stored objects.
 std::shared_ptr<TessaryMan::StoredFileContent> chooseStoredQuery(ViewDefinition& control)
 {
-    const QPointer<ViewDefinition> self(&control);
-    TessaryCV::frmChooseTable dialog(TessaryCV::frmChooseTable::Variant::DesignControls);
-    dialog.setConnection(control.connection());
-    dialog.setGlobalInfo(control.globalInfo());
-    dialog.loadFolders(TessaryCV::itemStoredObjects);
-    if (!self)
-        return nullptr;
-    TessaryUtil::prompt().exec(dialog, QStringLiteral("frmChooseTable"));
-    return std::dynamic_pointer_cast<TessaryMan::StoredFileContent>(dialog.getCatalogObject());
+    TessaryQCon::CatalogTableChooser chooser(true, TessaryCV::itemStoredObjects);
+    TessaryQCon::chooseTable(chooser, control.connection(), control.globalInfo(), control);
+    return chooser.getStoredObject();
 }
 
 }  // namespace
@@ -416,7 +409,7 @@ void ViewDefinition::setFromSQL(const QString& text, const QString& kind, const 
     const QPointer<ViewDefinition> self(this);
     guarded(source, "setFromSQL", [&] {
         QString query = statement_;
-        QString shownName = fileName;
+        QString shownName = TessaryMan::storedObjectCaption(fileName);
         if (statementGiven_) {
             shownName = loadString(UntitledText);
         } else if (const auto found = templateQuery(text)) {
@@ -773,7 +766,7 @@ void ViewDefinition::inputKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         hideInput();
-        if (key == Qt::Key_Tab && modifiers == Qt::NoModifier)
+        if (!Common::isBackwardTab(key, modifiers))
             chkReplace_->setFocus(Qt::TabFocusReason);
         else if (txtViewname_->isVisible() && txtViewname_->isEnabled())
             txtViewname_->setFocus(Qt::BacktabFocusReason);

@@ -7,19 +7,15 @@
 #include "util/twips.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -42,8 +38,7 @@ constexpr std::int32_t pictureTop = 400;
 constexpr std::int32_t pictureGap = 500;
 constexpr std::int32_t lowestPicture = 100;
 constexpr std::int32_t buttonBarHeight = 495;
-constexpr std::int32_t buttonTop = 60;
-constexpr std::int32_t buttonHeight = 375;
+constexpr RowEditor::Geometry rowEditorGeometry{pictureTop, pictureTop, buttonBarHeight, 60, 375};
 
 // The NOT toggle's picture: a negation sign.
 QIcon notPicture()
@@ -64,7 +59,8 @@ int roundedTwips(double twips)
 
 }  // namespace
 
-ConstraintDefinitionControl::ConstraintDefinitionControl(QWidget* parent) : ConstraintDefinition(parent)
+ConstraintDefinitionControl::ConstraintDefinitionControl(QWidget* parent)
+    : ConstraintDefinition(parent), rowEditor_(*this, source, rowEditorGeometry, [this] { return rowCount_; })
 {
     guarded(source, "UserControl_Initialize", [&] {
         buildForm();
@@ -75,11 +71,8 @@ ConstraintDefinitionControl::ConstraintDefinitionControl(QWidget* parent) : Cons
         setRowVisible(0, true);
         // A row's NOT toggle waits for the row's first initialisation.
         rows_[0].tbToggleNot->setEnabled(false);
-        const std::int32_t scrollBarWidth =
-            TessaryUtil::Twips::fromPixelsX(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-        sbVert_->setFixedWidth(TessaryUtil::Twips::toPixelsX(scrollBarWidth));
-        sbVert_->setSingleStep(cellPlaces_[ccName].height + rowGap);
-        setContentHeight(firstRowTop + cellPlaces_[ccName].height + rowGap);
+        rowEditor_.scrollBar()->setSingleStep(cellPlaces_[ccName].height + rowGap);
+        rowEditor_.setContentHeight(firstRowTop + cellPlaces_[ccName].height + rowGap);
         initialized_ = true;
     });
 }
@@ -88,36 +81,22 @@ ConstraintDefinitionControl::~ConstraintDefinitionControl() = default;
 
 void ConstraintDefinitionControl::buildForm()
 {
-    setAcceptDrops(true);
-    const std::array<QString, 4> captions = {QStringLiteral("Name"), QStringLiteral("Column"),
-                                             QStringLiteral("Predicate"), QStringLiteral("Expression")};
-    const std::array<const char*, 4> names = {"lblName", "lblColumn", "lblPredicate", "lblExpression"};
-    for (size_t i = 0; i < labels_.size(); ++i) {
-        labels_[i] = new QLabel(captions[i], this);
-        labels_[i]->setObjectName(QLatin1String(names[i]));
-        labels_[i]->setAlignment(Qt::AlignCenter);
-        QFont bold = labels_[i]->font();
-        bold.setBold(true);
-        labels_[i]->setFont(bold);
-        watchDrops(labels_[i]);
-    }
-    picConstraintDefinition_ = new QWidget(this);
-    picConstraintDefinition_->setObjectName(QStringLiteral("picConstraintDefinition"));
-    watchDrops(picConstraintDefinition_);
-    fraPicBox_ = new QWidget(picConstraintDefinition_);
-    fraPicBox_->setObjectName(QStringLiteral("fraPicBox"));
-    watchDrops(fraPicBox_);
-    sbVert_ = new QScrollBar(Qt::Vertical, this);
-    sbVert_->setObjectName(QStringLiteral("sbVert"));
-    sbVert_->setMaximum(0);
-    connect(sbVert_, &QScrollBar::valueChanged, this,
-            [this](int value) { guarded(source, "sbVert_Change", [&] { scrolled(value); }); });
-    fraFrame_ = new QFrame(this);
-    fraFrame_->setObjectName(QStringLiteral("fraFrame"));
+    rowEditor_.watchDrops(this);
+    connect(&rowEditor_, &RowEditor::dropped, this, &ConstraintDefinitionControl::Dropped);
+    labels_ = rowEditor_.buildCaptions({QStringLiteral("Name"), QStringLiteral("Column"), QStringLiteral("Predicate"),
+                                        QStringLiteral("Expression")},
+                                       {"lblName", "lblColumn", "lblPredicate", "lblExpression"});
+    for (QLabel* label : labels_)
+        label->installEventFilter(this);
+    rowEditor_.buildRowArea("picConstraintDefinition");
+    for (QWidget* box : {rowEditor_.picture(), rowEditor_.rowFrame()})
+        box->installEventFilter(this);
+    connect(&rowEditor_, &RowEditor::scrolled, this, &ConstraintDefinitionControl::scrolled);
+    rowEditor_.setButtonBar(new QFrame(this));
     fraExpression_ = new ConstraintExpressionBox(this);
     connect(fraExpression_, &ConstraintExpressionBox::cancelled, this, [this] {
         guarded(source, "fraExpression_Cancel", [&] {
-            rows_.at(size_t(lastRow_)).txtExpression->setText(expressionBefore_);
+            rows_.at(size_t(lastRow())).txtExpression->setText(expressionBefore_);
             closeInputBox();
         });
     });
@@ -136,24 +115,17 @@ void ConstraintDefinitionControl::buildForm()
 
 void ConstraintDefinitionControl::buildButtons()
 {
-    const std::array<QString, 4> captions = {QStringLiteral("&New Constraint"), QStringLiteral("&Copy Constraint"),
-                                             QStringLiteral("&Import Constraint"),
-                                             QStringLiteral("&Remove Constraint")};
-    const std::array<const char*, 4> names = {"cmdNewConstraint", "cmdCopyConstraint", "cmdImportConstraint",
-                                              "cmdRemoveConstraint"};
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i] = new QPushButton(captions[i], fraFrame_);
-        buttons_[i]->setObjectName(QLatin1String(names[i]));
-        buttons_[i]->installEventFilter(this);
-    }
-    connect(buttons_[NewConstraint], &QPushButton::clicked, this,
+    rowEditor_.buildButtons({QStringLiteral("&New Constraint"), QStringLiteral("&Copy Constraint"),
+                             QStringLiteral("&Import Constraint"), QStringLiteral("&Remove Constraint")},
+                            {"cmdNewConstraint", "cmdCopyConstraint", "cmdImportConstraint", "cmdRemoveConstraint"});
+    connect(button(NewConstraint), &QPushButton::clicked, this,
             [this] { guarded(source, "cmdNewConstraint_Click", [&] { newRow(rowCount_, true); }); });
-    connect(buttons_[ImportConstraint], &QPushButton::clicked, this, [this] {
+    connect(button(ImportConstraint), &QPushButton::clicked, this, [this] {
         guarded(source, "cmdImportConstraint_Click", [&] { emit ImportDefinition(QStringLiteral("Constraints")); });
     });
-    connect(buttons_[CopyConstraint], &QPushButton::clicked, this,
+    connect(button(CopyConstraint), &QPushButton::clicked, this,
             [this] { guarded(source, "cmdCopyConstraint_Click", [&] { copyMarkedConstraints(); }); });
-    connect(buttons_[RemoveConstraint], &QPushButton::clicked, this,
+    connect(button(RemoveConstraint), &QPushButton::clicked, this,
             [this] { guarded(source, "cmdRemoveConstraint_Click", [&] { removeMarkedConstraints(); }); });
 }
 
@@ -161,23 +133,14 @@ void ConstraintDefinitionControl::buildButtons()
 
 void ConstraintDefinitionControl::copyMarkedConstraints()
 {
-    if (!rowsMarked())
-        return;
-    const int count = rowCount_;
-    for (int i = 0; i < count; ++i) {
-        const QCheckBox* mark = rows_[size_t(i)].cbMark;
-        if (!mark->isHidden() && mark->isChecked()) {
-            lastRow_ = i;
-            copyConstraint();
-        }
-    }
-    clearMarkedRows();
+    if (rowsMarked())
+        rowEditor_.copyMarkedRows([this] { copyConstraint(); });
 }
 
 void ConstraintDefinitionControl::copyConstraint()
 {
     guarded(source, "copyConstraint", [&] {
-        const std::int32_t original = constraintOf(lastRow_);
+        const std::int32_t original = constraintOf(lastRow());
         newRow(rowCount_, true);
         const int first = rowCount_ - 1;
         const std::int32_t copy = constraintOf(first);
@@ -223,51 +186,13 @@ void ConstraintDefinitionControl::removeMarkedConstraints()
         QStringLiteral("Do you really want to delete the current constraint definition?"),
         TessaryUtil::PromptButtons::YesNo, TessaryUtil::PromptIcon::NoIcon, QStringLiteral("Confirmation"));
     if (answer != TessaryUtil::PromptAnswer::Yes) {
-        const Row& last = rows_.at(size_t(lastRow_));
-        focusCell(lastRow_, last.isFirstOfConstraint() ? ccName : ccColumn);
+        const Row& last = rows_.at(size_t(lastRow()));
+        focusCell(lastRow(), last.isFirstOfConstraint() ? ccName : ccColumn);
         return;
     }
-    for (int i = 0; i < rowCount_;) {
-        const Row& each = rows_[size_t(i)];
-        if (!each.cbMark->isHidden() && each.cbMark->isChecked())
-            removeRow(i, true);
-        else
-            ++i;
-    }
+    rowEditor_.removeMarkedRows([this](int& row) { removeRow(row, true); });
     setCurrentWidget(buttonBarRow, RemoveConstraint);
     clearMarkedRows();
-}
-
-// The editor-wide keys, seen ahead of the focused widget: true when the key
-// goes no further.
-bool ConstraintDefinitionControl::shortcutKey(const QKeyEvent* key)
-{
-    if (isReadOnly_)
-        return false;
-    if (key->key() == Qt::Key_Delete) {
-        if (!fraExpression_->isVisible())
-            removeMarkedConstraints();
-        return false;
-    }
-    if (key->modifiers() != Qt::ControlModifier)
-        return false;
-    switch (key->key()) {
-    case Qt::Key_C:
-        copyMarkedConstraints();
-        return false;
-    case Qt::Key_I:
-        emit ImportDefinition(QStringLiteral("Constraints"));
-        return true;
-    case Qt::Key_N:
-        newRow(rowCount_, true);
-        return true;
-    case Qt::Key_R:
-        if (!fraExpression_->isVisible())
-            removeMarkedConstraints();
-        return false;
-    default:
-        return false;
-    }
 }
 
 // --- names ---
@@ -307,29 +232,28 @@ void ConstraintDefinitionControl::checkConstraintName(int index)
 void ConstraintDefinitionControl::createRow(int index)
 {
     Row row;
-    row.cbMark = new QCheckBox(fraPicBox_);
-    row.txtName = new QLineEdit(fraPicBox_);
+    row.cbMark = new QCheckBox(rowArea());
+    row.txtName = new QLineEdit(rowArea());
     row.txtName->setAlignment(Qt::AlignCenter);
     Common::upperCaseNameBox(
         *row.txtName, [this] { return tableDef_ != 0 && Plinthos::table_caseSensitive(tableDef_) == 0; }, source,
         "txtName_Change");
-    row.cbColumn = new QComboBox(fraPicBox_);
-    row.tbToggleNot = new QToolButton(fraPicBox_);
+    row.cbColumn = new QComboBox(rowArea());
+    row.tbToggleNot = new QToolButton(rowArea());
     row.tbToggleNot->setCheckable(true);
     row.tbToggleNot->setIcon(notPicture());
     row.tbToggleNot->setToolTip(QStringLiteral("NOT"));
-    row.cbPredicate = new QComboBox(fraPicBox_);
-    row.txtExpression = new QLineEdit(fraPicBox_);
+    row.cbPredicate = new QComboBox(rowArea());
+    row.txtExpression = new QLineEdit(rowArea());
     row.txtExpression->setAlignment(Qt::AlignCenter);
     row.txtExpression->setReadOnly(true);
-    row.cbLogOp = new QComboBox(fraPicBox_);
+    row.cbLogOp = new QComboBox(rowArea());
     const std::array<const char*, cellCount> names = {"cbMark",      "txtName",       "cbColumn", "tbToggleNot",
                                                       "cbPredicate", "txtExpression", "cbLogOp"};
     for (int code = 0; code < cellCount; ++code) {
         QWidget* cell = row.cell(code);
         cell->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(names[size_t(code)])).arg(index));
         cell->hide();
-        watchDrops(cell);
         if (code != ccMark)
             cell->setEnabled(!isReadOnly_);
     }
@@ -340,6 +264,7 @@ void ConstraintDefinitionControl::createRow(int index)
     row.cbPredicate->view()->installEventFilter(this);
     row.cbPredicate->view()->viewport()->installEventFilter(this);
     rows_.push_back(row);
+    rowEditor_.addRow(row.cells());
     connectRow(index);
     layoutRow(index);
 }
@@ -424,10 +349,8 @@ void ConstraintDefinitionControl::newRow(int row, bool newConstraint)
             functionColumns_[size_t(row)].clear();
             initializeConstraint(row, c, k + 1);
         }
-        setContentHeight(nextRowTop(n));
-        const std::int32_t maximum = sbVert_->maximum();
-        if (createdRows() == n + 1 && maximum > 0 && rows_[size_t(n)].top > maximum)
-            sbVert_->setValue(maximum);
+        rowEditor_.setContentHeight(nextRowTop(n));
+        rowEditor_.revealAppendedRow(rows_[size_t(n)].top, createdRows() == n + 1);
         rowCount_ = n + 1;
         if (newConstraint) {
             Row& added = rowAt(n);
@@ -557,7 +480,7 @@ void ConstraintDefinitionControl::removeRow(int& row, bool wholeConstraint)
             rowCount_ = 1;
             initializeConstraint(0, 0, 0);
         }
-        setContentHeight(nextRowTop(rowCount_ - 1));
+        rowEditor_.setContentHeight(nextRowTop(rowCount_ - 1));
     });
 }
 
@@ -664,94 +587,6 @@ void ConstraintDefinitionControl::columnNameChanged(int index, const QString& co
     });
 }
 
-// --- rebuilding and alter mode ---
-
-void ConstraintDefinitionControl::updateConstraintDefinition()
-{
-    guarded(source, "updateConstraintDefinition", [&] {
-        closeInputBox();
-        for (int i = 1; i < rowCount_; ++i)
-            hideRow(i);
-        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
-        int r = 0;
-        for (std::int32_t c = 0; c < Plinthos::table_constraintCount(tableDef_); ++c) {
-            const std::int32_t constraint = Plinthos::table_constraint(tableDef_, c);
-            for (std::int32_t k = 0; k < Plinthos::constraint_conditionCount(constraint); ++k, ++r) {
-                const std::int32_t condition = Plinthos::constraint_condition(constraint, k);
-                if (createdRows() <= r)
-                    createRow(r);
-                Row& row = rowAt(r);
-                if (r > 0) {
-                    placeRow(r, nextRowTop(r - 1));
-                    setRowVisible(r, k == 0);
-                    row.cbMark->setChecked(false);
-                    row.txtName->clear();
-                    row.txtExpression->clear();
-                    fillList(*row.cbPredicate, predicateEntries());
-                    fillList(*row.cbLogOp, logOperatorEntries());
-                    row.tbToggleNot->setEnabled(!isReadOnly_);
-                }
-                row.address = address(c, k);
-                functionColumns_.resize(size_t(r) + 1);
-                functionColumns_[size_t(r)].clear();
-                updateColumnNames(r);
-                if (k == 0) {
-                    const QString name = Plinthos::constraint_name(constraint);
-                    row.txtName->setText(caseSensitive ? name : name.toUpper());
-                }
-                // Names read from the catalog stay as they are while the
-                // table is altered.
-                row.txtName->setEnabled(!isReadOnly_ && !alterMode());
-                const QString column = Plinthos::condition_column(condition);
-                if (Plinthos::constraint_isFunction(constraint, column) == 1) {
-                    functionColumns_[size_t(r)] = column;
-                    row.cbColumn->addItem(column);
-                    row.cbColumn->setCurrentIndex(row.cbColumn->count() - 1);
-                } else {
-                    setComboboxEntry(*row.cbColumn, column);
-                }
-                row.tbToggleNot->setChecked(Plinthos::condition_notOperator(condition) == 1);
-                {
-                    const QSignalBlocker predicateBlocker(row.cbPredicate);
-                    const QSignalBlocker logOpBlocker(row.cbLogOp);
-                    setComboboxEntry(*row.cbPredicate, Plinthos::condition_predicate(condition));
-                    row.txtExpression->setText(Plinthos::condition_expression(condition));
-                    row.txtExpression->setEnabled(!isReadOnly_);
-                    setComboboxEntry(*row.cbLogOp, Plinthos::condition_logOperator(condition));
-                }
-            }
-        }
-        if (r > 0) {
-            rowCount_ = r;
-        } else {
-            rowCount_ = 1;
-            Plinthos::constraint_addCondition(Plinthos::table_addConstraint(tableDef_));
-            functionColumns_.assign(1, QString());
-            initializeConstraint(0, 0, 0);
-            r = 1;
-        }
-        setContentHeight(nextRowTop(r - 1));
-    });
-}
-
-void ConstraintDefinitionControl::initializeAlterTable()
-{
-    guarded(source, "InitializeAlterTable", [&] {
-        const std::int32_t constraint = Plinthos::table_constraint(tableDef_, 0);
-        const Row& first = rows_[0];
-        const bool emptyRow = first.cbColumn->currentText().isEmpty() && first.cbPredicate->currentText().isEmpty()
-                              && !first.tbToggleNot->isChecked() && first.txtExpression->text().isEmpty()
-                              && first.cbLogOp->currentText() == noLogOperator;
-        if (Plinthos::constraint_conditionCount(constraint) == 1 && emptyRow)
-            Plinthos::constraint_setAlterType(constraint, 1);
-    });
-}
-
-bool ConstraintDefinitionControl::alterMode() const
-{
-    return Plinthos::table_mode(tableDef_) == 3;
-}
-
 // --- what the table editor sets ---
 
 void ConstraintDefinitionControl::setTableDef(std::int32_t tableDef)
@@ -769,7 +604,7 @@ void ConstraintDefinitionControl::setReadOnly(bool readOnly)
 {
     guarded(source, "let readOnly", [&] {
         isReadOnly_ = readOnly;
-        for (QPushButton* each : buttons_)
+        for (QPushButton* each : rowEditor_.buttons())
             each->setEnabled(!readOnly);
         fraExpression_->setTextsEnabled(!readOnly);
         if (readOnly)
@@ -811,8 +646,8 @@ void ConstraintDefinitionControl::enterFocusForward()
 void ConstraintDefinitionControl::enterFocusBackward()
 {
     guarded(source, "enterFocusBackward", [&] {
-        if (!buttons_[RemoveConstraint]->isHidden())
-            buttons_[RemoveConstraint]->setFocus();
+        if (!button(RemoveConstraint)->isHidden())
+            button(RemoveConstraint)->setFocus();
     });
 }
 
@@ -843,60 +678,26 @@ void ConstraintDefinitionControl::makeConstraintNamesUpperCase()
 
 bool ConstraintDefinitionControl::rowsMarked()
 {
-    return guarded(
-        source, "RowsMarked",
-        [&] {
-            for (int i = 0; i < rowCount_; ++i) {
-                const QCheckBox* mark = rows_[size_t(i)].cbMark;
-                if (!mark->isHidden() && mark->isChecked())
-                    return true;
-            }
-            TessaryUtil::messageBox(QStringLiteral("Please mark the rows first."), TessaryUtil::PromptButtons::Ok,
-                                    TessaryUtil::PromptIcon::Exclamation, QStringLiteral("Missing Selection"));
-            return false;
-        },
-        false);
+    return rowEditor_.rowsMarked();
 }
 
 void ConstraintDefinitionControl::clearMarkedRows()
 {
-    guarded(source, "clearMarkedRows", [&] {
-        for (int i = 0; i < rowCount_; ++i)
-            rows_[size_t(i)].cbMark->setChecked(false);
-    });
+    rowEditor_.clearMarkedRows();
 }
 
 void ConstraintDefinitionControl::setCurrentWidget(int row, int col)
 {
-    currentRow_ = row;
-    currentColumn_ = col;
-    if (row >= 0)
-        lastRow_ = row;
+    rowEditor_.setCurrentWidget(row, col);
 }
 
 // --- layout and scrolling ---
 
-void ConstraintDefinitionControl::setContentHeight(std::int32_t height)
+void ConstraintDefinitionControl::scrolled()
 {
-    contentHeight_ = height;
-    fraPicBox_->resize(fraPicBox_->width(), TessaryUtil::Twips::toPixelsY(height));
-    calculateScrollbarValue();
-}
-
-void ConstraintDefinitionControl::calculateScrollbarValue()
-{
-    guarded(source, "calculateScrollbarValue",
-            [&] { sbVert_->setMaximum(scrollMaximum(contentHeight_, pictureHeight_)); });
-}
-
-void ConstraintDefinitionControl::scrolled(int value)
-{
-    fraPicBox_->move(0, -TessaryUtil::Twips::toPixelsY(value));
-    QWidget* current = nullptr;
-    if (currentRow_ == buttonBarRow && currentColumn_ >= 0 && currentColumn_ < int(buttons_.size()))
-        current = buttons_[size_t(currentColumn_)];
-    else if (currentRow_ >= 0 && currentRow_ < createdRows())
-        current = rows_[size_t(currentRow_)].cell(currentColumn_);
+    QWidget* current = rowEditor_.currentButton();
+    if (!current && currentRow() >= 0 && currentRow() < createdRows())
+        current = rows_[size_t(currentRow())].cell(currentColumn());
     if (current && current->isVisible())
         current->setFocus();
 }
@@ -911,18 +712,9 @@ void ConstraintDefinitionControl::resizeEvent(QResizeEvent* event)
 
 void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_t height)
 {
-    const std::int32_t scrollBarWidth = TessaryUtil::Twips::fromPixelsX(sbVert_->width());
+    std::int32_t pictureHeight = rowEditor_.pictureHeight();
     if (width != lastScaleWidth_) {
-        pictureWidth_ = width - scrollBarWidth;
-        const int left = 0;
-        const std::int32_t barWidth = pictureWidth_ - 2 * left;
-        const std::int32_t buttonWidth = barWidth / 5;
-        const std::int32_t gap = barWidth / 15;
-        fraFrame_->move(TessaryUtil::Twips::toPixelsX(left), fraFrame_->y());
-        fraFrame_->resize(TessaryUtil::Twips::toPixelsX(barWidth), TessaryUtil::Twips::toPixelsY(buttonBarHeight));
-        for (size_t i = 0; i < buttons_.size(); ++i)
-            buttons_[i]->setGeometry(TessaryUtil::Twips::toPixels(std::int32_t(i) * (buttonWidth + gap), buttonTop,
-                                                                  buttonWidth, buttonHeight));
+        pictureWidth_ = width - rowEditor_.scrollBarWidth();
         const std::int32_t margin = roundedTwips(pictureWidth_ * 0.01);
         const auto share = [&](double part) { return roundedTwips(pictureWidth_ * part); };
         cellPlaces_[ccMark].left = margin;
@@ -950,326 +742,10 @@ void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_
     }
     if (height != lastScaleHeight_) {
         const std::int32_t available = height - buttonBarHeight - pictureGap;
-        pictureHeight_ = available > 0 ? available : lowestPicture;
-        sbVert_->setPageStep(pictureHeight_);
-        fraFrame_->move(fraFrame_->x(), TessaryUtil::Twips::toPixelsY(height - buttonBarHeight));
+        pictureHeight = available > 0 ? available : lowestPicture;
         lastScaleHeight_ = height;
     }
-    picConstraintDefinition_->setGeometry(
-        TessaryUtil::Twips::toPixels(0, pictureTop, pictureWidth_, pictureHeight_));
-    fraPicBox_->resize(TessaryUtil::Twips::toPixelsX(pictureWidth_), TessaryUtil::Twips::toPixelsY(contentHeight_));
-    sbVert_->setGeometry(TessaryUtil::Twips::toPixels(pictureWidth_, pictureTop, scrollBarWidth, pictureHeight_));
-    calculateScrollbarValue();
-}
-
-// --- keys, focus, mouse and drops ---
-
-void ConstraintDefinitionControl::watchDrops(QWidget* widget)
-{
-    widget->setAcceptDrops(true);
-    widget->installEventFilter(this);
-}
-
-bool ConstraintDefinitionControl::eventFilter(QObject* watched, QEvent* event)
-{
-    return guarded(
-        source, "eventFilter",
-        [&] {
-            switch (event->type()) {
-            case QEvent::DragEnter:
-                static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
-                return true;
-            case QEvent::Drop:
-                static_cast<QDropEvent*>(event)->acceptProposedAction();
-                emit Dropped();
-                return true;
-            case QEvent::MouseButtonPress:
-                predicateArrow_ = 0;
-                if (watched == picConstraintDefinition_
-                    || std::find(labels_.begin(), labels_.end(), watched) != labels_.end())
-                    fraExpression_->hide();
-                return false;
-            case QEvent::MouseButtonRelease: {
-                // A click opens the expression box as a key does, also when
-                // the focus arriving with it only rearmed the box.
-                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !fraExpression_->isVisible()) {
-                    for (int i = 0; i < rowCount_; ++i) {
-                        if (watched == rows_[size_t(i)].txtExpression && rows_[size_t(i)].txtExpression->isEnabled()) {
-                            setCurrentWidget(i, ccExpression);
-                            openBoxOnFocus_ = true;
-                            showInputBox(i);
-                            return true;
-                        }
-                    }
-                }
-                const bool surface = watched == picConstraintDefinition_
-                                     || std::find(labels_.begin(), labels_.end(), watched) != labels_.end();
-                if (!surface || static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
-                    return false;
-                // One menu: the release goes no further up.
-                emit popupTableMenu();
-                return true;
-            }
-            case QEvent::FocusOut:
-                for (int i = 0; i < createdRows(); ++i) {
-                    // After the box has taken its leave: the check may give
-                    // it the focus back, with the name selected.
-                    if (watched == rows_[size_t(i)].txtName && !rows_[size_t(i)].txtName->isHidden())
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, i] {
-                                if (i < rowCount_ && rows_[size_t(i)].isFirstOfConstraint())
-                                    checkConstraintName(i);
-                            },
-                            Qt::QueuedConnection);
-                }
-                return false;
-            case QEvent::KeyPress: {
-                const auto* key = static_cast<QKeyEvent*>(event);
-                if (shortcutKey(key))
-                    return true;
-                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                    predicateArrow_ = key->key();
-                    return false;
-                }
-                for (int i = 0; i < createdRows(); ++i) {
-                    if (watched == rows_[size_t(i)].txtExpression && expressionCellKey(i, key))
-                        return true;
-                }
-                if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-                    return false;
-                const bool backward = key->key() == Qt::Key_Backtab || key->modifiers() != Qt::NoModifier;
-                const auto button = std::find(buttons_.begin(), buttons_.end(), watched);
-                if (button != buttons_.end())
-                    return buttonTabKey(int(button - buttons_.begin()), backward);
-                for (int i = 0; i < createdRows(); ++i) {
-                    const auto cells = rows_[size_t(i)].cells();
-                    const auto found = std::find(cells.begin(), cells.end(), watched);
-                    if (found != cells.end())
-                        return cellTabKey(i, int(found - cells.begin()), backward);
-                }
-                return false;
-            }
-            case QEvent::FocusIn:
-                for (int i = 0; i < createdRows(); ++i) {
-                    const auto cells = rows_[size_t(i)].cells();
-                    const auto found = std::find(cells.begin(), cells.end(), watched);
-                    if (found == cells.end())
-                        continue;
-                    const int code = int(found - cells.begin());
-                    setCurrentWidget(i, code);
-                    if (code == ccLogOp)
-                        logOpBefore_ = rows_[size_t(i)].cbLogOp->currentText();
-                    if (code != ccExpression)
-                        fraExpression_->hide();
-                    else if (openBoxOnFocus_)
-                        showInputBox(i);
-                    else
-                        openBoxOnFocus_ = true;
-                    return false;
-                }
-                for (int code : {NewConstraint, CopyConstraint, ImportConstraint}) {
-                    if (watched == buttons_[size_t(code)]) {
-                        setCurrentWidget(buttonBarRow, code);
-                        fraExpression_->hide();
-                    }
-                }
-                return false;
-            default:
-                return false;
-            }
-        },
-        false);
-}
-
-bool ConstraintDefinitionControl::cellTabKey(int index, int code, bool backward)
-{
-    const Row& row = rows_[size_t(index)];
-    const auto usable = [](const QWidget* widget) { return !widget->isHidden() && widget->isEnabled(); };
-    switch (code) {
-    case ccMark:
-        if (backward && index == 0)
-            emit ResetFocus();
-        else if (isReadOnly_)
-            return false;
-        else if (!backward)
-            // Names read back while altering are disabled and passed over.
-            focusCell(index, usable(row.txtName) ? ccName : ccColumn);
-        else
-            focusCell(index - 1, ccLogOp);
-        return true;
-    case ccName:
-        if (backward)
-            focusCell(index, ccMark);
-        else
-            focusCell(index, ccColumn);
-        return true;
-    case ccColumn:
-        if (!backward)
-            focusCell(index, usable(row.tbToggleNot) ? ccNot : ccPredicate);
-        else if (usable(row.txtName))
-            alterMode() ? buttons_[RemoveConstraint]->setFocus() : focusCell(index, ccName);
-        else if (index > 0)
-            focusCell(index - 1, ccLogOp);
-        else
-            buttons_[RemoveConstraint]->setFocus();
-        return true;
-    case ccNot:
-        focusCell(index, backward ? ccColumn : ccPredicate);
-        return true;
-    case ccPredicate:
-        if (!backward)
-            focusCell(index, usable(row.txtExpression) ? ccExpression : ccLogOp);
-        else
-            focusCell(index, usable(row.tbToggleNot) ? ccNot : ccColumn);
-        return true;
-    case ccExpression:
-        focusCell(index, backward ? ccPredicate : ccLogOp);
-        return true;
-    case ccLogOp:
-        if (backward)
-            focusCell(index, usable(row.txtExpression) ? ccExpression : ccPredicate);
-        else if (index == rowCount_ - 1)
-            buttons_[NewConstraint]->setFocus();
-        else
-            focusCell(index + 1, usable(rows_[size_t(index) + 1].cbMark) ? ccMark : ccColumn);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ConstraintDefinitionControl::buttonTabKey(int which, bool backward)
-{
-    if (backward) {
-        if (which == NewConstraint)
-            focusCell(rowCount_ - 1, ccLogOp);
-        else
-            buttons_[size_t(which) - 1]->setFocus();
-    } else if (which != RemoveConstraint) {
-        buttons_[size_t(which) + 1]->setFocus();
-    } else if (alterMode()) {
-        focusCell(0, ccColumn);
-    } else {
-        emit ResetFocus();
-    }
-    return true;
-}
-
-void ConstraintDefinitionControl::focusCell(int index, int code)
-{
-    QWidget* cell = rows_.at(size_t(index)).cell(code);
-    cell->setFocus();
-    setCurrentWidget(index, code);
-}
-
-bool ConstraintDefinitionControl::expressionCellKey(int index, const QKeyEvent* key)
-{
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Shift)
-        return false;
-    expressionBefore_ = rows_[size_t(index)].txtExpression->text();
-    showInputBox(index);
-    return true;
-}
-
-// --- the expression box ---
-
-void ConstraintDefinitionControl::showInputBox(int index)
-{
-    guarded(source, "showInputBox", [&] {
-        if (isReadOnly_)
-            return;
-        const Row& row = rows_.at(size_t(index));
-        const QString text = row.txtExpression->text();
-        expressionBefore_ = text;
-        fraExpression_->show();
-        fraExpression_->raise();
-        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
-        if (layout != ConstraintExpression::Layout::None) {
-            fraExpression_->arrange(layout);
-            fraExpression_->showFields(ConstraintExpression::read(layout, text));
-        }
-        placeInputBox(index);
-    });
-}
-
-void ConstraintDefinitionControl::placeInputBox(int index)
-{
-    // The cell as it stands in the scrolled rows.
-    const Row& row = rows_[size_t(index)];
-    const std::int32_t top = pictureTop + row.top - sbVert_->value() - 100;
-    const std::int32_t below = top + cellPlaces_[ccExpression].height + 200;
-    const std::int32_t height = fraExpression_->boxHeight();
-    std::int32_t boxTop = top;
-    if (top + height >= TessaryUtil::Twips::fromPixelsY(this->height()))
-        boxTop = below - height > pictureTop ? below - height : (below + top) / 2 - height / 2;
-    fraExpression_->move(TessaryUtil::Twips::toPixelsX(6825), TessaryUtil::Twips::toPixelsY(boxTop));
-}
-
-void ConstraintDefinitionControl::evaluateInputBox()
-{
-    guarded(source, "evaluateInputBox", [&] {
-        if (currentRow_ < 0)
-            return;
-        const Row& row = rows_.at(size_t(currentRow_));
-        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
-        if (layout != ConstraintExpression::Layout::None)
-            row.txtExpression->setText(ConstraintExpression::write(layout, fraExpression_->fields()));
-        Plinthos::condition_setExpression(conditionOf(currentRow_), row.txtExpression->text());
-    });
-}
-
-void ConstraintDefinitionControl::closeInputBox()
-{
-    guarded(source, "closeInputBox", [&] {
-        const QWidget* focused = QApplication::focusWidget();
-        if (focused && isAncestorOf(focused) && currentRow_ >= 0 && currentRow_ < createdRows()) {
-            QLineEdit* cell = rows_[size_t(currentRow_)].txtExpression;
-            // Only the arrival this focus causes passes without opening; a
-            // box closed without one leaves the next arrival to open it.
-            openBoxOnFocus_ = focused == cell;
-            cell->setFocus();
-            cell->end(false);
-        }
-        fraExpression_->hide();
-    });
-}
-
-void ConstraintDefinitionControl::boxStored(ConstraintExpressionBox::Exit exit)
-{
-    const int index = currentRow_;
-    evaluateInputBox();
-    closeInputBox();
-    if (index < 0)
-        return;
-    if (exit == ConstraintExpressionBox::Exit::Predicate)
-        focusCell(index, ccPredicate);
-    else if (exit == ConstraintExpressionBox::Exit::LogOperator)
-        focusCell(index, ccLogOp);
-}
-
-void ConstraintDefinitionControl::mousePressEvent(QMouseEvent* event)
-{
-    fraExpression_->hide();
-    ConstraintDefinition::mousePressEvent(event);
-}
-
-void ConstraintDefinitionControl::dragEnterEvent(QDragEnterEvent* event)
-{
-    event->acceptProposedAction();
-}
-
-void ConstraintDefinitionControl::dropEvent(QDropEvent* event)
-{
-    event->acceptProposedAction();
-    emit Dropped();
-}
-
-void ConstraintDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton)
-        emit popupTableMenu();
-    ConstraintDefinition::mouseReleaseEvent(event);
+    rowEditor_.place(pictureWidth_, pictureHeight, 0, height - buttonBarHeight, pictureWidth_);
 }
 
 }  // namespace TessaryCDCon

@@ -2,6 +2,7 @@
 
 #include "controls/design/table/constraintexpressionbox.h"
 #include "controls/design/table/constraintrows.h"
+#include "controls/design/table/roweditor.h"
 #include "controls/design/table/tableeditors.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -29,7 +29,7 @@ public:
     using Row = ConstraintRows::Row;
     enum Button { NewConstraint, CopyConstraint, ImportConstraint, RemoveConstraint };
     // The row of the current widget while a button holds it.
-    static constexpr int buttonBarRow = -1;
+    static constexpr int buttonBarRow = RowEditor::buttonBarRow;
 
     explicit ConstraintDefinitionControl(QWidget* parent = nullptr);
     ~ConstraintDefinitionControl() override;
@@ -103,23 +103,21 @@ public:
     int rowCount() const { return rowCount_; }
     int createdRows() const { return int(rows_.size()); }
     const Row& row(int index) const { return rows_.at(size_t(index)); }
-    int currentRow() const { return currentRow_; }
-    int currentColumn() const { return currentColumn_; }
-    int lastRow() const { return lastRow_; }
-    std::int32_t contentHeight() const { return contentHeight_; }
+    int currentRow() const { return rowEditor_.currentRow(); }
+    int currentColumn() const { return rowEditor_.currentColumn(); }
+    int lastRow() const { return rowEditor_.lastRow(); }
+    std::int32_t contentHeight() const { return rowEditor_.contentHeight(); }
     // Twips of the picture box that clips the rows.
-    std::int32_t pictureHeight() const { return pictureHeight_; }
+    std::int32_t pictureHeight() const { return rowEditor_.pictureHeight(); }
     const std::vector<QString>& functionColumns() const { return functionColumns_; }
-    QScrollBar* scrollBar() const { return sbVert_; }
-    QWidget* pictureBox() const { return picConstraintDefinition_; }
-    QWidget* rowArea() const { return fraPicBox_; }
-    QPushButton* button(Button which) const { return buttons_[which]; }
+    QScrollBar* scrollBar() const { return rowEditor_.scrollBar(); }
+    QWidget* pictureBox() const { return rowEditor_.picture(); }
+    QWidget* rowArea() const { return rowEditor_.rowFrame(); }
+    QPushButton* button(Button which) const { return rowEditor_.button(which); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -146,11 +144,11 @@ private:
     // states by each row's predicate.
     void shiftRow(int from, int to);
     void enableByPredicate(int index);
-    void setContentHeight(std::int32_t height);
-    void calculateScrollbarValue();
     void resizeControls(std::int32_t width, std::int32_t height);
-    void scrolled(int value);
-    void watchDrops(QWidget* widget);
+    void scrolled();
+    // The picture box and the captions: clicks there close the box.
+    bool isSurface(const QObject* watched) const;
+    void cellFocused(int index, int code);
     bool alterMode() const;
     std::int32_t conditionOf(int index) const;
     std::int32_t constraintOf(int index) const;
@@ -177,14 +175,9 @@ private:
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
     int rowCount_ = 1;
-    int currentRow_ = 0;
-    int currentColumn_ = 0;
-    int lastRow_ = 0;
-    std::int32_t contentHeight_ = 0;
     std::int32_t lastScaleWidth_ = 0;
     std::int32_t lastScaleHeight_ = 0;
     std::int32_t pictureWidth_ = 0;
-    std::int32_t pictureHeight_ = 0;
     bool initialized_ = false;
     bool isReadOnly_ = false;
     QString logOpBefore_;
@@ -197,12 +190,8 @@ private:
     std::array<CellPlace, ConstraintRows::cellCount> cellPlaces_{};
     std::vector<Row> rows_;
 
-    QWidget* picConstraintDefinition_ = nullptr;
-    QWidget* fraPicBox_ = nullptr;
-    QScrollBar* sbVert_ = nullptr;
-    std::array<QLabel*, 4> labels_{};
-    QFrame* fraFrame_ = nullptr;
-    std::array<QPushButton*, 4> buttons_{};
+    RowEditor rowEditor_;
+    std::vector<QLabel*> labels_;
     ConstraintExpressionBox* fraExpression_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "controls/design/table/constraintexpressionbox.h"
 
+#include "controls/design/common.h"
 #include "controls/design/reporter.h"
 #include "util/twips.h"
 
@@ -281,7 +282,7 @@ bool ConstraintExpressionBox::eventFilter(QObject* watched, QEvent* event)
                 return true;
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
-                tabFrom(watched, key->key() == Qt::Key_Backtab || key->modifiers() != Qt::NoModifier);
+                tabFrom(watched, Common::isBackwardTab(*key));
                 return true;
             default:
                 return false;

@@ -122,11 +122,4 @@ void setComboboxEntry(QComboBox& list, const QString& text)
     list.setCurrentIndex(-1);
 }
 
-std::int32_t scrollMaximum(std::int32_t contentHeight, std::int32_t pageHeight)
-{
-    if (pageHeight <= 0 || contentHeight < pageHeight)
-        return 0;
-    return pageHeight * (contentHeight / pageHeight);
-}
-
 }  // namespace TessaryCDCon::ConstraintRows

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/design/table/roweditor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -76,8 +78,7 @@ void fillList(QComboBox& list, const QStringList& entries);
 // choice.
 void setComboboxEntry(QComboBox& list, const QString& text);
 
-// The scroll range of the row area: no range while the content is lower
-// than a page, else the whole pages it holds.
-std::int32_t scrollMaximum(std::int32_t contentHeight, std::int32_t pageHeight);
+// The row area scrolls as the row editor has it.
+using RowEditorLayout::scrollMaximum;
 
 }  // namespace TessaryCDCon::ConstraintRows

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -39,13 +37,8 @@ using Common::warn;
 
 constexpr char source[] = "Tessary.RefIntegrityDefinitionControl";
 constexpr std::int32_t alterTableMode = 3;
-
-// A cell shows the start of a text longer than it is wide.
-void showText(QLineEdit* cell, const QString& text)
-{
-    cell->setText(text);
-    cell->setCursorPosition(0);
-}
+constexpr RowEditor::Geometry rowEditorGeometry{Layout::pictureTop, 540, Layout::barHeight, Layout::buttonTop,
+                                                  Layout::buttonHeight};
 
 bool canTakeFocus(const QWidget* widget)
 {
@@ -53,6 +46,12 @@ bool canTakeFocus(const QWidget* widget)
 }
 
 }  // namespace
+
+void RefIntegrityDefinitionControl::showText(QLineEdit* cell, const QString& text)
+{
+    cell->setText(text);
+    cell->setCursorPosition(0);
+}
 
 const QStringList& RefIntegrityDefinitionControl::onDeleteRules()
 {
@@ -75,7 +74,8 @@ std::array<QWidget*, Layout::cellCount> RefIntegrityDefinitionControl::Row::cell
     return {mark, name, refColumns, reference, onDelete, comment};
 }
 
-RefIntegrityDefinitionControl::RefIntegrityDefinitionControl(QWidget* parent) : RefIntegrityDefinition(parent)
+RefIntegrityDefinitionControl::RefIntegrityDefinitionControl(QWidget* parent)
+    : RefIntegrityDefinition(parent), rowEditor_(*this, source, rowEditorGeometry, [this] { return rowCount_; })
 {
     guarded(source, "UserControl_Initialize", [&] {
         buildForm();
@@ -83,8 +83,8 @@ RefIntegrityDefinitionControl::RefIntegrityDefinitionControl(QWidget* parent) : 
         buildPopups();
         createRow();
         placeRow(0);
-        placeFrame();
-        applyRowsHeight();
+        rowEditor_.setContentHeight(Layout::rowsHeight(1));
+        placeFrame(Layout::pictureDesignHeight);
     });
 }
 
@@ -94,66 +94,31 @@ RefIntegrityDefinitionControl::~RefIntegrityDefinitionControl() = default;
 
 void RefIntegrityDefinitionControl::buildForm()
 {
-    setAcceptDrops(true);
-    installEventFilter(this);
-    picRefIntegrityDefinition_ = new QWidget(this);
-    picRefIntegrityDefinition_->setObjectName(QStringLiteral("picRefIntegrityDefinition"));
-    fraPicBox_ = new QWidget(picRefIntegrityDefinition_);
-    fraPicBox_->setObjectName(QStringLiteral("fraPicBox"));
-    sbVert_ = new QScrollBar(Qt::Vertical, this);
-    sbVert_->setObjectName(QStringLiteral("sbVert"));
-    sbVert_->setFocusPolicy(Qt::NoFocus);
-    sbVert_->setRange(0, 0);
-    sbVert_->setSingleStep(Layout::rowPitch);
-    sbVert_->setPageStep(Layout::pictureDesignHeight);
-    connect(sbVert_, &QScrollBar::valueChanged, this,
-            [this](int value) { guarded(source, "sbVert_Change", [&] { scrolled(value); }); });
-    scrollBarWidth_ = TessaryUtil::Twips::fromPixelsX(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-
-    static constexpr std::array<const char*, 5> names = {"lblName", "lblRefColumns", "lblReference", "lblOnDelete",
-                                                         "lblComment"};
-    static constexpr std::array<StringId, 5> captions = {ForeignKeyNameText, ReferencingColumnsText, ReferenceText,
-                                                         OnDeleteText, ForeignKeyCommentText};
-    for (size_t i = 0; i < labels_.size(); ++i) {
-        labels_[i] = new QLabel(loadString(captions[i]), this);
-        labels_[i]->setObjectName(QLatin1String(names[i]));
-        labels_[i]->setAlignment(Qt::AlignCenter);
-        QFont bold = labels_[i]->font();
-        bold.setBold(true);
-        labels_[i]->setFont(bold);
-    }
-    for (QWidget* target : {picRefIntegrityDefinition_, fraPicBox_}) {
-        target->setAcceptDrops(true);
-        target->installEventFilter(this);
-    }
-    for (QLabel* label : labels_) {
-        label->setAcceptDrops(true);
-        label->installEventFilter(this);
-    }
+    rowEditor_.watchDrops(this);
+    connect(&rowEditor_, &RowEditor::dropped, this, &RefIntegrityDefinitionControl::Dropped);
+    rowEditor_.buildRowArea("picRefIntegrityDefinition");
+    rowEditor_.scrollBar()->setSingleStep(Layout::rowPitch);
+    connect(&rowEditor_, &RowEditor::scrolled, this, &RefIntegrityDefinitionControl::scrolled);
+    labels_ = rowEditor_.buildCaptions({loadString(ForeignKeyNameText), loadString(ReferencingColumnsText),
+                                        loadString(ReferenceText), loadString(OnDeleteText),
+                                        loadString(ForeignKeyCommentText)},
+                                       {"lblName", "lblRefColumns", "lblReference", "lblOnDelete", "lblComment"});
 }
 
 void RefIntegrityDefinitionControl::buildButtons()
 {
-    fraFrame_ = new QWidget(this);
-    fraFrame_->setObjectName(QStringLiteral("fraFrame"));
-    static constexpr std::array<StringId, 4> captions = {NewForeignKeyText, CopyForeignKeyText, ImportForeignKeyText,
-                                                         RemoveForeignKeyText};
-    static constexpr std::array<const char*, 4> names = {"cmdNewForeignKey", "cmdCopyForeignKey",
-                                                         "cmdImportForeignKey", "cmdRemoveForeignKey"};
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i] = new QPushButton(loadString(captions[i]), fraFrame_);
-        buttons_[i]->setObjectName(QLatin1String(names[i]));
-        buttons_[i]->installEventFilter(this);
-        places_.insert(buttons_[i], {-1, int(i)});
-    }
-    connect(buttons_[NewForeignKey], &QPushButton::clicked, this,
+    rowEditor_.setButtonBar(new QWidget(this));
+    rowEditor_.buildButtons({loadString(NewForeignKeyText), loadString(CopyForeignKeyText),
+                             loadString(ImportForeignKeyText), loadString(RemoveForeignKeyText)},
+                            {"cmdNewForeignKey", "cmdCopyForeignKey", "cmdImportForeignKey", "cmdRemoveForeignKey"});
+    connect(button(NewForeignKey), &QPushButton::clicked, this,
             [this] { guarded(source, "cmdNewForeignKey_Click", [&] { NewRow(); }); });
-    connect(buttons_[CopyForeignKey], &QPushButton::clicked, this,
+    connect(button(CopyForeignKey), &QPushButton::clicked, this,
             [this] { guarded(source, "cmdCopyForeignKey_Click", [&] { copyMarkedRows(); }); });
-    connect(buttons_[ImportForeignKey], &QPushButton::clicked, this, [this] {
+    connect(button(ImportForeignKey), &QPushButton::clicked, this, [this] {
         guarded(source, "cmdImportForeignKey_Click", [&] { emit ImportDefinition(QStringLiteral("ForeignKeys")); });
     });
-    connect(buttons_[RemoveForeignKey], &QPushButton::clicked, this,
+    connect(button(RemoveForeignKey), &QPushButton::clicked, this,
             [this] { guarded(source, "cmdRemoveForeignKey_Click", [&] { removeMarkedRows(); }); });
 }
 
@@ -161,7 +126,7 @@ void RefIntegrityDefinitionControl::createRow()
 {
     const int row = int(rows_.size());
     auto lineEdit = [this](const char* name, bool typed) {
-        auto* box = new QLineEdit(fraPicBox_);
+        auto* box = new QLineEdit(rowFrame());
         box->setObjectName(QLatin1String(name));
         box->setAlignment(Qt::AlignCenter);
         // Only the name is typed in place; the other texts come from pop-ups.
@@ -171,12 +136,12 @@ void RefIntegrityDefinitionControl::createRow()
         return box;
     };
     Row next{};
-    next.mark = new QCheckBox(fraPicBox_);
+    next.mark = new QCheckBox(rowFrame());
     next.mark->setObjectName(QStringLiteral("cbMark"));
     next.name = lineEdit("txtName", true);
     next.refColumns = lineEdit("txtRefColumns", false);
     next.reference = lineEdit("txtReference", false);
-    next.onDelete = new QComboBox(fraPicBox_);
+    next.onDelete = new QComboBox(rowFrame());
     next.onDelete->setObjectName(QStringLiteral("cbOnDelete"));
     next.comment = lineEdit("txtComment", false);
     if (!rows_.empty()) {
@@ -188,18 +153,9 @@ void RefIntegrityDefinitionControl::createRow()
             cell->setEnabled(cell == next.mark || !isReadOnly_);
     }
     rows_.push_back(next);
-    const auto cells = next.cells();
-    for (int col = 0; col < Layout::cellCount; ++col)
-        watchCell(cells[size_t(col)], row, col);
+    rowEditor_.addRow(next.cells());
     connect(next.onDelete, &QComboBox::currentIndexChanged, this,
             [this, row] { guarded(source, "cbOnDelete_Click", [&] { onDeleteChosen(row); }); });
-}
-
-void RefIntegrityDefinitionControl::watchCell(QWidget* widget, int row, int col)
-{
-    widget->setAcceptDrops(true);
-    widget->installEventFilter(this);
-    places_.insert(widget, {row, col});
 }
 
 void RefIntegrityDefinitionControl::placeRow(int row)
@@ -244,7 +200,7 @@ void RefIntegrityDefinitionControl::setReadOnly(bool readOnly)
 {
     guarded(source, "let readOnly", [&] {
         isReadOnly_ = readOnly;
-        for (QPushButton* each : buttons_)
+        for (QPushButton* each : rowEditor_.buttons())
             each->setEnabled(!readOnly);
         for (const Row& row : rows_)
             for (QWidget* cell : row.cells())
@@ -284,8 +240,8 @@ void RefIntegrityDefinitionControl::enterFocusForward()
 void RefIntegrityDefinitionControl::enterFocusBackward()
 {
     guarded(source, "enterFocusBackward", [&] {
-        if (canTakeFocus(buttons_[RemoveForeignKey]))
-            buttons_[RemoveForeignKey]->setFocus(Qt::BacktabFocusReason);
+        if (canTakeFocus(button(RemoveForeignKey)))
+            button(RemoveForeignKey)->setFocus(Qt::BacktabFocusReason);
     });
 }
 
@@ -322,12 +278,7 @@ void RefIntegrityDefinitionControl::makeReferenceUpperCase()
 
 void RefIntegrityDefinitionControl::setCurrentWidget(int row, int col)
 {
-    guarded(source, "setCurrentWidget", [&] {
-        widgetRow_ = row;
-        widgetColumn_ = col;
-        if (row >= 0)
-            lastRow_ = row;
-    });
+    rowEditor_.setCurrentWidget(row, col);
 }
 
 // --- rows and their foreign keys ---
@@ -384,11 +335,8 @@ void RefIntegrityDefinitionControl::NewRow()
             fixName(row, false);
         placeRow(row);
         showRow(row, true);
-        rowsHeight_ = Layout::rowsHeight(row + 1);
-        applyRowsHeight();
-        const int maximum = sbVert_->maximum();
-        if (createdRows() == row + 1 && maximum > 0 && Layout::rowTop(row) > maximum)
-            sbVert_->setValue(maximum);
+        rowEditor_.setContentHeight(Layout::rowsHeight(row + 1));
+        rowEditor_.revealAppendedRow(Layout::rowTop(row), createdRows() == row + 1);
         InitializeForeignKey(row);
         const Row& cells = rows_[size_t(row)];
         cells.mark->setFocus(Qt::OtherFocusReason);
@@ -412,7 +360,7 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
         // for a cell whose pop-up would open.
         const auto hidden = rows_[size_t(rowCount_) - 1].cells();
         if (std::find(hidden.begin(), hidden.end(), QApplication::focusWidget()) != hidden.end())
-            buttons_[RemoveForeignKey]->setFocus(Qt::OtherFocusReason);
+            button(RemoveForeignKey)->setFocus(Qt::OtherFocusReason);
         // The rows below move up; their keys keep what they hold.
         for (int target = row; target < rowCount_ - 1; ++target) {
             const Row& to = rows_[size_t(target)];
@@ -429,51 +377,20 @@ void RefIntegrityDefinitionControl::RemoveRow(int row)
         showRow(rowCount_ - 1, false);
         Plinthos::table_removeForeignKey(tableDef_, row);
         --rowCount_;
-        rowsHeight_ = Layout::rowsHeight(rowCount_);
-        applyRowsHeight();
-    });
-}
-
-bool RefIntegrityDefinitionControl::RowsMarked() const
-{
-    return guarded(source, "RowsMarked", [&] {
-        for (int row = 0; row < rowCount_; ++row) {
-            const QCheckBox* mark = rows_[size_t(row)].mark;
-            if (!mark->isHidden() && mark->isChecked())
-                return true;
-        }
-        warn(loadString(MarkRowsFirstText), loadString(MissingSelectionTitle));
-        return false;
-    }, false);
-}
-
-void RefIntegrityDefinitionControl::clearMarkedRows()
-{
-    guarded(source, "clearMarkedRows", [&] {
-        for (int row = 0; row < rowCount_; ++row)
-            rows_[size_t(row)].mark->setChecked(false);
+        rowEditor_.setContentHeight(Layout::rowsHeight(rowCount_));
     });
 }
 
 void RefIntegrityDefinitionControl::copyMarkedRows()
 {
-    if (!RowsMarked())
-        return;
-    const int count = rowCount_;
-    for (int row = 0; row < count; ++row) {
-        const QCheckBox* mark = rows_[size_t(row)].mark;
-        if (!mark->isHidden() && mark->isChecked()) {
-            lastRow_ = row;
-            copyForeignKey();
-        }
-    }
-    clearMarkedRows();
+    if (rowEditor_.rowsMarked())
+        rowEditor_.copyMarkedRows([this] { copyForeignKey(); });
 }
 
 void RefIntegrityDefinitionControl::copyForeignKey()
 {
     guarded(source, "copyForeignKey", [&] {
-        const int from = lastRow_;
+        const int from = lastRow();
         NewRow();
         const int to = rowCount_ - 1;
         const Row& original = rows_[size_t(from)];
@@ -499,28 +416,21 @@ void RefIntegrityDefinitionControl::copyForeignKey()
 
 void RefIntegrityDefinitionControl::removeMarkedRows()
 {
-    if (!RowsMarked())
+    if (!rowEditor_.rowsMarked())
         return;
     if (TessaryUtil::messageBox(loadString(RemoveForeignKeyQuestion), TessaryUtil::PromptButtons::YesNo,
                                 TessaryUtil::PromptIcon::NoIcon,
                                 loadString(ConfirmationTitle)) == TessaryUtil::PromptAnswer::No) {
-        setCurrentWidget(lastRow_, Layout::Mark);
-        QLineEdit* name = rows_[size_t(lastRow_)].name;
+        setCurrentWidget(lastRow(), Layout::Mark);
+        QLineEdit* name = rows_[size_t(lastRow())].name;
         if (name->isEnabled())
             name->setFocus(Qt::OtherFocusReason);
         return;
     }
-    int row = 0;
-    while (row < rowCount_) {
-        const QCheckBox* mark = rows_[size_t(row)].mark;
-        if (!mark->isHidden() && mark->isChecked())
-            RemoveRow(row);
-        else
-            ++row;
-    }
-    setCurrentWidget(-1, RemoveForeignKey);
+    rowEditor_.removeMarkedRows([this](int& row) { RemoveRow(row); });
+    setCurrentWidget(RowEditor::buttonBarRow, RemoveForeignKey);
     hidePopups();
-    clearMarkedRows();
+    rowEditor_.clearMarkedRows();
 }
 
 void RefIntegrityDefinitionControl::updateRefIntegrityDefinition()
@@ -550,8 +460,7 @@ void RefIntegrityDefinitionControl::updateRefIntegrityDefinition()
             InitializeForeignKey(0);
             fixName(0, false);
         }
-        rowsHeight_ = Layout::rowsHeight(rowCount_);
-        applyRowsHeight();
+        rowEditor_.setContentHeight(Layout::rowsHeight(rowCount_));
     });
     loading_ = false;
     if (tableDef_ != 0 && !wasDirty)
@@ -585,24 +494,11 @@ void RefIntegrityDefinitionControl::fixName(int row, bool fixed)
 
 // --- layout and scrolling ---
 
-void RefIntegrityDefinitionControl::applyRowsHeight()
+void RefIntegrityDefinitionControl::scrolled()
 {
-    place(fraPicBox_, 0, -sbVert_->value(), pictureWidth_, rowsHeight_);
-    calculateScrollbarValue();
-}
-
-void RefIntegrityDefinitionControl::calculateScrollbarValue()
-{
-    guarded(source, "calculateScrollbarValue",
-            [&] { sbVert_->setMaximum(Layout::scrollMaximum(rowsHeight_, pictureHeight_)); });
-}
-
-void RefIntegrityDefinitionControl::scrolled(int value)
-{
-    fraPicBox_->move(0, -TessaryUtil::Twips::toPixelsY(value));
     // The focus stays on the current widget, when it is inside the editor.
     const QWidget* focus = QApplication::focusWidget();
-    QWidget* current = widgetAt(widgetRow_, widgetColumn_);
+    QWidget* current = widgetAt(widgetRow(), widgetColumn());
     if (focus && isAncestorOf(focus) && canTakeFocus(current))
         current->setFocus(Qt::OtherFocusReason);
 }
@@ -611,7 +507,7 @@ void RefIntegrityDefinitionControl::ResizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {
         if (width != lastScaleWidth_) {
-            pictureWidth_ = width - scrollBarWidth_;
+            pictureWidth_ = width - rowEditor_.scrollBarWidth();
             barLeft_ = 0;
             barWidth_ = pictureWidth_ - 2 * barLeft_;
             columns_ = Layout::columnsFor(pictureWidth_, columns_);
@@ -624,25 +520,19 @@ void RefIntegrityDefinitionControl::ResizeControls(double width, double height)
                       Layout::labelHeight);
             lastScaleWidth_ = std::nearbyint(width);
         }
+        int pictureHeight = rowEditor_.pictureHeight();
         if (height != lastScaleHeight_) {
-            pictureHeight_ = Layout::pictureHeight(height);
-            sbVert_->setPageStep(pictureHeight_);
+            pictureHeight = Layout::pictureHeight(height);
             barTop_ = height - Layout::barHeight;
             lastScaleHeight_ = std::nearbyint(height);
         }
-        placeFrame();
-        applyRowsHeight();
+        placeFrame(pictureHeight);
     });
 }
 
-void RefIntegrityDefinitionControl::placeFrame()
+void RefIntegrityDefinitionControl::placeFrame(int pictureHeight)
 {
-    place(picRefIntegrityDefinition_, 0, Layout::pictureTop, pictureWidth_, pictureHeight_);
-    place(sbVert_, pictureWidth_, 540, scrollBarWidth_, pictureHeight_);
-    place(fraFrame_, barLeft_, barTop_, barWidth_, Layout::barHeight);
-    const Layout::Buttons across = Layout::buttonsFor(barWidth_);
-    for (size_t i = 0; i < buttons_.size(); ++i)
-        place(buttons_[i], across.left[i], Layout::buttonTop, across.width, Layout::buttonHeight);
+    rowEditor_.place(pictureWidth_, pictureHeight, barLeft_, barTop_, barWidth_);
 }
 
 void RefIntegrityDefinitionControl::resizeEvent(QResizeEvent* event)
@@ -657,7 +547,7 @@ void RefIntegrityDefinitionControl::resizeEvent(QResizeEvent* event)
 QWidget* RefIntegrityDefinitionControl::widgetAt(int row, int col) const
 {
     if (row < 0)
-        return col >= 0 && col < int(buttons_.size()) ? buttons_[size_t(col)] : nullptr;
+        return col >= 0 && col < int(rowEditor_.buttons().size()) ? rowEditor_.button(col) : nullptr;
     if (row >= createdRows() || col < 0 || col >= Layout::cellCount)
         return nullptr;
     return rows_[size_t(row)].cells()[size_t(col)];
@@ -669,7 +559,7 @@ std::vector<QWidget*> RefIntegrityDefinitionControl::focusRing() const
     for (int row = 0; row < rowCount_; ++row)
         for (QWidget* cell : rows_[size_t(row)].cells())
             ring.push_back(cell);
-    ring.insert(ring.end(), buttons_.begin(), buttons_.end());
+    ring.insert(ring.end(), rowEditor_.buttons().begin(), rowEditor_.buttons().end());
     return ring;
 }
 
@@ -758,18 +648,6 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
     // The reference input's own keys, clicks and drops.
     if (referenceInputEvent(watched, event))
         return true;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        static_cast<QDropEvent*>(event)->acceptProposedAction();
-        return true;
-    case QEvent::Drop:
-        static_cast<QDropEvent*>(event)->acceptProposedAction();
-        guarded(source, "OLEDragDrop", [&] { emit Dropped(); });
-        return true;
-    default:
-        break;
-    }
     if (event->type() == QEvent::KeyPress && watched == lstColumnList_)
         return columnListKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::KeyPress && watched == txtCommentInput_)
@@ -779,8 +657,8 @@ bool RefIntegrityDefinitionControl::eventFilter(QObject* watched, QEvent* event)
         takeColumnsBack();
         return true;
     }
-    const auto found = places_.constFind(watched);
-    if (found == places_.constEnd())
+    const std::optional<Place> found = rowEditor_.placeOf(watched);
+    if (!found)
         return RefIntegrityDefinition::eventFilter(watched, event);
     const Place where = *found;
     switch (event->type()) {
@@ -853,284 +731,6 @@ void RefIntegrityDefinitionControl::mouseReleaseEvent(QMouseEvent* event)
         hidePopups();
     }
     RefIntegrityDefinition::mouseReleaseEvent(event);
-}
-
-}  // namespace TessaryCDCon
-
-// --- pop-ups ---
-
-namespace TessaryCDCon {
-
-void RefIntegrityDefinitionControl::buildPopups()
-{
-    auto frame = [this](const char* name, double left, double width, double height) {
-        auto* popup = new QFrame(this);
-        popup->setObjectName(QLatin1String(name));
-        popup->setFrameShape(QFrame::NoFrame);
-        popup->setAutoFillBackground(true);
-        popup->setBackgroundRole(QPalette::Dark);
-        place(popup, left, Layout::popupTopAtStart, width, height);
-        popup->hide();
-        return popup;
-    };
-    const double inner = 2 * Layout::popupMargin;
-    fraColumnList_ = frame("fraColumnList", 420, Layout::columnListWidth, Layout::columnListHeight);
-    lstColumnList_ = new QListWidget(fraColumnList_);
-    lstColumnList_->setObjectName(QStringLiteral("lstColumnList"));
-    lstColumnList_->setSelectionMode(QAbstractItemView::MultiSelection);
-    place(lstColumnList_, Layout::popupMargin, Layout::popupMargin, Layout::columnListWidth - inner, 1425);
-    fraCommentInput_ = frame("fraCommentInput", Layout::commentInputLeft, Layout::commentInputWidth,
-                             Layout::commentInputHeight);
-    txtCommentInput_ = new QPlainTextEdit(fraCommentInput_);
-    txtCommentInput_->setObjectName(QStringLiteral("txtCommentInput"));
-    place(txtCommentInput_, Layout::popupMargin, Layout::popupMargin, Layout::commentInputWidth - inner,
-          Layout::commentInputHeight - inner);
-    for (QWidget* input : {static_cast<QWidget*>(lstColumnList_), static_cast<QWidget*>(txtCommentInput_)})
-        input->installEventFilter(this);
-    lstColumnList_->viewport()->installEventFilter(this);
-    buildReferenceInput();
-}
-
-bool RefIntegrityDefinitionControl::passPopupGate()
-{
-    if (popupOnFocus_)
-        return true;
-    popupOnFocus_ = true;
-    return false;
-}
-
-void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double left, int height)
-{
-    const int top = Layout::popupTop(row, sbVert_->value(), pictureHeight_, height);
-    place(frame, left, top, TessaryUtil::Twips::fromPixelsX(frame->width()), height);
-    frame->raise();
-}
-
-void RefIntegrityDefinitionControl::hidePopups()
-{
-    openInputRow_ = -1;
-    fraColumnList_->hide();
-    fraReference_->hide();
-    fraCommentInput_->hide();
-}
-
-void RefIntegrityDefinitionControl::takeOpenInput()
-{
-    const int row = std::exchange(openInputRow_, -1);
-    if (row < 0 || row != lastRow_ || row >= rowCount_)
-        return;
-    guarded(source, "takeOpenInput", [&] {
-        if (!fraCommentInput_->isHidden())
-            takeComment();
-        if (fraReference_->isHidden())
-            return;
-        const QString table = txtTablename_->text().trimmed();
-        const QString shown = table + QStringLiteral(" (") + chosenColumns().join(u',') + u')';
-        // A reference the user did not change is not checked again.
-        if (shown != rows_[size_t(row)].reference->text())
-            takeReference(false);
-    });
-}
-
-void RefIntegrityDefinitionControl::closeInputs()
-{
-    guarded(source, "closeInputs", [&] {
-        takeOpenInput();
-        hidePopups();
-    });
-}
-
-void RefIntegrityDefinitionControl::giveFocusBack(QWidget* cell, QFrame* popup)
-{
-    openInputRow_ = -1;
-    popupOnFocus_ = false;
-    cell->setFocus(Qt::OtherFocusReason);
-    if (auto* box = qobject_cast<QLineEdit*>(cell))
-        box->end(false);
-    popup->hide();
-}
-
-void RefIntegrityDefinitionControl::updateColumnNames()
-{
-    guarded(source, "updateColumnNames", [&] {
-        const int count = Plinthos::table_columnCount(tableDef_);
-        if (count == 0)
-            return;
-        const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
-        lstColumnList_->clear();
-        for (int index = 0; index < count; ++index) {
-            const std::int32_t column = Plinthos::table_column(tableDef_, index);
-            const QString name = Plinthos::column_name(column);
-            if (!name.isEmpty() && !Plinthos::column_dataType(column).isEmpty())
-                lstColumnList_->addItem(caseSensitive ? name : name.toUpper());
-        }
-    });
-}
-
-void RefIntegrityDefinitionControl::ShowColumnList(int row)
-{
-    guarded(source, "showColumnList", [&] {
-        if (!passPopupGate() || row < 0 || row >= rowCount_)
-            return;
-        const QString chosen = u',' + TessaryUtil::Functions::stripWS(rows_[size_t(row)].refColumns->text()) + u',';
-        updateColumnNames();
-        fraColumnList_->show();
-        lstColumnList_->setFocus(Qt::OtherFocusReason);
-        placePopup(fraColumnList_, row, columns_.left[Layout::RefColumns] - Layout::popupMargin,
-                   Layout::columnListHeight);
-        for (int index = 0; index < lstColumnList_->count(); ++index) {
-            QListWidgetItem* entry = lstColumnList_->item(index);
-            entry->setSelected(chosen.contains(u',' + entry->text() + u','));
-        }
-    });
-}
-
-void RefIntegrityDefinitionControl::ShowCommentInput(int row)
-{
-    guarded(source, "showCommentInput", [&] {
-        if (!passPopupGate() || row < 0 || row >= rowCount_)
-            return;
-        openInputRow_ = row;
-        fraCommentInput_->show();
-        txtCommentInput_->setFocus(Qt::OtherFocusReason);
-        placePopup(fraCommentInput_, row, Layout::commentInputLeft, Layout::commentInputHeight);
-        txtCommentInput_->setPlainText(rows_[size_t(lastRow_)].comment->text());
-        txtCommentInput_->selectAll();
-    });
-}
-
-bool RefIntegrityDefinitionControl::opensPopup(const Place& where)
-{
-    return where.row >= 0 &&
-           (where.col == Layout::RefColumns || where.col == Layout::Reference || where.col == Layout::Comment);
-}
-
-void RefIntegrityDefinitionControl::popupCellEvent(const Place& where, QEvent* event)
-{
-    auto open = [&] {
-        if (where.col == Layout::RefColumns)
-            ShowColumnList(where.row);
-        else if (where.col == Layout::Reference)
-            ShowReferenceInput(where.row);
-        else
-            ShowCommentInput(where.row);
-    };
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        // The reference cell closes the other pop-ups before its own opens.
-        if (where.col == Layout::Reference)
-            hidePopups();
-        if (popupOnFocus_)
-            open();
-        else
-            popupOnFocus_ = true;
-        break;
-    case QEvent::MouseButtonRelease:
-        if (loading_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            break;
-        setCurrentWidget(where.row, where.col);
-        hidePopups();
-        open();
-        break;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            open();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-bool RefIntegrityDefinitionControl::columnListKey(const QKeyEvent* key)
-{
-    const Row& row = rows_[size_t(lastRow_)];
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        takeColumnsBack();
-        return true;
-    case Qt::Key_Escape:
-        giveFocusBack(row.refColumns, fraColumnList_);
-        return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (!Common::isBackwardTab(*key))
-            row.reference->setFocus(Qt::TabFocusReason);
-        else if (row.name->isEnabled())
-            row.name->setFocus(Qt::BacktabFocusReason);
-        else if (lastRow_ > 0)
-            rows_[size_t(lastRow_) - 1].comment->setFocus(Qt::BacktabFocusReason);
-        else
-            buttons_[RemoveForeignKey]->setFocus(Qt::BacktabFocusReason);
-        fraColumnList_->hide();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void RefIntegrityDefinitionControl::takeColumnsBack()
-{
-    guarded(source, "lstColumnList_KeyDown", [&] {
-        QStringList chosen;
-        for (int index = 0; index < lstColumnList_->count(); ++index)
-            if (lstColumnList_->item(index)->isSelected())
-                chosen.append(lstColumnList_->item(index)->text());
-        // A name that the list of columns cannot hold is refused, the pop-up
-        // staying open.
-        if (!std::all_of(chosen.cbegin(), chosen.cend(), acceptName))
-            return;
-        const QString columns = chosen.join(u',');
-        const Row& row = rows_[size_t(lastRow_)];
-        const std::int32_t key = foreignKey(lastRow_);
-        if (columns != Plinthos::foreignkey_referencingColumns(key)) {
-            showText(row.refColumns, columns);
-            row.reference->clear();
-            Plinthos::foreignkey_setReferencingColumns(key, columns);
-            // The reference named the columns before: it goes with them.
-            Plinthos::foreignkey_setReference(key, QString());
-        }
-        giveFocusBack(row.refColumns, fraColumnList_);
-    });
-}
-
-void RefIntegrityDefinitionControl::takeComment()
-{
-    const QString comment = txtCommentInput_->toPlainText().trimmed();
-    showText(rows_[size_t(lastRow_)].comment, comment);
-    Plinthos::foreignkey_setComment(foreignKey(lastRow_), comment);
-}
-
-bool RefIntegrityDefinitionControl::commentInputKey(const QKeyEvent* key)
-{
-    const Row& row = rows_[size_t(lastRow_)];
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        guarded(source, "txtCommentInput_KeyDown", [&] {
-            popupOnFocus_ = false;
-            takeComment();
-            giveFocusBack(row.comment, fraCommentInput_);
-        });
-        return true;
-    case Qt::Key_Escape:
-        giveFocusBack(row.comment, fraCommentInput_);
-        return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (Common::isBackwardTab(*key))
-            row.onDelete->setFocus(Qt::BacktabFocusReason);
-        else if (lastRow_ + 1 < rowCount_)
-            rows_[size_t(lastRow_) + 1].name->setFocus(Qt::TabFocusReason);
-        else
-            buttons_[NewForeignKey]->setFocus(Qt::TabFocusReason);
-        fraCommentInput_->hide();
-        return true;
-    default:
-        return false;
-    }
 }
 
 }  // namespace TessaryCDCon

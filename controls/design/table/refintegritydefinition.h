@@ -2,9 +2,9 @@
 
 #include "controls/design/table/referencecheck.h"
 #include "controls/design/table/refintegritylayout.h"
+#include "controls/design/table/roweditor.h"
 #include "controls/design/table/tableeditors.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -116,11 +116,11 @@ public:
     int rowCount() const { return rowCount_; }
     // Rows made so far, in use or hidden.
     int createdRows() const { return int(rows_.size()); }
-    int lastRow() const { return lastRow_; }
-    int widgetRow() const { return widgetRow_; }
-    int widgetColumn() const { return widgetColumn_; }
-    int rowsHeight() const { return rowsHeight_; }
-    int pictureHeight() const { return pictureHeight_; }
+    int lastRow() const { return rowEditor_.lastRow(); }
+    int widgetRow() const { return rowEditor_.currentRow(); }
+    int widgetColumn() const { return rowEditor_.currentColumn(); }
+    int rowsHeight() const { return rowEditor_.contentHeight(); }
+    int pictureHeight() const { return rowEditor_.pictureHeight(); }
     bool loading() const { return loading_; }
     const QString& ownerColumnWord() const { return ownerColumnWord_; }
     QCheckBox* markBox(int row) const { return rows_.at(size_t(row)).mark; }
@@ -129,8 +129,8 @@ public:
     QLineEdit* referenceBox(int row) const { return rows_.at(size_t(row)).reference; }
     QComboBox* onDeleteList(int row) const { return rows_.at(size_t(row)).onDelete; }
     QLineEdit* commentBox(int row) const { return rows_.at(size_t(row)).comment; }
-    QPushButton* button(Button which) const { return buttons_[which]; }
-    QScrollBar* scrollBar() const { return sbVert_; }
+    QPushButton* button(Button which) const { return rowEditor_.button(which); }
+    QScrollBar* scrollBar() const { return rowEditor_.scrollBar(); }
     QFrame* columnListFrame() const { return fraColumnList_; }
     QListWidget* columnList() const { return lstColumnList_; }
     QFrame* referenceFrame() const { return fraReference_; }
@@ -139,7 +139,7 @@ public:
     QFrame* commentInputFrame() const { return fraCommentInput_; }
     QPlainTextEdit* commentInput() const { return txtCommentInput_; }
     bool popupOnFocus() const { return popupOnFocus_; }
-    QWidget* rowFrame() const { return fraPicBox_; }
+    QWidget* rowFrame() const { return rowEditor_.rowFrame(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,11 +158,7 @@ private:
         bool nameFixed = false;
         std::array<QWidget*, RefIntegrityLayout::cellCount> cells() const;
     };
-    // Where a watched widget sits: its row (-1 the button bar) and code.
-    struct Place {
-        int row;
-        int col;
-    };
+    using Place = RowEditor::Place;
 
     void buildForm();
     void buildButtons();
@@ -209,24 +205,21 @@ private:
     // The referencing columns of the last row worked on with the data types
     // and lengths of their columns in the definition.
     std::vector<ReferenceCheck::ColumnTypeInfo> loadColumnTypes() const;
+    // A cell shows the start of a text longer than it is wide.
+    static void showText(QLineEdit* cell, const QString& text);
     // Says that `name` cannot stand in a reference; true when `name` can.
     static bool acceptName(const QString& name);
     // Makes the widgets of the next row, in row 0's font.
     void createRow();
     void placeRow(int row);
     // The picture box, its scroll bar and the button bar from the sizes kept.
-    void placeFrame();
+    void placeFrame(int pictureHeight);
     void showRow(int row, bool shown);
-    void watchCell(QWidget* widget, int row, int col);
     std::int32_t foreignKey(int row) const;
     bool alterMode() const;
     void InitializeForeignKey(int row);
     void RemoveRow(int row);
     void copyForeignKey();
-    bool RowsMarked() const;
-    void clearMarkedRows();
-    void applyRowsHeight();
-    void calculateScrollbarValue();
     void loadRow(int row, std::int32_t foreignKey, bool caseSensitive, bool altering);
     void fixName(int row, bool fixed);
     void onDeleteChosen(int row);
@@ -242,7 +235,7 @@ private:
     // key is used up.
     bool previewKey(const QKeyEvent* key);
     bool isShortcut(const QKeyEvent* key) const;
-    void scrolled(int value);
+    void scrolled();
 
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
@@ -250,13 +243,7 @@ private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
     QString ownerColumnWord_;
     int rowCount_ = 1;
-    int lastRow_ = 0;
-    int widgetRow_ = 0;
-    int widgetColumn_ = 0;
-    int rowsHeight_ = RefIntegrityLayout::rowsHeight(1);
-    int pictureHeight_ = RefIntegrityLayout::pictureDesignHeight;
     double pictureWidth_ = RefIntegrityLayout::pictureDesignWidth;
-    int scrollBarWidth_ = 0;
     double barLeft_ = RefIntegrityLayout::barDesignLeft;
     double barTop_ = RefIntegrityLayout::barDesignTop;
     double barWidth_ = RefIntegrityLayout::barDesignWidth;
@@ -273,12 +260,8 @@ private:
     int openInputRow_ = -1;
     RefIntegrityLayout::Columns columns_ = RefIntegrityLayout::designColumns;
 
-    QWidget* picRefIntegrityDefinition_ = nullptr;
-    QWidget* fraPicBox_ = nullptr;
-    QScrollBar* sbVert_ = nullptr;
-    std::array<QLabel*, 5> labels_{};
-    QWidget* fraFrame_ = nullptr;
-    std::array<QPushButton*, 4> buttons_{};
+    RowEditor rowEditor_;
+    std::vector<QLabel*> labels_;
     QFrame* fraColumnList_ = nullptr;
     QListWidget* lstColumnList_ = nullptr;
     QFrame* fraReference_ = nullptr;
@@ -289,7 +272,6 @@ private:
     QFrame* fraCommentInput_ = nullptr;
     QPlainTextEdit* txtCommentInput_ = nullptr;
     std::vector<Row> rows_;
-    QHash<const QObject*, Place> places_;
 };
 
 }  // namespace TessaryCDCon

@@ -41,25 +41,10 @@ Columns columnsFor(double pictureWidth, const Columns& previous)
     return next;
 }
 
-Buttons buttonsFor(double barWidth)
-{
-    const auto whole = static_cast<long long>(std::nearbyint(barWidth));
-    const double width = double(whole / 5);
-    const double gap = double(whole / 15);
-    return {width, {0, width + gap, 2 * (width + gap), 3 * (width + gap)}};
-}
-
 int pictureHeight(double controlHeight)
 {
     const double height = controlHeight - barHeight - 570;
     return height > 0 ? int(std::nearbyint(height)) : 100;
-}
-
-int scrollMaximum(int rowsHeight, int pictureHeight)
-{
-    if (pictureHeight <= 0 || rowsHeight < pictureHeight)
-        return 0;
-    return rowsHeight / pictureHeight * pictureHeight;
 }
 
 int popupTop(int row, int scroll, int pictureHeight, int popupHeight)

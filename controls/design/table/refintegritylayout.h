@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/design/table/roweditor.h"
+
 #include <QString>
 
 #include <array>
@@ -49,18 +51,12 @@ int rowsHeight(int rowCount);
 // the comment keeps its width from `previous` when nothing is left for it.
 Columns columnsFor(double pictureWidth, const Columns& previous);
 
-struct Buttons {
-    double width;
-    std::array<double, 4> left;
-};
-// Four buttons a fifth of the bar wide, a fifteenth apart.
-Buttons buttonsFor(double barWidth);
+// The button bar is laid out as the row editor has it.
+using RowEditorLayout::Buttons;
+using RowEditorLayout::buttonsFor;
 
 // The picture box's height in a control `controlHeight` high; never below 100.
 int pictureHeight(double controlHeight);
-// The largest multiple of the picture's height within the rows' height; 0
-// while the rows fit.
-int scrollMaximum(int rowsHeight, int pictureHeight);
 
 // The pop-ups over the rows: frames on the control, the input 100 inside.
 inline constexpr int popupMargin = 100;

@@ -158,7 +158,7 @@ bool RefIntegrityDefinitionControl::referenceInputEvent(QObject* watched, QEvent
 
 bool RefIntegrityDefinitionControl::tablenameKey(const QKeyEvent* key)
 {
-    const Row& row = rows_[size_t(lastRow_)];
+    const Row& row = rows_[size_t(lastRow())];
     if (isReturn(*key) || key->key() == Qt::Key_Escape) {
         takeReferenceInput(false, key->key() == Qt::Key_Escape);
         return true;
@@ -181,7 +181,7 @@ bool RefIntegrityDefinitionControl::tablenameKey(const QKeyEvent* key)
 
 bool RefIntegrityDefinitionControl::indexedColumnsKey(const QKeyEvent* key)
 {
-    const Row& row = rows_[size_t(lastRow_)];
+    const Row& row = rows_[size_t(lastRow())];
     if (isReturn(*key) || key->key() == Qt::Key_Escape) {
         takeReferenceInput(true, key->key() == Qt::Key_Escape);
         return true;
@@ -198,7 +198,7 @@ bool RefIntegrityDefinitionControl::indexedColumnsKey(const QKeyEvent* key)
 
 void RefIntegrityDefinitionControl::takeReferenceInput(bool fromList, bool cancel)
 {
-    QLineEdit* cell = rows_[size_t(lastRow_)].reference;
+    QLineEdit* cell = rows_[size_t(lastRow())].reference;
     if (cancel) {
         giveFocusBack(cell, fraReference_);
         return;
@@ -213,7 +213,7 @@ void RefIntegrityDefinitionControl::takeReferenceInput(bool fromList, bool cance
 
 bool RefIntegrityDefinitionControl::takeReference(bool fromList)
 {
-    const Row& row = rows_[size_t(lastRow_)];
+    const Row& row = rows_[size_t(lastRow())];
     const QString before = row.reference->text();
     if (!evaluateReferenceInput())
         return false;
@@ -223,7 +223,7 @@ bool RefIntegrityDefinitionControl::takeReference(bool fromList)
     // said what does not fit.
     if (!fromList)
         return false;
-    Plinthos::foreignkey_setReference(foreignKey(lastRow_), before);
+    Plinthos::foreignkey_setReference(foreignKey(lastRow()), before);
     row.reference->setText(before);
     row.reference->setCursorPosition(0);
     return false;
@@ -398,17 +398,17 @@ bool RefIntegrityDefinitionControl::evaluateReferenceInput()
             !std::all_of(names.cbegin(), names.cend(), acceptName))
             return false;
         const QString reference = table + QStringLiteral(" (") + names.join(u',') + u')';
-        QLineEdit* box = rows_[size_t(lastRow_)].reference;
+        QLineEdit* box = rows_[size_t(lastRow())].reference;
         box->setText(reference);
         box->setCursorPosition(0);
-        Plinthos::foreignkey_setReference(foreignKey(lastRow_), reference);
+        Plinthos::foreignkey_setReference(foreignKey(lastRow()), reference);
         return true;
     }, false);
 }
 
 std::vector<ColumnTypeInfo> RefIntegrityDefinitionControl::loadColumnTypes() const
 {
-    std::vector<ColumnTypeInfo> columns = ReferenceCheck::splitColumns(rows_[size_t(lastRow_)].refColumns->text());
+    std::vector<ColumnTypeInfo> columns = ReferenceCheck::splitColumns(rows_[size_t(lastRow())].refColumns->text());
     const bool caseSensitive = Plinthos::table_caseSensitive(tableDef_) == 1;
     const int count = Plinthos::table_columnCount(tableDef_);
     for (ColumnTypeInfo& each : columns) {
@@ -429,7 +429,7 @@ std::vector<ColumnTypeInfo> RefIntegrityDefinitionControl::loadColumnTypes() con
 bool RefIntegrityDefinitionControl::checkReference()
 {
     return guarded(source, "checkReference", [&] {
-        if (rows_[size_t(lastRow_)].refColumns->text().isEmpty())
+        if (rows_[size_t(lastRow())].refColumns->text().isEmpty())
             return true;
         std::vector<ColumnTypeInfo> referenced;
         for (int index = 0; index < lstIndexedColumns_->count(); ++index)

@@ -564,11 +564,9 @@ bool TableDefinition::nameBoxKey(QEvent* event)
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+    if (!Common::isTabKey(*key))
         return false;
-    // Tab with any modifier held goes backwards.
-    const bool forward = key->key() == Qt::Key_Tab &&
-                         (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    const bool forward = !Common::isBackwardTab(*key);
     guarded(source, "txtTablename_KeyDown", [&] {
         if (tableDef_ != 0)
             enterFocus(tabTableProperties_->currentIndex(), forward);

@@ -4,6 +4,7 @@
 #include "controls/design/common.h"
 #include "controls/design/table/importdialog.h"
 #include "controls/design/table/tableeditors.h"
+#include "controls/query/choosetable.h"
 #include "management/session/enums.h"
 #include "util/stdfont.h"
 
@@ -63,7 +64,7 @@ public:
     // The generator and the editors of the program.
     static Parts standardParts();
 
-    using TableChooserFactory = Common::TableChooserFactory;
+    using TableChooserFactory = TessaryQCon::TableChooserFactory;
     using ImportDialogFactory = std::function<std::unique_ptr<ImportDialog>()>;
 
     // The menu items, in menu order.

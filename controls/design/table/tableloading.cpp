@@ -304,7 +304,7 @@ void TableDefinition::getTable()
         if (tableDef_ == 0 || !globalInfo_ || !tableChooserFactory_ || readOnly_ || mode() == alterMode || busy())
             return;
         const std::shared_ptr<TessaryMan::TableObject> chosen =
-            Common::chooseTable(tableChooserFactory_, connection_, globalInfo_);
+            TessaryQCon::chooseTable(*tableChooserFactory_(), connection_, globalInfo_, *this);
         if (self && chosen && chosen->format() == TessaryMan::DBOTable)
             loadTableObject(*chosen, false);
     });

@@ -1,5 +1,6 @@
 #include "controls/query/formdialog/qbe.h"
 
+#include "controls/common/menuitem.h"
 #include "controls/common/navigation.h"
 #include "controls/query/choosetable.h"
 #include "controls/query/formdialog/expressionbox.h"
@@ -257,13 +258,15 @@ void QBE::popupQbEMenu(const QPoint& at)
     });
 }
 
+QAction* QBE::addMenuItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key)
+{
+    return TessaryCCon::addMenuItem(menu, this, name, QLatin1String(caption), key, [this] { checkMenus(); });
+}
+
 void QBE::buildMenu()
 {
-    auto item = [this](const char* name, const char* caption, QKeySequence shortcut = {}) {
-        auto* action = mnuQueryByExample_->addAction(QLatin1String(caption));
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(shortcut);
-        return action;
+    auto item = [this](const char* name, const char* caption, const QKeySequence& key = {}) {
+        return addMenuItem(mnuQueryByExample_, name, caption, key);
     };
     connect(item("mnuRefresh", "&Refresh", Qt::Key_F5), &QAction::triggered, this, [this] { mnuRefresh_Click(); });
     connect(item("mnuTablePaste", "&Paste Table", Qt::CTRL | Qt::Key_V), &QAction::triggered, this,

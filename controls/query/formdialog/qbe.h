@@ -6,6 +6,7 @@
 #include "util/stdfont.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -271,6 +272,9 @@ private:
 
     // The menu and the commands' wiring.
     void buildMenu();
+    // A command of the Form Dialog's menu or of one of its submenus; its key
+    // acts inside the control, on the commands as they are at that moment.
+    QAction* addMenuItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key = {});
     void connectCommands();
     // Drops on the mask's surfaces, the frame and the labels.
     static constexpr char dropTargetProperty[] = "qbeDropTarget";

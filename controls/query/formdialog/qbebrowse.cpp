@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <sqlext.h>
 
@@ -471,6 +472,9 @@ void QBE::clearColumns()
             }
             const QString d = column.colDefault().trimmed();
             const QString upper = d.toUpper();
+            // Only a display: a number box would otherwise refuse the words of
+            // a default such as "DEFAULT 0" as typed text.
+            const QSignalBlocker shownOnly(box);
             if (upper.left(14) == QLatin1String("DEFAULT SERIAL") || markers.contains(upper)) {
                 state_.savedValueText = u'<' + upper + u'>';
                 box->setText(state_.savedValueText);

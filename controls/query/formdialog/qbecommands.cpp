@@ -35,7 +35,7 @@ constexpr int keyF11 = PlatformKeys::vbKeyF1 + 10;
 constexpr int keyF12 = PlatformKeys::vbKeyF1 + 11;
 
 // Shows the control every key meant for it or one of its parts before the
-// part and Qt's own handling (Tab, shortcuts) see it.
+// part and Qt's own handling (Tab) see it.
 class KeyPreview : public QObject {
 public:
     using Handler = std::function<void(QKeyEvent&)>;
@@ -47,7 +47,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || (widget != control_ && !control_->isAncestorOf(widget)))
@@ -57,7 +57,7 @@ protected:
         auto& key = static_cast<QKeyEvent&>(*event);
         key.setAccepted(false);
         handler_(key);
-        return event->type() == QEvent::KeyPress && key.isAccepted();
+        return key.isAccepted();
     }
 
 private:
@@ -74,14 +74,11 @@ QAction* QBE::menuItem(const char* name) const
 
 void QBE::buildRowCommands()
 {
-    const auto item = [this](QMenu* menu, const char* name, const char* caption, QKeySequence shortcut = {}) {
-        auto* action = new QAction(QLatin1String(caption), mnuQueryByExample_);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(shortcut);
+    const auto item = [this](QMenu* menu, const char* name, const char* caption, const QKeySequence& key = {}) {
+        QAction* action = addMenuItem(menu, name, caption, key);
+        // The row commands stand before New.
         if (menu == mnuQueryByExample_)
             menu->insertAction(mnuInsertNew_, action);
-        else
-            menu->addAction(action);
         return action;
     };
     const auto subMenu = [this](const char* name, const char* caption) {
@@ -96,7 +93,7 @@ void QBE::buildRowCommands()
     connect(item(importLong, "mnuImportFromFile", "Import from &File"), &QAction::triggered, this,
             [this] { mnuImportFromFile_Click(); });
     QMenu* exportLong = subMenu("mnuExportLong", "&Export Long");
-    // Its shortcut reaches the item even while "Export Long" is disabled.
+    // It acts only while "Export Long" is enabled, however it is triggered.
     connect(item(exportLong, "mnuExportToClipboard", "Export to &Clipboard as Text", QKeySequence(Qt::CTRL | Qt::Key_C)),
             &QAction::triggered, this, [this, exportLong] {
                 if (exportLong->menuAction()->isEnabled())
@@ -121,24 +118,12 @@ void QBE::buildRowCommands()
     connect(cmdDelete_, &QPushButton::clicked, this, [this] { mnuDeleteExecute_Click(); });
     connect(cmdInsertNew_, &QPushButton::clicked, this, [this] { mnuInsertNew_Click(); });
     connect(mnuQueryByExample_, &QMenu::aboutToShow, this, [this] { checkMenus(); });
-    // Shortcuts act inside the control only.
-    for (QAction* action : mnuQueryByExample_->findChildren<QAction*>()) {
-        if (action->shortcut().isEmpty())
-            continue;
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-    }
     keyPreview_ = new KeyPreview(this, [this](QKeyEvent& event) { onKeyPreview(event); });
 }
 
 void QBE::onKeyPreview(QKeyEvent& event)
 {
     guarded(source, "UserControl_KeyDown", [&] {
-        if (event.type() == QEvent::ShortcutOverride) {
-            // A shortcut meets the commands as they are now.
-            checkMenus();
-            return;
-        }
         if (event.key() == Qt::Key_Backtab)
             return;
         if (manageKeyDownClick(PlatformKeys::keyCode(event.key()), PlatformKeys::shiftMask(event.modifiers())))

@@ -8,6 +8,7 @@
 #include "controls/query/reporter.h"
 #include "controls/query/results/statuspanels.h"
 #include "controls/query/sqldialog/common.h"
+#include "dblayer/common.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
@@ -119,7 +120,7 @@ void QBE::setState(const QString& text)
 void QBE::setStateExecute(const QString& text, bool startTimer)
 {
     guarded(source, "setStateExecute", [&] {
-        setState(driverMessageText(text));
+        setState(TessaryDBL::errorTextWithoutPrefix(text));
         if (startTimer)
             tmrState_->start();
     });

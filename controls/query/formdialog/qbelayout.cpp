@@ -32,8 +32,10 @@ void QBE::resizeControls()
         place(stbConProp_, {0, H - statusBarHeight, W, statusBarHeight});
         const QRectF S = placeOf(stbConProp_);
         moveTo(grdResult_, 0, 0);
+        // A little below the bar's top as far as the bar's height lets it.
+        const double listHeight = placeOf(lstIsoLevel_).height();
         moveTo(lstIsoLevel_, stbConProp_->panelLeft(IsolationLevelPanel),
-               S.top() + 3 * TessaryUtil::Twips::perPixelY());
+               S.top() + std::clamp(S.height() - listHeight, 0.0, 3 * TessaryUtil::Twips::perPixelY()));
         setWidth(lstIsoLevel_, stbConProp_->panelWidth(IsolationLevelPanel));
         bool needed = false;
         if (S.height() < H) {

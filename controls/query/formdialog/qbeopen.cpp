@@ -5,7 +5,7 @@
 #include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeparts.h"
-#include "controls/query/formdialog/tablechooser.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/reporter.h"
 #include "controls/query/sqldialog/common.h"
 #include "management/session/dragpayloads.h"
@@ -308,20 +308,11 @@ void QBE::dropTable(const std::shared_ptr<TessaryMan::TableObject>& catalogObjec
 
 void QBE::mnuTableGet_Click()
 {
-    const QPointer<QBE> self(this);
     guarded(source, "mnuTableGet_Click", [&] {
         if (busy() || !tableChooserFactory_ || !state_.globalInfo)
             return;
-        std::unique_ptr<TableChooser> chooser = tableChooserFactory_();
-        chooser->setConnection(state_.connection);
-        chooser->setGlobalInfo(state_.globalInfo);
-        chooser->setFont(state_.globalInfo->userProfile()->getUserStdFont());
-        chooser->LoadFolders();
-        TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
-        if (!self)
-            return;
-        const std::shared_ptr<TessaryMan::TableObject> chosen = chooser->getCatalogObject();
-        chooser.reset();
+        const std::shared_ptr<TessaryMan::TableObject> chosen =
+            chooseTable(*tableChooserFactory_(), state_.connection, state_.globalInfo, *this);
         if (chosen)
             dropTable(chosen);
     });

@@ -33,17 +33,6 @@ bool isLongType(int brivaneColType)
     return brivaneColType == TessaryDBL::brivaneColTypeLong || brivaneColType == TessaryDBL::brivaneColTypeLongFile;
 }
 
-QString driverMessageText(const QString& text)
-{
-    static const QString marker = QStringLiteral("[VEXNOR32 DLL]");
-    const qsizetype at = text.indexOf(marker);
-    if (at < 0)
-        return text;
-    QString rest = text.mid(at + marker.size());
-    const qsizetype bracket = rest.indexOf(u']');
-    return bracket < 0 ? rest : rest.mid(bracket + 1);
-}
-
 void throwDuplicateKey()
 {
     throw TessaryUtil::RuntimeError(

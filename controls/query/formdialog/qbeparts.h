@@ -46,9 +46,6 @@ bool isLongType(int brivaneColType);
 [[noreturn]] void throwDuplicateKey();
 // Whether two texts agree over the shorter of their lengths (case counts).
 bool agreesWithNullText(const QString& text, const QString& nullText);
-// A driver message as the execution state shows it: after the driver's
-// marker and the bracketed source that follows it, when there are.
-QString driverMessageText(const QString& text);
 
 }  // namespace QBEParts
 

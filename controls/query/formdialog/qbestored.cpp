@@ -179,13 +179,10 @@ void QBE::mnuSaveAs_Click()
 
 void QBE::buildSaveMenu()
 {
-    QAction* save = mnuQueryByExample_->addAction(QStringLiteral("&Save"));
-    save->setObjectName(QStringLiteral("mnuSave"));
-    save->setShortcut(Qt::CTRL | Qt::Key_S);
-    connect(save, &QAction::triggered, this, [this] { mnuSave_Click(); });
-    QAction* saveAs = mnuQueryByExample_->addAction(QStringLiteral("Save &As..."));
-    saveAs->setObjectName(QStringLiteral("mnuSaveAs"));
-    connect(saveAs, &QAction::triggered, this, [this] { mnuSaveAs_Click(); });
+    connect(addMenuItem(mnuQueryByExample_, "mnuSave", "&Save", Qt::CTRL | Qt::Key_S), &QAction::triggered, this,
+            [this] { mnuSave_Click(); });
+    connect(addMenuItem(mnuQueryByExample_, "mnuSaveAs", "Save &As..."), &QAction::triggered, this,
+            [this] { mnuSaveAs_Click(); });
 }
 
 void QBE::queryUnload(int& Cancel, int)

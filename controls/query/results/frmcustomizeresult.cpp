@@ -56,6 +56,11 @@ int twipsTop(const QWidget& widget)
     return fromPixelsY(widget.y());
 }
 
+int twipsLeft(const QWidget& widget)
+{
+    return fromPixelsX(widget.x());
+}
+
 // The box as a number in the user's notation, rounded halves to even;
 // nothing when it does not read as one.
 std::optional<int> readCount(const QString& text)
@@ -89,11 +94,14 @@ FrmCustomizeResult::FrmCustomizeResult(QWidget* parent) :
     setWindowTitle(QStringLiteral("Customize Result"));
     setFixedSize(toPixelsX(4680), toPixelsY(3195));
     auto* chk = new QCheckBox(QStringLiteral("Visible"), picMaster_);
-    // The design sizes, widened to what this platform's font needs.
-    place(*chk, 20, 20, qBound(825, fromPixelsX(chk->sizeHint().width()), captionLeft - 20), 315);
+    // The design sizes, widened to what this platform's font needs; the
+    // name boxes begin after the check box's caption and keep their right edge.
+    const int checkWidth = qMax(825, fromPixelsX(chk->sizeHint().width()));
+    place(*chk, 20, 20, checkWidth, 315);
     chk->hide();
     auto* txt = new QLineEdit(picMaster_);
-    place(*txt, captionLeft, 0, 3210, 320);
+    const int nameLeft = qMax(captionLeft, 20 + checkWidth + 20);
+    place(*txt, nameLeft, 0, 3210 - (nameLeft - captionLeft), 320);
     txt->setMaxLength(255);
     txt->hide();
     chkColVisible_.push_back(chk);
@@ -165,7 +173,7 @@ void FrmCustomizeResult::loadColumns(int fixedCols)
             txt->setText(column.colName());
             const int top = rowPitch() * (i - 1);
             placeAt(*chk, 20, top);
-            placeAt(*txt, captionLeft, top);
+            placeAt(*txt, twipsLeft(txtTemplate), top);
             chk->setChecked(column.colDisplayVisible());
             chk->show();
             txt->show();
@@ -259,7 +267,7 @@ void FrmCustomizeResult::vsbColumns_Change(int value)
         for (std::size_t i = 1; i < chkColVisible_.size(); ++i) {
             const int top = (twipsHeight(*chkColVisible_[i]) + rowGap) * (int(i) - value);
             placeAt(*chkColVisible_[i], 20, top);
-            placeAt(*txtColName_[i], captionLeft, top);
+            placeAt(*txtColName_[i], twipsLeft(*txtColName_[0]), top);
         }
     });
 }

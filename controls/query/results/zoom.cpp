@@ -385,7 +385,9 @@ void Zoom::resizeControls()
     cmdClose_->move(cmdClose_->x(), toPixelsY(h - closeHeight));
     gauHex_->move(gauHex_->x(), toPixelsY(h - (10 * closeHeight) / 9));
     cmdCancel_->move(cmdCancel_->x(), toPixelsY(h - closeHeight));
-    lblOffset_->move(lblOffset_->x(), toPixelsY(h - closeHeight));
+    // On the buttons' line, no higher than they.
+    lblOffset_->setGeometry(lblOffset_->x(), toPixelsY(h - closeHeight), lblOffset_->width(),
+                            std::min(lblOffset_->height(), cmdClose_->height()));
 }
 
 }  // namespace TessaryQCon

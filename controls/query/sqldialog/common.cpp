@@ -237,13 +237,6 @@ bool GetSynonym(const std::shared_ptr<TessaryDBL::Connection>& connection, const
         false);
 }
 
-QString schemaOrOwner(const TessaryDBL::Connection& connection)
-{
-    return guarded(source, "schemaOrOwner", [&] {
-        return connection.dataBaseHasSchemaCatalog() ? QStringLiteral("schema") : QStringLiteral("owner");
-    }, QString());
-}
-
 bool isSynonympPublic(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
                       const QString& synonymName)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dblayer/connection.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,9 +14,8 @@ namespace PlatformFlexGrid {
 class FlexGrid;
 }
 namespace TessaryDBL {
-class Connection;
 class Result;
-}  // namespace TessaryDBL
+}
 namespace TessaryMan {
 class GlobalInfo;
 }
@@ -60,9 +61,7 @@ bool isLongOrBinaryType(int odbcColType);
 // The table behind a synonym; a name that is no synonym stands for itself.
 bool GetSynonym(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
                 const QString& synonymName, QString& tableOwner, QString& tableName);
-// "schema" when the database has a schema catalog, else "owner": the name
-// of the owner column in catalog queries.
-QString schemaOrOwner(const TessaryDBL::Connection& connection);
+using TessaryDBL::schemaOrOwner;
 bool isSynonympPublic(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& owner,
                       const QString& synonymName);
 // Whether a table (not a synonym) of that name exists, of any owner.

@@ -155,10 +155,11 @@ void DirectSQL::buildLists()
     lstIsoLevel_ = makeList("lstIsoLevel", tr("Isolation Level"), Common::initIsoLevelListBox);
 
     // A panel is at least as wide as its list's longest entry; the panels
-    // right of it move along.
+    // right of it move along. The bar is at least as high as its lists.
     for (const auto& [list, key] : listPanels()) {
         Panel& under = panel(QLatin1String(key));
         under.width = std::max(under.width, double(TessaryUtil::Twips::fromPixelsX(list->sizeHint().width())));
+        stbConProp_->resize(stbConProp_->width(), std::max(stbConProp_->height(), list->sizeHint().height()));
     }
     double left = 0;
     for (Panel& each : panels_) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TessaryQCon {
@@ -107,9 +108,11 @@ void DirectSQL::resizeControls()
 
         placeAt(frameSQLBox_, 0, 0, W, heightOf(frameSQLBox_));
         placeAt(rtfSQL_, 0, 0, W, heightOf(rtfSQL_));
+        // A list sits a little below the bar's top as far as the bar's height lets it.
         for (const auto& [list, key] : listPanels()) {
             const Panel& under = panel(QLatin1String(key));
-            placeAt(list, under.left, statusTop + pixelsY(3), under.width, heightOf(list));
+            const double below = std::clamp(S - heightOf(list), 0.0, pixelsY(3));
+            placeAt(list, under.left, statusTop + below, under.width, heightOf(list));
         }
         placeAt(lblErrorOccured_, 0, 0, widthOf(fraErrorOccured_), heightOf(fraErrorOccured_));
 
@@ -118,7 +121,8 @@ void DirectSQL::resizeControls()
         if (!(H > 240 && isolation.left + closeWidth < W))
             return;
         Panel& state = panel(QStringLiteral("ExecutionState"));
-        state.width = W - isolation.left - closeWidth;
+        // The state panel ends inside the bar.
+        state.width = std::max(0.0, W - state.left - closeWidth);
         placeAt(state.label, state.left, 0, state.width, S);
         const double errorWidth = state.width > pixelsX(90) ? state.width - pixelsX(90) : widthOf(fraErrorOccured_);
         placeAt(fraErrorOccured_, state.left + pixelsX(4), statusTop + pixelsY(4), errorWidth, S - pixelsY(5));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/query/visualquery/querydesign.h"
+
 #include <QLineF>
 #include <QPointer>
 #include <QRectF>
@@ -13,13 +15,6 @@ class QTable;
 }  // namespace TessaryCCon
 
 namespace TessaryQCon {
-
-enum joinType : std::int32_t {
-    JoinTypeNormal = 0,
-    JoinTypeLeftOuter = 1,
-    JoinTypeRightOuter = 2,
-    JoinTypeBothOuter = 3,
-};
 
 // A join of the visual query between a row of one table box and a row of
 // another (or of the same box). The names describe the sides as they were

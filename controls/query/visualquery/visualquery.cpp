@@ -1,7 +1,6 @@
 #include "controls/query/visualquery/visualquery.h"
 
 #include "controls/common/qtable.h"
-#include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
 #include "controls/query/results/statuspanels.h"
@@ -9,6 +8,7 @@
 #include "controls/query/sqldialog/common.h"
 #include "controls/query/sqldialog/directsqlparts.h"
 #include "controls/query/visualquery/visualqueryparts.h"
+#include "dblayer/common.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
@@ -140,7 +140,7 @@ void VisualQuery::setState(const QString& State, bool WithTimer)
 {
     guarded(source, "SetState", [&] {
         fraErrorOccured_->hide();
-        stbConProp_->setText(ExecutionStatePanel, QBEParts::driverMessageText(State));
+        stbConProp_->setText(ExecutionStatePanel, TessaryDBL::errorTextWithoutPrefix(State));
         if (WithTimer)
             tmrState_->start();
     });
@@ -149,7 +149,7 @@ void VisualQuery::setState(const QString& State, bool WithTimer)
 void VisualQuery::setErrorState(const QString& State, bool WithTimer)
 {
     guarded(source, "SetState", [&] {
-        const QString text = QBEParts::driverMessageText(State);
+        const QString text = TessaryDBL::errorTextWithoutPrefix(State);
         lblErrorOccured_->setText(text);
         fraErrorOccured_->show();
         fraErrorOccured_->raise();

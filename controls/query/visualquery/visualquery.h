@@ -1,8 +1,9 @@
 #pragma once
 
 #include "controls/common/documentcontrol.h"
-#include "controls/query/formdialog/tablechooser.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/twipsplaces.h"
+#include "controls/query/visualquery/querydesign.h"
 #include "management/session/enums.h"
 #include "util/stdfont.h"
 
@@ -270,6 +271,8 @@ public:
     TessaryUtil::FreeList& occurrenceFreeList(int q) const { return *occurrenceFreeList_.at(std::size_t(q)); }
 
     // --- the SELECT text and the stored design ---
+    // The design the boxes, the joins and the criteria grid show.
+    QueryDesign design() const;
     // The FROM list: every box in slot order, a later occurrence followed by
     // its reference name as correlation name.
     bool GetTables(QString& tables) const;
@@ -344,26 +347,18 @@ private:
     void followHeight();
     // Tells that the text would run a second statement; true when it does.
     bool refuseSecondStatement(const QString& sql);
-    // The predicate and "Or:" rows as one condition: the cells of a row
-    // joined by `andSeparator`, the rows by `orSeparator`.
-    QString criteriaText(const QString& andSeparator, const QString& orSeparator) const;
     bool running_ = false;
 
 private:
     void wireSaving();
-    // The reference of criteria column c in the SELECT, and whether it is
-    // the star column of its table. Throws for a field without a description.
-    QString columnReference(int c, bool& star) const;
-    // What the "Field:" cell of a criteria column shows, and its width in twips.
-    static QString fieldText(const TessaryMan::VIQColumn& criteria);
+    // The width in twips of a "Field:" cell's text.
     double textWidth(const QString& text) const;
-    bool readTables(const QString& tableData);
-    bool readJoins(const QString& joinData);
-    bool readGrid(const QString& viewData);
-    bool readCell(int row, int c, const QString& field);
+    // A stored design read shown: boxes, then joins, then the cells; false
+    // when a box or a join's box is missing.
+    bool showBoxes(const std::vector<DesignBox>& boxes);
+    bool showJoins(const std::vector<DesignJoin>& joins);
+    void showCells(const std::vector<CriteriaColumn>& columns);
     QPointer<TessaryCCon::QTable> storedBox(const QString& owner, const QString& table) const;
-    // Whether a box of owner.table may take these stored numbers.
-    bool canClaim(const QString& owner, const QString& table, std::int32_t tableNumber, std::int32_t occurrence) const;
     // Stored numbers that checkForTable gives the next box instead of new ones.
     std::int32_t claimedTable_ = 0;
     std::int32_t claimedOccurrence_ = 0;

@@ -76,10 +76,11 @@ void nameSide(const QString& qTableInfo, const QString& column, QString& owner, 
     const auto info = QTableInfo::split(qTableInfo);
     if (!info)
         return;
-    owner = info->owner;
-    table = info->occurrence > 1 ? info->table + QLatin1Char('_') + QString::number(info->occurrence - 1) : info->table;
-    reference = info->referenceName();
-    columnName = column;
+    const JoinSide side = JoinSide::of(*info, column);
+    owner = side.owner;
+    table = side.table;
+    reference = side.reference;
+    columnName = side.column;
 }
 
 }  // namespace

@@ -40,11 +40,13 @@ void VisualQuery::followHeight()
 {
     // A height the layout leaves alone changes no divider either.
     const double height = scaleHeight();
-    if (height <= minimumLaidOutHeight || height == dividersHeight_)
+    if (height <= minimumLaidOutHeight)
         return;
-    if (dividersHeight_ <= 0) {
+    // The first layout, and the first after the control was hidden (which lets
+    // the dividers go), place them afresh; later heights move them by the gain.
+    if (dividersHeight_ <= 0 || (gridDivider_ == 0 && resultDivider_ == 0)) {
         resetDividers();
-    } else if (gridDivider_ != 0 || resultDivider_ != 0) {
+    } else if (height != dividersHeight_) {
         const int gained = rounded(height - dividersHeight_);
         gridDivider_ = std::max(gridDivider_ + gained, int(dividerMargin));
         resultDivider_ += gained;

@@ -204,7 +204,7 @@ bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
         auto criteria = std::make_shared<TessaryMan::VIQColumn>();
         criteria->setColumnInfo(columnInfo);
         criteriaColumns_[std::size_t(c)] = criteria;
-        const QString field = fieldText(*criteria);
+        const QString field = CriteriaColumn::fieldText(columnInfo);
         sprColumn_->setTextMatrix(VisibleRow, c, tr("Yes"));
         sprColumn_->setTextMatrix(GroupRow, c, tr("No"));
         sprColumn_->setTextMatrix(FieldRow, c, field);

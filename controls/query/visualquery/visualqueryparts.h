@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/query/visualquery/querydesign.h"
+
 // Pieces the Visual Query control's files share.
 namespace TessaryQCon::VisualQueryParts {
 
@@ -25,16 +27,5 @@ inline constexpr int centredCell = 4;  // the classic grid's code for text centr
 
 // Status bar panels, numbered from 1.
 enum Panel { SQLModePanel = 1, IsolationLevelPanel = 2, ExecutionStatePanel = 3 };
-
-// Rows of the criteria grid.
-enum GridRow {
-    FieldRow = 0,
-    SynonymRow = 1,
-    VisibleRow = 2,
-    GroupRow = 3,
-    OrderRow = 4,
-    PredicateRow = 5,
-    OrRow = 6  // the last row with a label
-};
 
 }  // namespace TessaryQCon::VisualQueryParts

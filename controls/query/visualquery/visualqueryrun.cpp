@@ -160,33 +160,32 @@ bool VisualQuery::setStructuredResultItems()
     return guarded(source, "setStructuredResultItems", [&] {
         StruturedResult& structured = *ctlStructuredResult_;
         structured.clearResultLevels();
-        QString joins;
-        if (!GetSQLFromJoins(joins))
-            return false;
-        const PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
-        for (int c = 1; c < gridCols; ++c) {
-            const QString field = grid.TextMatrix(FieldRow, c);
-            const std::shared_ptr<TessaryMan::VIQColumn>& criteria = criteriaColumns_.at(std::size_t(c));
-            if (field.isEmpty() || !criteria || grid.TextMatrix(VisibleRow, c) != yes)
+        const QueryDesign design = this->design();
+        const QString joins = design.joinConditions();
+        for (const CriteriaColumn& column : design.columns) {
+            const QString& field = column.cells[FieldRow];
+            if (field.isEmpty() || column.description.isEmpty() || column.cells[VisibleRow] != yes)
                 continue;
+            TessaryMan::VIQColumn criteria;
+            criteria.setColumnInfo(column.description);
             const bool star = field.endsWith(QLatin1String(".*"));
-            const QString synonym = grid.TextMatrix(SynonymRow, c);
-            const QString order = grid.TextMatrix(OrderRow, c);
-            const bool grouped = grid.TextMatrix(GroupRow, c) == yes;
+            const QString& synonym = column.cells[SynonymRow];
+            const QString& order = column.cells[OrderRow];
+            const bool grouped = column.cells[GroupRow] == yes;
             // A later occurrence is its own box, found by its reference name.
-            const QString reference = criteria->tableRefName().isEmpty()
-                                          ? criteria->tableOwner() + QLatin1Char('.') + criteria->tableName()
-                                          : criteria->tableRefName();
+            const QString reference = criteria.tableRefName().isEmpty()
+                                          ? criteria.tableOwner() + QLatin1Char('.') + criteria.tableName()
+                                          : criteria.tableRefName();
             QPointer<TessaryCCon::QTable> box;
             if (!FindTable(reference, box) || !box)
                 continue;
             const auto rows = box->columns();
             for (std::int32_t position = 2; position <= rows->count(); ++position) {
                 const auto row = rows->item(position);
-                if (!star && row->text() != criteria->columnName())
+                if (!star && row->text() != criteria.columnName())
                     continue;
                 TessaryMan::VIQColumn description;
-                description.setColumnInfo(star ? row->tag().toString() : criteria->columnInfo());
+                description.setColumnInfo(star ? row->tag().toString() : criteria.columnInfo());
                 // A later occurrence is named by its reference alone, as in the FROM list.
                 const bool later = !description.tableRefName().isEmpty();
                 const QString owner = later ? QString() : description.tableOwner();
@@ -202,7 +201,7 @@ bool VisualQuery::setStructuredResultItems()
                     break;
             }
         }
-        const QString criteria = criteriaText(QStringLiteral(" AND "), QStringLiteral(" OR "));
+        const QString criteria = design.criteria(QStringLiteral(" AND "), QStringLiteral(" OR "));
         QString where;
         if (!criteria.isEmpty() && !joins.isEmpty())
             where = QLatin1Char('(') + criteria + QStringLiteral(")AND") + joins;
@@ -210,8 +209,7 @@ bool VisualQuery::setStructuredResultItems()
             where = criteria.isEmpty() ? joins : criteria;
         if (refuseSecondStatement(where))
             return false;
-        QString tables;
-        GetTables(tables);
+        const QString tables = design.fromList();
         if (!tables.isEmpty())
             structured.setFromList(tables);
         if (!where.isEmpty())

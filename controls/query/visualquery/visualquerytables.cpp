@@ -205,24 +205,13 @@ void VisualQuery::fraTable_OLEDragDrop(float x, float y)
 
 void VisualQuery::mnuTableGet_Click()
 {
-    const QPointer<VisualQuery> self(this);
     guarded(source, "mnuTableFrameGetTable_Click", [&] {
         if (busy() || !globalInfo_)
             return;
         const BusyScope loading(*this);
-        std::unique_ptr<TableChooser> chooser =
-            tableChooserFactory_ ? tableChooserFactory_() : std::make_unique<CatalogTableChooser>();
-        chooser->setConnection(connection_);
-        chooser->setGlobalInfo(globalInfo_);
-        chooser->setFont(globalInfo_->userProfile()->getUserStdFont());
-        chooser->LoadFolders();
-        if (!self)
-            return;
-        TessaryUtil::prompt().exec(chooser->dialog(), QStringLiteral("frmChooseTable"));
-        if (!self)
-            return;
-        const std::shared_ptr<TessaryMan::TableObject> chosen = chooser->getCatalogObject();
-        chooser.reset();
+        const std::shared_ptr<TessaryMan::TableObject> chosen = chooseTable(
+            *(tableChooserFactory_ ? tableChooserFactory_() : std::make_unique<CatalogTableChooser>()), connection_,
+            globalInfo_, *this);
         if (chosen)
             processCatalogObject(*chosen);
     });

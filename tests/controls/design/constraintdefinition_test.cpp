@@ -1141,3 +1141,24 @@ TEST(ConstraintDefinition, TabWalksEveryCellOfTheRowsAndTheButtonsAndShiftTabWal
         EXPECT_EQ(walk(Qt::ShiftModifier, 3), backFromNew) << mode;
     }
 }
+
+// Only Shift, Ctrl and Alt turn Tab backward, as in every editor of the
+// table: the Meta key and the keypad count for nothing.
+TEST(ConstraintDefinition, TabWithAModifierOtherThanShiftCtrlOrAltWalksForward)
+{
+    Editor editor;
+    editor.load({"A"}, {});
+    ConstraintDefinitionControl& ctl = editor.ctl;
+    const std::pair<Qt::KeyboardModifiers, const char*> cases[] = {
+        {Qt::MetaModifier, "cbColumn_0"},
+        {Qt::KeypadModifier, "cbColumn_0"},
+        {Qt::ControlModifier, "cbMark_0"},
+        {Qt::AltModifier | Qt::MetaModifier, "cbMark_0"},
+    };
+    for (const auto& [modifiers, expected] : cases) {
+        ctl.row(0).txtName->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(ctl.row(0).txtName, Qt::Key_Tab, modifiers);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), expected) << modifiers.toInt();
+    }
+}

@@ -2,7 +2,7 @@
 
 #include "controls/design/objects/definitioncontrol.h"
 #include "controls/design/table/tabledefinition.h"
-#include "controls/query/formdialog/tablechooser.h"
+#include "controls/query/choosetable.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/dbfixture.h"

@@ -114,7 +114,8 @@ RESET ROLE;)SQL"));
 
 TEST_F(View, AStoredStatementATableADroppedVisualQueryAndAChosenStoredQueryEachBecomeTheBase)
 {
-    control.loadQueryDefByStoredObject(stored(TessaryMan::fileTypeStatement, QStringLiteral("q/ins"),
+    // Stored objects are named from the top folder down; the label leaves out the leading "/".
+    control.loadQueryDefByStoredObject(stored(TessaryMan::fileTypeStatement, QStringLiteral("/q/ins"),
                                               QStringLiteral("INSERT INTO canary VALUES (2)\r\n//\r\n"
                                                              "-- the columns\r\n  select id, name AS label FROM \"T\"")));
     EXPECT_TRUE(control.queryPresent());
@@ -130,7 +131,7 @@ TEST_F(View, AStoredStatementATableADroppedVisualQueryAndAChosenStoredQueryEachB
     EXPECT_EQ(control.queryLabel()->text(), QStringLiteral("D68VIEW.a\"b"));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("v|")});
 
-    info->dragObjects()->add(stored(TessaryMan::fileTypeVisualQuery, QStringLiteral("vq"), QStringLiteral("SELECT 1 AS one, 2")));
+    info->dragObjects()->add(stored(TessaryMan::fileTypeVisualQuery, QStringLiteral("/vq"), QStringLiteral("SELECT 1 AS one, 2")));
     EXPECT_TRUE(DefinitionTest::drop(*control.nameBox()));
     EXPECT_EQ(control.queryLabel()->text(), QStringLiteral("vq    (Stored Visual Query)"));
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("one|"), QStringLiteral("?column?|")}));

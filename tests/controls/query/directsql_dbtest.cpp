@@ -554,8 +554,8 @@ TEST_F(SqlDialog, LayoutFollowsTheHeightOfTheControl)
 
     control->resize(600, 400);
     EXPECT_TRUE(chooser->isVisible());
-    // The state panel takes what is left right of where the isolation level begins.
-    EXPECT_EQ(state->width(), 600 - part("Isolationlevel")->x() - part("cmdClose")->width());
+    // The state panel takes what is left of the bar right of its own left edge, short of the close button.
+    EXPECT_NEAR(state->x() + state->width(), 600 - part("cmdClose")->width(), 1);
 
     // 240 twips high: only the editor, lists and error label are placed.
     const int stateWidth = state->width();

@@ -1,11 +1,11 @@
 #include "controls/query/formdialog/qbe.h"
 
 #include "controls/common/navigation.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/formdialog/qbecolumnfilter.h"
 #include "controls/query/formdialog/qbeobject.h"
 #include "controls/query/formdialog/qbeobjectfilter.h"
 #include "controls/query/formdialog/qbeparts.h"
-#include "controls/query/formdialog/tablechooser.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/dbfixture.h"

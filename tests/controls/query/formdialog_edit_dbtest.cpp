@@ -537,6 +537,17 @@ TEST_F(FormDialogEdit, NewRowModeInsertsAndLeaves)
     EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Tab" WHERE name = 'asked')"), "0");
 }
 
+TEST_F(FormDialogEdit, ANewRowShowsANumberColumnsDefaultAsStored)
+{
+    ASSERT_TRUE(sql(R"(ALTER TABLE "EditOwner"."Tab" ALTER amount SET DEFAULT 0)"));
+    open();
+    choose("mnuInsertNew");
+    EXPECT_EQ(value(3), "DEFAULT 0");
+    type(2, "with default");
+    choose("mnuInsertExecute");
+    EXPECT_EQ(first(R"(SELECT amount FROM "EditOwner"."Tab" WHERE name = 'with default')"), "0.00");
+}
+
 TEST_F(FormDialogEdit, TheControlsKeysMoveAndTabWraps)
 {
     open();

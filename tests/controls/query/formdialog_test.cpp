@@ -6,6 +6,7 @@
 #include "controls/query/formdialog/qbeobjectfilter.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "dblayer/column.h"
+#include "dblayer/common.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/enums.h"
@@ -360,7 +361,7 @@ TEST(QBEStatusLine, ADriverMessageShowsFromItsTextAndClearsAfterTenSeconds)
         {"No Database Connection", "No Database Connection"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TessaryQCon::QBEParts::driverMessageText(c.message), c.shown) << c.message;
+        EXPECT_EQ(TessaryDBL::errorTextWithoutPrefix(c.message), c.shown) << c.message;
 
     QBE qbe;
     TessaryTest::DrivenTimers timers(&qbe, {{"tmrState", 10000}});

@@ -9,11 +9,13 @@
 #include "dblayer/connections.h"
 #include "dblayer/dbfixture.h"
 #include "dblayer/enums.h"
+#include "dblayer/pollscope.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "platform/odbcdriver/odbcdriver.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "platform/treeview/treeview.h"
 #include "support/proberole.h"
@@ -23,8 +25,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -298,20 +302,59 @@ TEST_F(VisualQueryDb, CommandsWhileTheCatalogLoadsActOnWhatIsShown)
 }
 
 // The host may go while the catalog loads: the dialog goes with it and the
-// loaders stop without touching it.
+// loaders stop without touching it. It goes while the load waits for its
+// first statement, its second, and so on to the last: the load returns with
+// the dialog gone, and no statement starts after the deletion (only the one
+// that was waiting may end).
 TEST_F(VisualQueryDb, ADialogDeletedWhileTheCatalogLoadsStopsItsLoaders)
 {
-    for (const int delay : {0, 1, 5, 20}) {
+    QTemporaryDir folder;
+    const QString tracePath = folder.filePath(QStringLiteral("trace"));
+    const auto traced = [&tracePath] {
+        QFile trace(tracePath);
+        return trace.open(QIODevice::ReadOnly) ? trace.readAll().count('\n') : qsizetype(-1);
+    };
+    int deletions = 0;
+    for (qsizetype done = 0;; ++done) {
+        ASSERT_LT(done, 100) << "the load never ends";
+        QFile::remove(tracePath);
+        ASSERT_TRUE(OdbcDriver::startTrace(tracePath));
         QPointer<frmChooseTable> dialog = new frmChooseTable;
         dialog->setConnection(session);
         dialog->setGlobalInfo(info);
         dialog->show();
-        QTimer::singleShot(delay, [&dialog] { delete dialog.data(); });
+        bool loading = false;
+        qsizetype atDeletion = -1;
+        // Ticks at every turn of the event loop the load's waits make.
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (!loading || !TessaryDBL::PollScope::isPolling() || traced() < done)
+                return;
+            turns.stop();
+            delete dialog.data();
+            atDeletion = traced();
+        });
+        turns.start(0);
+        loading = true;
         dialog->loadFolders();
-        QTest::qWait(30);
-        EXPECT_TRUE(dialog.isNull()) << delay;
-        delete dialog.data();
+        loading = false;
+        turns.stop();
+        const qsizetype atReturn = traced();
+        QTest::qWait(20);
+        OdbcDriver::stopTrace();
+        EXPECT_EQ(traced(), atReturn) << done;
+        if (atDeletion < 0) {
+            // Every statement of the load had ended: the dialog stays.
+            ASSERT_FALSE(dialog.isNull());
+            delete dialog.data();
+            break;
+        }
+        ++deletions;
+        EXPECT_TRUE(dialog.isNull()) << done;
+        EXPECT_LE(atReturn, atDeletion + 1) << done;
     }
+    EXPECT_GE(deletions, 3);
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(VisualQueryDb, TheFormDialogsGetTableOpensTheChosenTable)

@@ -382,11 +382,17 @@ TEST(VisualQueryShell, TheTableAreaTakesTheHeightTheControlGains)
         const char* name;
         bool result;
         double dragTo;  // where the user put the grid divider first, 0 for nowhere
+        bool hiddenOnce;  // the window was hidden and shown again, as a stored query's window is when it opens
     };
-    for (const Case& c : {Case{"no result", false, 0}, Case{"a result", true, 0}, Case{"dragged", true, 3000}}) {
+    for (const Case& c : {Case{"no result", false, 0, false}, Case{"a result", true, 0, false},
+                          Case{"dragged", true, 3000, false}, Case{"hidden once", false, 0, true}}) {
         SCOPED_TRACE(c.name);
         d.vq.setGeometryTwips({0, 0, 12000, 8000});
         d.vq.closeResult();
+        if (c.hiddenOnce) {
+            d.window.hide();
+            d.window.show();
+        }
         if (c.dragTo > 0) {
             QWidget* image = d.vq.findChild<QWidget*>("imgSplitter2");
             const QPoint to(10, int((c.dragTo - d.at("imgSplitter2").top()) / 15));
@@ -405,6 +411,8 @@ TEST(VisualQueryShell, TheTableAreaTakesTheHeightTheControlGains)
         d.vq.setGeometryTwips({0, 0, 12000, 16000});
         EXPECT_EQ(d.at("fraTable").height(), table + 8000);
         EXPECT_EQ(d.at("sprColumn").height(), grid);
+        // Nothing runs under the status bar.
+        EXPECT_LE(d.at("sprColumn").bottom(), d.at("stbConProp").top());
         if (c.result)
             EXPECT_EQ(d.at("imgResultContainer").height(), result);
         // Restored: back where they were.
