@@ -2,6 +2,7 @@
 
 #include "controls/common/documentcontrol.h"
 #include "controls/design/common.h"
+#include "controls/query/choosetable.h"
 #include "util/stdfont.h"
 
 #include <QHash>
@@ -36,10 +37,6 @@ class StoredFileContent;
 class TableObject;
 }  // namespace TessaryMan
 
-namespace TessaryQCon {
-class TableChooser;
-}
-
 namespace TessaryCDCon {
 
 // What the definition controls (sequence, synonym, index, view) share: the
@@ -57,7 +54,6 @@ class DefinitionControl : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
-    using TableChooserFactory = std::function<std::unique_ptr<TessaryQCon::TableChooser>()>;
 
     // The composed statements, or the marker of a refusal ("" for a missing
     // name, else the control's own word).
@@ -93,7 +89,7 @@ public:
     // reaching ends, and a margin; no height of its own.
     QSize minimumSizeHint() const override;
     // The dialog Get Table shows; without one Get Table does nothing.
-    void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
+    void setTableChooserFactory(TessaryQCon::TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
     // Gives the control's text widgets the font. Always false.
     virtual bool setFont(const TessaryUtil::StdFontPtr& newFont) = 0;
 
@@ -264,7 +260,7 @@ private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
     QString ownerColumn_;
     std::unique_ptr<TessaryMan::BreakStatement> breakStatement_;
-    TableChooserFactory tableChooserFactory_;
+    TessaryQCon::TableChooserFactory tableChooserFactory_;
     bool upperCase_ = true;
     bool showMode_ = false;
     QLineEdit* nameBox_ = nullptr;

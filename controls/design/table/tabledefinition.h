@@ -64,7 +64,6 @@ public:
     // The generator and the editors of the program.
     static Parts standardParts();
 
-    using TableChooserFactory = TessaryQCon::TableChooserFactory;
     using ImportDialogFactory = std::function<std::unique_ptr<ImportDialog>()>;
 
     // The menu items, in menu order.
@@ -143,7 +142,7 @@ public:
 
     // --- loading a definition (tableloading.cpp) ---
     // Get Table's chooser; the catalog's Choose Table dialog unless replaced.
-    void setTableChooserFactory(TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
+    void setTableChooserFactory(TessaryQCon::TableChooserFactory factory) { tableChooserFactory_ = std::move(factory); }
     // The import dialog; FrmImportTableDefinition unless replaced, nothing is
     // imported without one.
     void setImportDialogFactory(ImportDialogFactory factory) { importDialogFactory_ = std::move(factory); }
@@ -313,7 +312,7 @@ private:
     // The statement runner of the DDL, shared with a run in progress.
     std::shared_ptr<TessaryMan::BreakStatement> runner_;
     QString templateQuery_;
-    TableChooserFactory tableChooserFactory_;
+    TessaryQCon::TableChooserFactory tableChooserFactory_;
     ImportDialogFactory importDialogFactory_;
     std::int32_t appVersion_ = 0;
     QPointer<QWidget> callingWindow_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/common/documentcontrol.h"
+#include "controls/query/choosetable.h"
 #include "controls/query/formdialog/qbecolumn.h"
 #include "controls/query/twipsplaces.h"
 #include "util/stdfont.h"
@@ -54,7 +55,6 @@ class QBEColumnFilter;
 class QBEObject;
 class QBERowWindow;
 class StatusPanels;
-class TableChooser;
 
 // The Form Dialog control: one table shown as a mask of labelled value boxes,
 // one row per column in catalog order, each with a predicate, an expression
@@ -89,7 +89,6 @@ public:
     static constexpr int startRows = 16;
     // What execute does to the mask's row.
     enum Action { actionNone = 0, actionInsert = 1, actionUpdate = 2 };
-    using TableChooserFactory = std::function<std::unique_ptr<TableChooser>()>;
 
     // The five parts of one mask row; row 0 is the hidden template.
     struct MaskRow {

@@ -91,7 +91,6 @@ public:
     // Scroll bars count in units of this many twips, up to maxScroll units.
     static constexpr int scrollUnit = 100;
     static constexpr int maxScroll = 32000;
-    using TableChooserFactory = std::function<std::unique_ptr<TableChooser>()>;
 
     explicit VisualQuery(QWidget* parent = nullptr);
     ~VisualQuery() override;
