@@ -53,6 +53,11 @@ void VisualQuery::wireGrid()
 {
     PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
     grid.setOLEDropMode(PlatformFlexGrid::FlexGrid::OLEDropManual);
+    connect(grid.view()->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    takeGridTexts(topLeft.row(), topLeft.column(), bottomRight.row(), bottomRight.column());
+            });
     auto* events = new CriteriaGridEvents(grid.view(), {txtValue_, static_cast<QWidget*>(cobYesNo_), cobSortOrder_},
                                           this);
     connect(events, &CriteriaGridEvents::editorKey, this,
@@ -104,21 +109,21 @@ void VisualQuery::sprColumn_MouseDown(int button, float x, float y)
             return;
         grid.setCol(col);
         grid.setRow(FieldRow);
-        if (grid.Text().isEmpty())
+        if (criteriaCell(FieldRow, col).isEmpty())
             return;
         grid.setRow(row);
-        const QString text = grid.Text();
+        const QString text = criteriaCell(row, col);
         switch (row) {
         case VisibleRow:
             GetYesNo(text);
             break;
         case GroupRow: {
-            const auto& criteria = criteriaColumns_.at(std::size_t(col));
+            const auto criteria = criteriaColumn(col);
             if (!criteria || criteria->brivaneColType() != TessaryDBL::brivaneColTypeLong) {
                 GetYesNo(text);
             } else if (text != no) {
                 // A LONG column cannot be grouped.
-                grid.setText(no);
+                setCriteriaCell(row, col, no);
                 isDirty_ = true;
                 isGrouped_ = anyColumnGrouped();
             }
@@ -236,8 +241,8 @@ bool VisualQuery::commitEditor(QString text, int alignment)
     editRow_ = editCol_ = -1;
     // Control characters would break the stored design's records apart.
     TessaryUtil::Functions::replaceNonChars(text);
-    const bool changed = grid.TextMatrix(row, col) != text;
-    grid.setTextMatrix(row, col, text);
+    const bool changed = criteriaCell(row, col) != text;
+    setCriteriaCell(row, col, text);
     if (alignment != 0) {
         grid.setRow(row);
         grid.setCol(col);
@@ -265,11 +270,8 @@ void VisualQuery::hideEditors()
 
 bool VisualQuery::anyColumnGrouped() const
 {
-    for (int c = 1; c < gridCols; ++c) {
-        if (sprColumn_->TextMatrix(GroupRow, c) == yes)
-            return true;
-    }
-    return false;
+    return std::any_of(design_.columns.begin(), design_.columns.end(),
+                       [](const CriteriaColumn& column) { return column.cells[GroupRow] == yes; });
 }
 
 // --- columns in and out ---

@@ -13,6 +13,8 @@
 #include "util/freelist.h"
 #include "util/functions.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace TessaryQCon {
@@ -21,19 +23,15 @@ using namespace VisualQueryParts;
 
 namespace {
 
-// What one criteria column holds, while columns are moved.
+// How the grid shows one criteria column, while columns are moved.
 struct GridColumn {
-    QStringList texts;
     QList<int> alignments;  // rows FieldRow to OrderRow
     int width = 0;
-    std::shared_ptr<TessaryMan::VIQColumn> criteria;
 };
 
 GridColumn takeColumn(PlatformFlexGrid::FlexGrid& grid, int c)
 {
     GridColumn column;
-    for (int row = 0; row < grid.Rows(); ++row)
-        column.texts << grid.TextMatrix(row, c);
     grid.setCol(c);
     for (int row = FieldRow; row <= OrderRow; ++row) {
         grid.setRow(row);
@@ -45,10 +43,6 @@ GridColumn takeColumn(PlatformFlexGrid::FlexGrid& grid, int c)
 
 void putColumn(PlatformFlexGrid::FlexGrid& grid, int c, const GridColumn& column)
 {
-    for (int row = 0; row < grid.Rows(); ++row) {
-        if (grid.TextMatrix(row, c) != column.texts.at(row))
-            grid.setTextMatrix(row, c, column.texts.at(row));
-    }
     grid.setCol(c);
     for (int row = FieldRow; row <= OrderRow; ++row) {
         grid.setRow(row);
@@ -150,13 +144,59 @@ bool VisualQuery::FindColumn(TessaryCCon::QTable& box, const QString& columnName
     }, false);
 }
 
+QString VisualQuery::criteriaCell(int row, int c) const
+{
+    return c >= 1 && std::size_t(c) <= design_.columns.size() ? design_.columns[std::size_t(c - 1)].cells.at(std::size_t(row))
+                                                              : QString();
+}
+
+std::shared_ptr<TessaryMan::VIQColumn> VisualQuery::criteriaColumn(int c) const
+{
+    if (c < 1 || std::size_t(c) > design_.columns.size() || design_.columns[std::size_t(c - 1)].description.isEmpty())
+        return nullptr;
+    auto criteria = std::make_shared<TessaryMan::VIQColumn>();
+    criteria->setColumnInfo(design_.columns[std::size_t(c - 1)].description);
+    return criteria;
+}
+
 bool VisualQuery::isColumnEmpty(int c) const
 {
+    if (c < 1 || std::size_t(c) > design_.columns.size())
+        return true;
+    const auto& cells = design_.columns[std::size_t(c - 1)].cells;
+    return std::all_of(cells.begin(), cells.end(), [](const QString& cell) { return cell.isEmpty(); });
+}
+
+void VisualQuery::setCriteriaCell(int row, int c, const QString& text)
+{
+    design_.column(c).cells.at(std::size_t(row)) = text;
+    showingColumn_ = true;
+    sprColumn_->setTextMatrix(row, c, text);
+    showingColumn_ = false;
+}
+
+void VisualQuery::showColumn(int c)
+{
+    const QScopedValueRollback showing(showingColumn_, true);
     for (int row = 0; row < gridRows; ++row) {
-        if (!sprColumn_->TextMatrix(row, c).isEmpty())
-            return false;
+        const QString text = criteriaCell(row, c);
+        if (sprColumn_->TextMatrix(row, c) != text)
+            sprColumn_->setTextMatrix(row, c, text);
     }
-    return true;
+}
+
+void VisualQuery::takeGridTexts(int top, int left, int bottom, int right)
+{
+    if (showingColumn_)
+        return;
+    // The spare column is no column of the design.
+    for (int c = std::max(left, 1); c <= std::min(right, QueryDesign::criteriaColumns); ++c) {
+        for (int row = std::max(top, 0); row <= std::min(bottom, gridRows - 1); ++row) {
+            const QString text = sprColumn_->TextMatrix(row, c);
+            if (text != criteriaCell(row, c))
+                design_.column(c).cells.at(std::size_t(row)) = text;
+        }
+    }
 }
 
 void VisualQuery::rotateColumns(int first, int last, bool toTheRight)
@@ -167,16 +207,24 @@ void VisualQuery::rotateColumns(int first, int last, bool toTheRight)
     while (used > first && isColumnEmpty(used) && isColumnEmpty(used - 1))
         --used;
     last = used;
+    // The design's columns turn; the spare column beyond them is empty alike.
+    const int designLast = std::min(last, QueryDesign::criteriaColumns);
+    if (designLast > first) {
+        design_.column(designLast);
+        const auto begin = design_.columns.begin() + (first - 1);
+        const auto end = design_.columns.begin() + designLast;
+        if (toTheRight)
+            std::rotate(begin, end - 1, end);
+        else
+            std::rotate(begin, begin + 1, end);
+    }
     const int previousRow = sprColumn_->Row();
+    const QScopedValueRollback showing(showingColumn_, true);
     sprColumn_->setRedraw(false);
-    const auto take = [this](int c) {
-        GridColumn column = takeColumn(*sprColumn_, c);
-        column.criteria = criteriaColumns_.at(std::size_t(c));
-        return column;
-    };
+    const auto take = [this](int c) { return takeColumn(*sprColumn_, c); };
     const auto put = [this](int c, const GridColumn& column) {
         putColumn(*sprColumn_, c, column);
-        criteriaColumns_.at(std::size_t(c)) = column.criteria;
+        showColumn(c);
     };
     if (toTheRight) {
         const GridColumn wrapped = take(last);
@@ -201,13 +249,13 @@ bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
         if (c <= 0 || c >= spareColumn || !isColumnEmpty(spareColumn - 1))
             return false;
         rotateColumns(c, spareColumn, true);
-        auto criteria = std::make_shared<TessaryMan::VIQColumn>();
-        criteria->setColumnInfo(columnInfo);
-        criteriaColumns_[std::size_t(c)] = criteria;
         const QString field = CriteriaColumn::fieldText(columnInfo);
-        sprColumn_->setTextMatrix(VisibleRow, c, tr("Yes"));
-        sprColumn_->setTextMatrix(GroupRow, c, tr("No"));
-        sprColumn_->setTextMatrix(FieldRow, c, field);
+        CriteriaColumn& column = design_.column(c);
+        column = CriteriaColumn{columnInfo, {}};
+        column.cells[VisibleRow] = tr("Yes");
+        column.cells[GroupRow] = tr("No");
+        column.cells[FieldRow] = field;
+        showColumn(c);
         sprColumn_->setCol(c);
         for (int row : {VisibleRow, GroupRow, FieldRow}) {
             sprColumn_->setRow(row);
@@ -223,10 +271,10 @@ bool VisualQuery::removeColumn(int c)
     return guarded(source, "removeColumn", [&] {
         if (c >= spareColumn)
             return true;
-        for (int row = 0; row < gridRows; ++row)
-            sprColumn_->setTextMatrix(row, c, QString());
+        if (c >= 1)
+            design_.column(c) = CriteriaColumn{};
+        showColumn(c);
         sprColumn_->setColWidth(c, sprColumn_->ColWidth(0));
-        criteriaColumns_[std::size_t(c)].reset();
         rotateColumns(c, spareColumn, false);
         isGrouped_ = anyColumnGrouped();
         return true;
@@ -241,7 +289,7 @@ bool VisualQuery::RemoveTable(int index)
             return false;
         const QString prefix = info->fieldPrefix();
         for (int c = 1; c < spareColumn;) {
-            if (sprColumn_->TextMatrix(FieldRow, c).startsWith(prefix))
+            if (criteriaCell(FieldRow, c).startsWith(prefix))
                 removeColumn(c);
             else
                 ++c;

@@ -196,12 +196,10 @@ void VisualQuery::showCells(const std::vector<CriteriaColumn>& columns)
             if (text.isEmpty())
                 continue;
             if (row == FieldRow) {
-                auto criteria = std::make_shared<TessaryMan::VIQColumn>();
-                criteria->setColumnInfo(column.description);
-                criteriaColumns_[std::size_t(c)] = criteria;
+                design_.column(c).description = column.description;
                 grid.setColWidth(c, int(textWidth(text) + fieldMargin));
             }
-            grid.setTextMatrix(row, c, text);
+            setCriteriaCell(row, c, text);
             grid.setRow(row);
             grid.setCol(c);
             grid.setCellAlignment(centredCell);
