@@ -50,6 +50,7 @@ class FreeList;
 
 namespace TessaryQCon {
 
+class CriteriaGrid;
 class ResultGrid;
 class StatusPanels;
 class StruturedResult;
@@ -400,19 +401,6 @@ private:
 
     // Model (visualquerymodel.cpp).
     bool hasTables() const;
-    // Cell row of criteria column c; empty beyond the columns in the design.
-    QString criteriaCell(int row, int c) const;
-    bool isColumnEmpty(int c) const;
-    // Moves the columns first..last one place: each column to the next to the
-    // right (or left), the one at the end wrapping round to the other end.
-    void rotateColumns(int first, int last, bool toTheRight);
-    // An edit of a criteria cell: into the design, then shown.
-    void setCriteriaCell(int row, int c, const QString& text);
-    // The grid shows the design's texts of column c.
-    void showColumn(int c);
-    // Texts written into the grid's cells other than by showColumn are edits
-    // of the design.
-    void takeGridTexts(int top, int left, int bottom, int right);
 
     // Table area (visualquerytables.cpp, visualqueryarrange.cpp).
     class BusyScope;
@@ -480,10 +468,8 @@ private:
     std::unique_ptr<TessaryUtil::FreeList> joinFreeList_;
     std::array<std::unique_ptr<TessaryUtil::FreeList>, maxTables + 1> occurrenceFreeList_;
     std::array<QPointer<TessaryCCon::QTable>, maxTables + 1> lstTable_;
-    // The criteria columns' one owner; its boxes and joins are still read
-    // from the table area by design().
-    QueryDesign design_;
-    bool showingColumn_ = false;
+    // The criteria columns' one owner, which the grid shows.
+    std::unique_ptr<CriteriaGrid> criteria_;
 
     QWidget* fraTable_;
     QScrollBar* vsbTable_;
@@ -549,7 +535,6 @@ private:
     // 0) and closes the editor; whether the cell changed.
     bool commitEditor(QString text, int alignment);
     void hideEditors();
-    bool anyColumnGrouped() const;
     int editRow_ = -1;
     int editCol_ = -1;
 };

@@ -5,6 +5,7 @@
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
 #include "controls/query/sqldialog/common.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/criteriagridevents.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "dblayer/enums.h"
@@ -53,11 +54,7 @@ void VisualQuery::wireGrid()
 {
     PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
     grid.setOLEDropMode(PlatformFlexGrid::FlexGrid::OLEDropManual);
-    connect(grid.view()->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    takeGridTexts(topLeft.row(), topLeft.column(), bottomRight.row(), bottomRight.column());
-            });
+    criteria_ = std::make_unique<CriteriaGrid>(grid);
     auto* events = new CriteriaGridEvents(grid.view(), {txtValue_, static_cast<QWidget*>(cobYesNo_), cobSortOrder_},
                                           this);
     connect(events, &CriteriaGridEvents::editorKey, this,
@@ -109,23 +106,23 @@ void VisualQuery::sprColumn_MouseDown(int button, float x, float y)
             return;
         grid.setCol(col);
         grid.setRow(FieldRow);
-        if (criteriaCell(FieldRow, col).isEmpty())
+        if (criteria_->cell(FieldRow, col).isEmpty())
             return;
         grid.setRow(row);
-        const QString text = criteriaCell(row, col);
+        const QString text = criteria_->cell(row, col);
         switch (row) {
         case VisibleRow:
             GetYesNo(text);
             break;
         case GroupRow: {
-            const auto criteria = criteriaColumn(col);
+            const auto criteria = criteria_->description(col);
             if (!criteria || criteria->brivaneColType() != TessaryDBL::brivaneColTypeLong) {
                 GetYesNo(text);
             } else if (text != no) {
                 // A LONG column cannot be grouped.
-                setCriteriaCell(row, col, no);
+                criteria_->setCell(row, col, no);
                 isDirty_ = true;
-                isGrouped_ = anyColumnGrouped();
+                isGrouped_ = criteria_->anyGrouped();
             }
             break;
         }
@@ -241,15 +238,15 @@ bool VisualQuery::commitEditor(QString text, int alignment)
     editRow_ = editCol_ = -1;
     // Control characters would break the stored design's records apart.
     TessaryUtil::Functions::replaceNonChars(text);
-    const bool changed = criteriaCell(row, col) != text;
-    setCriteriaCell(row, col, text);
+    const bool changed = criteria_->cell(row, col) != text;
+    criteria_->setCell(row, col, text);
     if (alignment != 0) {
         grid.setRow(row);
         grid.setCol(col);
         grid.setCellAlignment(alignment);
     }
     if (row == GroupRow)
-        isGrouped_ = anyColumnGrouped();
+        isGrouped_ = criteria_->anyGrouped();
     hideEditors();
     return changed;
 }
@@ -266,12 +263,6 @@ void VisualQuery::hideEditors()
             sprColumn_->view()->setFocus();
         editor->hide();
     }
-}
-
-bool VisualQuery::anyColumnGrouped() const
-{
-    return std::any_of(design_.columns.begin(), design_.columns.end(),
-                       [](const CriteriaColumn& column) { return column.cells[GroupRow] == yes; });
 }
 
 // --- columns in and out ---

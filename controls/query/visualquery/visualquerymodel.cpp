@@ -4,6 +4,7 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/visualqueryparts.h"
@@ -13,45 +14,11 @@
 #include "util/freelist.h"
 #include "util/functions.h"
 
-#include <QScopedValueRollback>
-
 #include <algorithm>
 
 namespace TessaryQCon {
 
 using namespace VisualQueryParts;
-
-namespace {
-
-// How the grid shows one criteria column, while columns are moved.
-struct GridColumn {
-    QList<int> alignments;  // rows FieldRow to OrderRow
-    int width = 0;
-};
-
-GridColumn takeColumn(PlatformFlexGrid::FlexGrid& grid, int c)
-{
-    GridColumn column;
-    grid.setCol(c);
-    for (int row = FieldRow; row <= OrderRow; ++row) {
-        grid.setRow(row);
-        column.alignments << grid.CellAlignment();
-    }
-    column.width = grid.ColWidth(c);
-    return column;
-}
-
-void putColumn(PlatformFlexGrid::FlexGrid& grid, int c, const GridColumn& column)
-{
-    grid.setCol(c);
-    for (int row = FieldRow; row <= OrderRow; ++row) {
-        grid.setRow(row);
-        grid.setCellAlignment(column.alignments.at(row));
-    }
-    grid.setColWidth(c, column.width);
-}
-
-}  // namespace
 
 bool VisualQuery::hasTables() const
 {
@@ -144,101 +111,9 @@ bool VisualQuery::FindColumn(TessaryCCon::QTable& box, const QString& columnName
     }, false);
 }
 
-QString VisualQuery::criteriaCell(int row, int c) const
-{
-    return c >= 1 && std::size_t(c) <= design_.columns.size() ? design_.columns[std::size_t(c - 1)].cells.at(std::size_t(row))
-                                                              : QString();
-}
-
 std::shared_ptr<TessaryMan::VIQColumn> VisualQuery::criteriaColumn(int c) const
 {
-    if (c < 1 || std::size_t(c) > design_.columns.size() || design_.columns[std::size_t(c - 1)].description.isEmpty())
-        return nullptr;
-    auto criteria = std::make_shared<TessaryMan::VIQColumn>();
-    criteria->setColumnInfo(design_.columns[std::size_t(c - 1)].description);
-    return criteria;
-}
-
-bool VisualQuery::isColumnEmpty(int c) const
-{
-    if (c < 1 || std::size_t(c) > design_.columns.size())
-        return true;
-    const auto& cells = design_.columns[std::size_t(c - 1)].cells;
-    return std::all_of(cells.begin(), cells.end(), [](const QString& cell) { return cell.isEmpty(); });
-}
-
-void VisualQuery::setCriteriaCell(int row, int c, const QString& text)
-{
-    design_.column(c).cells.at(std::size_t(row)) = text;
-    showingColumn_ = true;
-    sprColumn_->setTextMatrix(row, c, text);
-    showingColumn_ = false;
-}
-
-void VisualQuery::showColumn(int c)
-{
-    const QScopedValueRollback showing(showingColumn_, true);
-    for (int row = 0; row < gridRows; ++row) {
-        const QString text = criteriaCell(row, c);
-        if (sprColumn_->TextMatrix(row, c) != text)
-            sprColumn_->setTextMatrix(row, c, text);
-    }
-}
-
-void VisualQuery::takeGridTexts(int top, int left, int bottom, int right)
-{
-    if (showingColumn_)
-        return;
-    // The spare column is no column of the design.
-    for (int c = std::max(left, 1); c <= std::min(right, QueryDesign::criteriaColumns); ++c) {
-        for (int row = std::max(top, 0); row <= std::min(bottom, gridRows - 1); ++row) {
-            const QString text = sprColumn_->TextMatrix(row, c);
-            if (text != criteriaCell(row, c))
-                design_.column(c).cells.at(std::size_t(row)) = text;
-        }
-    }
-}
-
-void VisualQuery::rotateColumns(int first, int last, bool toTheRight)
-{
-    // Columns right of the last one holding anything are empty alike: the
-    // turn need not pass them.
-    int used = last;
-    while (used > first && isColumnEmpty(used) && isColumnEmpty(used - 1))
-        --used;
-    last = used;
-    // The design's columns turn; the spare column beyond them is empty alike.
-    const int designLast = std::min(last, QueryDesign::criteriaColumns);
-    if (designLast > first) {
-        design_.column(designLast);
-        const auto begin = design_.columns.begin() + (first - 1);
-        const auto end = design_.columns.begin() + designLast;
-        if (toTheRight)
-            std::rotate(begin, end - 1, end);
-        else
-            std::rotate(begin, begin + 1, end);
-    }
-    const int previousRow = sprColumn_->Row();
-    const QScopedValueRollback showing(showingColumn_, true);
-    sprColumn_->setRedraw(false);
-    const auto take = [this](int c) { return takeColumn(*sprColumn_, c); };
-    const auto put = [this](int c, const GridColumn& column) {
-        putColumn(*sprColumn_, c, column);
-        showColumn(c);
-    };
-    if (toTheRight) {
-        const GridColumn wrapped = take(last);
-        for (int k = last - 1; k >= first; --k)
-            put(k + 1, take(k));
-        put(first, wrapped);
-    } else {
-        const GridColumn wrapped = take(first);
-        for (int k = first + 1; k <= last; ++k)
-            put(k - 1, take(k));
-        put(last, wrapped);
-    }
-    sprColumn_->setRow(previousRow);
-    sprColumn_->setRedraw(true);
+    return criteria_->description(c);
 }
 
 bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
@@ -246,16 +121,15 @@ bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
     return guarded(source, "InsertColumn", [&] {
         // The spare column stays empty: nothing is inserted at it, nor
         // pushed into it.
-        if (c <= 0 || c >= spareColumn || !isColumnEmpty(spareColumn - 1))
+        if (c <= 0 || c >= spareColumn || !criteria_->isEmpty(spareColumn - 1))
             return false;
-        rotateColumns(c, spareColumn, true);
+        criteria_->rotate(c, spareColumn, true);
         const QString field = CriteriaColumn::fieldText(columnInfo);
-        CriteriaColumn& column = design_.column(c);
-        column = CriteriaColumn{columnInfo, {}};
+        CriteriaColumn column{columnInfo, {}};
         column.cells[VisibleRow] = tr("Yes");
         column.cells[GroupRow] = tr("No");
         column.cells[FieldRow] = field;
-        showColumn(c);
+        criteria_->replace(c, column);
         sprColumn_->setCol(c);
         for (int row : {VisibleRow, GroupRow, FieldRow}) {
             sprColumn_->setRow(row);
@@ -271,12 +145,10 @@ bool VisualQuery::removeColumn(int c)
     return guarded(source, "removeColumn", [&] {
         if (c >= spareColumn)
             return true;
-        if (c >= 1)
-            design_.column(c) = CriteriaColumn{};
-        showColumn(c);
+        criteria_->replace(c, {});
         sprColumn_->setColWidth(c, sprColumn_->ColWidth(0));
-        rotateColumns(c, spareColumn, false);
-        isGrouped_ = anyColumnGrouped();
+        criteria_->rotate(c, spareColumn, false);
+        isGrouped_ = criteria_->anyGrouped();
         return true;
     }, false);
 }
@@ -289,7 +161,7 @@ bool VisualQuery::RemoveTable(int index)
             return false;
         const QString prefix = info->fieldPrefix();
         for (int c = 1; c < spareColumn;) {
-            if (criteriaCell(FieldRow, c).startsWith(prefix))
+            if (criteria_->cell(FieldRow, c).startsWith(prefix))
                 removeColumn(c);
             else
                 ++c;

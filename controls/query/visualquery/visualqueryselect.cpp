@@ -3,6 +3,7 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "management/session/dragpayloads.h"
@@ -40,7 +41,7 @@ QueryDesign VisualQuery::design() const
              sideOf(join->leftTableOwner, join->leftTableName, join->leftRefTableName, join->leftColumnName),
              sideOf(join->rightTableOwner, join->rightTableName, join->rightRefTableName, join->rightColumnName)});
     }
-    design.columns = design_.columns;
+    design.columns = criteria_->columns();
     return design;
 }
 
