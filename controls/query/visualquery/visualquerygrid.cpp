@@ -44,7 +44,6 @@ namespace {
 constexpr int leftCentredCell = 1;  // the classic grid's code for text left, centred vertically
 constexpr int editorShortfall = 5;  // pixels the text box stays below the row's height
 
-const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
 const QString descending = QStringLiteral("Descending");
 
