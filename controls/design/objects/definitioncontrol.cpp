@@ -466,7 +466,7 @@ bool DefinitionControl::tabKey(QWidget* from, bool forward)
 void DefinitionControl::layoutAcross()
 {
     lastWidth_ = -1;
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+    resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
 }
 
 QSize DefinitionControl::minimumSizeHint() const
@@ -482,7 +482,7 @@ QSize DefinitionControl::minimumSizeHint() const
 void DefinitionControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+    resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
 }
 
 void DefinitionControl::changeEvent(QEvent* event)

@@ -60,7 +60,7 @@ IndexDefinition::IndexDefinition(QWidget* parent)
     buildTableMenu("mnuIndexDefinition", QStringLiteral("Index &Definition"), "mnuCreateIndex",
                    QStringLiteral("&Create Index"));
     fitCaptions();
-    resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+    TessaryUtil::Twips::setSize(this, designWidth, designHeight);
     // A hidden control gets its resize event only when shown: lay it out now.
     resizeControls(designWidth, designHeight);
 }

@@ -70,7 +70,7 @@ SequenceDefinition::SequenceDefinition(QWidget* parent)
     connect(menuItem(QStringLiteral("mnuCreateSequence")), &QAction::triggered, this, [this] { execute(); });
     connect(menuItem(QStringLiteral("mnuShowSQL")), &QAction::triggered, this, [this] { exportToSqlDialog(); });
     fitCaptions();
-    resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+    TessaryUtil::Twips::setSize(this, designWidth, designHeight);
 }
 
 void SequenceDefinition::buildForm()

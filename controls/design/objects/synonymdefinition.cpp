@@ -45,7 +45,7 @@ SynonymDefinition::SynonymDefinition(QWidget* parent)
     buildTableMenu("mnuSynonymDefinition", QStringLiteral("Synonym &Definition"), "mnuCreateSynonym",
                    QStringLiteral("&Create Synonym"));
     fitCaptions();
-    resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+    TessaryUtil::Twips::setSize(this, designWidth, designHeight);
 }
 
 void SynonymDefinition::buildForm()

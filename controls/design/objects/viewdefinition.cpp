@@ -72,7 +72,7 @@ ViewDefinition::ViewDefinition(QWidget* parent)
         buildMenuItems();
         aliasLocked_ = false;
         fitCaptions();
-        resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+        TessaryUtil::Twips::setSize(this, designWidth, designHeight);
     });
 }
 
