@@ -2,7 +2,7 @@
 
 #include "controls/design/common.h"
 #include "controls/design/objects/indexparts.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "dblayer/connection.h"
@@ -30,7 +30,7 @@ namespace TessaryCDCon {
 namespace {
 
 using namespace IndexParts;
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 using TessaryUtil::Functions;
 
 constexpr double designWidth = 10155;

@@ -4,7 +4,7 @@
 
 #include "controls/design/common.h"
 #include "controls/design/objects/indexparts.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "platform/flexgrid/flexgrid.h"
@@ -20,7 +20,7 @@
 namespace TessaryCDCon {
 
 using namespace IndexParts;
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 
 void IndexDefinition::enterCell()
 {

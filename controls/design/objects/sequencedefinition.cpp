@@ -9,7 +9,7 @@
 #include "dblayer/result.h"
 #include "util/functions.h"
 #include "util/prompt.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -29,7 +29,7 @@ namespace TessaryCDCon {
 
 namespace {
 
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 
 constexpr char source[] = "Tessary.SequenceDefinition";
 constexpr char numberMarker[] = "Number:";

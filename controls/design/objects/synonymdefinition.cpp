@@ -10,7 +10,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "util/functions.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ namespace TessaryCDCon {
 
 namespace {
 
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 
 constexpr char source[] = "Tessary.SynonymDefinitionControl";
 constexpr double designWidth = 7065;

@@ -3,7 +3,7 @@
 #include "controls/design/objects/viewdefinition.h"
 
 #include "controls/design/common.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "controls/design/objects/viewparts.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
@@ -20,7 +20,7 @@
 
 namespace TessaryCDCon {
 
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 using namespace ViewParts;
 
 void ViewDefinition::hideInput()

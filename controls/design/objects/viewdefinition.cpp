@@ -1,7 +1,7 @@
 #include "controls/design/objects/viewdefinition.h"
 
 #include "controls/design/common.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "controls/design/objects/viewparts.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
@@ -34,7 +34,7 @@ namespace TessaryCDCon {
 
 namespace {
 
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 using namespace ViewParts;
 using TessaryUtil::Functions;
 
