@@ -4,6 +4,7 @@
 #include "shell/reporter.h"
 
 #include "controls/common/twipswidget.h"
+#include "util/twips.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QLabel* label(QWidget* parent, const QString& name, const QRectF& twips)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setGeometry(TessaryCCon::pixelsOf(twips));
+    TessaryUtil::Twips::place(label, twips);
     return label;
 }
 
@@ -67,9 +68,9 @@ frmCmdLineOpt::frmCmdLineOpt(const CmdLine& cmdLine)
     lblCmdLineOpts_->setWordWrap(true);
     lblCmdLineOpts_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fraOptions_->setObjectName(QStringLiteral("fraOptions"));
-    fraOptions_->setGeometry(TessaryCCon::pixelsOf(optionsBox));
+    TessaryUtil::Twips::place(fraOptions_, optionsBox);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(TessaryCCon::pixelsOf(okBox));
+    TessaryUtil::Twips::place(cmdOK_, okBox);
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, [this] { reporter().guard(source, "cmdOK_Click", [&] { accept(); }); });
 

@@ -73,14 +73,16 @@ std::int32_t entryValue(const ListEntry (&entries)[4], const QString& text, std:
     return otherwise;
 }
 
-// Places a control at its twip place; without a width or height it keeps
-// its natural one.
-void place(QWidget* control, int left, int top, int width = 0, int height = 0)
+using Twips::place;
+
+// Places a control at its twip place at its natural height, and at its
+// natural width too when it is given none.
+void placeNatural(QWidget* control, int left, int top, int width = 0)
 {
     const QSize natural = control->sizeHint();
-    control->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top),
-                         width > 0 ? Twips::toPixelsX(width) : natural.width(),
-                         height > 0 ? Twips::toPixelsY(height) : natural.height());
+    QRect at = Twips::toPixels(left, top, width, 0);
+    at.setSize(QSize(width > 0 ? at.width() : natural.width(), natural.height()));
+    control->setGeometry(at);
 }
 
 template <typename Control, typename... Arguments>
@@ -94,7 +96,7 @@ Control* named(QWidget* parent, const char* name, Arguments&&... arguments)
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int left, int top)
 {
     auto* box = named<QCheckBox>(parent, name, QString::fromLatin1(caption));
-    place(box, left, top);
+    placeNatural(box, left, top);
     return box;
 }
 
@@ -108,7 +110,7 @@ QLabel* label(QWidget* parent, const char* name, const char* caption, int left, 
     while (QFontMetrics(font).horizontalAdvance(text->text()) > room && font.pointSizeF() > minimumLabelPoints)
         font.setPointSizeF(font.pointSizeF() - 0.25);
     text->setFont(font);
-    place(text, left, top);
+    placeNatural(text, left, top);
     text->resize(std::min(text->width(), room), text->height());
     return text;
 }
@@ -118,7 +120,7 @@ QLineEdit* textBox(QWidget* parent, const char* name, int left, int top, int wid
     auto* field = named<QLineEdit>(parent, name);
     if (maxLength > 0)
         field->setMaxLength(maxLength);
-    place(field, left, top, width);
+    placeNatural(field, left, top, width);
     return field;
 }
 
@@ -313,11 +315,11 @@ void frmUserProperties::createQueryTab(QWidget* canvas)
     label(query, "lblIsoLevel", "Isolation Level:", 195, 405, 1635);
     lstIsolationlevel_ = named<QComboBox>(query, "lstIsolationlevel");
     lstIsolationlevel_->setToolTip(QStringLiteral("Isolation Level"));
-    place(lstIsolationlevel_, 1635, 405, 1815);
+    placeNatural(lstIsolationlevel_, 1635, 405, 1815);
     label(query, "lblSQLModes", "SQL Mode", 195, 885, 1635);
     lstSQLMode_ = named<QComboBox>(query, "lstSQLMode");
     lstSQLMode_->setToolTip(QStringLiteral("SQL Mode"));
-    place(lstSQLMode_, 1635, 885, 1815);
+    placeNatural(lstSQLMode_, 1635, 885, 1815);
     for (const ListEntry& entry : sqlModeEntries)
         lstSQLMode_->addItem(QString::fromLatin1(entry.text));
     for (const ListEntry& entry : isoLevelEntries)

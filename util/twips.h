@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -65,6 +68,66 @@ inline QRect toPixels(double left, double top, double width, double height)
 inline QRect toPixels(const QRectF& twips)
 {
     return toPixels(twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+// Widgets placed in twips: left, top, width and height each rounded on its
+// own; a size below zero becomes zero.
+inline void place(QWidget* widget, double left, double top, double width, double height)
+{
+    widget->setGeometry(toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
+}
+
+inline void place(QWidget* widget, const QRectF& twips)
+{
+    place(widget, twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+inline void placeAt(QWidget* widget, double left, double top)
+{
+    widget->move(toPixelsX(left), toPixelsY(top));
+}
+
+inline void setSize(QWidget* widget, double width, double height)
+{
+    widget->resize(toPixelsX(width), toPixelsY(height));
+}
+
+// A widget's place in twips, each number from its pixels.
+inline int leftOf(const QWidget* widget)
+{
+    return fromPixelsX(widget->x());
+}
+
+inline int topOf(const QWidget* widget)
+{
+    return fromPixelsY(widget->y());
+}
+
+inline int widthOf(const QWidget* widget)
+{
+    return fromPixelsX(widget->width());
+}
+
+inline int heightOf(const QWidget* widget)
+{
+    return fromPixelsY(widget->height());
+}
+
+inline QRectF twipsOf(const QWidget* widget)
+{
+    return QRectF(leftOf(widget), topOf(widget), widthOf(widget), heightOf(widget));
+}
+
+inline void setWidth(QWidget* widget, double width)
+{
+    const QRectF twips = twipsOf(widget);
+    place(widget, twips.left(), twips.top(), width, twips.height());
+}
+
+inline void setHeight(QWidget* widget, double height)
+{
+    const QRectF twips = twipsOf(widget);
+    place(widget, twips.left(), twips.top(), twips.width(), height);
 }
 
 }  // namespace TessaryUtil::Twips

@@ -3,6 +3,7 @@
 #include "controls/common/files.h"
 #include "controls/common/strings.h"
 #include "controls/common/twipswidget.h"
+#include "util/twips.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -89,7 +90,7 @@ void frmAbout::formLoad(int idsAppName, const QString& version, const Files* fil
         lblInfo_[i]->adjustSize();
         const QSizeF size = twipsSizeOf(lblInfo_[i]);
         info = QRectF(QPointF(120, (size.height() + 60) * double(i) + 120), size);
-        lblInfo_[i]->setGeometry(pixelsOf(info));
+        TessaryUtil::Twips::place(lblInfo_[i], info);
     }
     const QRectF filesLabel(QPointF(120, info.top() + 2 * info.height()), filesLabelSize);
     if (files) {
@@ -101,11 +102,11 @@ void frmAbout::formLoad(int idsAppName, const QString& version, const Files* fil
     setFixedSize(pixelsOf(QRectF(QPointF(), contentSize(files != nullptr, filesLabel.top()))).size());
     const QSizeF inner = twipsSizeOf(this);
     const QRectF ok(QPointF(inner.width() - okSize.width() - 60, inner.height() - okSize.height() - 60), okSize);
-    cmdOK_->setGeometry(pixelsOf(ok));
+    TessaryUtil::Twips::place(cmdOK_, ok);
     if (!files)
         return;
 
-    lblFiles_->setGeometry(pixelsOf(filesLabel));
+    TessaryUtil::Twips::place(lblFiles_, filesLabel);
     const double listTop = filesLabel.bottom() + 50;
     const double listHeight = listHeightIn(inner.height(), filesLabel.top());
     lvwFiles_->setGeometry(pixelsOf(QRectF(120, listTop, inner.width() - 180, listHeight)));

@@ -3,6 +3,7 @@
 #include "controls/common/reporter.h"
 #include "controls/common/strings.h"
 #include "controls/common/twipswidget.h"
+#include "util/twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -54,7 +55,7 @@ frmSplash::frmSplash(const Settings& settings)
     picSplash_->setObjectName(QStringLiteral("picSplash"));
     picSplash_->setPixmap(QPixmap(QStringLiteral(":/TessaryCCon/about/splash.png")));
     picSplash_->setScaledContents(true);
-    picSplash_->setGeometry(pixelsOf(artworkPlace));
+    TessaryUtil::Twips::place(picSplash_, artworkPlace);
     picSplash_->installEventFilter(this);
 
     const std::array fonts{arial(20.25, true), arial(20.25, true), arial(8.25, false)};
@@ -115,7 +116,7 @@ QRectF frmSplash::placeLabel(QLabel* label, QPointF topLeftTwips)
 {
     const QPointF size = twipsOf(QPointF(label->width(), label->height()));
     const QRectF place(topLeftTwips, QSizeF(size.x(), size.y()));
-    label->setGeometry(pixelsOf(place));
+    TessaryUtil::Twips::place(label, place);
     return place;
 }
 

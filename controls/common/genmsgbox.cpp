@@ -36,7 +36,7 @@ GenMsgBox::GenMsgBox()
     lblText_->setTextFormat(Qt::PlainText);
     lblText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     textPlace_ = QRectF(250, 250, 5535, 1335);
-    lblText_->setGeometry(pixelsOf(textPlace_));
+    TessaryUtil::Twips::place(lblText_, textPlace_);
     lblText_->installEventFilter(this);
 
     const double designLefts[] = {120, 1920, 3720, 5520};
@@ -44,7 +44,7 @@ GenMsgBox::GenMsgBox()
         auto* button = new QPushButton(QStringLiteral("Button%1").arg(i + 1), this);
         button->setObjectName(QStringLiteral("cmdButton%1").arg(i));
         buttonPlaces_[i] = QRectF(designLefts[i], 2640, 1500, 325);
-        button->setGeometry(pixelsOf(buttonPlaces_[i]));
+        TessaryUtil::Twips::place(button, buttonPlaces_[i]);
         button->hide();
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, i] { answer(i); });
@@ -153,9 +153,9 @@ void GenMsgBox::layoutBox()
             place.moveTop(textPlace_.height() + 600);
         box_.setHeight(buttonPlaces_[0].height() + buttonPlaces_[0].top() + 550);
 
-        lblText_->setGeometry(pixelsOf(textPlace_));
+        TessaryUtil::Twips::place(lblText_, textPlace_);
         for (int i = 0; i < 4; ++i)
-            buttons_[i]->setGeometry(pixelsOf(buttonPlaces_[i]));
+            TessaryUtil::Twips::place(buttons_[i], buttonPlaces_[i]);
         applyBox();
     });
     layingOut_ = false;

@@ -4,6 +4,7 @@
 #include "controls/common/propertybag.h"
 #include "controls/common/reporter.h"
 #include "platform/keycodes/keycodes.h"
+#include "util/twips.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -205,7 +206,7 @@ void NavigateBar::place(Button button, const QRectF& twips)
 {
     const int index = roleOf(button).index();
     places_[index] = twips;
-    buttons_[index]->setGeometry(pixelsOf(twips));
+    TessaryUtil::Twips::place(buttons_[index], twips);
 }
 
 void NavigateBar::resizeControls()
@@ -214,7 +215,7 @@ void NavigateBar::resizeControls()
         const QSizeF size = sizeTwips();
         const double w = size.width();
         const double h = size.height();
-        picSpred_->setGeometry(pixelsOf(QRectF(0, 0, w, h)));
+        TessaryUtil::Twips::place(picSpred_, QRectF(0, 0, w, h));
 
         if (alignment_ == Horizontal) {
             const double side = percentOf(h, 75);

@@ -211,7 +211,7 @@ void Navigation::place(Part part, const QRectF& twips)
     QWidget* widget = part == Panel ? static_cast<QWidget*>(pnlNavigation_)
                     : part == RowInfo ? static_cast<QWidget*>(lblRowInfo_)
                                       : buttonWidget(part);
-    widget->setGeometry(pixelsOf(twips));
+    TessaryUtil::Twips::place(widget, twips);
 }
 
 void Navigation::resizeEvent(QResizeEvent*)

@@ -39,7 +39,7 @@ TwipsWidget::TwipsWidget(QWidget* parent) : QWidget(parent) {}
 void TwipsWidget::setGeometryTwips(const QRectF& twips)
 {
     hostTwips_ = twips;
-    setGeometry(pixelsOf(twips));
+    TessaryUtil::Twips::place(this, twips);
 }
 
 QRectF TwipsWidget::geometryTwips() const

@@ -2,14 +2,12 @@
 
 #include "util/twips.h"
 
-#include <QWidget>
-
 namespace TessaryQCon {
 
 void TwipsPlaces::place(QWidget* part, const QRectF& twips)
 {
     places_[part] = twips;
-    part->setGeometry(TessaryUtil::Twips::toPixels(twips));
+    TessaryUtil::Twips::place(part, twips);
 }
 
 void TwipsPlaces::moveTo(QWidget* part, double left, double top)

@@ -71,11 +71,7 @@ public:
     }
 };
 
-void place(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
-                        Twips::toPixelsY(height));
-}
+using Twips::place;
 
 }  // namespace
 
@@ -86,7 +82,7 @@ frmSaveSO::frmSaveSO(QWidget* owner, CatalogPane* store)
     setObjectName(QStringLiteral("frmSaveSO"));
     setWindowTitle(tr("Save ..."));
     setSizeGripEnabled(true);
-    resize(Twips::toPixelsX(4605), Twips::toPixelsY(4350));
+    Twips::setSize(this, 4605, 4350);
 
     ctlCM_ = new TessaryCV::CatalogView(this);
     ctlCM_->setObjectName(QStringLiteral("ctlCM"));
@@ -307,13 +303,13 @@ void frmSaveSO::resizeEvent(QResizeEvent* event)
 void frmSaveSO::ResizeControls()
 {
     reporter().guard(source, "ResizeControls", [&] {
-        const int h = Twips::fromPixelsY(cmdSave_->height());
-        const int w = Twips::fromPixelsX(cmdSave_->width());
-        const int innerHeight = Twips::fromPixelsY(height());
-        const int innerWidth = Twips::fromPixelsX(width());
+        const int h = Twips::heightOf(cmdSave_);
+        const int w = Twips::widthOf(cmdSave_);
+        const int innerHeight = Twips::heightOf(this);
+        const int innerWidth = Twips::widthOf(this);
         if (innerHeight < 3 * h)
             return;
-        const int treeTop = Twips::fromPixelsY(ctlCM_->y());
+        const int treeTop = Twips::topOf(ctlCM_);
         const int treeWidth = innerWidth - 20;
         place(ctlCM_, 20, treeTop, treeWidth, innerHeight - 3 * h);
         if (treeWidth < w)
@@ -322,11 +318,11 @@ void frmSaveSO::ResizeControls()
         const int saveLeft = treeWidth - w;
         place(cmdSave_, saveLeft, saveTop, w, h);
         const int cancelTop = saveTop + h + gap;
-        place(cmdCancel_, saveLeft, cancelTop, Twips::fromPixelsX(cmdCancel_->width()), h);
-        const int nameHeight = Twips::fromPixelsY(txtFileName_->height());
+        place(cmdCancel_, saveLeft, cancelTop, Twips::widthOf(cmdCancel_), h);
+        const int nameHeight = Twips::heightOf(txtFileName_);
         place(txtFileName_, 20, cancelTop, saveLeft - gap, nameHeight);
-        const int labelHeight = Twips::fromPixelsY(lblFileName_->height());
-        place(lblFileName_, 20, cancelTop - labelHeight - gap, Twips::fromPixelsX(lblFileName_->width()), labelHeight);
+        const int labelHeight = Twips::heightOf(lblFileName_);
+        place(lblFileName_, 20, cancelTop - labelHeight - gap, Twips::widthOf(lblFileName_), labelHeight);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "dblayer/error.h"
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
+#include "platform/sqldialect/sqltokens.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 #include "util/windowid.h"
@@ -40,7 +41,7 @@ private:
     static void dropProbes()
     {
         const QString user = TessaryTest::testDatabase().user;
-        TessaryTest::adminSql("SET ROLE \"" + QString(user).replace("\"", "\"\"") + "\"; "
+        TessaryTest::adminSql("SET ROLE " + SqlDialect::quoteName(user) + "; "
                               "DROP TABLE IF EXISTS rollback_probe; RESET ROLE; "
                               "DROP ROLE IF EXISTS probe_user; DROP ROLE IF EXISTS \"Dbl;UID=postgres;x\"");
     }

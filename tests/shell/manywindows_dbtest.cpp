@@ -49,11 +49,11 @@ protected:
     {
         ShellTest::createRole(user, password);
         // The schema's name is a literal here and a quoted name there.
-        const QString literal = QString(schema).replace('\'', "''");
-        const QString name = '"' + schema + '"';
+        const QString literal = SqlDialect::quoteLiteral(schema);
+        const QString name = SqlDialect::quoteName(schema);
         TessaryTest::adminSql(QString(R"(
             DROP SCHEMA IF EXISTS %1 CASCADE;
-            DELETE FROM domain.synonym_registry WHERE owner = '%2';
+            DELETE FROM domain.synonym_registry WHERE owner = %2;
             CREATE SCHEMA %1; GRANT ALL ON SCHEMA %1 TO "%3";
             CREATE TABLE %1."T'ab" (id integer PRIMARY KEY, "Na""me" text);
             CREATE INDEX "I'x" ON %1."T'ab" ("Na""me");
@@ -61,16 +61,16 @@ protected:
             CREATE SEQUENCE %1."S'q";
             CREATE VIEW %1."Y'n" AS SELECT * FROM %1."T'ab";
             INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename)
-              VALUES ('%2', 'Y''n', '%2', 'T''ab');
+              VALUES (%2, 'Y''n', %2, 'T''ab');
             GRANT ALL ON ALL TABLES IN SCHEMA %1 TO "%3";
             GRANT ALL ON ALL SEQUENCES IN SCHEMA %1 TO "%3";)")
                                   .arg(name, literal, user.name));
     }
     static void TearDownTestSuite()
     {
-        TessaryTest::adminSql(QString(R"(DROP SCHEMA IF EXISTS "%1" CASCADE;
-            DELETE FROM domain.synonym_registry WHERE owner = '%2';)")
-                                  .arg(schema, QString(schema).replace('\'', "''")));
+        TessaryTest::adminSql(QString(R"(DROP SCHEMA IF EXISTS %1 CASCADE;
+            DELETE FROM domain.synonym_registry WHERE owner = %2;)")
+                                  .arg(SqlDialect::quoteName(schema), SqlDialect::quoteLiteral(schema)));
         TessaryTest::dropRole(user.name);
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sqldialect/sqltokens.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
@@ -25,20 +26,21 @@ inline QString applicationName()
 inline void createRole(const Role& role, const QString& password)
 {
     TessaryTest::dropRole(role.name);
-    TessaryTest::adminSql(QString(R"(CREATE ROLE "%1" LOGIN PASSWORD '%2' %3;)")
-                              .arg(QString(role.name).replace("\"", "\"\""), QString(password).replace("'", "''"),
+    TessaryTest::adminSql(QString("CREATE ROLE %1 LOGIN PASSWORD %2 %3;")
+                              .arg(SqlDialect::quoteName(QString(role.name)), SqlDialect::quoteLiteral(password),
                                    role.options));
     if (role.exclusive)
-        TessaryTest::adminSql(QString("INSERT INTO domain.exclusive_users VALUES ('%1') ON CONFLICT DO NOTHING")
-                                  .arg(QString(role.name).replace("'", "''")));
+        TessaryTest::adminSql(QString("INSERT INTO domain.exclusive_users VALUES (%1) ON CONFLICT DO NOTHING")
+                                  .arg(SqlDialect::quoteLiteral(QString(role.name))));
 }
 
 // Backends of this process logged in as `role`.
 inline int backends(const Role& role)
 {
-    return TessaryTest::adminSql(QString("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1' "
-                                         "AND application_name = '%2'")
-                                     .arg(QString(role.name).replace("'", "''"), applicationName()))
+    return TessaryTest::adminSql(QString("SELECT count(*) FROM pg_stat_activity WHERE usename = %1 "
+                                         "AND application_name = %2")
+                                     .arg(SqlDialect::quoteLiteral(QString(role.name)),
+                                          SqlDialect::quoteLiteral(applicationName())))
         .toInt();
 }
 

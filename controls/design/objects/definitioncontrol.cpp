@@ -2,7 +2,7 @@
 
 #include "controls/common/menuitem.h"
 #include "controls/design/common.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "controls/query/choosetable.h"
@@ -224,7 +224,7 @@ QLabel* DefinitionControl::addLabel(const char* name, const QString& text, doubl
 {
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
-    Placement::place(label, left, top, width, 255);
+    TessaryUtil::Twips::place(label, left, top, width, 255);
     watch(label, true, true);
     return label;
 }
@@ -271,7 +271,7 @@ void DefinitionControl::keepDesignPlaces()
             if (kept.contains(box) || (box != caption && (box->isHidden() || !onRow(*caption, *box))))
                 continue;
             kept << box;
-            const QRectF place = Placement::twipsOf(box);
+            const QRectF place = TessaryUtil::Twips::twipsOf(box);
             designPlaces_.push_back({box, place.left(), place.width()});
         }
     }
@@ -282,8 +282,8 @@ void DefinitionControl::restoreDesignPlaces() const
     for (const DesignPlace& design : designPlaces_) {
         if (!design.widget)
             continue;
-        const QRectF place = Placement::twipsOf(design.widget);
-        Placement::place(design.widget, design.left, place.top(), design.width, place.height());
+        const QRectF place = TessaryUtil::Twips::twipsOf(design.widget);
+        TessaryUtil::Twips::place(design.widget, design.left, place.top(), design.width, place.height());
     }
 }
 
@@ -484,7 +484,7 @@ bool DefinitionControl::tabKey(QWidget* from, bool forward)
 void DefinitionControl::layoutAcross()
 {
     lastWidth_ = -1;
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+    resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
 }
 
 QSize DefinitionControl::minimumSizeHint() const
@@ -500,7 +500,7 @@ QSize DefinitionControl::minimumSizeHint() const
 void DefinitionControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+    resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
 }
 
 void DefinitionControl::changeEvent(QEvent* event)

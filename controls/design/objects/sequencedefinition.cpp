@@ -9,7 +9,7 @@
 #include "dblayer/result.h"
 #include "util/functions.h"
 #include "util/prompt.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -29,7 +29,7 @@ namespace TessaryCDCon {
 
 namespace {
 
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 
 constexpr char source[] = "Tessary.SequenceDefinition";
 constexpr char numberMarker[] = "Number:";
@@ -70,7 +70,7 @@ SequenceDefinition::SequenceDefinition(QWidget* parent)
     connect(menuItem(QStringLiteral("mnuCreateSequence")), &QAction::triggered, this, [this] { execute(); });
     connect(menuItem(QStringLiteral("mnuShowSQL")), &QAction::triggered, this, [this] { exportToSqlDialog(); });
     fitCaptions();
-    resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+    TessaryUtil::Twips::setSize(this, designWidth, designHeight);
 }
 
 void SequenceDefinition::buildForm()

@@ -10,7 +10,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "util/functions.h"
-#include "controls/design/objects/placement.h"
+#include "util/twips.h"
 #include "util/twips.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ namespace TessaryCDCon {
 
 namespace {
 
-using namespace Placement;
+using namespace TessaryUtil::Twips;
 
 constexpr char source[] = "Tessary.SynonymDefinitionControl";
 constexpr double designWidth = 7065;
@@ -45,7 +45,7 @@ SynonymDefinition::SynonymDefinition(QWidget* parent)
     buildTableMenu("mnuSynonymDefinition", QStringLiteral("Synonym &Definition"), "mnuCreateSynonym",
                    QStringLiteral("&Create Synonym"));
     fitCaptions();
-    resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+    TessaryUtil::Twips::setSize(this, designWidth, designHeight);
 }
 
 void SynonymDefinition::buildForm()

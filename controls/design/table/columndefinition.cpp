@@ -132,13 +132,11 @@ void ColumnDefinitionControl::buildCommentBox()
     fraInputLong_->setObjectName(QStringLiteral("fraInputLong"));
     fraInputLong_->setAutoFillBackground(true);
     fraInputLong_->setBackgroundRole(QPalette::Dark);
-    fraInputLong_->resize(TessaryUtil::Twips::toPixelsX(commentBoxWidth + 2 * frameMargin),
-                          TessaryUtil::Twips::toPixelsY(commentBoxHeight + 2 * frameMargin));
+    TessaryUtil::Twips::setSize(fraInputLong_, commentBoxWidth + 2 * frameMargin, commentBoxHeight + 2 * frameMargin);
     fraInputLong_->hide();
     txtInputLong_ = new QPlainTextEdit(fraInputLong_);
     txtInputLong_->setObjectName(QStringLiteral("txtInputLong"));
-    txtInputLong_->setGeometry(
-        TessaryUtil::Twips::toPixels(frameMargin, frameMargin, commentBoxWidth, commentBoxHeight));
+    TessaryUtil::Twips::place(txtInputLong_, frameMargin, frameMargin, commentBoxWidth, commentBoxHeight);
     txtInputLong_->installEventFilter(this);
 }
 
@@ -211,7 +209,7 @@ void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
             left += buttonWidth + 120;
         }
         const int gridHeight = std::max(0, height - (row + 1) * (buttonHeight + 120));
-        grdColumnDefinition_->setGeometry(TessaryUtil::Twips::toPixels(0, 0, width, gridHeight));
+        TessaryUtil::Twips::place(grdColumnDefinition_, 0, 0, width, gridHeight);
         grdColumnDefinition_->setColWidth(gcRowNumber, rowNumberWidth);
         if (!event->oldSize().isValid() || event->oldSize().width() <= 0) {
             const int dataWidth = grdColumnDefinition_->Width() - rowNumberWidth;
@@ -221,11 +219,11 @@ void ColumnDefinitionControl::resizeEvent(QResizeEvent* event)
                                                                 grdColumnDefinition_->CellContentWidth(0, col)));
         }
         for (size_t i = 0; i < buttons_.size(); ++i)
-            buttons_[i]->setGeometry(TessaryUtil::Twips::toPixels(places[i].translated(0, gridHeight + 120)));
+            TessaryUtil::Twips::place(buttons_[i], places[i].translated(0, gridHeight + 120));
         if (fraInputBox_->isVisible() && event->size().height() != event->oldSize().height()) {
             const int frameHeight = choiceFrameHeight();
-            fraInputBox_->resize(fraInputBox_->width(), TessaryUtil::Twips::toPixelsY(frameHeight));
-            lstInputBox_->resize(lstInputBox_->width(), TessaryUtil::Twips::toPixelsY(frameHeight - 2 * frameMargin));
+            TessaryUtil::Twips::setHeight(fraInputBox_, frameHeight);
+            TessaryUtil::Twips::setHeight(lstInputBox_, frameHeight - 2 * frameMargin);
         }
     });
 }

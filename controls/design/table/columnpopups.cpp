@@ -75,15 +75,13 @@ void ColumnDefinitionControl::showInputBox()
         ColumnInput::applyMask(*txtInputLine_, QString(), ColumnInput::longestInput);
         lstInputBox_->addItems(choices.entries);
         const int listWidth = choiceListWidth(choices.entries, choices.width);
-        const QRect grid = grdColumnDefinition_->geometry();
         const int frameWidth = listWidth + 2 * frameMargin;
         const int frameHeight = choiceFrameHeight();
-        const int left = TessaryUtil::Twips::fromPixelsX(grid.left()) + grdColumnDefinition_->CellLeft() +
+        const int left = TessaryUtil::Twips::leftOf(grdColumnDefinition_) + grdColumnDefinition_->CellLeft() +
                          grdColumnDefinition_->CellWidth() / 2 - frameWidth / 2;
-        const int top = TessaryUtil::Twips::fromPixelsY(grid.top()) + grdColumnDefinition_->CellTop();
-        fraInputBox_->setGeometry(TessaryUtil::Twips::toPixels(left, top, frameWidth, frameHeight));
-        lstInputBox_->setGeometry(TessaryUtil::Twips::toPixels(frameMargin, frameMargin, listWidth,
-                                                               frameHeight - 2 * frameMargin));
+        const int top = TessaryUtil::Twips::topOf(grdColumnDefinition_) + grdColumnDefinition_->CellTop();
+        TessaryUtil::Twips::place(fraInputBox_, left, top, frameWidth, frameHeight);
+        TessaryUtil::Twips::place(lstInputBox_, frameMargin, frameMargin, listWidth, frameHeight - 2 * frameMargin);
         lstInputBox_->setCurrentRow(choices.selected);
         openedChoice_ = choices.selected;
         fraInputBox_->show();
@@ -353,9 +351,8 @@ void ColumnDefinitionControl::showInputText()
 {
     guarded(source, "showInputText", [&] {
         tabDirection_ = None;
-        const QRect grid = grdColumnDefinition_->geometry();
-        const int gridLeft = TessaryUtil::Twips::fromPixelsX(grid.left());
-        const int gridTop = TessaryUtil::Twips::fromPixelsY(grid.top());
+        const int gridLeft = TessaryUtil::Twips::leftOf(grdColumnDefinition_);
+        const int gridTop = TessaryUtil::Twips::topOf(grdColumnDefinition_);
         const int gridWidth = grdColumnDefinition_->Width();
         const int gridHeight = grdColumnDefinition_->Height();
         const int cellTop = grdColumnDefinition_->CellTop();
@@ -368,8 +365,7 @@ void ColumnDefinitionControl::showInputText()
             top = gridTop < cellBottom - frameHeight ? gridTop + cellBottom - frameHeight
                                                      : gridTop + gridHeight / 2 - frameHeight / 2;
         }
-        fraInputLong_->setGeometry(
-            TessaryUtil::Twips::toPixels(gridLeft + gridWidth - frameWidth, top, frameWidth, frameHeight));
+        TessaryUtil::Twips::place(fraInputLong_, gridLeft + gridWidth - frameWidth, top, frameWidth, frameHeight);
         txtInputLong_->setPlainText(grdColumnDefinition_->Text());
         txtInputLong_->selectAll();
         fraInputLong_->show();

@@ -295,7 +295,7 @@ void ConstraintDefinitionControl::layoutRow(int index)
     const Row& row = rows_[size_t(index)];
     for (int code = 0; code < cellCount; ++code) {
         const CellPlace& place = cellPlaces_[size_t(code)];
-        row.cell(code)->setGeometry(TessaryUtil::Twips::toPixels(place.left, row.top, place.width, place.height));
+        TessaryUtil::Twips::place(row.cell(code), place.left, row.top, place.width, place.height);
     }
 }
 
@@ -706,7 +706,7 @@ void ConstraintDefinitionControl::resizeEvent(QResizeEvent* event)
 {
     ConstraintDefinition::resizeEvent(event);
     guarded(source, "UserControl_Resize", [&] {
-        resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+        resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
     });
 }
 
@@ -736,7 +736,7 @@ void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_
         const std::array<int, 4> headed = {ccName, ccColumn, ccPredicate, ccExpression};
         for (size_t i = 0; i < labels_.size(); ++i) {
             const CellPlace& place = cellPlaces_[size_t(headed[i])];
-            labels_[i]->setGeometry(TessaryUtil::Twips::toPixels(place.left, labelTop, place.width, labelHeight));
+            TessaryUtil::Twips::place(labels_[i], place.left, labelTop, place.width, labelHeight);
         }
         lastScaleWidth_ = width;
     }

@@ -38,10 +38,7 @@ constexpr std::int32_t checkHeight = 255;
 const QString expressionCaption = QStringLiteral("Expression");
 const QString listCaption = QStringLiteral("Expression List (comma separated)");
 
-void place(QWidget* widget, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
-{
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, width, height));
-}
+using TessaryUtil::Twips::place;
 
 }  // namespace
 
@@ -159,7 +156,7 @@ void ConstraintExpressionBox::arrange(Layout layout)
     place(fraExprText_, 0, textTop, innerWidth, textHeight);
     place(fraExpressionFrame_, border, border, innerWidth, textTop + textHeight);
     boxHeight_ = textTop + textHeight + 2 * border;
-    resize(TessaryUtil::Twips::toPixelsX(boxWidth), TessaryUtil::Twips::toPixelsY(boxHeight_));
+    TessaryUtil::Twips::setSize(this, boxWidth, boxHeight_);
 }
 
 void ConstraintExpressionBox::placeTypeOptions()

@@ -274,9 +274,9 @@ void ConstraintDefinitionControl::placeInputBox(int index)
     const std::int32_t below = top + cellPlaces_[ccExpression].height + 200;
     const std::int32_t height = fraExpression_->boxHeight();
     std::int32_t boxTop = top;
-    if (top + height >= TessaryUtil::Twips::fromPixelsY(this->height()))
+    if (top + height >= TessaryUtil::Twips::heightOf(this))
         boxTop = below - height > pictureTop ? below - height : (below + top) / 2 - height / 2;
-    fraExpression_->move(TessaryUtil::Twips::toPixelsX(6825), TessaryUtil::Twips::toPixelsY(boxTop));
+    TessaryUtil::Twips::placeAt(fraExpression_, 6825, boxTop);
 }
 
 void ConstraintDefinitionControl::evaluateInputBox()

@@ -49,10 +49,7 @@ constexpr int othersHeight = 1500;
 const std::array<QString, 4> duplicatesCaptions = {QStringLiteral("Nothing Defined"), QStringLiteral("Reject"),
                                                    QStringLiteral("Ignore"), QStringLiteral("Update")};
 
-void place(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, width, height));
-}
+using TessaryUtil::Twips::place;
 
 // An option or check box as wide as its caption needs, at least `width`.
 void placeCaptioned(QWidget* widget, int left, int top, int width, int height)
@@ -69,7 +66,7 @@ MiscDefinitionControl::MiscDefinitionControl(QWidget* parent) : MiscDefinition(p
     guarded(source, "UserControl_Initialize", [&] {
         buildWidgets();
         connectHandlers();
-        resizeControls(TessaryUtil::Twips::fromPixelsX(width()));
+        resizeControls(TessaryUtil::Twips::widthOf(this));
     });
 }
 
@@ -424,7 +421,7 @@ void MiscDefinitionControl::resizeEvent(QResizeEvent* event)
     MiscDefinition::resizeEvent(event);
     guarded(source, "ResizeControls", [&] {
         area_->setGeometry(rect());
-        resizeControls(TessaryUtil::Twips::fromPixelsX(width()));
+        resizeControls(TessaryUtil::Twips::widthOf(this));
     });
 }
 

@@ -1,18 +1,8 @@
 #include "controls/design/table/refintegritylayout.h"
 
-#include "util/twips.h"
-
-#include <QWidget>
-
-#include <algorithm>
 #include <cmath>
 
 namespace TessaryCDCon::RefIntegrityLayout {
-
-void place(QWidget* widget, double left, double top, double width, double height)
-{
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
-}
 
 int rowTop(int row)
 {

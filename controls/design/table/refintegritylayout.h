@@ -1,12 +1,11 @@
 #pragma once
 
 #include "controls/design/table/roweditor.h"
+#include "util/twips.h"
 
 #include <QString>
 
 #include <array>
-
-class QWidget;
 
 // The geometry of the foreign key editor, in twips: rows one pitch apart in a
 // frame that a scroll bar moves inside a clipping picture box, the button bar
@@ -39,8 +38,7 @@ struct Columns {
 };
 inline constexpr Columns designColumns{{120, 510, 2850, 5550, 8250, 9650}, {200, 2145, 2500, 2500, 1200, 2300}};
 
-// Places a widget at a rectangle in twips; a negative size counts as none.
-void place(QWidget* widget, double left, double top, double width, double height);
+using TessaryUtil::Twips::place;
 
 // Top of a row's cells.
 int rowTop(int row);

@@ -73,7 +73,7 @@ bool RefIntegrityDefinitionControl::passPopupGate()
 void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double left, int height)
 {
     const int top = Layout::popupTop(row, scrollBar()->value(), pictureHeight(), height);
-    place(frame, left, top, TessaryUtil::Twips::fromPixelsX(frame->width()), height);
+    place(frame, left, top, TessaryUtil::Twips::widthOf(frame), height);
     frame->raise();
 }
 

@@ -36,15 +36,6 @@ Buttons buttonsFor(double barWidth)
 
 }  // namespace RowEditorLayout
 
-namespace {
-
-void place(QWidget* widget, double left, double top, double width, double height)
-{
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
-}
-
-}  // namespace
-
 RowEditor::RowEditor(QWidget& host, const char* source, const Geometry& geometry, std::function<int()> rowCount)
     : host_(host), source_(source), geometry_(geometry), rowCount_(std::move(rowCount))
 {
@@ -81,7 +72,7 @@ void RowEditor::buildRowArea(const char* pictureName)
     scrollBarWidth_ = TessaryUtil::Twips::fromPixelsX(host_.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         guarded(source_, "sbVert_Change", [&] {
-            rowFrame_->move(0, -TessaryUtil::Twips::toPixelsY(value));
+            TessaryUtil::Twips::placeAt(rowFrame_, 0, -value);
             emit scrolled();
         });
     });
@@ -132,19 +123,19 @@ void RowEditor::place(double pictureWidth, std::int32_t pictureHeight, double ba
     pictureWidth_ = pictureWidth;
     pictureHeight_ = pictureHeight;
     scrollBar_->setPageStep(pictureHeight);
-    TessaryCDCon::place(picture_, 0, geometry_.pictureTop, pictureWidth, pictureHeight);
-    TessaryCDCon::place(scrollBar_, pictureWidth, geometry_.scrollBarTop, scrollBarWidth_, pictureHeight);
-    TessaryCDCon::place(bar_, barLeft, barTop, barWidth, geometry_.barHeight);
+    TessaryUtil::Twips::place(picture_, 0, geometry_.pictureTop, pictureWidth, pictureHeight);
+    TessaryUtil::Twips::place(scrollBar_, pictureWidth, geometry_.scrollBarTop, scrollBarWidth_, pictureHeight);
+    TessaryUtil::Twips::place(bar_, barLeft, barTop, barWidth, geometry_.barHeight);
     const RowEditorLayout::Buttons across = RowEditorLayout::buttonsFor(barWidth);
     for (size_t i = 0; i < buttons_.size(); ++i)
-        TessaryCDCon::place(buttons_[i], across.left[i], geometry_.buttonTop, across.width, geometry_.buttonHeight);
+        TessaryUtil::Twips::place(buttons_[i], across.left[i], geometry_.buttonTop, across.width, geometry_.buttonHeight);
     setContentHeight(contentHeight_);
 }
 
 void RowEditor::setContentHeight(std::int32_t height)
 {
     contentHeight_ = height;
-    TessaryCDCon::place(rowFrame_, 0, -scrollBar_->value(), pictureWidth_, height);
+    TessaryUtil::Twips::place(rowFrame_, 0, -scrollBar_->value(), pictureWidth_, height);
     guarded(source_, "calculateScrollbarValue",
             [&] { scrollBar_->setMaximum(RowEditorLayout::scrollMaximum(contentHeight_, pictureHeight_)); });
 }

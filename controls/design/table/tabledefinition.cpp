@@ -58,10 +58,7 @@ constexpr double captionGap = 75;
 constexpr double tabsTop = 1320;
 constexpr double pageTop = 500;
 
-void place(QWidget* widget, double left, double top, double width, double height)
-{
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, std::max(0.0, width), std::max(0.0, height)));
-}
+using TessaryUtil::Twips::place;
 
 }  // namespace
 
@@ -86,7 +83,7 @@ TableDefinition::TableDefinition(Parts parts, QWidget* parent)
     buildForm();
     buildMenu();
     placeEditors(parts);
-    resize(TessaryUtil::Twips::toPixelsX(designWidth), TessaryUtil::Twips::toPixelsY(designHeight));
+    TessaryUtil::Twips::setSize(this, designWidth, designHeight);
     guarded(source, "UserControl_Initialize", [&] {
         tableDef_ = parts.newTable();
         if (tableDef_ == 0) {
@@ -619,7 +616,7 @@ bool TableDefinition::eventFilter(QObject* watched, QEvent* event)
 void TableDefinition::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    resizeControls(TessaryUtil::Twips::fromPixelsX(width()), TessaryUtil::Twips::fromPixelsY(height()));
+    resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
 }
 
 void TableDefinition::showEvent(QShowEvent* event)
@@ -678,12 +675,12 @@ void TableDefinition::resizeControls(double width, double height)
         place(tabTableProperties_, layout_.tabsLeft, tabsTop, layout_.tabsWidth, layout_.tabsHeight);
         // The pages begin below the tab row; the editors keep their place
         // from the tab control's top edge.
-        const double top = std::max(0.0, pageTop - TessaryUtil::Twips::fromPixelsY(tabTableProperties_->tabBar()->height()));
+        const double top = std::max(0.0, pageTop - TessaryUtil::Twips::heightOf(tabTableProperties_->tabBar()));
         place(ctlColumnDefinition_, layout_.editorLeft, top, layout_.editorWidth, layout_.columnEditorHeight);
         for (TabEditor* editor : {static_cast<TabEditor*>(ctlConstraintDefinition_),
                                   static_cast<TabEditor*>(ctlRefIntegrityDefinition_),
                                   static_cast<TabEditor*>(ctlMiscDefinition_)})
-            place(editor, TessaryUtil::Twips::fromPixelsX(editor->x()), top, layout_.editorWidth, layout_.editorHeight);
+            place(editor, TessaryUtil::Twips::leftOf(editor), top, layout_.editorWidth, layout_.editorHeight);
     });
 }
 

@@ -31,36 +31,6 @@ constexpr int rowGap = 60;
 constexpr int captionLeft = 945;
 constexpr int scrollBarDesignWidth = 255;
 
-void place(QWidget& widget, int left, int top, int width, int height)
-{
-    widget.setGeometry(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
-}
-
-void placeAt(QWidget& widget, int left, int top)
-{
-    widget.move(toPixelsX(left), toPixelsY(top));
-}
-
-int twipsWidth(const QWidget& widget)
-{
-    return fromPixelsX(widget.width());
-}
-
-int twipsHeight(const QWidget& widget)
-{
-    return fromPixelsY(widget.height());
-}
-
-int twipsTop(const QWidget& widget)
-{
-    return fromPixelsY(widget.y());
-}
-
-int twipsLeft(const QWidget& widget)
-{
-    return fromPixelsX(widget.x());
-}
-
 // The box as a number in the user's notation, rounded halves to even;
 // nothing when it does not read as one.
 std::optional<int> readCount(const QString& text)
@@ -97,11 +67,11 @@ FrmCustomizeResult::FrmCustomizeResult(QWidget* parent) :
     // The design sizes, widened to what this platform's font needs; the
     // name boxes begin after the check box's caption and keep their right edge.
     const int checkWidth = qMax(825, fromPixelsX(chk->sizeHint().width()));
-    place(*chk, 20, 20, checkWidth, 315);
+    place(chk, 20, 20, checkWidth, 315);
     chk->hide();
     auto* txt = new QLineEdit(picMaster_);
     const int nameLeft = qMax(captionLeft, 20 + checkWidth + 20);
-    place(*txt, nameLeft, 0, 3210 - (nameLeft - captionLeft), 320);
+    place(txt, nameLeft, 0, 3210 - (nameLeft - captionLeft), 320);
     txt->setMaxLength(255);
     txt->hide();
     chkColVisible_.push_back(chk);
@@ -110,14 +80,14 @@ FrmCustomizeResult::FrmCustomizeResult(QWidget* parent) :
     vsbColumns_->setMinimum(1);
     vsbColumns_->setPageStep(5);
     vsbColumns_->setValue(1);
-    place(*vsbColumns_, 0, 0, scrollBarDesignWidth, 1000);
-    place(*lblFixdCols_, 0, 0, qMax(1215, fromPixelsX(lblFixdCols_->sizeHint().width())), 255);
-    place(*txtFixedColumns_, 0, 0, 495, 285);
+    place(vsbColumns_, 0, 0, scrollBarDesignWidth, 1000);
+    place(lblFixdCols_, 0, 0, qMax(1215, fromPixelsX(lblFixdCols_->sizeHint().width())), 255);
+    place(txtFixedColumns_, 0, 0, 495, 285);
     txtFixedColumns_->setMaxLength(3);
     // Digits and both separators only; control keys reach the box as usual.
     txtFixedColumns_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,.]*")), txtFixedColumns_));
-    place(*cmdOk_, 0, 0, 1095, 375);
+    place(cmdOk_, 0, 0, 1095, 375);
     cmdOk_->setDefault(true);
     cmdOk_->setAutoDefault(true);
 
@@ -150,7 +120,7 @@ QLineEdit* FrmCustomizeResult::txtColName(int i) const
 
 int FrmCustomizeResult::rowPitch() const
 {
-    return twipsHeight(*chkColVisible_[0]) + rowGap;
+    return heightOf(chkColVisible_[0]) + rowGap;
 }
 
 void FrmCustomizeResult::loadColumns(int fixedCols)
@@ -172,8 +142,8 @@ void FrmCustomizeResult::loadColumns(int fixedCols)
             txt->setFont(txtTemplate.font());
             txt->setText(column.colName());
             const int top = rowPitch() * (i - 1);
-            placeAt(*chk, 20, top);
-            placeAt(*txt, twipsLeft(txtTemplate), top);
+            placeAt(chk, 20, top);
+            placeAt(txt, leftOf(&txtTemplate), top);
             chk->setChecked(column.colDisplayVisible());
             chk->show();
             txt->show();
@@ -265,9 +235,9 @@ void FrmCustomizeResult::vsbColumns_Change(int value)
 {
     guarded(source, "vsbColumns_Change", [&] {
         for (std::size_t i = 1; i < chkColVisible_.size(); ++i) {
-            const int top = (twipsHeight(*chkColVisible_[i]) + rowGap) * (int(i) - value);
-            placeAt(*chkColVisible_[i], 20, top);
-            placeAt(*txtColName_[i], twipsLeft(*txtColName_[0]), top);
+            const int top = (heightOf(chkColVisible_[i]) + rowGap) * (int(i) - value);
+            placeAt(chkColVisible_[i], 20, top);
+            placeAt(txtColName_[i], leftOf(txtColName_[0]), top);
         }
     });
 }
@@ -289,25 +259,25 @@ void FrmCustomizeResult::resizeEvent(QResizeEvent* event)
 void FrmCustomizeResult::resizeControls()
 {
     guarded(source, "resizeControls", [&] {
-        const int width = twipsWidth(*this);
-        const int height = twipsHeight(*this);
-        const int okWidth = twipsWidth(*cmdOk_);
-        const int okHeight = twipsHeight(*cmdOk_);
+        const int width = widthOf(this);
+        const int height = heightOf(this);
+        const int okWidth = widthOf(cmdOk_);
+        const int okHeight = heightOf(cmdOk_);
         const int okTop = height - okHeight * 5 / 2;
-        placeAt(*cmdOk_, width - okWidth * 10 / 9, okTop);
-        const int labelTop = okTop + twipsHeight(*lblFixdCols_) / 2;
-        placeAt(*lblFixdCols_, 50, labelTop);
-        placeAt(*txtFixedColumns_, 50 + twipsWidth(*lblFixdCols_), labelTop);
+        placeAt(cmdOk_, width - okWidth * 10 / 9, okTop);
+        const int labelTop = okTop + heightOf(lblFixdCols_) / 2;
+        placeAt(lblFixdCols_, 50, labelTop);
+        placeAt(txtFixedColumns_, 50 + widthOf(lblFixdCols_), labelTop);
         const int panelHeight = okTop - 100;
-        place(*picMaster_, 20, 20, width - 20, panelHeight);
+        place(picMaster_, 20, 20, width - 20, panelHeight);
         // The bar keeps its design width less the edge.
         const int barWidth = scrollBarDesignWidth - 10;
-        place(*vsbColumns_, width - 3 * scrollBarDesignWidth / 2 - 5, 0, barWidth, panelHeight - 50);
+        place(vsbColumns_, width - 3 * scrollBarDesignWidth / 2 - 5, 0, barWidth, panelHeight - 50);
         bool overflow = false;
         if (chkColVisible_.size() > 1) {
-            const int firstTop = twipsTop(*chkColVisible_[1]);
-            const int lastTop = twipsTop(*chkColVisible_.back());
-            overflow = firstTop < 0 || lastTop + 2 * twipsHeight(*txtColName_[0]) > panelHeight;
+            const int firstTop = topOf(chkColVisible_[1]);
+            const int lastTop = topOf(chkColVisible_.back());
+            overflow = firstTop < 0 || lastTop + 2 * heightOf(txtColName_[0]) > panelHeight;
         }
         vsbColumns_->setVisible(panelHeight > 200 && overflow);
         calculateScrollbarValue();

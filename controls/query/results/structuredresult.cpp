@@ -48,16 +48,11 @@ QHash<QString, QIcon> imageList()
 }
 
 // Places a widget by a rectangle in twips.
-void place(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(std::max(0, width)),
-                        Twips::toPixelsY(std::max(0, height)));
-}
-
-int leftOf(const QWidget* w) { return Twips::fromPixelsX(w->x()); }
-int topOf(const QWidget* w) { return Twips::fromPixelsY(w->y()); }
-int widthOf(const QWidget* w) { return Twips::fromPixelsX(w->width()); }
-int heightOf(const QWidget* w) { return Twips::fromPixelsY(w->height()); }
+using Twips::heightOf;
+using Twips::leftOf;
+using Twips::place;
+using Twips::topOf;
+using Twips::widthOf;
 
 QFrame* greyLine(QWidget* parent, const char* name)
 {
@@ -361,7 +356,7 @@ void StruturedResult::resizeControls()
             place(cmdSize_, gridLeft + gridWidth - (sizeButtonSide * 11) / 9, sizeButtonSide / 10, sizeButtonSide,
                   sizeButtonSide);
             cmdSize_->raise();
-            lstAggragate_->move(Twips::toPixelsX(gridLeft), Twips::toPixelsY(masterHeight_ + ctlResult_->rowHeight()));
+            Twips::placeAt(lstAggragate_, gridLeft, masterHeight_ + ctlResult_->rowHeight());
             lstAggragate_->raise();
         }
         vsbColumns_->move(vsbColumns_->x(), Twips::toPixelsY((sizeButtonSide * 10) / 9));

@@ -51,7 +51,7 @@ Widget* placed(QWidget* parent, const char* name, double left, double top, doubl
 {
     auto* widget = new Widget(parent);
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(TessaryUtil::Twips::toPixels(left, top, width, height));
+    TessaryUtil::Twips::place(widget, left, top, width, height);
     return widget;
 }
 

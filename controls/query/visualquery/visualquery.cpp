@@ -7,6 +7,7 @@
 #include "controls/query/results/structuredresult.h"
 #include "controls/query/sqldialog/common.h"
 #include "controls/query/sqldialog/directsqlparts.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "dblayer/common.h"
 #include "dblayer/connection.h"

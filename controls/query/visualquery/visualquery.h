@@ -50,6 +50,7 @@ class FreeList;
 
 namespace TessaryQCon {
 
+class CriteriaGrid;
 class ResultGrid;
 class StatusPanels;
 class StruturedResult;
@@ -261,7 +262,8 @@ public:
     float menuY() const { return menuY_; }
     const QString& ownerColumnWord() const { return ownerColumnWord_; }
     QPointer<TessaryCCon::QTable> lstTable(int index) const { return lstTable_.at(std::size_t(index)); }
-    std::shared_ptr<TessaryMan::VIQColumn> criteriaColumn(int c) const { return criteriaColumns_.at(std::size_t(c)); }
+    // The description of criteria column c; null while it has none.
+    std::shared_ptr<TessaryMan::VIQColumn> criteriaColumn(int c) const;
     PlatformFlexGrid::FlexGrid& sprColumn() const { return *sprColumn_; }
     ResultGrid& ctlResult() const { return *ctlResult_; }
     StruturedResult& ctlStructuredResult() const { return *ctlStructuredResult_; }
@@ -270,7 +272,8 @@ public:
     TessaryUtil::FreeList& occurrenceFreeList(int q) const { return *occurrenceFreeList_.at(std::size_t(q)); }
 
     // --- the SELECT text and the stored design ---
-    // The design the boxes, the joins and the criteria grid show.
+    // The design: the boxes and joins the table area shows, the criteria
+    // columns the grid shows and edits.
     QueryDesign design() const;
     // The FROM list: every box in slot order, a later occurrence followed by
     // its reference name as correlation name.
@@ -395,10 +398,6 @@ private:
 
     // Model (visualquerymodel.cpp).
     bool hasTables() const;
-    bool isColumnEmpty(int c) const;
-    // Moves the columns first..last one place: each column to the next to the
-    // right (or left), the one at the end wrapping round to the other end.
-    void rotateColumns(int first, int last, bool toTheRight);
 
     // Table area (visualquerytables.cpp, visualqueryarrange.cpp).
     class BusyScope;
@@ -466,7 +465,8 @@ private:
     std::unique_ptr<TessaryUtil::FreeList> joinFreeList_;
     std::array<std::unique_ptr<TessaryUtil::FreeList>, maxTables + 1> occurrenceFreeList_;
     std::array<QPointer<TessaryCCon::QTable>, maxTables + 1> lstTable_;
-    std::array<std::shared_ptr<TessaryMan::VIQColumn>, gridCols + 1> criteriaColumns_;
+    // The criteria columns' one owner, which the grid shows.
+    std::unique_ptr<CriteriaGrid> criteria_;
 
     QWidget* fraTable_;
     QScrollBar* vsbTable_;
@@ -532,7 +532,6 @@ private:
     // 0) and closes the editor; whether the cell changed.
     bool commitEditor(QString text, int alignment);
     void hideEditors();
-    bool anyColumnGrouped() const;
     int editRow_ = -1;
     int editCol_ = -1;
 };

@@ -5,6 +5,7 @@
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
 #include "controls/query/sqldialog/common.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/criteriagridevents.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "dblayer/enums.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr int leftCentredCell = 1;  // the classic grid's code for text left, centred vertically
 constexpr int editorShortfall = 5;  // pixels the text box stays below the row's height
 
-const QString yes = QStringLiteral("Yes");
 const QString no = QStringLiteral("No");
 const QString descending = QStringLiteral("Descending");
 
@@ -53,6 +53,7 @@ void VisualQuery::wireGrid()
 {
     PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
     grid.setOLEDropMode(PlatformFlexGrid::FlexGrid::OLEDropManual);
+    criteria_ = std::make_unique<CriteriaGrid>(grid);
     auto* events = new CriteriaGridEvents(grid.view(), {txtValue_, static_cast<QWidget*>(cobYesNo_), cobSortOrder_},
                                           this);
     connect(events, &CriteriaGridEvents::editorKey, this,
@@ -104,23 +105,23 @@ void VisualQuery::sprColumn_MouseDown(int button, float x, float y)
             return;
         grid.setCol(col);
         grid.setRow(FieldRow);
-        if (grid.Text().isEmpty())
+        if (criteria_->cell(FieldRow, col).isEmpty())
             return;
         grid.setRow(row);
-        const QString text = grid.Text();
+        const QString text = criteria_->cell(row, col);
         switch (row) {
         case VisibleRow:
             GetYesNo(text);
             break;
         case GroupRow: {
-            const auto& criteria = criteriaColumns_.at(std::size_t(col));
+            const auto criteria = criteria_->description(col);
             if (!criteria || criteria->brivaneColType() != TessaryDBL::brivaneColTypeLong) {
                 GetYesNo(text);
             } else if (text != no) {
                 // A LONG column cannot be grouped.
-                grid.setText(no);
+                criteria_->setCell(row, col, no);
                 isDirty_ = true;
-                isGrouped_ = anyColumnGrouped();
+                isGrouped_ = criteria_->anyGrouped();
             }
             break;
         }
@@ -236,15 +237,15 @@ bool VisualQuery::commitEditor(QString text, int alignment)
     editRow_ = editCol_ = -1;
     // Control characters would break the stored design's records apart.
     TessaryUtil::Functions::replaceNonChars(text);
-    const bool changed = grid.TextMatrix(row, col) != text;
-    grid.setTextMatrix(row, col, text);
+    const bool changed = criteria_->cell(row, col) != text;
+    criteria_->setCell(row, col, text);
     if (alignment != 0) {
         grid.setRow(row);
         grid.setCol(col);
         grid.setCellAlignment(alignment);
     }
     if (row == GroupRow)
-        isGrouped_ = anyColumnGrouped();
+        isGrouped_ = criteria_->anyGrouped();
     hideEditors();
     return changed;
 }
@@ -261,15 +262,6 @@ void VisualQuery::hideEditors()
             sprColumn_->view()->setFocus();
         editor->hide();
     }
-}
-
-bool VisualQuery::anyColumnGrouped() const
-{
-    for (int c = 1; c < gridCols; ++c) {
-        if (sprColumn_->TextMatrix(GroupRow, c) == yes)
-            return true;
-    }
-    return false;
 }
 
 // --- columns in and out ---

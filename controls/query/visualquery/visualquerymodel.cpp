@@ -4,6 +4,7 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/visualqueryparts.h"
@@ -18,46 +19,6 @@
 namespace TessaryQCon {
 
 using namespace VisualQueryParts;
-
-namespace {
-
-// What one criteria column holds, while columns are moved.
-struct GridColumn {
-    QStringList texts;
-    QList<int> alignments;  // rows FieldRow to OrderRow
-    int width = 0;
-    std::shared_ptr<TessaryMan::VIQColumn> criteria;
-};
-
-GridColumn takeColumn(PlatformFlexGrid::FlexGrid& grid, int c)
-{
-    GridColumn column;
-    for (int row = 0; row < grid.Rows(); ++row)
-        column.texts << grid.TextMatrix(row, c);
-    grid.setCol(c);
-    for (int row = FieldRow; row <= OrderRow; ++row) {
-        grid.setRow(row);
-        column.alignments << grid.CellAlignment();
-    }
-    column.width = grid.ColWidth(c);
-    return column;
-}
-
-void putColumn(PlatformFlexGrid::FlexGrid& grid, int c, const GridColumn& column)
-{
-    for (int row = 0; row < grid.Rows(); ++row) {
-        if (grid.TextMatrix(row, c) != column.texts.at(row))
-            grid.setTextMatrix(row, c, column.texts.at(row));
-    }
-    grid.setCol(c);
-    for (int row = FieldRow; row <= OrderRow; ++row) {
-        grid.setRow(row);
-        grid.setCellAlignment(column.alignments.at(row));
-    }
-    grid.setColWidth(c, column.width);
-}
-
-}  // namespace
 
 bool VisualQuery::hasTables() const
 {
@@ -150,47 +111,9 @@ bool VisualQuery::FindColumn(TessaryCCon::QTable& box, const QString& columnName
     }, false);
 }
 
-bool VisualQuery::isColumnEmpty(int c) const
+std::shared_ptr<TessaryMan::VIQColumn> VisualQuery::criteriaColumn(int c) const
 {
-    for (int row = 0; row < gridRows; ++row) {
-        if (!sprColumn_->TextMatrix(row, c).isEmpty())
-            return false;
-    }
-    return true;
-}
-
-void VisualQuery::rotateColumns(int first, int last, bool toTheRight)
-{
-    // Columns right of the last one holding anything are empty alike: the
-    // turn need not pass them.
-    int used = last;
-    while (used > first && isColumnEmpty(used) && isColumnEmpty(used - 1))
-        --used;
-    last = used;
-    const int previousRow = sprColumn_->Row();
-    sprColumn_->setRedraw(false);
-    const auto take = [this](int c) {
-        GridColumn column = takeColumn(*sprColumn_, c);
-        column.criteria = criteriaColumns_.at(std::size_t(c));
-        return column;
-    };
-    const auto put = [this](int c, const GridColumn& column) {
-        putColumn(*sprColumn_, c, column);
-        criteriaColumns_.at(std::size_t(c)) = column.criteria;
-    };
-    if (toTheRight) {
-        const GridColumn wrapped = take(last);
-        for (int k = last - 1; k >= first; --k)
-            put(k + 1, take(k));
-        put(first, wrapped);
-    } else {
-        const GridColumn wrapped = take(first);
-        for (int k = first + 1; k <= last; ++k)
-            put(k - 1, take(k));
-        put(last, wrapped);
-    }
-    sprColumn_->setRow(previousRow);
-    sprColumn_->setRedraw(true);
+    return criteria_->description(c);
 }
 
 bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
@@ -198,16 +121,15 @@ bool VisualQuery::InsertColumn(const QString& columnInfo, int c)
     return guarded(source, "InsertColumn", [&] {
         // The spare column stays empty: nothing is inserted at it, nor
         // pushed into it.
-        if (c <= 0 || c >= spareColumn || !isColumnEmpty(spareColumn - 1))
+        if (c <= 0 || c >= spareColumn || !criteria_->isEmpty(spareColumn - 1))
             return false;
-        rotateColumns(c, spareColumn, true);
-        auto criteria = std::make_shared<TessaryMan::VIQColumn>();
-        criteria->setColumnInfo(columnInfo);
-        criteriaColumns_[std::size_t(c)] = criteria;
+        criteria_->rotate(c, spareColumn, true);
         const QString field = CriteriaColumn::fieldText(columnInfo);
-        sprColumn_->setTextMatrix(VisibleRow, c, tr("Yes"));
-        sprColumn_->setTextMatrix(GroupRow, c, tr("No"));
-        sprColumn_->setTextMatrix(FieldRow, c, field);
+        CriteriaColumn column{columnInfo, {}};
+        column.cells[VisibleRow] = tr("Yes");
+        column.cells[GroupRow] = tr("No");
+        column.cells[FieldRow] = field;
+        criteria_->replace(c, column);
         sprColumn_->setCol(c);
         for (int row : {VisibleRow, GroupRow, FieldRow}) {
             sprColumn_->setRow(row);
@@ -223,12 +145,10 @@ bool VisualQuery::removeColumn(int c)
     return guarded(source, "removeColumn", [&] {
         if (c >= spareColumn)
             return true;
-        for (int row = 0; row < gridRows; ++row)
-            sprColumn_->setTextMatrix(row, c, QString());
+        criteria_->replace(c, {});
         sprColumn_->setColWidth(c, sprColumn_->ColWidth(0));
-        criteriaColumns_[std::size_t(c)].reset();
-        rotateColumns(c, spareColumn, false);
-        isGrouped_ = anyColumnGrouped();
+        criteria_->rotate(c, spareColumn, false);
+        isGrouped_ = criteria_->anyGrouped();
         return true;
     }, false);
 }
@@ -241,7 +161,7 @@ bool VisualQuery::RemoveTable(int index)
             return false;
         const QString prefix = info->fieldPrefix();
         for (int c = 1; c < spareColumn;) {
-            if (sprColumn_->TextMatrix(FieldRow, c).startsWith(prefix))
+            if (criteria_->cell(FieldRow, c).startsWith(prefix))
                 removeColumn(c);
             else
                 ++c;

@@ -3,10 +3,10 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "management/session/dragpayloads.h"
-#include "platform/flexgrid/flexgrid.h"
 #include "util/freelist.h"
 
 namespace TessaryQCon {
@@ -41,18 +41,7 @@ QueryDesign VisualQuery::design() const
              sideOf(join->leftTableOwner, join->leftTableName, join->leftRefTableName, join->leftColumnName),
              sideOf(join->rightTableOwner, join->rightTableName, join->rightRefTableName, join->rightColumnName)});
     }
-    // The spare column stays empty: only the columns before it are the design's.
-    const PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
-    for (int c = 1; c < spareColumn; ++c) {
-        if (grid.TextMatrix(FieldRow, c).isEmpty())
-            continue;
-        CriteriaColumn& column = design.column(c);
-        const auto& criteria = criteriaColumns_.at(std::size_t(c));
-        if (criteria)
-            column.description = criteria->columnInfo();
-        for (int row = 0; row < gridRows; ++row)
-            column.cells.at(std::size_t(row)) = grid.TextMatrix(row, c);
-    }
+    design.columns = criteria_->columns();
     return design;
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
+#include "controls/query/visualquery/criteriagrid.h"
 #include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/storeddesign.h"
@@ -131,7 +132,7 @@ bool VisualQuery::setVisualQuery(const TessaryMan::StoredFileContent& content)
             showCells(read.design.columns);
         if (self) {
             boxLoading_ = false;
-            isGrouped_ = anyColumnGrouped();
+            isGrouped_ = criteria_->anyGrouped();
         }
         return shown && read.complete;
     }, false);
@@ -196,12 +197,10 @@ void VisualQuery::showCells(const std::vector<CriteriaColumn>& columns)
             if (text.isEmpty())
                 continue;
             if (row == FieldRow) {
-                auto criteria = std::make_shared<TessaryMan::VIQColumn>();
-                criteria->setColumnInfo(column.description);
-                criteriaColumns_[std::size_t(c)] = criteria;
+                criteria_->setDescription(c, column.description);
                 grid.setColWidth(c, int(textWidth(text) + fieldMargin));
             }
-            grid.setTextMatrix(row, c, text);
+            criteria_->setCell(row, c, text);
             grid.setRow(row);
             grid.setCol(c);
             grid.setCellAlignment(centredCell);

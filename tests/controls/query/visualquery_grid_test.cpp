@@ -460,6 +460,75 @@ TEST_F(Grid, GroupingFollowsTheGroupCellsAfterEveryChange)
     EXPECT_TRUE(vq.isGrouped());
 }
 
+// The design holds what the user edits in the grid: after every edit the
+// grid shows the design's cells and the SELECT is written from them.
+TEST_F(Grid, EveryEditInTheGridGoesIntoTheDesign)
+{
+    const auto type = [&](int row, int c, const char* typed) {
+        click(row, c);
+        QTest::keyClicks(text(), typed);
+        QTest::keyClick(text(), Qt::Key_Return);
+    };
+    const auto choose = [&](int row, int c, Qt::Key key) {
+        click(row, c);
+        QTest::keyClick(row == Order ? sortOrder() : yesNo(), key);
+    };
+    const QString from = "\r\nFROM\t\"O\".\"T\"";
+    const QString where = "\r\nWHERE\t((\"O\".\"T\".\"B\" > 1))\r\nOR\t((\"O\".\"T\".\"A\" = 2))";
+    const QString order = "\r\nORDER BY\t\"O\".\"T\".\"A\" DESC";
+    const struct {
+        const char* edit;
+        std::function<void()> send;
+        QString select;
+    } cases[] = {
+        {"A and B dropped", [&] { payloads({"A", "B"}); drop(1); },
+         "SELECT\t\"O\".\"T\".\"A\",\r\n\t\"O\".\"T\".\"B\"" + from},
+        {"a synonym typed", [&] { type(Synonym, 1, "x"); },
+         "SELECT\t\"O\".\"T\".\"A\" \"x\",\r\n\t\"O\".\"T\".\"B\"" + from},
+        {"B hidden", [&] { choose(Visible, 2, Qt::Key_Down); }, "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from},
+        {"a predicate typed", [&] { type(Predicate, 2, "> 1"); },
+         "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from + "\r\nWHERE\t((\"O\".\"T\".\"B\" > 1))"},
+        {"an Or row closed by a click elsewhere",
+         [&] {
+             click(Or, 1);
+             QTest::keyClicks(text(), "= 2");
+             click(Synonym, 2);
+             QTest::keyClick(text(), Qt::Key_Escape);
+         },
+         "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from + where},
+        {"A sorted descending", [&] { choose(Order, 1, Qt::Key_Down); },
+         "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from + where + order},
+        {"A grouped", [&] { choose(Group, 1, Qt::Key_Up); }, "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from + where + order},
+        {"C pasted before A", [&] { payloads({"C"}); key(Qt::Key_V, Qt::ControlModifier); },
+         "SELECT\t\"O\".\"T\".\"C\",\r\n\t\"O\".\"T\".\"A\" \"x\"" + from + where + order},
+        {"C deleted",
+         [&] {
+             click(Synonym, 1);
+             QTest::keyClick(text(), Qt::Key_Escape);
+             key(Qt::Key_Delete);
+         },
+         "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from + where + order},
+        {"the predicate of B, moved back, typed on", [&] { type(Predicate, 2, "0"); },
+         "SELECT\t\"O\".\"T\".\"A\" \"x\"" + from + QString(where).replace("> 1", "> 10") + order},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        c.send();
+        const TessaryQCon::QueryDesign model = vq.design();
+        for (int col = 1; col <= 4; ++col) {
+            for (int row = Field; row <= Or + 1; ++row) {
+                const bool held = std::size_t(col) <= model.columns.size();
+                EXPECT_EQ(held ? model.columns[std::size_t(col - 1)].cells.at(std::size_t(row)) : QString(),
+                          cell(row, col))
+                    << row << "," << col;
+            }
+        }
+        EXPECT_EQ(model.select(), c.select);
+        EXPECT_EQ(design.sql(), c.select);
+    }
+    EXPECT_TRUE(vq.isGrouped());
+}
+
 // Columns read for a new box while a drop or a paste arrives.
 class ReadingColumns : public ColumnsWithALong {
 public:

@@ -1,0 +1,11 @@
+#pragma once
+
+// What the view definition's source files share: its name in error reports
+// and the grid's columns.
+namespace TessaryCDCon::ViewParts {
+
+inline constexpr char source[] = "Tessary.ViewDefinition";
+inline constexpr int nameColumn = 1;
+inline constexpr int aliasColumn = 2;
+
+}  // namespace TessaryCDCon::ViewParts
