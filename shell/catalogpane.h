@@ -11,6 +11,7 @@
 
 namespace TessaryDBL {
 class Connection;
+class Connections;
 class Result;
 }  // namespace TessaryDBL
 namespace TessaryMan {
@@ -43,8 +44,9 @@ public:
     virtual void loadTableFilterList() = 0;
     virtual void saveTableFilterList() = 0;
     virtual bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) = 0;
-    // Lets the next loadCatalog find the connections it needs already open.
-    virtual void openConnectionsAhead() {}
+    // Lets the next loadCatalog find the connections it needs already open;
+    // `manager` holds the session's login.
+    virtual void openConnectionsAhead(const TessaryDBL::Connections& /*manager*/) {}
     virtual QString getNodeInfo() const = 0;
     virtual bool setNodeInfo(const QString& nodeInfo, bool restore) = 0;
     virtual void clearResults() = 0;

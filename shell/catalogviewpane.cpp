@@ -119,9 +119,9 @@ bool CatalogViewPane::loadCatalog(const QString& user, const QString& filter, It
     return view_->loadCatalog(user, filter, TessaryCV::CmItemsToLoad(itemToLoad));
 }
 
-void CatalogViewPane::openConnectionsAhead()
+void CatalogViewPane::openConnectionsAhead(const TessaryDBL::Connections& manager)
 {
-    view_->openFileSystemAhead();
+    view_->openFileSystemAhead(manager);
 }
 
 QString CatalogViewPane::getNodeInfo() const

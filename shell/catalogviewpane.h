@@ -29,7 +29,7 @@ public:
     void loadTableFilterList() override;
     void saveTableFilterList() override;
     bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) override;
-    void openConnectionsAhead() override;
+    void openConnectionsAhead(const TessaryDBL::Connections& manager) override;
     QString getNodeInfo() const override;
     bool setNodeInfo(const QString& nodeInfo, bool restore) override;
     // Ends the session's part of the tree: closes its cursors and empties it,

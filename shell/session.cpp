@@ -332,7 +332,6 @@ void setUpCatalog(QPointer<CatalogPane> catalog, const std::shared_ptr<TessaryMa
     catalog->loadTableFilterList();
     if (!globalInfo->systemtablesLoaded())
         return;
-    catalog->openConnectionsAhead();
     SessionSuggestions& suggestions = sessionASObject();
     suggestions.setSupposeTypeSQL(true);
     suggestions.setSupposeTypeInfo(true);
@@ -388,6 +387,10 @@ bool connectSession()
         globalInfo->setSystemtablesLoaded(true);
     else if (!reducedSession(*main, *globalInfo, *manager, first, wait) || !main)
         return false;
+    // With the system tables read, the catalog's connections open while the
+    // session is set up: they need no more than the first connection's login.
+    if (globalInfo->systemtablesLoaded())
+        main->ctlCM()->openConnectionsAhead(*manager);
 
     wait.release();
     if (!manager->isNIConnection())

@@ -379,10 +379,10 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
     return built;
 }
 
-void CatalogView::openFileSystemAhead()
+void CatalogView::openFileSystemAhead(const TessaryDBL::Connections& conMan)
 {
-    if (globalInfo_ && !loading_)
-        stored_->openFileSystemAhead();
+    if (!loading_)
+        stored_->openFileSystemAhead(conMan);
 }
 
 void CatalogView::addStoredObjectsRoot()

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace TessaryDBL {
 class Connection;
+class Connections;
 class Result;
 }
 
@@ -84,8 +85,9 @@ public:
     void clear();
     bool loadCatalog(const QString& sUser, const QString& sFilter, CmItemsToLoad itemToLoad);
     // Starts opening the database file system's session on a worker thread,
-    // for the next loadCatalog to take instead of waiting for the server.
-    void openFileSystemAhead();
+    // for the next loadCatalog to take instead of waiting for the server;
+    // `conMan` holds the session's login.
+    void openFileSystemAhead(const TessaryDBL::Connections& conMan);
     bool refreshCatalog(const QString& sUser, const QString& sFilter);
     QString getNodeInfo();
     bool setNodeInfo(const QString& sNodeInfo, bool bRestore);

@@ -153,19 +153,18 @@ bool StoredObjectBranch::changeStore(bool local, const std::function<int(const L
 
 // --- the database file system session ---
 
-std::optional<FileSystemAhead::Login> StoredObjectBranch::fileSystemLogin() const
+std::optional<FileSystemAhead::Login> StoredObjectBranch::fileSystemLogin(const TessaryDBL::Connections& conMan)
 {
-    auto conMan = view_.globalInfo()->conMan();
-    if (!conMan->isNotExclusive() || conMan->poolHandle() == 0)
+    if (!conMan.isNotExclusive() || conMan.poolHandle() == 0)
         return std::nullopt;
-    return FileSystemAhead::Login{conMan->poolHandle(), conMan->driver(), conMan->dbServer(), conMan->dataBase(),
-                                  conMan->uid(), conMan->pwd()};
+    return FileSystemAhead::Login{conMan.poolHandle(), conMan.driver(), conMan.dbServer(), conMan.dataBase(),
+                                  conMan.uid(), conMan.pwd()};
 }
 
-void StoredObjectBranch::openFileSystemAhead()
+void StoredObjectBranch::openFileSystemAhead(const TessaryDBL::Connections& conMan)
 {
     guarded(controlSource, "openFileSystemAhead", [&] {
-        if (const auto login = fileSystemLogin())
+        if (const auto login = fileSystemLogin(conMan))
             ahead_.start(*login);
     });
 }
@@ -180,7 +179,7 @@ bool StoredObjectBranch::openFileSystem()
             TessaryUtil::messageBox(QStringLiteral("No connection pool: the database file system cannot be opened."));
             return false;
         }
-        const auto login = fileSystemLogin();
+        const auto login = fileSystemLogin(*conMan);
         std::int32_t opened = ahead_.take(*login);
         if (opened == 0)
             opened = FileSystemAhead::open(*login);

@@ -13,6 +13,10 @@
 
 class QByteArray;
 
+namespace TessaryDBL {
+class Connections;
+}
+
 namespace TessaryMan {
 class StoredFileContent;
 }
@@ -52,8 +56,9 @@ public:
     std::int32_t fileSystemHandle() const { return fileSystemHandle_; }
     // Opens a database file system session on the user's login; false, after saying why, when it cannot.
     bool openFileSystem();
-    // Starts opening, on a worker thread, the session the next openFileSystem takes while the login is the same.
-    void openFileSystemAhead();
+    // Starts opening, on a worker thread, the session the next openFileSystem takes while the login is the same;
+    // `conMan` holds the login.
+    void openFileSystemAhead(const TessaryDBL::Connections& conMan);
     // Ends a session opened ahead that no openFileSystem took.
     void discardFileSystemAhead() { ahead_.discard(); }
     // Ends the session; false, after showing the file system's error, when it cannot.
@@ -137,8 +142,8 @@ private:
     // Removes a folder that must be empty.
     bool removeEmptySODir(bool local, const QString& path);
 
-    // The login of the session's file system, when it can have one.
-    std::optional<FileSystemAhead::Login> fileSystemLogin() const;
+    // The login of the file system of the session `conMan` holds, when it can have one.
+    static std::optional<FileSystemAhead::Login> fileSystemLogin(const TessaryDBL::Connections& conMan);
 
     CatalogView& view_;
     QString localRoot_;

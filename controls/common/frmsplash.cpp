@@ -6,6 +6,7 @@
 #include "util/twips.h"
 
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -25,6 +26,15 @@ QFont arial(double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+// Read as the PNG it is: guessing the format would load every image-format
+// plugin at start.
+QPixmap artwork()
+{
+    QImageReader reader(QStringLiteral(":/TessaryCCon/about/splash.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 Qt::WindowFlags splashFlags(bool onTop)
@@ -53,7 +63,7 @@ frmSplash::frmSplash(const Settings& settings)
     setAutoFillBackground(true);
 
     picSplash_->setObjectName(QStringLiteral("picSplash"));
-    picSplash_->setPixmap(QPixmap(QStringLiteral(":/TessaryCCon/about/splash.png")));
+    picSplash_->setPixmap(artwork());
     picSplash_->setScaledContents(true);
     TessaryUtil::Twips::place(picSplash_, artworkPlace);
     picSplash_->installEventFilter(this);
