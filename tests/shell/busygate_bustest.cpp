@@ -5,27 +5,38 @@
 #include "shell/automation.h"
 #include "shell/busygate.h"
 #include "shell/catalogviewpane.h"
+#include "shell/documents/definitionopeners.h"
 #include "shell/documents/queryopeners.h"
+#include "shell/documents/sqldialogopeners.h"
 #include "shell/testhooks.h"
 
 #include "controls/catalogview/catalogview.h"
 #include "controls/catalogview/nodekeys.h"
 #include "controls/common/navigation.h"
+#include "controls/common/qtable.h"
+#include "controls/design/objects/synonymdefinition.h"
 #include "controls/query/formdialog/qbe.h"
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/sqldialog/directsql.h"
+#include "controls/query/visualquery/visualquery.h"
+#include "dblayer/functions.h"
 #include "management/session/dragpayloads.h"
+#include "management/session/userprofile.h"
 #include "platform/treeview/treeview.h"
+#include "support/testconnections.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -41,6 +52,7 @@ protected:
     {
         createRole(busyUser, password);
         TessaryTest::adminSql("DROP SCHEMA IF EXISTS \"BUSY_GATE\" CASCADE; "
+                              "DELETE FROM domain.synonym_registry WHERE owner = 'BUSY_GATE'; "
                               "CREATE SCHEMA \"BUSY_GATE\" AUTHORIZATION \"BUSY_GATE\"; SET ROLE \"BUSY_GATE\"; "
                               "CREATE TABLE \"BUSY_GATE\".\"ONE\" (id integer); "
                               "CREATE TABLE \"BUSY_GATE\".\"TWO\" (id integer); "
@@ -102,9 +114,10 @@ protected:
     }
 
     // Runs `work`; once `working` says it runs, makes every call from inside
-    // it and waits there for the answers. The answers' error names, in order;
-    // none when the work let no event in while it ran.
-    QStringList callsDuring(const std::function<bool()>& working, const std::function<void()>& work)
+    // it, waits there for the answers and then calls `answered`. The answers'
+    // error names, in order; none when the work let no event in while it ran.
+    QStringList callsDuring(const std::function<bool()>& working, const std::function<void()>& work,
+                            const std::function<void()>& answered = [] {})
     {
         QStringList errors;
         QTimer probe;
@@ -121,6 +134,7 @@ protected:
                     loop.exec();
                 errors << answer.error().name();
             }
+            answered();
         });
         probe.start();
         work();
@@ -211,9 +225,37 @@ TEST_F(BusyProgram, CallsDuringAStatementACatalogLoadAndAnExportAreRefusedAndCha
 }
 
 // A document window's control answers for itself: while a Form Dialog reads
-// to its last row, every call is refused as during an SQL Dialog's script.
-TEST_F(BusyProgram, CallsWhileADesignerWindowWorksAreRefused)
+// to its last row, a Visual Query runs, a definition runs its statements or
+// an SQL Dialog its script, every call is refused; once it has ended, the
+// same bus answers.
+TEST_F(BusyProgram, CallsWhileADocumentWindowWorksAreRefused)
 {
+    // A session of its own holds the table, so a window's statement on it
+    // waits, polling, until the calls have their answers.
+    PlatformSqlEditor::TessaryDSQLInput protocol;
+    TessaryDBL::Connections lockManager;
+    TessaryTest::useTestDatabase(lockManager, busyUser.name, password);
+    lockManager.setProtWindow(&protocol);
+    std::shared_ptr<TessaryDBL::Connection> locker;
+    ASSERT_TRUE(
+        lockManager.getConnection(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOff, locker));
+    const auto lockerRuns = [&](const QString& sql) {
+        TessaryDBL::Functions functions;
+        functions.setConnection(locker);
+        functions.setAsyncExecution(false);
+        return functions.fullExecDirectStmt(sql, TessaryDBL::Internal);
+    };
+    bool locked = false;
+    const auto lock = [&] {
+        locked = lockerRuns(QStringLiteral(R"(LOCK TABLE "BUSY_ROWS"."MANY" IN ACCESS EXCLUSIVE MODE)"));
+        ASSERT_TRUE(locked) << protocol.text().toStdString();
+    };
+    const auto unlock = [&] {
+        if (std::exchange(locked, false)) {
+            EXPECT_TRUE(lockerRuns(QStringLiteral("COMMIT"))) << protocol.text().toStdString();
+        }
+    };
+
     const auto catalogTable = [] {
         auto table = std::make_shared<TessaryMan::TableObject>();
         table->setFormat(TessaryMan::DBOTable);
@@ -221,6 +263,20 @@ TEST_F(BusyProgram, CallsWhileADesignerWindowWorksAreRefused)
         return table;
     };
     const auto qbe = [&] { return &static_cast<TessaryQCon::QBE&>(newest()->control()); };
+    const auto vq = [&] { return &static_cast<TessaryQCon::VisualQuery&>(newest()->control()); };
+    const auto synonym = [&] { return &static_cast<TessaryCDCon::SynonymDefinition&>(newest()->control()); };
+    const auto sqlDialog = [&] { return &static_cast<TessaryQCon::DirectSQL&>(newest()->control()); };
+    // The entry F8 stands for in a control's own menu, as its shortcut runs it.
+    const auto runF8 = [](QMenu* menu) {
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions())
+            if (item->shortcut() == QKeySequence(Qt::Key_F8))
+                return item->trigger();
+        ADD_FAILURE() << "no F8 entry in " << menu->objectName().toStdString();
+    };
+    QPointer<TessaryQCon::ResultGrid> grid;
+    // Only a run that polls lets a second caller in.
+    shell().sessionGlobalInfo->userProfile()->setAsyncExecute(true);
 
     const struct {
         const char* what;
@@ -234,24 +290,72 @@ TEST_F(BusyProgram, CallsWhileADesignerWindowWorksAreRefused)
              qbe()->menu()->findChild<QAction*>("mnuNavigateLast")->trigger();
          },
          [&] { return qbe()->findChild<TessaryCCon::Navigation*>("ctrDataScroll")->rowInfo() == "200 / 200"; }},
+        {"a Visual Query running",
+         [&] {
+             openNewVisualQuery(catalogTable());
+             TessaryCCon::Column* id = nullptr;
+             ASSERT_TRUE(vq()->FindColumn(*vq()->lstTable(vq()->currentTable()), "ID", id));
+             ASSERT_TRUE(vq()->InsertColumn(id->tag().toString(), 1));
+             grid = &vq()->ctlResult();
+         },
+         [&] {
+             lock();
+             runF8(vq()->menu());
+         },
+         [&] { return grid && grid->result(); }},
+        {"a definition running its statements",
+         [&] {
+             openSynonymDefinition(QString(), QString(), true);
+             synonym()->spaghetti("MANY", "BUSY_ROWS");
+             synonym()->nameBox()->setText("WAITING");
+         },
+         [&] {
+             lock();
+             runF8(synonym()->menu());
+         },
+         [&] {
+             return TessaryTest::adminSql("SELECT count(*) FROM domain.synonym_registry "
+                                          "WHERE synonymname = 'WAITING' AND tablename = 'MANY'")
+                 == "1";
+         }},
+        {"an SQL Dialog running its script",
+         [&] {
+             openNewSQLDialog(TessaryDBL::AutoCommitOn, R"(SELECT * FROM "BUSY_ROWS"."MANY")");
+         },
+         [&] {
+             lock();
+             runF8(sqlDialog()->menu());
+         },
+         [&] {
+             const auto grids = sqlDialog()->ctlResult();
+             return !grids.isEmpty() && grids.first()->result();
+         }},
     };
     const QStringList refused(calls().size(), QString::fromLatin1(busyErrorName));
     for (const auto& c : cases) {
+        prompt.clear();
         c.open();
         ASSERT_FALSE(HasFatalFailure()) << c.what;
         const QPointer<DocumentWindow> window = newest();
         ASSERT_TRUE(window && !window->isBusy()) << c.what;
         const auto session = shell().sessionGlobalInfo;
-        EXPECT_EQ(callsDuring([&] { return window && window->isBusy(); }, c.work), refused) << c.what;
+        EXPECT_EQ(callsDuring([&] { return window && window->isBusy(); }, c.work, unlock), refused) << c.what;
+        unlock();
         settle();
         EXPECT_TRUE(c.done()) << c.what << ": the work did not end as it would alone";
         EXPECT_EQ(shell().sessionGlobalInfo, session) << c.what;
         EXPECT_TRUE(sessions.isConnected()) << c.what;
         EXPECT_TRUE(main->isVisible()) << c.what << ": quit was taken";
+        const QDBusMessage state = caller().call(calls().at(2), QDBus::BlockWithGui);
+        EXPECT_EQ(state.type(), QDBusMessage::ReplyMessage) << c.what << ": " << state.errorMessage().toStdString();
+        // A window that would ask to save its work is closed without saving,
+        // so its connection lets go of the table before the next row locks it.
+        prompt.answer(TessaryUtil::PromptAnswer::No);
         if (window)
             window->closeByProgram();
         settle();
     }
+    locker->disconnect();
 }
 
 }  // namespace
