@@ -51,6 +51,12 @@ protected:
     static void SetUpTestSuite()
     {
         createRole(busyUser, password);
+    }
+
+    // Each test starts from the same two tables: a synonym one test makes
+    // would be a third entry in the other's owner folder.
+    static void resetSchemas()
+    {
         TessaryTest::adminSql("DROP SCHEMA IF EXISTS \"BUSY_GATE\" CASCADE; "
                               "DELETE FROM domain.synonym_registry WHERE owner = 'BUSY_GATE'; "
                               "CREATE SCHEMA \"BUSY_GATE\" AUTHORIZATION \"BUSY_GATE\"; SET ROLE \"BUSY_GATE\"; "
@@ -65,6 +71,7 @@ protected:
     void SetUp() override
     {
         DocumentSession::SetUp();
+        resetSchemas();
         qputenv("TESSARY_TEST_HOOKS", "1");
         pane = new CatalogViewPane;
         main->setCatalogPane(pane);
