@@ -4,6 +4,7 @@
 #include "controls/catalogview/nodekeys.h"
 #include "management/query/breakstatement.h"
 #include "management/session/enums.h"
+#include "management/session/storedfilecontent.h"
 
 #include <QFont>
 #include <QPointF>
@@ -347,7 +348,7 @@ private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
     QString ownerWord_ = QStringLiteral("owner");
     QString ownerImage_ = QStringLiteral("USER");
-    std::int32_t appVersion_ = 72200;
+    std::int32_t appVersion_ = TessaryMan::StoredFileContent::currentVersion;
     bool tinyMode_ = false;
     bool stopLoading_ = false;
     bool loading_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "controls/common/twipswidget.h"
+#include "management/session/storedfilecontent.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -14,8 +16,7 @@ class Connection;
 }
 namespace TessaryMan {
 class GlobalInfo;
-class StoredFileContent;
-}  // namespace TessaryMan
+}
 
 namespace TessaryCCon {
 
@@ -47,8 +48,12 @@ public:
     virtual std::shared_ptr<TessaryDBL::Connection> connection() const { return nullptr; }
     virtual void setStoredFileContent(Content) {}
     virtual Content storedFileContent() { return nullptr; }
-    virtual void setAppVersion(std::int32_t) {}
-    virtual void setCallingWindow(QWidget*) {}
+    // The version the control stamps on what it stores.
+    std::int32_t appVersion() const { return appVersion_; }
+    virtual void setAppVersion(std::int32_t version) { appVersion_ = version; }
+    // The window a run's questions and messages belong to.
+    QWidget* callingWindow() const { return callingWindow_; }
+    virtual void setCallingWindow(QWidget* window) { callingWindow_ = window; }
     virtual void execute() {}
     // Asks the user about unsaved work; sets `cancel` to keep the window.
     // `unloadMode` 1 is the program's own close.
@@ -77,6 +82,10 @@ signals:
     void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> content);
     void CloseMe();
     void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
+
+private:
+    std::int32_t appVersion_ = TessaryMan::StoredFileContent::currentVersion;
+    QPointer<QWidget> callingWindow_;
 };
 
 }  // namespace TessaryCCon

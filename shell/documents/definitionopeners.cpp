@@ -19,6 +19,7 @@
 #include "dblayer/enums.h"
 #include "management/session/appmanagement.h"
 #include "management/session/globalinfo.h"
+#include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "util/functions.h"
 #include "util/prompt.h"
@@ -126,7 +127,7 @@ void openDefinition(const DefinitionValues& values, const DefinitionNames& names
         // The view control starts a draft content of its own.
         if (values.kind == DocumentKind::ViewDefinition)
             window->setStoredFileContent(nullptr);
-        window->setAppVersion(DocumentWindow::programVersion);
+        window->setAppVersion(TessaryMan::StoredFileContent::currentVersion);
         const QString caption = QString::fromLatin1(window->kind().caption);
         if (asNew) {
             numberDocument(*window, windowCounters().*values.counter, caption);

@@ -203,7 +203,7 @@ void DocumentWindow::setStoredFileContent(Content content)
 {
     reporter().guard(kind_.errorSource, "P_Set storedFileContent", [&] {
         if (!content) {
-            control_->setAppVersion(programVersion);
+            control_->setAppVersion(TessaryMan::StoredFileContent::currentVersion);
             control_->setStoredFileContent(nullptr);
             return;
         }

@@ -86,8 +86,6 @@ public:
     // The help topic of F1 right now.
     QString helpTopic() const;
 
-    static constexpr std::int32_t programVersion = 72200;
-
 signals:
     // The control asks to store its content; the handler sets
     // GlobalInfo::saveTessaryObjectCanceled before it returns.

@@ -29,10 +29,10 @@ TEST(FormDialogAsDocumentControl, TakesEveryMemberAndRaisesTheEvents)
     EXPECT_EQ(control.connection(), connection);
     EXPECT_EQ(qbe->connection(), connection);
     control.setAppVersion(72100);
-    EXPECT_EQ(qbe->state().appVersion, 72100);
+    EXPECT_EQ(qbe->appVersion(), 72100);
     QWidget main;
     control.setCallingWindow(&main);
-    EXPECT_EQ(qbe->state().callingWindow, &main);
+    EXPECT_EQ(qbe->callingWindow(), &main);
     control.setHostCaption("Form Dialog 2");
     control.setStoredFileContent(nullptr);
     EXPECT_EQ(qbe->state().captionText, "Form Dialog 2");

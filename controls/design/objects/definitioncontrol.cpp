@@ -143,7 +143,7 @@ void DefinitionControl::execute()
         }
         if (!Common::namesFit(connection_, composition.names, loadString(messages_.createdTitle)) || !self)
             return;
-        const bool done = Common::runInOneTransaction(*breakStatement_, connection_, callingWindow_,
+        const bool done = Common::runInOneTransaction(*breakStatement_, connection_, callingWindow(),
                                                       composition.statements, self);
         if (!done)
             return;
@@ -165,8 +165,8 @@ void DefinitionControl::exportToSqlDialog()
         }
         auto content = std::make_shared<TessaryMan::StoredFileContent>();
         content->setSqlData(composition.text());
-        content->setAppVersion(appVersion_);
-        content->setVersion(appVersion_);
+        content->setAppVersion(appVersion());
+        content->setVersion(appVersion());
         content->setStoredIcon(TessaryMan::cmStoredDSQL);
         content->setFileName(QString());
         emit ShowSQLInDirectSQL(content);

@@ -71,10 +71,6 @@ public:
     ~DefinitionControl() override;
 
     // --- what the host sets and calls ---
-    std::int32_t appVersion() const { return appVersion_; }
-    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
-    QWidget* callingWindow() const { return callingWindow_; }
-    void setCallingWindow(QWidget* window) override { callingWindow_ = window; }
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
     // Stores the session, gives the control the user's font and sets upper
     // case from the profile (off when identifiers keep their case).
@@ -254,8 +250,6 @@ private:
 
     const char* source_;
     Messages messages_;
-    std::int32_t appVersion_ = 72200;
-    QPointer<QWidget> callingWindow_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
     QString ownerColumn_;

@@ -42,7 +42,6 @@ namespace TessaryCDCon {
 namespace {
 
 constexpr char source[] = "Tessary.TableDefinitionControl";
-constexpr std::int32_t versionStamp = 72200;
 constexpr std::int32_t alterMode = 3;
 
 // The design size of the control and the fixed places of its parts, twips.
@@ -245,7 +244,6 @@ void TableDefinition::initializeDefinition()
     ctlConstraintDefinition_->setTableDef(tableDef_);
     ctlRefIntegrityDefinition_->setTableDef(tableDef_);
     ctlMiscDefinition_->setTableDef(tableDef_);
-    appVersion_ = versionStamp;
     storedFileContent();
     Plinthos::table_resetDirty(tableDef_);
     runner_ = std::make_shared<TessaryMan::BreakStatement>();
@@ -346,8 +344,8 @@ std::shared_ptr<TessaryMan::StoredFileContent> TableDefinition::storedFileConten
         if (!storedFileContent_) {
             storedFileContent_ = std::make_shared<TessaryMan::StoredFileContent>();
             storedFileContent_->setFileType(TessaryMan::fileTypeDraftTable);
-            storedFileContent_->setVersion(appVersion_);
-            storedFileContent_->setAppVersion(appVersion_);
+            storedFileContent_->setVersion(appVersion());
+            storedFileContent_->setAppVersion(appVersion());
         }
         return storedFileContent_;
     }, std::shared_ptr<TessaryMan::StoredFileContent>());

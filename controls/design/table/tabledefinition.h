@@ -98,10 +98,6 @@ public:
     ~TableDefinition() override;
 
     // --- what the host sets and calls ---
-    std::int32_t appVersion() const { return appVersion_; }
-    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
-    QWidget* callingWindow() const { return callingWindow_; }
-    void setCallingWindow(QWidget* window) override { callingWindow_ = window; }
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo() const { return globalInfo_; }
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
@@ -314,8 +310,6 @@ private:
     QString templateQuery_;
     TessaryQCon::TableChooserFactory tableChooserFactory_;
     ImportDialogFactory importDialogFactory_;
-    std::int32_t appVersion_ = 0;
-    QPointer<QWidget> callingWindow_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
     std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;

@@ -93,8 +93,8 @@ TessaryMan::FileSaveState TableDefinition::saveTableDefObject(bool bSaveAs)
         std::shared_ptr<TessaryMan::StoredFileContent> content = storedFileContent();
         content->setFileType(TessaryMan::fileTypeDraftTable);
         content->setStoredIcon(TessaryMan::cmStoredDraft);
-        content->setAppVersion(appVersion_);
-        content->setVersion(appVersion_);
+        content->setAppVersion(appVersion());
+        content->setVersion(appVersion());
         content->setTableData(Plinthos::table_genDescription(tableDef_));
         content->setSqlData(getSQLStatement());
         if (content->fileName().isEmpty())

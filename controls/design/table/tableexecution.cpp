@@ -234,7 +234,7 @@ void TableDefinition::executeDefinition(bool closeOnSuccess)
             return;
         // Kept here: the control may go while a statement polls.
         const std::shared_ptr<TessaryMan::BreakStatement> runner = runner_;
-        if (!Common::runInOneTransaction(*runner, connection_, callingWindow_, statements, self) || !self)
+        if (!Common::runInOneTransaction(*runner, connection_, callingWindow(), statements, self) || !self)
             return;
         TessaryUtil::messageBox(altering ? QStringLiteral("Table successfully modified.")
                                          : QStringLiteral("Table successfully created."),
@@ -296,8 +296,8 @@ void TableDefinition::showSQLStatement(const QString& text)
     guarded(source, "showSQLStatement", [&] {
         auto content = std::make_shared<TessaryMan::StoredFileContent>();
         content->setSqlData(text);
-        content->setAppVersion(appVersion_);
-        content->setVersion(appVersion_);
+        content->setAppVersion(appVersion());
+        content->setVersion(appVersion());
         content->setStoredIcon(TessaryMan::cmStoredDSQL);
         content->setFileName(QString());
         emit ShowSQLInDirectSQL(content);

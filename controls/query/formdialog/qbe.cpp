@@ -52,8 +52,8 @@ QBE::QBE(QWidget* parent)
         buildParts();
         state_.storedFileContent = std::make_shared<TessaryMan::StoredFileContent>();
         state_.storedFileContent->setFileType(TessaryMan::fileTypeQueryByExample);
-        state_.storedFileContent->setVersion(defaultAppVersion);
-        state_.storedFileContent->setAppVersion(defaultAppVersion);
+        state_.storedFileContent->setVersion(TessaryMan::StoredFileContent::currentVersion);
+        state_.storedFileContent->setAppVersion(TessaryMan::StoredFileContent::currentVersion);
         state_.settingIsoLevel = true;
         Common::initIsoLevelListBox(*lstIsoLevel_);
         state_.settingIsoLevel = false;

@@ -84,7 +84,6 @@ class QBE : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
-    static constexpr std::int32_t defaultAppVersion = 72200;
     // Mask rows loaded as soon as the session is given.
     static constexpr int startRows = 16;
     // What execute does to the mask's row.
@@ -121,8 +120,6 @@ public:
         QString captionText;
         QBEColumnList qbeColumns;
         int tableType = 0;
-        QPointer<QWidget> callingWindow;
-        std::int32_t appVersion = defaultAppVersion;
         bool loadingFilter = false;
         std::int32_t labelWidth = 0;
         TessaryUtil::StdFontPtr labelFont;
@@ -135,8 +132,6 @@ public:
     ~QBE() override;
 
     // --- the host's interface ---
-    void setAppVersion(std::int32_t version) override { state_.appVersion = version; }
-    void setCallingWindow(QWidget* window) override { state_.callingWindow = window; }
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override { return state_.connection; }
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;

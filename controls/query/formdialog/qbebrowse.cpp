@@ -134,7 +134,7 @@ bool QBE::getResult(QBEObject& qbe)
         if (state_.connection && state_.connection->sqlMode() == TessaryDBL::Internal)
             mode = state_.editable ? TessaryDBL::brivaneSimpleUpdateMode : TessaryDBL::brivaneVirtualMode;
         result->setResultMode(mode);
-        result->setCallingWindow(state_.callingWindow);
+        result->setCallingWindow(callingWindow());
         const QPointer<QBE> self(this);
         if (!result->openResult(select, TessaryDBL::Internal)) {
             if (!self)

@@ -323,8 +323,8 @@ void QBE::mnuShowSQL_Click()
     guarded(source, "mnuShowSQL_Click", [&] {
         auto content = std::make_shared<TessaryMan::StoredFileContent>();
         content->setSqlData(qbeObject().GetQueryByExampleSQL());
-        content->setAppVersion(state_.appVersion);
-        content->setVersion(state_.appVersion);
+        content->setAppVersion(appVersion());
+        content->setVersion(appVersion());
         content->setStoredIcon(TessaryMan::cmStoredDSQL);
         content->setFileName(QString());
         emit ShowSQLInDirectSQL(content);

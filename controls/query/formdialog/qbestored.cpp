@@ -140,8 +140,8 @@ int QBE::saveQBEObject(bool& bSaveAs)
         }
         setState(QString());
         TessaryMan::StoredFileContent& content = *state_.storedFileContent;
-        content.setVersion(state_.appVersion);
-        content.setAppVersion(state_.appVersion);
+        content.setVersion(appVersion());
+        content.setAppVersion(appVersion());
         content.setStoredIcon(TessaryMan::cmStoredQBE);
         content.setFileType(TessaryMan::fileTypeQueryByExample);
         if (content.fileName().isEmpty())

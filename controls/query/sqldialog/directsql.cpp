@@ -56,8 +56,8 @@ DirectSQL::DirectSQL(QWidget* parent) : DocumentControl(parent)
         connectEditor();
         storedFileContent_ = std::make_shared<TessaryMan::StoredFileContent>();
         storedFileContent_->setFileType(TessaryMan::fileTypeStatement);
-        storedFileContent_->setVersion(defaultAppVersion);
-        storedFileContent_->setAppVersion(defaultAppVersion);
+        storedFileContent_->setVersion(TessaryMan::StoredFileContent::currentVersion);
+        storedFileContent_->setAppVersion(TessaryMan::StoredFileContent::currentVersion);
         editorHeight_ = std::max(int(scaleHeight()) / 3, 200);
         ignoreComboClicks_ = false;
     });
@@ -325,11 +325,6 @@ void DirectSQL::checkMenus()
 }
 
 // --- properties ---
-
-void DirectSQL::setCallingWindow(QWidget* window)
-{
-    callingWindow_ = window;
-}
 
 void DirectSQL::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo)
 {

@@ -67,17 +67,14 @@ class DirectSQL : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
-    static constexpr int defaultAppVersion = 72200;
 
     explicit DirectSQL(QWidget* parent = nullptr);
     ~DirectSQL() override;
 
     // --- the host's interface ---
-    void setCallingWindow(QWidget* window) override;
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
-    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
     // An unset object changes nothing; a set one puts its statement in the
     // editor with the caret at the start and makes the text clean.
     void setStoredFileContent(Content content) override;
@@ -255,8 +252,6 @@ private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
     std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
     std::shared_ptr<TessaryUtil::History> statementList_;
-    QPointer<QWidget> callingWindow_;
-    std::int32_t appVersion_ = defaultAppVersion;
     int nextResultMode_ = 0;
     bool isDirty_ = false;
     bool resultsShown_ = false;

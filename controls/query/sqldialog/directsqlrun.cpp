@@ -119,7 +119,7 @@ void DirectSQL::configureRunner(TessaryMan::BreakStatement& runner,
     nextResultMode_ = connection->sqlMode() == TessaryDBL::Internal && mnuCommonVirtualMode_->isChecked()
                           ? TessaryDBL::brivaneVirtualMode
                           : TessaryDBL::brivaneSimpleMode;
-    runner.setCallingWindow(callingWindow_);
+    runner.setCallingWindow(callingWindow());
     runner.setResultMode(nextResultMode_);
     runner.setConnection(connection);
     runner.addComment(rtfSQL_->commentMarker());

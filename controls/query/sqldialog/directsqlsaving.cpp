@@ -28,8 +28,8 @@ TessaryMan::FileSaveState DirectSQL::saveDSQLObject(bool saveAs)
         if (!content)
             storedFileContent();
         content->setSqlData(rtfSQL_->text());
-        content->setAppVersion(appVersion_);
-        content->setVersion(appVersion_);
+        content->setAppVersion(appVersion());
+        content->setVersion(appVersion());
         content->setStoredIcon(TessaryMan::cmStoredDSQL);
         content->setFileType(TessaryMan::fileTypeStatement);
         if (content->fileName().isEmpty())

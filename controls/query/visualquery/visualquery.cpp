@@ -46,8 +46,8 @@ VisualQuery::VisualQuery(QWidget* parent) : DocumentControl(parent)
     guarded(source, "UserControl_Initialize", [&] {
         storedFileContent_ = std::make_shared<TessaryMan::StoredFileContent>();
         storedFileContent_->setFileType(TessaryMan::fileTypeVisualQuery);
-        storedFileContent_->setVersion(defaultAppVersion);
-        storedFileContent_->setAppVersion(defaultAppVersion);
+        storedFileContent_->setVersion(TessaryMan::StoredFileContent::currentVersion);
+        storedFileContent_->setAppVersion(TessaryMan::StoredFileContent::currentVersion);
         // The design size: the dividers start from it, whatever size the host gives later.
         setGeometryTwips({0, 0, designWidth, designHeight});
         buildParts();

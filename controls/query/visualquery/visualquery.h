@@ -78,7 +78,6 @@ class VisualQuery : public TessaryCCon::DocumentControl {
     Q_OBJECT
 
 public:
-    static constexpr std::int32_t defaultAppVersion = 72200;
     static constexpr int maxTables = 16;
     static constexpr int gridRows = 128;
     static constexpr int gridCols = 256;
@@ -97,9 +96,6 @@ public:
     ~VisualQuery() override;
 
     // --- the host's interface ---
-    void setAppVersion(std::int32_t version) override { appVersion_ = version; }
-    std::int32_t appVersion() const { return appVersion_; }
-    void setCallingWindow(QWidget* window) override { callingWindow_ = window; }
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
@@ -433,8 +429,6 @@ private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
     std::shared_ptr<TessaryMan::StoredFileContent> storedFileContent_;
     bool isDirty_ = false;
-    std::int32_t appVersion_ = defaultAppVersion;
-    QPointer<QWidget> callingWindow_;
     std::int32_t resultMode_ = 0;
     bool isGrouped_ = false;
     bool resultShown_ = false;

@@ -124,7 +124,7 @@ void VisualQuery::executeIntern()
         ctlResult_->setResult(nullptr);
         hourglass->setState(TessaryUtil::kxHourglassOn);
         const auto pointerBack = qScopeGuard([hourglass] { hourglass->setState(TessaryUtil::kxHourglassOff); });
-        runner.setCallingWindow(callingWindow_);
+        runner.setCallingWindow(callingWindow());
         runner.setResultMode(resultMode_);
         runner.setStatement(sql);
         runner.setConnection(connection);

@@ -220,8 +220,8 @@ TessaryMan::FileSaveState VisualQuery::saveVIQObject(bool& saveAs)
             return TessaryMan::SaveError;
         setState(QString(), false);
         TessaryMan::StoredFileContent& content = *storedFileContent_;
-        content.setAppVersion(appVersion_);
-        content.setVersion(appVersion_);
+        content.setAppVersion(appVersion());
+        content.setVersion(appVersion());
         content.setStoredIcon(TessaryMan::cmStoredVIQ);
         content.setFileType(TessaryMan::fileTypeVisualQuery);
         if (content.fileName().isEmpty())
@@ -269,8 +269,8 @@ void VisualQuery::mnuCommonShowSQL_Click()
             return;
         auto content = std::make_shared<TessaryMan::StoredFileContent>();
         content->setSqlData(sql);
-        content->setAppVersion(appVersion_);
-        content->setVersion(appVersion_);
+        content->setAppVersion(appVersion());
+        content->setVersion(appVersion());
         content->setStoredIcon(TessaryMan::cmStoredDSQL);
         content->setFileName(QString());
         emit ShowSQLInDirectSQL(content);

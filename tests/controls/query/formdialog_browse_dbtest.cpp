@@ -564,8 +564,8 @@ TEST_F(FormDialogBrowse, DropsPasteAndTheChooserOpenTables)
     EXPECT_EQ(exported->sqlData(), R"(SELECT * FROM "Owner"."Empty")");
     EXPECT_EQ(exported->storedIcon(), TessaryMan::cmStoredDSQL);
     EXPECT_EQ(exported->fileType(), 0);
-    EXPECT_EQ(exported->version(), QBE::defaultAppVersion);
-    EXPECT_EQ(exported->appVersion(), QBE::defaultAppVersion);
+    EXPECT_EQ(exported->version(), TessaryMan::StoredFileContent::currentVersion);
+    EXPECT_EQ(exported->appVersion(), TessaryMan::StoredFileContent::currentVersion);
     EXPECT_EQ(exported->fileName(), "");
     EXPECT_EQ(exported->autoCommit(), 1);
     EXPECT_EQ(exported->isoLevel(), 2);

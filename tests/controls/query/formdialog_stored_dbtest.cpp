@@ -446,7 +446,7 @@ TEST_F(FormDialogStored, SaveRaisesSaveMeAndAsksNameForANewDialog)
     QObject::connect(qbe, &QBE::SaveMe, qbe, [&](std::shared_ptr<TessaryMan::StoredFileContent>& content, bool as) {
         saveAs << as;
         EXPECT_EQ(content->storedIcon(), TessaryMan::cmStoredQBE);
-        EXPECT_EQ(content->appVersion(), QBE::defaultAppVersion);
+        EXPECT_EQ(content->appVersion(), TessaryMan::StoredFileContent::currentVersion);
         content->setFileName("Mine");
     }, Qt::DirectConnection);
     choose("mnuSave");
