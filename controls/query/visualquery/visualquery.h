@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -361,9 +362,9 @@ private:
     bool showJoins(const std::vector<std::shared_ptr<DesignJoin>>& joins);
     void showCells(const std::vector<CriteriaColumn>& columns);
     QPointer<TessaryCCon::QTable> storedBox(const QString& owner, const QString& table) const;
-    // Stored numbers that checkForTable gives the next box instead of new ones.
-    std::int32_t claimedTable_ = 0;
-    std::int32_t claimedOccurrence_ = 0;
+    // A stored box whose table and occurrence numbers checkForTable gives the
+    // next box instead of new ones.
+    std::optional<QTableInfo> claimed_;
 
 signals:
     void MouseUp(int button, int shift, float x, float y);

@@ -101,12 +101,12 @@ std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& tab
                 info.tableNumber = other->info.tableNumber;
             }
         }
-        if (claimedOccurrence_ > 0) {
+        if (claimed_) {
             // A stored design's numbers, checked free by its reader.
             if (info.tableNumber == 0)
-                occurrenceFreeList_[0]->takeIndex(claimedTable_);
-            info.tableNumber = claimedTable_;
-            info.occurrence = claimedOccurrence_;
+                occurrenceFreeList_[0]->takeIndex(claimed_->tableNumber);
+            info.tableNumber = claimed_->tableNumber;
+            info.occurrence = claimed_->occurrence;
             occurrenceFreeList_.at(std::size_t(info.tableNumber))->takeIndex(info.occurrence);
         } else {
             if (info.tableNumber == 0)

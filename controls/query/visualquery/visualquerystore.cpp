@@ -139,14 +139,12 @@ bool VisualQuery::showBoxes(const std::vector<DesignBox>& boxes)
 {
     const QPointer<VisualQuery> self(this);
     for (const DesignBox& box : boxes) {
-        claimedTable_ = box.info.tableNumber;
-        claimedOccurrence_ = box.info.occurrence;
+        claimed_ = box.info;
         const bool loaded = loadTableDefinitions(box.info.owner, box.info.table, box.info.kind, float(box.place.x()),
                                                  float(box.place.y()));
         if (!self)
             return false;
-        claimedTable_ = 0;
-        claimedOccurrence_ = 0;
+        claimed_.reset();
         if (!loaded)
             return false;
     }
