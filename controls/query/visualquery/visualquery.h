@@ -398,7 +398,6 @@ private:
     void mnuClippedResultView_Click();
 
     // Model (visualquerymodel.cpp).
-    bool hasTables() const;
     // The design's box that box i shows; null for a free slot or a box not
     // yet given its table.
     DesignBox* designBox(int index);

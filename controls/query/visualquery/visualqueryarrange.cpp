@@ -56,7 +56,7 @@ void VisualQuery::OrganizeTables()
             bar->setMaximum(maximum);
             bar->setPageStep(std::max(maximum / 5, 1));
         }
-        const bool boxesStand = hasTables();
+        const bool boxesStand = !design_.boxes.empty();
         for (QWidget* part : {static_cast<QWidget*>(vsbTable_), static_cast<QWidget*>(hsbTable_),
                               static_cast<QWidget*>(cmdHome_)})
             part->setEnabled(boxesStand);

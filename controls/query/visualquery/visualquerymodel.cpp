@@ -38,11 +38,6 @@ auto shownBy(Boxes& boxes, const TessaryCCon::QTable* box) -> decltype(&boxes.fr
 
 }  // namespace
 
-bool VisualQuery::hasTables() const
-{
-    return tableFreeList_->freeCount() < maxTables;
-}
-
 DesignBox* VisualQuery::designBox(int index)
 {
     return index > 0 && !tableFreeList_->isFree(index) ? shownBy(design_.boxes, lstTable(index)) : nullptr;
