@@ -45,7 +45,8 @@ void putLook(PlatformFlexGrid::FlexGrid& grid, int c, const ColumnLook& look)
 
 }  // namespace
 
-CriteriaGrid::CriteriaGrid(PlatformFlexGrid::FlexGrid& grid) : grid_(grid)
+CriteriaGrid::CriteriaGrid(PlatformFlexGrid::FlexGrid& grid, std::vector<CriteriaColumn>& columns)
+    : grid_(grid), columns_(columns)
 {
     edits_ = QObject::connect(grid.view()->model(), &QAbstractItemModel::dataChanged, grid.view(),
                               [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {

@@ -18,19 +18,18 @@ class VIQColumn;
 namespace TessaryQCon {
 
 // The criteria columns of a design and the grid that shows them: the
-// columns own the texts (column c of the design in grid column c), the grid
-// shows them, and a text written into a grid cell by anyone else is taken
-// as an edit of the column. The grid's last column, the spare one, belongs
-// to no column and stays empty.
+// design's columns own the texts (column c of the design in grid column c),
+// the grid shows them, and a text written into a grid cell by anyone else is
+// taken as an edit of the column. The grid's last column, the spare one,
+// belongs to no column and stays empty.
 class CriteriaGrid {
 public:
-    explicit CriteriaGrid(PlatformFlexGrid::FlexGrid& grid);
+    // The columns outlive the grid's edits: the grid's owner owns both.
+    CriteriaGrid(PlatformFlexGrid::FlexGrid& grid, std::vector<CriteriaColumn>& columns);
     ~CriteriaGrid();
     CriteriaGrid(const CriteriaGrid&) = delete;
     CriteriaGrid& operator=(const CriteriaGrid&) = delete;
 
-    // Columns 1 to the last one used so far, empty ones included.
-    const std::vector<CriteriaColumn>& columns() const { return columns_; }
     // Cell row of column c; empty beyond the columns.
     QString cell(int row, int c) const;
     // An edit: into the column, then shown.
@@ -53,7 +52,7 @@ private:
     void takeTexts(int top, int left, int bottom, int right);
 
     PlatformFlexGrid::FlexGrid& grid_;
-    std::vector<CriteriaColumn> columns_;
+    std::vector<CriteriaColumn>& columns_;
     bool showing_ = false;
     QMetaObject::Connection edits_;
 };

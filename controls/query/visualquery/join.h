@@ -16,22 +16,11 @@ class QTable;
 
 namespace TessaryQCon {
 
-// A join of the visual query between a row of one table box and a row of
-// another (or of the same box). The names describe the sides as they were
-// when the join was made and are what the SELECT and the stored design use;
-// the boxes and rows are what is drawn, swapped when the boxes change their
-// horizontal order. Boxes and rows may go before the join does.
-struct Join {
-    std::int32_t joinType = JoinTypeNormal;
-    QString compareOperator = QStringLiteral("=");
-    QString leftTableOwner;
-    QString leftTableName;     // table, or table_(n-1) for occurrence n of 2 or more
-    QString leftRefTableName;  // empty for the first occurrence, else owner.table_(n-1)
-    QString leftColumnName;
-    QString rightTableOwner;
-    QString rightRefTableName;
-    QString rightTableName;
-    QString rightColumnName;
+// A join of the design as the table area draws it: a line between a row of
+// one table box and a row of another (or of the same) box. The names are the
+// design's; the boxes and rows are what is drawn, swapped when the boxes
+// change their horizontal order. Boxes and rows may go before the join does.
+struct Join : DesignJoin {
     QPointer<TessaryCCon::QTable> leftTable;
     QPointer<TessaryCCon::Column> leftColumn;
     QPointer<TessaryCCon::QTable> rightTable;

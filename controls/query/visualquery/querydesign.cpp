@@ -23,11 +23,11 @@ QString quoted(const QString& name)
 }
 
 // One side of a join: its reference name when it has one, else owner and table.
-QString sideReference(const JoinSide& side)
+QString sideReference(const QString& owner, const QString& table, const QString& reference, const QString& column)
 {
     const QString qualifier =
-        side.reference.isEmpty() ? quoted(side.owner) + QLatin1Char('.') + quoted(side.table) : quoted(side.reference);
-    return qualifier + QLatin1Char('.') + quoted(side.column);
+        reference.isEmpty() ? quoted(owner) + QLatin1Char('.') + quoted(table) : quoted(reference);
+    return qualifier + QLatin1Char('.') + quoted(column);
 }
 
 }  // namespace
@@ -44,6 +44,18 @@ JoinSide JoinSide::of(const QTableInfo& box, const QString& column)
     const QString table =
         box.occurrence > 1 ? box.table + QLatin1Char('_') + QString::number(box.occurrence - 1) : box.table;
     return {box.owner, table, box.referenceName(), column};
+}
+
+void DesignJoin::nameSides(const JoinSide& left, const JoinSide& right)
+{
+    leftTableOwner = left.owner;
+    leftTableName = left.table;
+    leftRefTableName = left.reference;
+    leftColumnName = left.column;
+    rightTableOwner = right.owner;
+    rightTableName = right.table;
+    rightRefTableName = right.reference;
+    rightColumnName = right.column;
 }
 
 QString CriteriaColumn::fieldText(const QString& description)
@@ -112,11 +124,15 @@ QString QueryDesign::fromList() const
 QString QueryDesign::joinConditions() const
 {
     QStringList texts;
-    for (const DesignJoin& join : joins) {
+    for (const auto& joined : joins) {
+        const DesignJoin& join = *joined;
         const bool leftMarked = join.joinType == JoinTypeLeftOuter || join.joinType == JoinTypeBothOuter;
         const bool rightMarked = join.joinType == JoinTypeRightOuter || join.joinType == JoinTypeBothOuter;
-        texts << sideReference(join.left) + (leftMarked ? outerMarker : QString()) + join.compareOperator
-                     + QLatin1Char(' ') + sideReference(join.right) + (rightMarked ? outerMarker : QString());
+        texts << sideReference(join.leftTableOwner, join.leftTableName, join.leftRefTableName, join.leftColumnName)
+                     + (leftMarked ? outerMarker : QString()) + join.compareOperator + QLatin1Char(' ')
+                     + sideReference(join.rightTableOwner, join.rightTableName, join.rightRefTableName,
+                                     join.rightColumnName)
+                     + (rightMarked ? outerMarker : QString());
     }
     return texts.join(crlf + QStringLiteral("AND ") + tab);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace TessaryQCon {
@@ -29,11 +30,22 @@ enum joinType : std::int32_t {
     JoinTypeBothOuter = 3,
 };
 
+// A join of a column of one box with a column of another (or the same) box:
+// its sides named as they were when it was made, whatever the boxes' places
+// later.
 struct DesignJoin {
     std::int32_t joinType = JoinTypeNormal;
     QString compareOperator = QStringLiteral("=");
-    JoinSide left;
-    JoinSide right;
+    QString leftTableOwner;
+    QString leftTableName;     // table, or table_(n-1) for occurrence n of 2 or more
+    QString leftRefTableName;  // empty for the first occurrence, else owner.table_(n-1)
+    QString leftColumnName;
+    QString rightTableOwner;
+    QString rightRefTableName;
+    QString rightTableName;
+    QString rightColumnName;
+
+    void nameSides(const JoinSide& left, const JoinSide& right);
 };
 
 // A table box of the design: its description and where it stands, in twips
@@ -73,6 +85,8 @@ struct CriteriaColumn {
 // The design of a visual query, apart from the widgets that show it: the
 // boxes in slot order, the joins in the order they were made, and the
 // criteria columns 1 to 254 (column c at index c - 1, empty ones included).
+// A join is shared with whatever draws it, so that a join changed there is
+// changed in the design; a copy of the design shares its joins.
 // Everything it writes quotes names as identifiers; predicate cells are
 // written as typed.
 struct QueryDesign {
@@ -80,7 +94,7 @@ struct QueryDesign {
     static constexpr int criteriaColumns = 254;
 
     std::vector<DesignBox> boxes;
-    std::vector<DesignJoin> joins;
+    std::vector<std::shared_ptr<DesignJoin>> joins;
     std::vector<CriteriaColumn> columns;
 
     // Column c, 1 to 254, added with the empty ones before it when missing.

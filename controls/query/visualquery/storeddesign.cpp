@@ -183,7 +183,7 @@ bool readTables(const QString& tableData, Boxes boxes, std::vector<DesignBox>& r
     return true;
 }
 
-bool readJoins(const QString& joinData, const Boxes& boxes, std::vector<DesignJoin>& read)
+bool readJoins(const QString& joinData, const Boxes& boxes, std::vector<std::shared_ptr<DesignJoin>>& read)
 {
     QString records = joinData;
     QString record;
@@ -202,7 +202,11 @@ bool readJoins(const QString& joinData, const Boxes& boxes, std::vector<DesignJo
         // An operator outside the six would stand in the SELECT as it is.
         if (!type || !compareOperators().contains(fields.at(7)))
             continue;
-        read.push_back({*type, fields.at(7), JoinSide::of(left->info, names.at(2)), JoinSide::of(right->info, names.at(5))});
+        auto join = std::make_shared<DesignJoin>();
+        join->joinType = *type;
+        join->compareOperator = fields.at(7);
+        join->nameSides(JoinSide::of(left->info, names.at(2)), JoinSide::of(right->info, names.at(5)));
+        read.push_back(std::move(join));
     }
     return true;
 }
@@ -268,15 +272,15 @@ QString tableData(const QueryDesign& design)
 QString joinData(const QueryDesign& design)
 {
     QStringList records;
-    for (const DesignJoin& join : design.joins) {
-        records << QStringList{storedName(join.left.owner),
-                               storedName(join.left.table),
-                               storedName(join.left.column),
-                               storedName(join.right.owner),
-                               storedName(join.right.table),
-                               storedName(join.right.column),
-                               QString::number(join.joinType),
-                               join.compareOperator,
+    for (const auto& join : design.joins) {
+        records << QStringList{storedName(join->leftTableOwner),
+                               storedName(join->leftTableName),
+                               storedName(join->leftColumnName),
+                               storedName(join->rightTableOwner),
+                               storedName(join->rightTableName),
+                               storedName(join->rightColumnName),
+                               QString::number(join->joinType),
+                               join->compareOperator,
                                QString()}
                        .join(fieldSeparator());
     }

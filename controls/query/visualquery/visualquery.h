@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -268,9 +269,9 @@ public:
     TessaryUtil::FreeList& occurrenceFreeList(int q) const { return *occurrenceFreeList_.at(std::size_t(q)); }
 
     // --- the SELECT text and the stored design ---
-    // The design: the boxes and joins the table area shows, the criteria
-    // columns the grid shows and edits.
-    QueryDesign design() const;
+    // The design: its boxes and joins, which the table area shows, and its
+    // criteria columns, which the grid shows. Every change goes into it first.
+    const QueryDesign& design() const { return design_; }
     // The FROM list: every box in slot order, a later occurrence followed by
     // its reference name as correlation name.
     bool GetTables(QString& tables) const;
@@ -354,12 +355,12 @@ private:
     // A stored design read shown: boxes, then joins, then the cells; false
     // when a box or a join's box is missing.
     bool showBoxes(const std::vector<DesignBox>& boxes);
-    bool showJoins(const std::vector<DesignJoin>& joins);
+    bool showJoins(const std::vector<std::shared_ptr<DesignJoin>>& joins);
     void showCells(const std::vector<CriteriaColumn>& columns);
     QPointer<TessaryCCon::QTable> storedBox(const QString& owner, const QString& table) const;
-    // Stored numbers that checkForTable gives the next box instead of new ones.
-    std::int32_t claimedTable_ = 0;
-    std::int32_t claimedOccurrence_ = 0;
+    // A stored box whose table and occurrence numbers checkForTable gives the
+    // next box instead of new ones.
+    std::optional<QTableInfo> claimed_;
 
 signals:
     void MouseUp(int button, int shift, float x, float y);
@@ -393,7 +394,12 @@ private:
     void mnuClippedResultView_Click();
 
     // Model (visualquerymodel.cpp).
-    bool hasTables() const;
+    // The design's box that box i shows; null for a free slot or a box not
+    // yet given its table.
+    DesignBox* designBox(int index);
+    const DesignBox* designBox(int index) const;
+    // Box i to `place` (twips of the area): into the design, then shown.
+    void placeBox(int index, const QPointF& place);
 
     // Table area (visualquerytables.cpp, visualqueryarrange.cpp).
     class BusyScope;
@@ -452,6 +458,7 @@ private:
     bool rowDragging_ = false;
     TableChooserFactory tableChooserFactory_;
     std::shared_ptr<TableColumnSource> columnSource_;
+    // The design's joins as drawn, in its order.
     std::vector<std::shared_ptr<Join>> joins_;
     std::shared_ptr<Join> selectedJoin_;
 
@@ -459,7 +466,9 @@ private:
     std::unique_ptr<TessaryUtil::FreeList> joinFreeList_;
     std::array<std::unique_ptr<TessaryUtil::FreeList>, maxTables + 1> occurrenceFreeList_;
     std::array<QPointer<TessaryCCon::QTable>, maxTables + 1> lstTable_;
-    // The criteria columns' one owner, which the grid shows.
+    // The design's one owner; the boxes, the join lines and the grid show it.
+    QueryDesign design_;
+    // The grid that shows the design's criteria columns and takes its edits.
     std::unique_ptr<CriteriaGrid> criteria_;
 
     QWidget* fraTable_;

@@ -56,7 +56,7 @@ void VisualQuery::OrganizeTables()
             bar->setMaximum(maximum);
             bar->setPageStep(std::max(maximum / 5, 1));
         }
-        const bool boxesStand = hasTables();
+        const bool boxesStand = !design_.boxes.empty();
         for (QWidget* part : {static_cast<QWidget*>(vsbTable_), static_cast<QWidget*>(hsbTable_),
                               static_cast<QWidget*>(cmdHome_)})
             part->setEnabled(boxesStand);
@@ -67,10 +67,8 @@ void VisualQuery::OrganizeTables()
 void VisualQuery::shiftBoxes(double dx, double dy)
 {
     for (int index = 1; index <= maxTables; ++index) {
-        TessaryCCon::QTable* box = lstTable_[std::size_t(index)];
-        if (tableFreeList_->isFree(index) || !box)
-            continue;
-        box->setGeometryTwips(box->geometryTwips().translated(dx, dy));
+        if (const DesignBox* shown = designBox(index))
+            placeBox(index, shown->place + QPointF(dx, dy));
     }
 }
 
@@ -109,9 +107,8 @@ void VisualQuery::boxMoved(int index)
         TessaryCCon::QTable* box = lstTable_.at(std::size_t(index));
         if (!box)
             return;
-        QRectF place = box->geometryTwips();
-        place.moveTo(std::max(place.left(), 0.0), std::max(place.top(), 0.0));
-        box->setGeometryTwips(place);
+        const QPointF place = box->geometryTwips().topLeft();
+        placeBox(index, {std::max(place.x(), 0.0), std::max(place.y(), 0.0)});
         OrganizeTables();
         isDirty_ = true;
     });
@@ -127,7 +124,10 @@ void VisualQuery::placeInSlotOrder(const QRectF& templatePlace, const NextPlace&
         if (!box)
             continue;
         const QRectF place = index == 0 ? templatePlace : next(previous, box->geometryTwips());
-        box->setGeometryTwips(place);
+        if (index == 0)
+            box->setGeometryTwips(place);
+        else
+            placeBox(int(index), place.topLeft());
         box->raise();
         previous = place;
         last = box;

@@ -53,7 +53,7 @@ void VisualQuery::wireGrid()
 {
     PlatformFlexGrid::FlexGrid& grid = *sprColumn_;
     grid.setOLEDropMode(PlatformFlexGrid::FlexGrid::OLEDropManual);
-    criteria_ = std::make_unique<CriteriaGrid>(grid);
+    criteria_ = std::make_unique<CriteriaGrid>(grid, design_.columns);
     auto* events = new CriteriaGridEvents(grid.view(), {txtValue_, static_cast<QWidget*>(cobYesNo_), cobSortOrder_},
                                           this);
     connect(events, &CriteriaGridEvents::editorKey, this,

@@ -68,19 +68,12 @@ bool isAsciiOrEbcdic(int code)
     return code == TessaryDBL::brivaneColCodeTypeASCII || code == TessaryDBL::brivaneColCodeTypeEBCDIC;
 }
 
-// The names of one side: table_(n-1) and the reference name for a later
-// occurrence.
-void nameSide(const QString& qTableInfo, const QString& column, QString& owner, QString& table, QString& reference,
-              QString& columnName)
+// The names of a row's side as its box shows them: table_(n-1) and the
+// reference name for a later occurrence.
+JoinSide sideOf(const TessaryCCon::QTable& box, const TessaryCCon::Column& row)
 {
-    const auto info = QTableInfo::split(qTableInfo);
-    if (!info)
-        return;
-    const JoinSide side = JoinSide::of(*info, column);
-    owner = side.owner;
-    table = side.table;
-    reference = side.reference;
-    columnName = side.column;
+    const auto info = QTableInfo::split(box.property(boxTagProperty).toString());
+    return info ? JoinSide::of(*info, row.text()) : JoinSide{};
 }
 
 }  // namespace
@@ -141,10 +134,8 @@ void VisualQuery::drawNewJoin(TessaryCCon::QTable* leftBox, TessaryCCon::Column*
         join->rightTable = rightBox;
         join->rightColumn = rightRow;
         join->index = std::int16_t(number);
-        nameSide(leftBox->property(boxTagProperty).toString(), leftRow->text(), join->leftTableOwner,
-                 join->leftTableName, join->leftRefTableName, join->leftColumnName);
-        nameSide(rightBox->property(boxTagProperty).toString(), rightRow->text(), join->rightTableOwner,
-                 join->rightTableName, join->rightRefTableName, join->rightColumnName);
+        join->nameSides(sideOf(*leftBox, *leftRow), sideOf(*rightBox, *rightRow));
+        design_.joins.push_back(join);
         joins_.push_back(join);
         join->Draw();
         fraTable_->update();
@@ -215,6 +206,7 @@ bool VisualQuery::RemoveJoin(int index)
         if (at == joins_.end())
             return false;
         selectedJoin_.reset();
+        std::erase(design_.joins, *at);
         joins_.erase(at);
         joinFreeList_->freeIndex(index);
         fraTable_->update();
@@ -294,10 +286,9 @@ bool VisualQuery::checkForForeignKeyJoin()
         if (!connection)
             return false;
         QList<std::pair<QString, QString>> tables;
-        for (int index = 1; index <= maxTables; ++index) {
-            const auto info = tableFreeList_->isFree(index) ? std::nullopt : QTableInfo::split(qTableInfo(index));
-            if (info && !tables.contains(std::pair(info->owner, info->table)))
-                tables.append({info->owner, info->table});
+        for (const DesignBox& box : design_.boxes) {
+            if (!tables.contains(std::pair(box.info.owner, box.info.table)))
+                tables.append({box.info.owner, box.info.table});
         }
         if (tables.isEmpty())
             return true;

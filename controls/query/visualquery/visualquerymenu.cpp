@@ -115,7 +115,7 @@ void VisualQuery::checkMenus(int area, float x, float y)
         menuItem("mnuSave")->setEnabled(canSave);
         menuItem("mnuSaveAs")->setEnabled(canSave);
         const bool tableWaits = firstPayload(TessaryMan::DBOTable) != nullptr;
-        if (!hasTables()) {
+        if (design_.boxes.empty()) {
             if (area == areaTables)
                 menuItem("mnuTablePaste")->setEnabled(tableWaits);
             return;

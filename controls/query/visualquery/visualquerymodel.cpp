@@ -20,15 +20,48 @@ namespace TessaryQCon {
 
 using namespace VisualQueryParts;
 
-bool VisualQuery::hasTables() const
+namespace {
+
+// The design's box that `box` shows: the one of the table and occurrence
+// numbers in its Tag.
+template <typename Boxes>
+auto shownBy(Boxes& boxes, const TessaryCCon::QTable* box) -> decltype(&boxes.front())
 {
-    return tableFreeList_->freeCount() < maxTables;
+    const auto key = box ? QTableInfo::split(box->property(boxTagProperty).toString()) : std::nullopt;
+    if (!key)
+        return nullptr;
+    const auto at = std::find_if(boxes.begin(), boxes.end(), [&](const DesignBox& shown) {
+        return shown.info.tableNumber == key->tableNumber && shown.info.occurrence == key->occurrence;
+    });
+    return at == boxes.end() ? nullptr : &*at;
+}
+
+}  // namespace
+
+DesignBox* VisualQuery::designBox(int index)
+{
+    return index > 0 && !tableFreeList_->isFree(index) ? shownBy(design_.boxes, lstTable(index)) : nullptr;
+}
+
+const DesignBox* VisualQuery::designBox(int index) const
+{
+    return index > 0 && !tableFreeList_->isFree(index) ? shownBy(design_.boxes, lstTable(index)) : nullptr;
+}
+
+void VisualQuery::placeBox(int index, const QPointF& place)
+{
+    if (DesignBox* shown = designBox(index))
+        shown->place = place;
+    TessaryCCon::QTable& box = *lstTable_.at(std::size_t(index));
+    QRectF geometry = box.geometryTwips();
+    geometry.moveTopLeft(place);
+    box.setGeometryTwips(geometry);
 }
 
 QString VisualQuery::qTableInfo(int index) const
 {
-    const QPointer<TessaryCCon::QTable> box = lstTable(index);
-    return box ? box->property(boxTagProperty).toString() : QString();
+    const DesignBox* shown = designBox(index);
+    return shown ? shown->info.joined() : QString();
 }
 
 int VisualQuery::loadTableBox()
@@ -51,22 +84,24 @@ std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& tab
 {
     return guarded(source, "checkForTable", [&]() -> std::int32_t {
         QTableInfo info{owner, table, kind, 0, 0};
+        // Boxes before p in slot order; a box of the table lends its kind and number.
+        std::size_t before = 0;
         for (int index = 1; index <= maxTables; ++index) {
-            if (index == p || tableFreeList_->isFree(index))
+            const DesignBox* other = index == p ? nullptr : designBox(index);
+            if (!other)
                 continue;
-            const auto other = QTableInfo::split(qTableInfo(index));
-            if (other && other->owner == owner && other->table == table) {
-                info.kind = other->kind;
-                info.tableNumber = other->tableNumber;
-                break;
+            before += index < p ? 1 : 0;
+            if (info.tableNumber == 0 && other->info.owner == owner && other->info.table == table) {
+                info.kind = other->info.kind;
+                info.tableNumber = other->info.tableNumber;
             }
         }
-        if (claimedOccurrence_ > 0) {
+        if (claimed_) {
             // A stored design's numbers, checked free by its reader.
             if (info.tableNumber == 0)
-                occurrenceFreeList_[0]->takeIndex(claimedTable_);
-            info.tableNumber = claimedTable_;
-            info.occurrence = claimedOccurrence_;
+                occurrenceFreeList_[0]->takeIndex(claimed_->tableNumber);
+            info.tableNumber = claimed_->tableNumber;
+            info.occurrence = claimed_->occurrence;
             occurrenceFreeList_.at(std::size_t(info.tableNumber))->takeIndex(info.occurrence);
         } else {
             if (info.tableNumber == 0)
@@ -74,6 +109,7 @@ std::int32_t VisualQuery::checkForTable(const QString& owner, const QString& tab
             occurrenceFreeList_.at(std::size_t(info.tableNumber))->getNextFreeIndex(info.occurrence);
         }
         TessaryCCon::QTable& box = *lstTable_.at(std::size_t(p));
+        design_.boxes.insert(design_.boxes.begin() + std::ptrdiff_t(before), {info, box.geometryTwips().topLeft()});
         box.setProperty(boxTagProperty, info.joined());
         box.setCaption(info.caption());
         return info.occurrence - 1;
@@ -85,10 +121,8 @@ bool VisualQuery::FindTable(const QString& reference, QPointer<TessaryCCon::QTab
     return guarded(source, "FindTable", [&] {
         box = nullptr;
         for (int index = 1; index <= maxTables; ++index) {
-            if (tableFreeList_->isFree(index))
-                continue;
-            const auto info = QTableInfo::split(qTableInfo(index));
-            if (info && info->caption() == reference) {
+            const DesignBox* shown = designBox(index);
+            if (shown && shown->info.caption() == reference) {
                 box = lstTable_[std::size_t(index)];
                 return true;
             }
@@ -156,20 +190,22 @@ bool VisualQuery::removeColumn(int c)
 bool VisualQuery::RemoveTable(int index)
 {
     return guarded(source, "RemoveTable", [&] {
-        const auto info = index > 0 ? QTableInfo::split(qTableInfo(index)) : std::nullopt;
-        if (!info)
+        const DesignBox* shown = designBox(index);
+        if (!shown)
             return false;
-        const QString prefix = info->fieldPrefix();
+        const QTableInfo info = shown->info;
+        design_.boxes.erase(design_.boxes.begin() + (shown - design_.boxes.data()));
+        const QString prefix = info.fieldPrefix();
         for (int c = 1; c < spareColumn;) {
             if (criteria_->cell(FieldRow, c).startsWith(prefix))
                 removeColumn(c);
             else
                 ++c;
         }
-        TessaryUtil::FreeList& occurrences = *occurrenceFreeList_.at(std::size_t(info->tableNumber));
-        occurrences.freeIndex(info->occurrence);
+        TessaryUtil::FreeList& occurrences = *occurrenceFreeList_.at(std::size_t(info.tableNumber));
+        occurrences.freeIndex(info.occurrence);
         if (occurrences.freeCount() == maxTables)
-            occurrenceFreeList_[0]->freeIndex(info->tableNumber);
+            occurrenceFreeList_[0]->freeIndex(info.tableNumber);
         const QPointer<TessaryCCon::QTable> box = lstTable_.at(std::size_t(index));
         removeJoinsOf(box);
         lstTable_[std::size_t(index)] = nullptr;
@@ -190,14 +226,15 @@ bool VisualQuery::RemoveTable(int index)
 bool VisualQuery::GetColumnList(QString& list, int index)
 {
     return guarded(source, "GetColumnList", [&] {
-        const auto info = QTableInfo::split(qTableInfo(index));
+        const DesignBox* shown = designBox(index);
         TessaryCCon::QTable* box = lstTable_.at(std::size_t(index));
-        if (!info || !box)
+        if (!shown || !box)
             return false;
-        const QString table = info->referenceName().isEmpty()
-                                  ? TessaryUtil::Functions::quoteIdentifier(info->owner) + QLatin1Char('.')
-                                        + TessaryUtil::Functions::quoteIdentifier(info->table)
-                                  : TessaryUtil::Functions::quoteIdentifier(info->referenceName());
+        const QTableInfo info = shown->info;
+        const QString table = info.referenceName().isEmpty()
+                                  ? TessaryUtil::Functions::quoteIdentifier(info.owner) + QLatin1Char('.')
+                                        + TessaryUtil::Functions::quoteIdentifier(info.table)
+                                  : TessaryUtil::Functions::quoteIdentifier(info.referenceName());
         bool listed = false;
         for (const auto& [key, row] : *box->columns()) {
             if (!row->selected())
@@ -220,7 +257,9 @@ void VisualQuery::cleanUpTables()
 {
     guarded(source, "cleanUpTables", [&] {
         selectedJoin_.reset();
+        design_.joins.clear();
         joins_.clear();
+        design_.boxes.clear();
         for (std::size_t index = 0; index < lstTable_.size(); ++index) {
             const QPointer<TessaryCCon::QTable> box = lstTable_[index];
             if (!box)

@@ -1,13 +1,8 @@
-// The design the control shows, and its SELECT text written from it.
+// The SELECT text written from the design the control shows.
 #include "controls/query/visualquery/visualquery.h"
 
-#include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
-#include "controls/query/visualquery/criteriagrid.h"
-#include "controls/query/visualquery/join.h"
 #include "controls/query/visualquery/visualqueryparts.h"
-#include "management/session/dragpayloads.h"
-#include "util/freelist.h"
 
 namespace TessaryQCon {
 
@@ -16,34 +11,6 @@ using namespace VisualQueryParts;
 static_assert(VisualQuery::gridRows == CriteriaColumn::rows && VisualQuery::maxTables == QueryDesign::maxBoxes
               && VisualQuery::spareColumn == QueryDesign::criteriaColumns + 1
               && DesignBox::farthestPlace == double(VisualQuery::maxScroll) * VisualQuery::scrollUnit);
-
-namespace {
-
-JoinSide sideOf(const QString& owner, const QString& table, const QString& reference, const QString& column)
-{
-    return {owner, table, reference, column};
-}
-
-}  // namespace
-
-QueryDesign VisualQuery::design() const
-{
-    QueryDesign design;
-    for (int index = 1; index <= maxTables; ++index) {
-        const QPointer<TessaryCCon::QTable> box = lstTable(index);
-        const auto info = tableFreeList_->isFree(index) || !box ? std::nullopt : QTableInfo::split(qTableInfo(index));
-        if (info)
-            design.boxes.push_back({*info, box->geometryTwips().topLeft()});
-    }
-    for (const auto& join : joins_) {
-        design.joins.push_back(
-            {join->joinType, join->compareOperator,
-             sideOf(join->leftTableOwner, join->leftTableName, join->leftRefTableName, join->leftColumnName),
-             sideOf(join->rightTableOwner, join->rightTableName, join->rightRefTableName, join->rightColumnName)});
-    }
-    design.columns = criteria_->columns();
-    return design;
-}
 
 bool VisualQuery::GetTables(QString& tables) const
 {

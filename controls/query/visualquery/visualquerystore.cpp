@@ -6,8 +6,6 @@
 #include "controls/common/qtable.h"
 #include "controls/query/reporter.h"
 #include "controls/query/visualquery/criteriagrid.h"
-#include "controls/query/visualquery/join.h"
-#include "controls/query/visualquery/qtableinfo.h"
 #include "controls/query/visualquery/storeddesign.h"
 #include "controls/query/visualquery/visualqueryparts.h"
 #include "management/session/dragpayloads.h"
@@ -15,7 +13,6 @@
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
-#include "util/freelist.h"
 #include "util/prompt.h"
 #include "util/twips.h"
 
@@ -123,7 +120,7 @@ bool VisualQuery::setVisualQuery(const TessaryMan::StoredFileContent& content)
         if (busy())
             return false;
         const StoredDesign::Read read =
-            StoredDesign::read(content.tableData(), content.joinData(), content.viewData(), design().boxes);
+            StoredDesign::read(content.tableData(), content.joinData(), content.viewData(), design_.boxes);
         // Busy from the first box to the last cell: reading boxes and joins
         // pumps events.
         boxLoading_ = true;
@@ -142,14 +139,12 @@ bool VisualQuery::showBoxes(const std::vector<DesignBox>& boxes)
 {
     const QPointer<VisualQuery> self(this);
     for (const DesignBox& box : boxes) {
-        claimedTable_ = box.info.tableNumber;
-        claimedOccurrence_ = box.info.occurrence;
+        claimed_ = box.info;
         const bool loaded = loadTableDefinitions(box.info.owner, box.info.table, box.info.kind, float(box.place.x()),
                                                  float(box.place.y()));
         if (!self)
             return false;
-        claimedTable_ = 0;
-        claimedOccurrence_ = 0;
+        claimed_.reset();
         if (!loaded)
             return false;
     }
@@ -161,26 +156,26 @@ bool VisualQuery::showBoxes(const std::vector<DesignBox>& boxes)
 QPointer<TessaryCCon::QTable> VisualQuery::storedBox(const QString& owner, const QString& table) const
 {
     for (int index = 1; index <= maxTables; ++index) {
-        const auto info = tableFreeList_->isFree(index) ? std::nullopt : QTableInfo::split(qTableInfo(index));
-        if (info && info->owner == owner && info->caption() == owner + QLatin1Char('.') + table)
+        const DesignBox* shown = designBox(index);
+        if (shown && shown->info.owner == owner && shown->info.caption() == owner + QLatin1Char('.') + table)
             return lstTable(index);
     }
     return nullptr;
 }
 
-bool VisualQuery::showJoins(const std::vector<DesignJoin>& joins)
+bool VisualQuery::showJoins(const std::vector<std::shared_ptr<DesignJoin>>& joins)
 {
     const QPointer<VisualQuery> self(this);
-    for (const DesignJoin& join : joins) {
-        const QPointer<TessaryCCon::QTable> leftBox = storedBox(join.left.owner, join.left.table);
-        const QPointer<TessaryCCon::QTable> rightBox = storedBox(join.right.owner, join.right.table);
+    for (const auto& join : joins) {
+        const QPointer<TessaryCCon::QTable> leftBox = storedBox(join->leftTableOwner, join->leftTableName);
+        const QPointer<TessaryCCon::QTable> rightBox = storedBox(join->rightTableOwner, join->rightTableName);
         if (!leftBox || !rightBox)
             return false;
         TessaryCCon::Column* leftRow = nullptr;
         TessaryCCon::Column* rightRow = nullptr;
-        FindColumn(*leftBox, join.left.column, leftRow);
-        FindColumn(*rightBox, join.right.column, rightRow);
-        drawNewJoin(leftBox, leftRow, rightBox, rightRow, join.joinType, join.compareOperator, true);
+        FindColumn(*leftBox, join->leftColumnName, leftRow);
+        FindColumn(*rightBox, join->rightColumnName, rightRow);
+        drawNewJoin(leftBox, leftRow, rightBox, rightRow, join->joinType, join->compareOperator, true);
         if (!self)
             return false;
     }

@@ -142,9 +142,7 @@ bool VisualQuery::loadTableDefinitions(const QString& owner, const QString& name
         if (!self || !box)
             return false;
         box->sizeToFit(TessaryCCon::qtaAutoSizeWidth);
-        QRectF place = box->geometryTwips();
-        place.moveTo(left, top);
-        box->setGeometryTwips(place);
+        placeBox(index, {left, top});
         box->show();
         box->setRedraw(true);
         box->setFocus();
@@ -266,8 +264,11 @@ void VisualQuery::wireBox(int index)
     if (QWidget* rows = box->findChild<QWidget*>(QStringLiteral("picColumns")))
         rows->installEventFilter(this);
     connect(box, &TessaryCCon::QTable::Moved, this, [this, index] { boxMoved(index); });
-    connect(box, &TessaryCCon::QTable::Resized, this, [this] {
+    connect(box, &TessaryCCon::QTable::Resized, this, [this, index] {
         guarded(source, "lstTable_Resized", [&] {
+            // Resized at its left or top edge, the box stands elsewhere.
+            if (const QPointer<TessaryCCon::QTable> resized = lstTable(index))
+                placeBox(index, resized->geometryTwips().topLeft());
             OrganizeTables();
             isDirty_ = true;
         });

@@ -66,9 +66,12 @@ public:
     void join(int left, const QString& leftColumn, int right, const QString& rightColumn,
               std::int32_t type = TessaryQCon::JoinTypeNormal, const QString& compareOperator = "=")
     {
-        design.joins.push_back({type, compareOperator,
-                                JoinSide::of(design.boxes.at(std::size_t(left)).info, leftColumn),
-                                JoinSide::of(design.boxes.at(std::size_t(right)).info, rightColumn)});
+        auto join = std::make_shared<DesignJoin>();
+        join->joinType = type;
+        join->compareOperator = compareOperator;
+        join->nameSides(JoinSide::of(design.boxes.at(std::size_t(left)).info, leftColumn),
+                        JoinSide::of(design.boxes.at(std::size_t(right)).info, rightColumn));
+        design.joins.push_back(join);
     }
 
     QueryDesign design;
@@ -317,7 +320,7 @@ TEST(StoredDesign, ADesignReadsBackAsItWasWritten)
     EXPECT_EQ(captions(back.design), QStringList({"O.A", "O.B\"q"}));
     EXPECT_EQ(back.design.boxes.at(1).place, QPointF(4500, 700));
     ASSERT_EQ(back.design.joins.size(), 1u);
-    EXPECT_EQ(back.design.joins.front().right.table, "B\"q");
+    EXPECT_EQ(back.design.joins.front()->rightTableName, "B\"q");
     ASSERT_EQ(back.design.columns.size(), 3u);
     EXPECT_EQ(back.design.columns.at(2).cells[Field], "O.B\"q.*");
     EXPECT_EQ(back.design.select(), d.design.select());
@@ -350,8 +353,8 @@ TEST(StoredDesign, StoredOccurrencesAreKept)
     EXPECT_TRUE(back.complete);
     EXPECT_EQ(captions(back.design), QStringList({"O.T_1", "O.T"}));
     ASSERT_EQ(back.design.joins.size(), 1u);
-    EXPECT_EQ(back.design.joins.front().left.reference, "O.T_1");
-    EXPECT_EQ(back.design.joins.front().right.reference, "");
+    EXPECT_EQ(back.design.joins.front()->leftRefTableName, "O.T_1");
+    EXPECT_EQ(back.design.joins.front()->rightRefTableName, "");
     EXPECT_EQ(back.design.columns.at(0).cells[Field], "O.T_1.ID");
     EXPECT_EQ(back.design.fromList(), "\"O\".\"T\" \"O.T_1\",\"O\".\"T\"");
 
@@ -402,10 +405,10 @@ TEST(StoredDesign, AJoinNamingNoBoxStopsBeforeTheGrid)
     const StoredDesign::Read read = readOf(stored);
     EXPECT_TRUE(read.complete);
     ASSERT_EQ(read.design.joins.size(), 1u);
-    const DesignJoin& join = read.design.joins.front();
+    const DesignJoin& join = *read.design.joins.front();
     EXPECT_EQ(join.joinType, TessaryQCon::JoinTypeRightOuter);
     EXPECT_EQ(join.compareOperator, ">=");
-    EXPECT_EQ(QStringList({join.left.owner, join.left.table, join.left.column}), QStringList({"O", "A", "ID"}));
+    EXPECT_EQ(QStringList({join.leftTableOwner, join.leftTableName, join.leftColumnName}), QStringList({"O", "A", "ID"}));
     EXPECT_EQ(read.design.columns.at(0).cells[Field], "O.B.NAME");
 }
 

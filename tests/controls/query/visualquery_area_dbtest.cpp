@@ -457,6 +457,43 @@ TEST_F(TableLayout, ArrangeCascadeScrollAndMovesKeepTheirTwips)
     EXPECT_TRUE(vq.isDirty());
 }
 
+// A box the user drags by its caption, or resizes at its top left corner,
+// stands where the design, and so its stored form, puts it.
+TEST_F(TableLayout, ABoxTheUserDragsOrResizesStandsThereInTheDesign)
+{
+    load("A", 900, 900);
+    const int index = load("B", 300, 200);
+    QTable& shown = box(vq, index);
+    const auto designed = [&] { return vq.design().boxes.at(1).place; };
+    const auto stored = [&] {
+        QString text;
+        vq.GetTablesFromVisualQuery(text);
+        return text.split(QChar(1)).value(1).split(QChar(2)).mid(1, 2);
+    };
+    EXPECT_EQ(designed(), QPointF(300, 200));
+    struct Step {
+        const char* name;
+        QPoint from;
+        QPoint by;
+        QPointF place;
+    };
+    const Step steps[] = {
+        {"dragged by the caption", {shown.width() / 3, 8}, {30, 15}, {300 + 450, 200 + 225}},
+        {"resized at the top left corner", {1, 1}, {-10, -6}, {750 - 150, 425 - 90}},
+    };
+    for (const Step& step : steps) {
+        vq.setIsDirty(false);
+        QTest::mousePress(&shown, Qt::LeftButton, {}, step.from);
+        QTest::mouseMove(&shown, step.from + step.by);
+        QTest::mouseRelease(&shown, Qt::LeftButton, {}, step.from + step.by);
+        EXPECT_EQ(designed(), step.place) << step.name;
+        EXPECT_EQ(placeOf(vq, index).topLeft(), step.place) << step.name;
+        EXPECT_EQ(stored(), QStringList({QString::number(step.place.x()), QString::number(step.place.y())}))
+            << step.name;
+        EXPECT_TRUE(vq.isDirty()) << step.name;
+    }
+}
+
 TEST_F(TableLayout, RowsDraggedOntoBoxesSelectAndDrop)
 {
     ScriptedDrag drag;
