@@ -3,7 +3,6 @@
 #include "shell/cmdline.h"
 #include "shell/reporter.h"
 
-#include "controls/common/twipswidget.h"
 #include "util/twips.h"
 
 #include <QCoreApplication>
@@ -29,12 +28,6 @@ const QRectF nameRow(240, 360, 1875, 195);
 const QRectF descriptionRow(2160, 360, 3855, 195);
 // Below the last row in a frame grown for its rows.
 constexpr double rowsBottomMargin = 120;
-
-// A length of twips in pixels.
-int pixels(double twips)
-{
-    return TessaryCCon::pixelsOf(QRectF(0, 0, twips, 0)).width();
-}
 
 QLabel* label(QWidget* parent, const QString& name, const QRectF& twips)
 {
@@ -64,7 +57,7 @@ frmCmdLineOpt::frmCmdLineOpt(const CmdLine& cmdLine)
 {
     setObjectName(QStringLiteral("frmCmdLineOpt"));
     setWindowTitle(QStringLiteral("Tessary Command Line Options"));
-    setFixedSize(TessaryCCon::pixelsOf(QRectF(QPointF(), formSize)).size());
+    TessaryUtil::Twips::setFixedSize(this, formSize.width(), formSize.height());
     lblCmdLineOpts_->setWordWrap(true);
     lblCmdLineOpts_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fraOptions_->setObjectName(QStringLiteral("fraOptions"));
@@ -114,8 +107,9 @@ void frmCmdLineOpt::formLoad(const CmdLine& cmdLine)
 
 void frmCmdLineOpt::fitToTexts()
 {
-    const QRect nameBox = TessaryCCon::pixelsOf(nameRow);
-    const QRect descriptionBox = TessaryCCon::pixelsOf(descriptionRow);
+    using namespace TessaryUtil::Twips;
+    const QRect nameBox = toPixels(nameRow);
+    const QRect descriptionBox = toPixels(descriptionRow);
     int nameWidth = nameBox.width();
     int descriptionWidth = descriptionBox.width();
     int rowHeight = nameBox.height();
@@ -135,31 +129,31 @@ void frmCmdLineOpt::fitToTexts()
     }
 
     // The frame holds the rows with its design margins; the dialog holds the frame.
-    QRect options = TessaryCCon::pixelsOf(optionsBox);
-    const int formWidth = std::max(TessaryCCon::pixelsOf(QRectF(QPointF(), formSize)).width(),
+    QRect options = toPixels(optionsBox);
+    const int formWidth = std::max(toPixelsX(formSize.width()),
                                    options.left() + descriptionLeft + descriptionWidth
-                                       + pixels(optionsBox.width() - descriptionRow.right())
-                                       + pixels(formSize.width() - optionsBox.right()));
-    options.setWidth(formWidth - options.left() - pixels(formSize.width() - optionsBox.right()));
+                                       + toPixelsX(optionsBox.width() - descriptionRow.right())
+                                       + toPixelsX(formSize.width() - optionsBox.right()));
+    options.setWidth(formWidth - options.left() - toPixelsX(formSize.width() - optionsBox.right()));
 
     QRect exeName = lblExeName_->geometry();
     exeName.setSize(exeName.size().expandedTo(lblExeName_->sizeHint()));
     lblExeName_->setGeometry(exeName);
     QRect usage = lblCmdLineOpts_->geometry();
-    usage.moveLeft(std::max(usage.left(), exeName.right() + 1 + pixels(usageBox.left() - exeNameBox.right())));
-    usage.setRight(formWidth - 1 - pixels(formSize.width() - usageBox.right()));
+    usage.moveLeft(std::max(usage.left(), exeName.right() + 1 + toPixelsX(usageBox.left() - exeNameBox.right())));
+    usage.setRight(formWidth - 1 - toPixelsX(formSize.width() - usageBox.right()));
     usage.setHeight(std::max(usage.height(), lblCmdLineOpts_->heightForWidth(usage.width())));
     lblCmdLineOpts_->setGeometry(usage);
 
-    options.moveTop(std::max(options.top(), usage.bottom() + 1 + pixels(optionsBox.top() - usageBox.bottom())));
+    options.moveTop(std::max(options.top(), usage.bottom() + 1 + toPixelsY(optionsBox.top() - usageBox.bottom())));
     options.setHeight(std::max(options.height(),
-                               nameBox.top() + int(names_.size()) * rowHeight + pixels(rowsBottomMargin)));
+                               nameBox.top() + int(names_.size()) * rowHeight + toPixelsY(rowsBottomMargin)));
     fraOptions_->setGeometry(options);
     QRect ok = cmdOK_->geometry();
-    ok.moveTopRight(QPoint(options.right(), options.bottom() + 1 + pixels(okBox.top() - optionsBox.bottom())));
+    ok.moveTopRight(QPoint(options.right(), options.bottom() + 1 + toPixelsY(okBox.top() - optionsBox.bottom())));
     cmdOK_->setGeometry(ok);
-    setFixedSize(formWidth, std::max(TessaryCCon::pixelsOf(QRectF(QPointF(), formSize)).height(),
-                                     ok.bottom() + 1 + pixels(formSize.height() - okBox.bottom())));
+    setFixedSize(formWidth, std::max(toPixelsY(formSize.height()),
+                                     ok.bottom() + 1 + toPixelsY(formSize.height() - okBox.bottom())));
 }
 
 }  // namespace Moravel

@@ -106,8 +106,8 @@ frmMain::frmMain(SessionProcedures& sessions, DocumentOpeners& openers, RecentSe
     createMenus();
     createToolBar();
     createPanes();
-    resize(Twips::toPixelsX(9735), Twips::toPixelsY(8175));
-    move(Twips::toPixelsX(135), Twips::toPixelsY(360));
+    Twips::setSize(this, 9735, 8175);
+    Twips::placeAt(this, 135, 360);
     MDIForm_Load();
 }
 
@@ -332,12 +332,12 @@ void frmMain::setPanelText(const QString& key, const QString& text)
 
 int frmMain::widthTwips() const
 {
-    return Twips::fromPixelsX(width());
+    return Twips::widthOf(this);
 }
 
 int frmMain::heightTwips() const
 {
-    return Twips::fromPixelsY(height());
+    return Twips::heightOf(this);
 }
 
 int frmMain::stateBarHeight() const

@@ -257,7 +257,7 @@ void frmUserProperties::createControls()
     connect(cmdOK_, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
-    setFixedSize(Twips::toPixelsX(6855 + 120), Twips::toPixelsY(4065 + 345 + 120));
+    Twips::setFixedSize(this, 6855 + 120, 4065 + 345 + 120);
 }
 
 void frmUserProperties::createGeneralTab(QWidget* canvas)

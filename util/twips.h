@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QLine>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -70,6 +71,12 @@ inline QRect toPixels(const QRectF& twips)
     return toPixels(twips.left(), twips.top(), twips.width(), twips.height());
 }
 
+// A line given in twips, in pixels: each end rounded on its own.
+inline QLine toPixels(const QLineF& twips)
+{
+    return {toPixelsX(twips.x1()), toPixelsY(twips.y1()), toPixelsX(twips.x2()), toPixelsY(twips.y2())};
+}
+
 // Widgets placed in twips: left, top, width and height each rounded on its
 // own; a size below zero becomes zero.
 inline void place(QWidget* widget, double left, double top, double width, double height)
@@ -90,6 +97,11 @@ inline void placeAt(QWidget* widget, double left, double top)
 inline void setSize(QWidget* widget, double width, double height)
 {
     widget->resize(toPixelsX(width), toPixelsY(height));
+}
+
+inline void setFixedSize(QWidget* widget, double width, double height)
+{
+    widget->setFixedSize(toPixelsX(width), toPixelsY(height));
 }
 
 // A widget's place in twips, each number from its pixels.
@@ -128,6 +140,17 @@ inline void setHeight(QWidget* widget, double height)
 {
     const QRectF twips = twipsOf(widget);
     place(widget, twips.left(), twips.top(), twips.width(), height);
+}
+
+// One coordinate moved, the other kept in its pixels.
+inline void setLeft(QWidget* widget, double left)
+{
+    widget->move(toPixelsX(left), widget->y());
+}
+
+inline void setTop(QWidget* widget, double top)
+{
+    widget->move(widget->x(), toPixelsY(top));
 }
 
 }  // namespace TessaryUtil::Twips

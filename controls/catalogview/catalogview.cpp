@@ -148,20 +148,20 @@ void CatalogView::buildChildren()
     frmTableList_ = new QFrame(this);
     frmTableList_->setObjectName(QStringLiteral("frmTableList"));
     frmTableList_->setFrameShape(QFrame::NoFrame);
-    frmTableList_->resize(Twips::toPixelsX(2000), Twips::toPixelsY(325));
+    Twips::setSize(frmTableList_, 2000, 325);
 
     lstTableFilter_ = new QComboBox(frmTableList_);
     lstTableFilter_->setObjectName(QStringLiteral("lstTableFilter"));
     lstTableFilter_->setEditable(true);
     lstTableFilter_->setInsertPolicy(QComboBox::NoInsert);
     lstTableFilter_->setToolTip(QStringLiteral("Catalog Objects start with ..."));
-    lstTableFilter_->setGeometry(0, 0, Twips::toPixelsX(1650), Twips::toPixelsY(315));
+    Twips::place(lstTableFilter_, 0, 0, 1650, 315);
 
     cmdRefresh_ = new QToolButton(frmTableList_);
     cmdRefresh_->setObjectName(QStringLiteral("cmdRefresh"));
     cmdRefresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     cmdRefresh_->setToolTip(QStringLiteral("Refresh"));
-    cmdRefresh_->setGeometry(Twips::toPixelsX(1700), 0, Twips::toPixelsX(310), Twips::toPixelsY(310));
+    Twips::place(cmdRefresh_, 1700, 0, 310, 310);
 
     tvwCM_ = new TreeView(this);
     tvwCM_->setObjectName(QStringLiteral("tvwCM"));
@@ -342,7 +342,7 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         if (storedObjectsOnly || itemToLoad == itemAll)
             stored_->checkForLocalFolder();
         frmTableList_->setVisible(!storedObjectsOnly);
-        frmTableList_->resize(frmTableList_->width(), storedObjectsOnly ? 0 : Twips::toPixelsY(325));
+        Twips::setHeight(frmTableList_, storedObjectsOnly ? 0 : 325);
         resizeControls();
 
         if (storedObjectsOnly) {
@@ -708,7 +708,7 @@ void CatalogView::focusChanged(QWidget*, QWidget* now)
 void CatalogView::resizeControls()
 {
     guarded(controlSource, "resizeControls", [&] {
-        frmTableList_->move(0, Twips::toPixelsY(10));
+        Twips::placeAt(frmTableList_, 0, 10);
         const int treeTop = frmTableList_->height() + frmTableList_->y() + Twips::toPixelsY(10);
         int width = tvwCM_->width();
         int height = tvwCM_->height();

@@ -49,7 +49,7 @@ frmProperties::frmProperties(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Session Mode"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(TessaryUtil::Twips::toPixelsX(4035), TessaryUtil::Twips::toPixelsY(2340));
+    TessaryUtil::Twips::setFixedSize(this, 4035, 2340);
 
     lstCommitMode_ = dropDown(this, "lstCommitMode", {330, 331});
     lstSQLMode_ = dropDown(this, "lstSQLMode", {321, 322, 323, 324});

@@ -62,7 +62,7 @@ frmAbout::frmAbout(int idsAppName, const QString& version, const Files* files)
     for (std::size_t i = 0; i < lblInfo_.size(); ++i)
         lblInfo_[i]->setObjectName(QStringLiteral("lblInfo(%1)").arg(i));
     lblFiles_->setObjectName(QStringLiteral("lblFiles"));
-    lblFiles_->resize(pixelsOf(QRectF(QPointF(), filesLabelSize)).size());
+    TessaryUtil::Twips::setSize(lblFiles_, filesLabelSize.width(), filesLabelSize.height());
     lblFiles_->hide();
     lvwFiles_->setObjectName(QStringLiteral("lvwFiles"));
     lvwFiles_->setRootIsDecorated(false);
@@ -99,7 +99,8 @@ void frmAbout::formLoad(int idsAppName, const QString& version, const Files* fil
                                 {file->name(), file->versionString(), file->fileDateString(), file->path()});
         fitColumns();
     }
-    setFixedSize(pixelsOf(QRectF(QPointF(), contentSize(files != nullptr, filesLabel.top()))).size());
+    const QSizeF content = contentSize(files != nullptr, filesLabel.top());
+    TessaryUtil::Twips::setFixedSize(this, content.width(), content.height());
     const QSizeF inner = twipsSizeOf(this);
     const QRectF ok(QPointF(inner.width() - okSize.width() - 60, inner.height() - okSize.height() - 60), okSize);
     TessaryUtil::Twips::place(cmdOK_, ok);
@@ -109,7 +110,7 @@ void frmAbout::formLoad(int idsAppName, const QString& version, const Files* fil
     TessaryUtil::Twips::place(lblFiles_, filesLabel);
     const double listTop = filesLabel.bottom() + 50;
     const double listHeight = listHeightIn(inner.height(), filesLabel.top());
-    lvwFiles_->setGeometry(pixelsOf(QRectF(120, listTop, inner.width() - 180, listHeight)));
+    TessaryUtil::Twips::place(lvwFiles_, 120, listTop, inner.width() - 180, listHeight);
     lblFiles_->show();
     lvwFiles_->show();
 }
@@ -118,7 +119,7 @@ void frmAbout::fitColumns()
 {
     const QAbstractItemView& view = *lvwFiles_;
     for (int i = 0; i < int(std::size(listColumns)); ++i) {
-        const int design = pixelsOf(QRectF(0, 0, listColumns[i].width, 0)).width();
+        const int design = TessaryUtil::Twips::toPixelsX(listColumns[i].width);
         const int content = std::max(view.sizeHintForColumn(i), lvwFiles_->header()->sectionSizeHint(i));
         lvwFiles_->setColumnWidth(i, std::max(design, content));
     }

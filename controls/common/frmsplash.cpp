@@ -136,7 +136,7 @@ void frmSplash::formResize()
         const QRectF name = placeLabel(lblSplash_[0], artworkPlace.topLeft() + QPointF(200, 600));
         const QRectF version = placeLabel(lblSplash_[1], QPointF(name.right() + 200, name.top()));
         const double ruleY = version.bottom() + 30;
-        const QLine rule = pixelsOf(QLineF(name.left() - 10, ruleY, version.right() + 10, ruleY));
+        const QLine rule = TessaryUtil::Twips::toPixels(QLineF(name.left() - 10, ruleY, version.right() + 10, ruleY));
         lblLine_->setGeometry(rule.x1(), rule.y1(), rule.dx() + 1, 1);
         lblLine_->update();
         placeLabel(lblSplash_[2], QPointF(name.left(), ruleY + 60));

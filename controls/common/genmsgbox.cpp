@@ -163,7 +163,7 @@ void GenMsgBox::layoutBox()
 
 void GenMsgBox::applyBox()
 {
-    const QRect outer = pixelsOf(box_);
+    const QRect outer = TessaryUtil::Twips::toPixels(box_);
     setFixedSize(std::max(1, outer.width() - 2 * framePixels),
                  std::max(1, outer.height() - 2 * framePixels - captionPixels));
     move(outer.topLeft());
@@ -171,7 +171,7 @@ void GenMsgBox::applyBox()
 
 double GenMsgBox::textHeight(double widthTwips) const
 {
-    const int width = std::max(1, pixelsOf(QRectF(0, 0, widthTwips, 0)).width());
+    const int width = std::max(1, TessaryUtil::Twips::toPixelsX(widthTwips));
     QString text = lblText_->text();
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, lblText_->font());

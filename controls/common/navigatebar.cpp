@@ -61,8 +61,8 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(192, 192, 192));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawLine(pixelsOf(bar_->lineLeft_));
-        painter.drawLine(pixelsOf(bar_->lineRight_));
+        painter.drawLine(TessaryUtil::Twips::toPixels(bar_->lineLeft_));
+        painter.drawLine(TessaryUtil::Twips::toPixels(bar_->lineRight_));
     }
 
 private:

@@ -92,7 +92,7 @@ Navigation::Navigation(QWidget* parent)
         connect(button, &ImageControl::doubleClick, this, [this, &role] { onDoubleClick(role); });
         trapped("UserControl_Initialize", [&] { showPicture(role, false); });
     }
-    resize(pixelsOf(QRectF(0, 0, 3750, 1455)).size());
+    TessaryUtil::Twips::setSize(this, 3750, 1455);
 }
 
 Navigation::~Navigation() = default;
@@ -188,7 +188,7 @@ QSize Navigation::sizeHint() const
         const QString number(10, QChar(digit));
         widest = std::max(widest, labelWidth(number + QStringLiteral(" / ") + number));
     }
-    return pixelsOf(QRectF(0, 0, widest + 2 * buttonsWidth, designPanel.height())).size();
+    return TessaryUtil::Twips::toPixels(0, 0, widest + 2 * buttonsWidth, designPanel.height()).size();
 }
 
 double Navigation::twipsX()

@@ -10,16 +10,6 @@ namespace TessaryCCon {
 
 using namespace TessaryUtil::Twips;
 
-QRect pixelsOf(const QRectF& twips)
-{
-    return toPixels(twips);
-}
-
-QLine pixelsOf(const QLineF& twips)
-{
-    return QLine(toPixelsX(twips.x1()), toPixelsY(twips.y1()), toPixelsX(twips.x2()), toPixelsY(twips.y2()));
-}
-
 QPointF twipsOf(const QPointF& pixels)
 {
     return QPointF(pixels.x() * TessaryUtil::Twips::perPixelX(), pixels.y() * TessaryUtil::Twips::perPixelY());
@@ -44,7 +34,7 @@ void TwipsWidget::setGeometryTwips(const QRectF& twips)
 
 QRectF TwipsWidget::geometryTwips() const
 {
-    if (hostTwips_ && pixelsOf(*hostTwips_) == geometry())
+    if (hostTwips_ && toPixels(*hostTwips_) == geometry())
         return *hostTwips_;
     const QPointF size = twipsOf(QPointF(width(), height()));
     return QRectF(twipsOf(pos()), QSizeF(size.x(), size.y()));

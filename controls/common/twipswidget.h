@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLineF>
 #include <QRectF>
 #include <QWidget>
 
@@ -9,11 +8,8 @@
 namespace TessaryCCon {
 
 // Places of a control's parts are kept in twips, as hosts and layouts compute
-// them, and applied in pixels at the screen's logical DPI: left, top, width
-// and height each rounded on its own, as a form turns its controls' twips
-// into pixels.
-QRect pixelsOf(const QRectF& twips);
-QLine pixelsOf(const QLineF& twips);
+// them, and applied in pixels through util/twips.h; a point in pixels read
+// back in twips keeps its fraction.
 QPointF twipsOf(const QPointF& pixels);
 
 // W × percent %: the product rounded to the nearest whole number (halves to

@@ -94,9 +94,8 @@ DBProcInfoControl::DBProcInfoControl()
     frameDesc_->setObjectName(QStringLiteral("frameDesc"));
     lblWarning_->setObjectName(QStringLiteral("lblWarning"));
     txtPackage_->setReadOnly(true);
-    lblPackage_->setGeometry(
-        Twips::toPixels(labelLeft, labelTop, Twips::fromPixelsX(lblPackage_->sizeHint().width()), labelHeight));
-    txtPackage_->resize(txtPackage_->width(), Twips::toPixelsY(boxHeight));
+    Twips::place(lblPackage_, labelLeft, labelTop, Twips::fromPixelsX(lblPackage_->sizeHint().width()), labelHeight);
+    Twips::setHeight(txtPackage_, boxHeight);
     lblWarning_->adjustSize();
     frameParam_->hide();
     frameDesc_->hide();
@@ -204,14 +203,14 @@ bool DBProcInfoControl::readParameters()
 void DBProcInfoControl::ResizeControls()
 {
     reporter().guard(source, "ResizeControls", [&] {
-        const int sw = Twips::fromPixelsX(width());
-        const int sh = Twips::fromPixelsY(height());
+        const int sw = Twips::widthOf(this);
+        const int sh = Twips::heightOf(this);
         int y = 0;
         if (!txtPackage_->text().isEmpty()) {
-            const int labelWidth = Twips::fromPixelsX(lblPackage_->width());
-            lblPackage_->move(Twips::toPixelsX(labelLeft), Twips::toPixelsY(labelTop));
+            const int labelWidth = Twips::widthOf(lblPackage_);
+            Twips::placeAt(lblPackage_, labelLeft, labelTop);
             const int boxLeft = labelLeft + labelWidth + 50;
-            txtPackage_->setGeometry(Twips::toPixels(boxLeft, labelTop - labelHeight / 3, sw - boxLeft, boxHeight));
+            Twips::place(txtPackage_, boxLeft, labelTop - labelHeight / 3, sw - boxLeft, boxHeight);
             y = labelTop + labelHeight;
         }
         const bool params = !frameParam_->isHidden();
@@ -222,17 +221,17 @@ void DBProcInfoControl::ResizeControls()
         const int frameHeight = shown == 0 ? 0 : std::max(0, sh - y - 100 * shown) / shown;
         int paramBottom = y;
         if (params) {
-            frameParam_->setGeometry(Twips::toPixels(50, y + 100, sw - 50, frameHeight));
-            grdParam_->setGeometry(Twips::toPixels(50, 250, sw - 50 - 100, frameHeight - 350));
+            Twips::place(frameParam_, 50, y + 100, sw - 50, frameHeight);
+            Twips::place(grdParam_, 50, 250, sw - 50 - 100, frameHeight - 350);
             paramBottom = y + 100 + frameHeight;
         }
         if (desc) {
-            frameDesc_->setGeometry(Twips::toPixels(50, paramBottom + 100, sw - 50, frameHeight));
-            description_->setGeometry(Twips::toPixels(50, 250, sw - 50 - 100, frameHeight - 450));
+            Twips::place(frameDesc_, 50, paramBottom + 100, sw - 50, frameHeight);
+            Twips::place(description_, 50, 250, sw - 50 - 100, frameHeight - 450);
         }
         if (!lblWarning_->isHidden()) {
             const int labelBottom = Twips::fromPixelsY(lblPackage_->y() + lblPackage_->height());
-            lblWarning_->move(Twips::toPixelsX(50), Twips::toPixelsY(labelBottom + 350));
+            Twips::placeAt(lblWarning_, 50, labelBottom + 350);
         }
     });
 }

@@ -174,11 +174,11 @@ void DocumentWindow::Form_Load()
 {
     loadedForms().load(this);
     const QWidget* area = main_->mdiArea()->viewport();
-    const int w = Twips::fromPixelsX(area->width());
-    const int h = Twips::fromPixelsY(area->height());
+    const int w = Twips::widthOf(area);
+    const int h = Twips::heightOf(area);
     const int height = loadHeight(kind_, h);
-    frame_->resize(Twips::toPixelsX(loadWidth(kind_, w)), Twips::toPixelsY(height));
-    frame_->move(0, Twips::toPixelsY(300 * (loadedForms().count() - 4)));
+    Twips::setSize(frame_, loadWidth(kind_, w), height);
+    Twips::placeAt(frame_, 0, 300 * (loadedForms().count() - 4));
     copyMainMenuState();
     control_->setCallingWindow(main_);
     if (takesSuggestions(kind_.kind)) {
@@ -273,8 +273,8 @@ void DocumentWindow::ResizeControls()
         if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight))
             frame_->resize(std::max(frame_->width(), minimumWidth), std::max(frame_->height(), minimumHeight));
         QWidget* control = control_;
-        const int innerWidth = Twips::fromPixelsX(width());
-        const int innerHeight = Twips::fromPixelsY(height());
+        const int innerWidth = Twips::widthOf(this);
+        const int innerHeight = Twips::heightOf(this);
         switch (kind_.fitting) {
         case Info::Fitting::Fill:
             control->setGeometry(0, 0, width(), height());
@@ -300,8 +300,8 @@ void DocumentWindow::ResizeControls()
             break;
         }
         case Info::Fitting::Sequence: {
-            const int outerWidth = Twips::fromPixelsX(frame_->width());
-            const int outerHeight = Twips::fromPixelsY(frame_->height());
+            const int outerWidth = Twips::widthOf(frame_);
+            const int outerHeight = Twips::heightOf(frame_);
             control->resize(outerWidth < kind_.minimumWidth ? Twips::toPixelsX(kind_.minimumWidth) : width(),
                             outerHeight < kind_.minimumHeight ? frame_->height() : height());
             break;

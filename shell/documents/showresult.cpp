@@ -162,34 +162,33 @@ void ShowResultControl::tmrState_Timer()
 void ShowResultControl::ResizeControls()
 {
     reporter().guard(source, "ResizeControls", [&] {
-        const int innerWidth = Twips::fromPixelsX(width());
-        const int innerHeight = Twips::fromPixelsY(height());
+        const int innerWidth = Twips::widthOf(this);
+        const int innerHeight = Twips::heightOf(this);
         ResultGrid* shown = grid(currentResultIndex_);
         lblState_->move(0, lblState_->y());
         if (innerWidth > 1024) {
             shown->resize(width(), shown->height());
             const int stateWidth = innerWidth / 2 - 10;
-            lblState_->resize(Twips::toPixelsX(stateWidth), lblState_->height());
+            Twips::setWidth(lblState_, stateWidth);
             lblState_->setPanelWidth(1, stateWidth);
         }
         if (innerHeight <= 240)
             return;
-        lblState_->move(0, Twips::toPixelsY(innerHeight - Twips::fromPixelsY(lblState_->height())));
+        Twips::placeAt(lblState_, 0, innerHeight - Twips::heightOf(lblState_));
         if (!hasResults_) {
             lstResults_->hide();
             shown->hide();
             return;
         }
-        const int listHeight = Twips::fromPixelsY(lstResults_->height());
+        const int listHeight = Twips::heightOf(lstResults_);
         const int h = int(std::nearbyint(double(innerHeight - listHeight)));
         shown->move(0, 0);
         if (h > 0)
-            shown->resize(shown->width(), Twips::toPixelsY(h));
+            Twips::setHeight(shown, h);
         else
             lstResults_->hide();
         shown->show();
-        lstResults_->setGeometry(Twips::toPixelsX(innerWidth / 2), Twips::toPixelsY(h),
-                                 Twips::toPixelsX(innerWidth / 2), lstResults_->height());
+        Twips::place(lstResults_, innerWidth / 2, h, innerWidth / 2, Twips::heightOf(lstResults_));
     });
 }
 

@@ -2,9 +2,9 @@
 #include "shell/cmdlineopts.h"
 #include "shell/frmcmdlineopt.h"
 
-#include "controls/common/twipswidget.h"
 #include "support/textsfit.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -168,8 +168,8 @@ TEST(FrmCmdLineOpt, ListsEveryEntryOfTheCommandLine)
         const int rows = c.extraRow ? 8 : 7;
         EXPECT_EQ(rowLabel(form, "lblName", rows), nullptr);
         // The design rows at the least, one below the other.
-        const QRect firstName = TessaryCCon::pixelsOf(QRectF(240, 360, 1875, 195));
-        const QRect firstDescription = TessaryCCon::pixelsOf(QRectF(2160, 360, 3855, 195));
+        const QRect firstName = TessaryUtil::Twips::toPixels(QRectF(240, 360, 1875, 195));
+        const QRect firstDescription = TessaryUtil::Twips::toPixels(QRectF(2160, 360, 3855, 195));
         for (int row = 0; row < rows; ++row) {
             const QLabel* name = rowLabel(form, "lblName", row);
             const QLabel* description = rowLabel(form, "lblDescription", row);
@@ -199,7 +199,7 @@ TEST(FrmCmdLineOpt, EveryTextShowsWholeAndTheDesignSizeIsTheLeast)
 {
     frmCmdLineOpt form(parsed(QStringLiteral("-?")));
     EXPECT_EQ(TessaryTest::cutLabels(form).join(" | ").toStdString(), "");
-    const QSize design = TessaryCCon::pixelsOf(QRectF(0, 0, 6495, 3495)).size();
+    const QSize design = TessaryUtil::Twips::toPixels(QRectF(0, 0, 6495, 3495)).size();
     EXPECT_TRUE(form.width() >= design.width() && form.height() >= design.height());
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
@@ -212,12 +212,13 @@ TEST(FrmCmdLineOpt, IsShownThroughThePromptAndClosedByOK)
         auto* ok = dialog.findChild<QPushButton*>("cmdOK");
         EXPECT_TRUE(ok->isDefault());
         // Its design size, below the frame at its right edge, the dialog's margin below it.
-        const QRect design = TessaryCCon::pixelsOf(QRectF(5220, 3000, 1155, 375));
+        const QRect design = TessaryUtil::Twips::toPixels(QRectF(5220, 3000, 1155, 375));
         const QRect frame = dialog.findChild<QGroupBox*>("fraOptions")->geometry();
         EXPECT_EQ(ok->size(), design.size());
         EXPECT_EQ(ok->geometry().right(), frame.right());
-        EXPECT_EQ(ok->y(), frame.bottom() + 1 + TessaryCCon::pixelsOf(QRectF(0, 0, 105, 0)).width());
-        EXPECT_EQ(dialog.height(), ok->geometry().bottom() + 1 + TessaryCCon::pixelsOf(QRectF(0, 0, 120, 0)).width());
+        EXPECT_EQ(ok->y(), frame.bottom() + 1 + TessaryUtil::Twips::toPixels(QRectF(0, 0, 105, 0)).width());
+        EXPECT_EQ(dialog.height(),
+                  ok->geometry().bottom() + 1 + TessaryUtil::Twips::toPixels(QRectF(0, 0, 120, 0)).width());
         ok->click();
         return dialog.result();
     });

@@ -31,7 +31,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, d
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(TessaryUtil::Twips::toPixels(left, top, buttonWidth, buttonHeight));
+    TessaryUtil::Twips::place(button, left, top, buttonWidth, buttonHeight);
     return button;
 }
 
@@ -41,10 +41,9 @@ PredicateDialog::PredicateDialog(const Form& form, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , formName_(form.name)
 {
-    using TessaryUtil::Twips::toPixels;
     setObjectName(QString::fromLatin1(form.name));
     setWindowTitle(form.caption);
-    setFixedSize(toPixels(QRectF(QPointF(), form.size)).size());
+    TessaryUtil::Twips::setFixedSize(this, form.size.width(), form.size.height());
 
     const double buttonLeft = form.size.width() - margin - buttonWidth;
     cmdOk_ = button(this, "cmdOk", form.okCaption, buttonLeft, margin);
@@ -58,7 +57,8 @@ PredicateDialog::PredicateDialog(const Form& form, QWidget* parent)
 
     frame_ = new QGroupBox(form.frameCaption, this);
     frame_->setObjectName(QStringLiteral("fraPredicate"));
-    frame_->setGeometry(toPixels(margin, frameTop, buttonLeft - 2 * margin, form.size.height() - frameTop - margin));
+    TessaryUtil::Twips::place(frame_, margin, frameTop, buttonLeft - 2 * margin,
+                              form.size.height() - frameTop - margin);
     frameLayout_ = new QVBoxLayout(frame_);
     frameLayout_->setContentsMargins(6, 2, 6, 6);
     frameLayout_->setSpacing(2);

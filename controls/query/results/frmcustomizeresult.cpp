@@ -62,7 +62,7 @@ FrmCustomizeResult::FrmCustomizeResult(QWidget* parent) :
     cmdOk_(new QPushButton(QStringLiteral("&OK"), this))
 {
     setWindowTitle(QStringLiteral("Customize Result"));
-    setFixedSize(toPixelsX(4680), toPixelsY(3195));
+    TessaryUtil::Twips::setFixedSize(this, 4680, 3195);
     auto* chk = new QCheckBox(QStringLiteral("Visible"), picMaster_);
     // The design sizes, widened to what this platform's font needs; the
     // name boxes begin after the check box's caption and keep their right edge.

@@ -23,7 +23,7 @@ FrmZoom::FrmZoom(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowTitleHi
     setWindowTitle(QStringLiteral("Zoom"));
     ctlZoom_ = new Zoom(this);
     ctlZoom_->setObjectName(QStringLiteral("ctlZoom"));
-    resize(toPixelsX(6885), toPixelsY(5220));
+    setSize(this, 6885, 5220);
     connect(ctlZoom_, &Zoom::CloseMe, this, [this] { guarded(source, "ctlZoom_CloseMe", [&] { reject(); }); });
     // Every key reaches the window first, so Escape closes it from either pane.
     ctlZoom_->textPane().installEventFilter(this);

@@ -71,15 +71,6 @@ void switchHourglass(const std::shared_ptr<TessaryMan::GlobalInfo>& info, int st
         info->hourglass()->setState(TessaryUtil::hourGlassState(state));
 }
 
-int widthOf(const QWidget& widget)
-{
-    return fromPixelsX(widget.width());
-}
-
-int heightOf(const QWidget& widget)
-{
-    return fromPixelsY(widget.height());
-}
 
 }  // namespace
 
@@ -113,9 +104,9 @@ ResultGrid::ResultGrid(QWidget* parent)
     ctlNavigateVertical_->hide();
     ctlNavigateHorizontal_->hide();
     cmdCustomizeResult_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    cmdCustomizeResult_->setGeometry(toPixels(0, 0, 250, 250));
+    place(cmdCustomizeResult_, 0, 0, 250, 250);
     cmdCustomizeResult_->hide();
-    cmdCancelFetch_->setGeometry(toPixels(0, 0, 1500, 264));
+    place(cmdCancelFetch_, 0, 0, 1500, 264);
     cmdCancelFetch_->hide();
     stbProgressFetch_->setMouseTracking(true);
     stbProgressFetch_->installEventFilter(this);
@@ -653,28 +644,26 @@ void ResultGrid::setHourglass(int state)
 void ResultGrid::resizeControls()
 {
     guarded(source, "resizeControls", [&] {
-        const int width = widthOf(*this);
-        const int scaleHeight = heightOf(*this);
-        stbProgressFetch_->setGeometry(toPixels(0, scaleHeight - statusBarHeight, width, statusBarHeight));
+        const int width = widthOf(this);
+        const int scaleHeight = heightOf(this);
+        place(stbProgressFetch_, 0, scaleHeight - statusBarHeight, width, statusBarHeight);
         grdResult_->move(0, 0);
         if (!result_)
             return;
-        const int statusHeight = heightOf(*stbProgressFetch_);
+        const int statusHeight = heightOf(stbProgressFetch_);
         const int horizontalHeight = navigateBarThickness;
         const int panel3Left = stbProgressFetch_->panelLeft(3);
-        int gridHeight = heightOf(*grdResult_);
+        int gridHeight = heightOf(grdResult_);
         if (clippedView()) {
             if (statusHeight + horizontalHeight < scaleHeight)
                 gridHeight = scaleHeight - statusHeight - horizontalHeight;
             const int verticalLeft = width - navigateBarThickness - 1;
-            ctlNavigateVertical_->setGeometry(
-                toPixels(verticalLeft, 0, navigateBarThickness,
-                         scaleHeight > 285 ? scaleHeight - 285 : heightOf(*ctlNavigateVertical_)));
-            const int horizontalTop = horizontalHeight < gridHeight ? gridHeight : heightOf(*grdResult_);
-            ctlNavigateHorizontal_->setGeometry(
-                toPixels(0, horizontalTop, width - navigateBarThickness - 10, navigateBarThickness));
+            place(ctlNavigateVertical_, verticalLeft, 0, navigateBarThickness,
+                  scaleHeight > 285 ? scaleHeight - 285 : heightOf(ctlNavigateVertical_));
+            const int horizontalTop = horizontalHeight < gridHeight ? gridHeight : heightOf(grdResult_);
+            place(ctlNavigateHorizontal_, 0, horizontalTop, width - navigateBarThickness - 10, navigateBarThickness);
             const int gridWidth = width - navigateBarThickness;
-            grdResult_->setGeometry(toPixels(0, 0, gridWidth, gridHeight));
+            place(grdResult_, 0, 0, gridWidth, gridHeight);
             stbProgressFetch_->setPanelWidth(3, qMax(navigateBarThickness + gridWidth - panel3Left - 50, 1));
             ctlNavigateVertical_->show();
             ctlNavigateHorizontal_->show();
@@ -683,19 +672,19 @@ void ResultGrid::resizeControls()
             stbProgressFetch_->setPanelWidth(3, qMax(width - panel3Left, 1));
             if (statusHeight + horizontalHeight < scaleHeight)
                 gridHeight = scaleHeight - statusHeight;
-            grdResult_->setGeometry(toPixels(0, 0, width, gridHeight));
+            place(grdResult_, 0, 0, width, gridHeight);
             ctlNavigateVertical_->hide();
             ctlNavigateHorizontal_->hide();
-            const int buttonWidth = widthOf(*cmdCustomizeResult_);
+            const int buttonWidth = widthOf(cmdCustomizeResult_);
             const int rowZero = grdResult_->Rows() > 0 ? grdResult_->RowHeight(0) : 0;
             const bool scrolling = gridHeight < rowZero * visibleRows();
-            cmdCustomizeResult_->move(toPixelsX(width - (scrolling ? 2 : 1) * buttonWidth), 0);
+            placeAt(cmdCustomizeResult_, width - (scrolling ? 2 : 1) * buttonWidth, 0);
         }
         cmdCustomizeResult_->show();
         cmdCustomizeResult_->raise();
-        const int cancelHeight = statusHeight - 30 < 30 ? heightOf(*cmdCancelFetch_) : statusHeight - 30;
-        cmdCancelFetch_->setGeometry(toPixels(stbProgressFetch_->panelLeft(1), scaleHeight - statusHeight + 10,
-                                              stbProgressFetch_->panelWidth(1), cancelHeight));
+        const int cancelHeight = statusHeight - 30 < 30 ? heightOf(cmdCancelFetch_) : statusHeight - 30;
+        place(cmdCancelFetch_, stbProgressFetch_->panelLeft(1), scaleHeight - statusHeight + 10,
+              stbProgressFetch_->panelWidth(1), cancelHeight);
         cmdCancelFetch_->raise();
     });
 }

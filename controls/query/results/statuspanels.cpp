@@ -59,9 +59,9 @@ void StatusPanels::resizeEvent(QResizeEvent*)
 
 void StatusPanels::place()
 {
-    using namespace TessaryUtil::Twips;
+    namespace Twips = TessaryUtil::Twips;
     for (int i = 0; i < count(); ++i)
-        labels_[i]->setGeometry(toPixelsX(panelLeft(i + 1)), 0, toPixelsX(widths_[i]), height());
+        Twips::place(labels_[i], panelLeft(i + 1), 0, widths_[i], Twips::heightOf(this));
 }
 
 }  // namespace TessaryQCon

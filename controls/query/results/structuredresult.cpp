@@ -88,10 +88,10 @@ StruturedResult::StruturedResult(QWidget* parent) : QWidget(parent)
     auto* textTemplate = new QLineEdit(picMaster_);
     textTemplate->setReadOnly(true);
     textTemplate->hide();
-    textTemplate->resize(textTemplate->width(), Twips::toPixelsY(textTemplateHeight));
+    Twips::setHeight(textTemplate, textTemplateHeight);
     auto* labelTemplate = new QLabel(picMaster_);
     labelTemplate->hide();
-    labelTemplate->resize(labelTemplate->width(), Twips::toPixelsY(labelTemplateHeight));
+    Twips::setHeight(labelTemplate, labelTemplateHeight);
     txtColumn_.push_back(textTemplate);
     lblColumn_.push_back(labelTemplate);
     textTop_.push_back(0);
@@ -310,7 +310,7 @@ void StruturedResult::resizeControls()
     layingOut_ = true;
     guarded(structuredResultSource, "resizeControls", [&] {
         if (widthOf(this) < 3000)
-            resize(Twips::toPixelsX(3000), height());
+            Twips::setSize(this, 3000, heightOf(this));
         const int w = widthOf(this);
         const int h = heightOf(this);
         if (splitterPos_ < w / 4)
@@ -359,7 +359,7 @@ void StruturedResult::resizeControls()
             Twips::placeAt(lstAggragate_, gridLeft, masterHeight_ + ctlResult_->rowHeight());
             lstAggragate_->raise();
         }
-        vsbColumns_->move(vsbColumns_->x(), Twips::toPixelsY((sizeButtonSide * 10) / 9));
+        Twips::setTop(vsbColumns_, (sizeButtonSide * 10) / 9);
         const int rows = masterRowCount();
         bool scrollBar = false;
         if (masterHeight_ > 200 && rows > 0) {
@@ -368,14 +368,13 @@ void StruturedResult::resizeControls()
         }
         vsbColumns_->setVisible(scrollBar);
         if (scrollBar && 5 * 20 + sizeButtonSide < masterHeight_)
-            vsbColumns_->resize(vsbColumns_->width(), Twips::toPixelsY(masterHeight_ - 5 * 20 - sizeButtonSide));
+            Twips::setHeight(vsbColumns_, masterHeight_ - 5 * 20 - sizeButtonSide);
         for (int i = 1; i <= rows; ++i) {
             QLineEdit* text = txtColumn_[std::size_t(i)];
-            text->resize(Twips::toPixelsX(std::max(30, gridWidth - leftOf(text) - 2 * sizeButtonSide)),
-                         text->height());
+            Twips::setWidth(text, std::max(30, gridWidth - leftOf(text) - 2 * sizeButtonSide));
         }
         if (scrollBar && widthOf(vsbColumns_) + 70 < gridWidth)
-            vsbColumns_->move(Twips::toPixelsX(gridWidth - widthOf(vsbColumns_) - 70), vsbColumns_->y());
+            Twips::setLeft(vsbColumns_, gridWidth - widthOf(vsbColumns_) - 70);
         calculateScrollbarValue();
     });
     layingOut_ = false;
@@ -428,7 +427,7 @@ void StruturedResult::splitterMove(int gripX)
         const int w = widthOf(this);
         const int x = leftOf(imgSplitter_) + gripX;
         splitterBarLeft_ = x < 500 ? 500 : (x > w - 500 ? w - 500 : x);
-        picSplitter_->move(Twips::toPixelsX(splitterBarLeft_), picSplitter_->y());
+        Twips::setLeft(picSplitter_, splitterBarLeft_);
     });
 }
 
@@ -603,7 +602,7 @@ void StruturedResult::setLevelInfo(Node* nodeParent)
             QLineEdit* txt = txtColumn_[std::size_t(i)];
             const int labelWidth = std::min(textWidthTwips(label), panelWidth / 3 - scrollBarWidth);
             lbl->setText(labelWidth > wLimit ? label.left(7) + QStringLiteral("...") : label);
-            lbl->resize(Twips::toPixelsX(std::max(1, labelWidth)), lbl->height());
+            Twips::setWidth(lbl, std::max(1, labelWidth));
             txt->setText(value);
             textTop_[std::size_t(i)] = (heightOf(txt) + 60) * (i - 1) + 100;
             labelColumn = std::max(labelColumn, labelWidth);
@@ -647,8 +646,8 @@ void StruturedResult::vsbColumns_Change(int value)
         for (int i = 1; i <= rows; ++i) {
             const int top = a - (pitch * (i - 1) + 60);
             textTop_[std::size_t(i)] = top;
-            txtColumn_[std::size_t(i)]->move(txtColumn_[std::size_t(i)]->x(), Twips::toPixelsY(top));
-            lblColumn_[std::size_t(i)]->move(lblColumn_[std::size_t(i)]->x(), Twips::toPixelsY(top + 85));
+            Twips::setTop(txtColumn_[std::size_t(i)], top);
+            Twips::setTop(lblColumn_[std::size_t(i)], top + 85);
         }
     });
 }

@@ -40,7 +40,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->resize(TessaryUtil::Twips::toPixelsX(1260), TessaryUtil::Twips::toPixelsY(325));
+    TessaryUtil::Twips::setSize(button, 1260, 325);
     return button;
 }
 
@@ -77,27 +77,27 @@ Zoom::Zoom(QWidget* parent) : QWidget(parent)
 {
     using namespace TessaryUtil::Twips;
     setObjectName(QStringLiteral("Zoom"));
-    resize(toPixelsX(5640), toPixelsY(4395));
+    setSize(this, 5640, 4395);
 
     txtZoomValue_ = makePane(this, QStringLiteral("txtZoomValue"));
-    txtZoomValue_->setGeometry(0, 0, toPixelsX(5415), toPixelsY(2055));
+    place(txtZoomValue_, 0, 0, 5415, 2055);
     txtZoomValueHex_ = makePane(this, QStringLiteral("txtZoomValueHex"));
-    txtZoomValueHex_->setGeometry(0, toPixelsY(2040), toPixelsX(5415), toPixelsY(1815));
+    place(txtZoomValueHex_, 0, 2040, 5415, 1815);
     txtZoomValueHex_->hide();
 
     gauHex_ = new QProgressBar(this);
     gauHex_->setObjectName(QStringLiteral("gauHex"));
     gauHex_->setTextVisible(false);
-    gauHex_->setGeometry(toPixelsX(60), toPixelsY(3945), toPixelsX(2280), toPixelsY(325));
+    place(gauHex_, 60, 3945, 2280, 325);
     gauHex_->hide();
     cmdCancel_ = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    cmdCancel_->move(toPixelsX(2535), toPixelsY(4155));
+    placeAt(cmdCancel_, 2535, 4155);
     cmdCancel_->hide();
     cmdClose_ = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
-    cmdClose_->move(toPixelsX(4290), toPixelsY(4185));
+    placeAt(cmdClose_, 4290, 4185);
     lblOffset_ = new QLabel(QStringLiteral("Offset: 0"), this);
     lblOffset_->setObjectName(QStringLiteral("lblOffset"));
-    lblOffset_->setGeometry(toPixelsX(255), toPixelsY(4365), toPixelsX(2115), toPixelsY(375));
+    place(lblOffset_, 255, 4365, 2115, 375);
 
     mnuZoom_ = new QMenu(QStringLiteral("&Zoom"), this);
     mnuZoomCopy_ = mnuZoom_->addAction(QStringLiteral("&Copy"));
@@ -351,43 +351,41 @@ void Zoom::hideEvent(QHideEvent* event)
 void Zoom::resizeControls()
 {
     using namespace TessaryUtil::Twips;
-    const int w = fromPixelsX(width());
-    const int h = fromPixelsY(height());
-    const int closeWidth = fromPixelsX(cmdClose_->width());
-    const int closeHeight = fromPixelsY(cmdClose_->height());
-    const int cancelWidth = fromPixelsX(cmdCancel_->width());
+    const int w = widthOf(this);
+    const int h = heightOf(this);
+    const int closeWidth = widthOf(cmdClose_);
+    const int closeHeight = heightOf(cmdClose_);
+    const int cancelWidth = widthOf(cmdCancel_);
 
     if (4 * closeWidth < w) {
-        txtZoomValue_->resize(toPixelsX(w), txtZoomValue_->height());
-        txtZoomValueHex_->resize(toPixelsX(w), txtZoomValueHex_->height());
+        setWidth(txtZoomValue_, w);
+        setWidth(txtZoomValueHex_, w);
         const int closeLeft = w - (100 * closeWidth) / 99;
         const int cancelLeft = closeLeft - (6 * cancelWidth) / 5;
-        cmdClose_->move(toPixelsX(closeLeft), cmdClose_->y());
-        cmdCancel_->move(toPixelsX(cancelLeft), cmdCancel_->y());
-        gauHex_->setGeometry(toPixelsX(10), gauHex_->y(), toPixelsX(cancelLeft - cancelWidth / 5), gauHex_->height());
-        lblOffset_->setGeometry(toPixelsX(10), lblOffset_->y(), toPixelsX(closeLeft - closeWidth / 5),
-                                lblOffset_->height());
+        setLeft(cmdClose_, closeLeft);
+        setLeft(cmdCancel_, cancelLeft);
+        place(gauHex_, 10, topOf(gauHex_), cancelLeft - cancelWidth / 5, heightOf(gauHex_));
+        place(lblOffset_, 10, topOf(lblOffset_), closeLeft - closeWidth / 5, heightOf(lblOffset_));
     }
     if (3 * closeHeight >= h)
         return;
     const int bottom = (5 * closeHeight) / 4;
     if (mnuZoomHex_->isChecked()) {
         const int textHeight = h / 2 - 60 - bottom;
-        txtZoomValue_->setGeometry(txtZoomValue_->x(), 0, txtZoomValue_->width(), toPixelsY(textHeight));
+        place(txtZoomValue_, leftOf(txtZoomValue_), 0, widthOf(txtZoomValue_), textHeight);
         const int hexTop = textHeight + 60;
-        txtZoomValueHex_->setGeometry(txtZoomValueHex_->x(), toPixelsY(hexTop), txtZoomValueHex_->width(),
-                                      toPixelsY(h - hexTop - bottom));
+        place(txtZoomValueHex_, leftOf(txtZoomValueHex_), hexTop, widthOf(txtZoomValueHex_), h - hexTop - bottom);
         txtZoomValueHex_->show();
     } else {
-        txtZoomValue_->resize(txtZoomValue_->width(), toPixelsY(h - bottom));
+        setHeight(txtZoomValue_, h - bottom);
         txtZoomValueHex_->hide();
     }
-    cmdClose_->move(cmdClose_->x(), toPixelsY(h - closeHeight));
-    gauHex_->move(gauHex_->x(), toPixelsY(h - (10 * closeHeight) / 9));
-    cmdCancel_->move(cmdCancel_->x(), toPixelsY(h - closeHeight));
+    setTop(cmdClose_, h - closeHeight);
+    setTop(gauHex_, h - (10 * closeHeight) / 9);
+    setTop(cmdCancel_, h - closeHeight);
     // On the buttons' line, no higher than they.
-    lblOffset_->setGeometry(lblOffset_->x(), toPixelsY(h - closeHeight), lblOffset_->width(),
-                            std::min(lblOffset_->height(), cmdClose_->height()));
+    place(lblOffset_, leftOf(lblOffset_), h - closeHeight, widthOf(lblOffset_),
+          std::min(heightOf(lblOffset_), closeHeight));
 }
 
 }  // namespace TessaryQCon

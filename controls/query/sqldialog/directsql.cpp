@@ -17,6 +17,7 @@
 #include "util/history.h"
 #include "util/hourglass.h"
 #include "util/stdfont.h"
+#include "util/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@
 namespace TessaryQCon {
 
 using DirectSQLParts::source;
+using TessaryUtil::Twips::place;
 
 void DirectSQLParts::leaveIBeam(TessaryMan::GlobalInfo* globalInfo)
 {
@@ -92,7 +94,7 @@ void DirectSQL::buildStatusBar()
     stbConProp_->setObjectName(QStringLiteral("stbConProp"));
     stbConProp_->setMouseTracking(true);
     stbConProp_->installEventFilter(this);
-    stbConProp_->resize(width(), TessaryUtil::Twips::toPixelsY(int(DirectSQLParts::statusBarHeight)));
+    TessaryUtil::Twips::setSize(stbConProp_, TessaryUtil::Twips::widthOf(this), int(DirectSQLParts::statusBarHeight));
     struct Design {
         const char* key;
         QString text;
@@ -203,7 +205,7 @@ void DirectSQL::buildResultsArea()
     imgSplitter_->setCursor(Qt::SizeVerCursor);
     imgSplitter_->installEventFilter(this);
     imgSplitter_->hide();
-    placeAt(imgSplitter_, 0, 0, scaleWidth(), DirectSQLParts::splitterGripHeight);
+    place(imgSplitter_, 0, 0, scaleWidth(), DirectSQLParts::splitterGripHeight);
 
     picSplitter_ = new QWidget(this);
     picSplitter_->setObjectName(QStringLiteral("picSplitter"));

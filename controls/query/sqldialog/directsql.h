@@ -220,7 +220,6 @@ private:
     // Layout.
     void resizeControls();
     void setEditorHeight(double height);
-    void placeAt(QWidget* widget, double left, double top, double width, double height);
     Panel& panel(const QString& key);
     // The connection lists with the keys of the panels they cover.
     std::array<std::pair<QComboBox*, const char*>, 3> listPanels() const;

@@ -8,6 +8,7 @@
 #include "controls/query/sqldialog/directsqlparts.h"
 #include "management/session/globalinfo.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
+#include "util/twips.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -23,6 +24,7 @@ using DirectSQLParts::pixelsX;
 using DirectSQLParts::pixelsY;
 using DirectSQLParts::roundEven;
 using DirectSQLParts::source;
+using TessaryUtil::Twips::place;
 
 namespace {
 
@@ -63,14 +65,6 @@ double DirectSQL::statusBarHeight() const
     return heightOf(stbConProp_);
 }
 
-void DirectSQL::placeAt(QWidget* widget, double left, double top, double width, double height)
-{
-    const double perX = TessaryUtil::Twips::perPixelX();
-    const double perY = TessaryUtil::Twips::perPixelY();
-    widget->setGeometry(int(std::lround(left / perX)), int(std::lround(top / perY)), int(std::lround(width / perX)),
-                        int(std::lround(height / perY)));
-}
-
 DirectSQL::Panel& DirectSQL::panel(const QString& key)
 {
     for (Panel& each : panels_)
@@ -84,8 +78,8 @@ void DirectSQL::setEditorHeight(double height)
 {
     if (height <= 0)
         return;
-    placeAt(frameSQLBox_, 0, 0, scaleWidth(), height);
-    placeAt(rtfSQL_, 0, 0, scaleWidth(), height);
+    place(frameSQLBox_, 0, 0, scaleWidth(), height);
+    place(rtfSQL_, 0, 0, scaleWidth(), height);
 }
 
 void DirectSQL::resizeEvent(QResizeEvent* event)
@@ -101,20 +95,20 @@ void DirectSQL::resizeControls()
         const double H = scaleHeight();
         const double S = statusBarHeight();
         // The status bar keeps to the bottom, as wide as the control.
-        placeAt(stbConProp_, 0, H - S, W, S);
+        place(stbConProp_, 0, H - S, W, S);
         const double statusTop = topOf(stbConProp_);
         for (const Panel& each : panels_)
-            placeAt(each.label, each.left, 0, each.width, S);
+            place(each.label, each.left, 0, each.width, S);
 
-        placeAt(frameSQLBox_, 0, 0, W, heightOf(frameSQLBox_));
-        placeAt(rtfSQL_, 0, 0, W, heightOf(rtfSQL_));
+        place(frameSQLBox_, 0, 0, W, heightOf(frameSQLBox_));
+        place(rtfSQL_, 0, 0, W, heightOf(rtfSQL_));
         // A list sits a little below the bar's top as far as the bar's height lets it.
         for (const auto& [list, key] : listPanels()) {
             const Panel& under = panel(QLatin1String(key));
             const double below = std::clamp(S - heightOf(list), 0.0, pixelsY(3));
-            placeAt(list, under.left, statusTop + below, under.width, heightOf(list));
+            place(list, under.left, statusTop + below, under.width, heightOf(list));
         }
-        placeAt(lblErrorOccured_, 0, 0, widthOf(fraErrorOccured_), heightOf(fraErrorOccured_));
+        place(lblErrorOccured_, 0, 0, widthOf(fraErrorOccured_), heightOf(fraErrorOccured_));
 
         const double closeWidth = widthOf(cmdClose_);
         const Panel& isolation = panel(QStringLiteral("Isolationlevel"));
@@ -123,9 +117,9 @@ void DirectSQL::resizeControls()
         Panel& state = panel(QStringLiteral("ExecutionState"));
         // The state panel ends inside the bar.
         state.width = std::max(0.0, W - state.left - closeWidth);
-        placeAt(state.label, state.left, 0, state.width, S);
+        place(state.label, state.left, 0, state.width, S);
         const double errorWidth = state.width > pixelsX(90) ? state.width - pixelsX(90) : widthOf(fraErrorOccured_);
-        placeAt(fraErrorOccured_, state.left + pixelsX(4), statusTop + pixelsY(4), errorWidth, S - pixelsY(5));
+        place(fraErrorOccured_, state.left + pixelsX(4), statusTop + pixelsY(4), errorWidth, S - pixelsY(5));
 
         if (!resultsShown_) {
             lstResults_->hide();
@@ -138,9 +132,9 @@ void DirectSQL::resizeControls()
         ResultGrid* grid = ctlResult_.value(currentResultIndex_);
         if (!grid)
             return;
-        placeAt(grid, 0, topOf(grid), W, heightOf(grid));
-        placeAt(picSplitter_, leftOf(picSplitter_), topOf(picSplitter_), W, heightOf(picSplitter_));
-        placeAt(imgSplitter_, leftOf(imgSplitter_), topOf(imgSplitter_), W, heightOf(imgSplitter_));
+        place(grid, 0, topOf(grid), W, heightOf(grid));
+        place(picSplitter_, leftOf(picSplitter_), topOf(picSplitter_), W, heightOf(picSplitter_));
+        place(imgSplitter_, leftOf(imgSplitter_), topOf(imgSplitter_), W, heightOf(imgSplitter_));
         setEditorHeight(roundEven(editorHeight_ - S));
         grid->show();
         imgSplitter_->show();
@@ -149,18 +143,18 @@ void DirectSQL::resizeControls()
             lstResults_->hide();
         } else {
             lstResults_->show();
-            placeAt(grid, 0, topOf(grid), W, results);
+            place(grid, 0, topOf(grid), W, results);
         }
         const double editorBottom = topOf(frameSQLBox_) + heightOf(frameSQLBox_);
-        placeAt(imgSplitter_, leftOf(imgSplitter_), editorBottom, W, heightOf(imgSplitter_));
-        placeAt(picSplitter_, leftOf(picSplitter_), editorBottom, W, heightOf(picSplitter_));
-        placeAt(grid, 0, editorBottom + heightOf(imgSplitter_), W, heightOf(grid));
+        place(imgSplitter_, leftOf(imgSplitter_), editorBottom, W, heightOf(imgSplitter_));
+        place(picSplitter_, leftOf(picSplitter_), editorBottom, W, heightOf(picSplitter_));
+        place(grid, 0, editorBottom + heightOf(imgSplitter_), W, heightOf(grid));
         const double closeTop =
             topOf(grid) + heightOf(grid) - std::floor(roundEven(heightOf(cmdClose_) * 10) / 9) + pixelsY(5);
         const double chooserLeft = grid->getLeftOfStatusBarPanel(3);
-        placeAt(cmdClose_, leftOf(cmdClose_), closeTop, closeWidth, heightOf(cmdClose_));
-        placeAt(lstResults_, leftOf(grid) + chooserLeft, closeTop, W - chooserLeft - closeWidth, heightOf(lstResults_));
-        placeAt(cmdClose_, leftOf(grid) + widthOf(grid) - closeWidth, closeTop, closeWidth, heightOf(cmdClose_));
+        place(cmdClose_, leftOf(cmdClose_), closeTop, closeWidth, heightOf(cmdClose_));
+        place(lstResults_, leftOf(grid) + chooserLeft, closeTop, W - chooserLeft - closeWidth, heightOf(lstResults_));
+        place(cmdClose_, leftOf(grid) + widthOf(grid) - closeWidth, closeTop, closeWidth, heightOf(cmdClose_));
         cmdClose_->show();
         cmdClose_->raise();
         lstResults_->raise();
@@ -170,7 +164,7 @@ void DirectSQL::resizeControls()
 void DirectSQL::imgSplitterMouseDown()
 {
     guarded(source, "imgSplitter_MouseDown", [&] {
-        placeAt(picSplitter_, leftOf(imgSplitter_), topOf(imgSplitter_), widthOf(imgSplitter_),
+        place(picSplitter_, leftOf(imgSplitter_), topOf(imgSplitter_), widthOf(imgSplitter_),
                 heightOf(imgSplitter_) - 20);
         picSplitter_->show();
         picSplitter_->raise();
@@ -188,7 +182,7 @@ void DirectSQL::imgSplitterMouseMove(double y)
         const double top = wanted > H - DirectSQLParts::splitterMargin ? H - DirectSQLParts::splitterMargin
                            : wanted < DirectSQLParts::splitterMargin  ? DirectSQLParts::splitterMargin
                                                                       : wanted;
-        placeAt(picSplitter_, leftOf(picSplitter_), top, widthOf(picSplitter_), heightOf(picSplitter_));
+        place(picSplitter_, leftOf(picSplitter_), top, widthOf(picSplitter_), heightOf(picSplitter_));
     });
 }
 

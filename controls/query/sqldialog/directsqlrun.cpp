@@ -21,6 +21,7 @@
 #include "util/history.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -36,6 +37,7 @@ namespace TessaryQCon {
 
 using DirectSQLParts::roundEven;
 using DirectSQLParts::source;
+using TessaryUtil::Twips::place;
 
 namespace {
 
@@ -196,7 +198,7 @@ void DirectSQL::loadResult(int index, const std::shared_ptr<TessaryDBL::Result>&
         return;
     const double height = roundEven(scaleHeight() - editorHeight_ - std::floor(roundEven(statusBarHeight()) / 2));
     if (height > 0)
-        placeAt(grid, 0, DirectSQLParts::pixelsY(grid->y()), scaleWidth(), height);
+        place(grid, 0, DirectSQLParts::pixelsY(grid->y()), scaleWidth(), height);
     const QString name = result->additionalStatement().isEmpty() ? result->statementString()
                                                                   : result->additionalStatement();
     const QSignalBlocker quiet(lstResults_);

@@ -40,7 +40,7 @@ frmCommandHistory::frmCommandHistory(QWidget* parent)
     for (QPushButton* button : {cmdGet_, cmdCancel_}) {
         button->setAutoDefault(false);
         button->setDefault(false);
-        button->resize(toPixelsX(buttonWidth), toPixelsY(buttonHeight));
+        setSize(button, buttonWidth, buttonHeight);
     }
     setTabOrder(cmdGet_, cmdCancel_);
     for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(lstCommands_),
@@ -51,7 +51,7 @@ frmCommandHistory::frmCommandHistory(QWidget* parent)
             [this] { guarded(source, "cmdCancel_Click", [&] { cancel(); }); });
     connect(lstCommands_, &QTreeWidget::itemDoubleClicked, this,
             [this] { guarded(source, "lstCommands_DblClick", [&] { get(); }); });
-    resize(toPixelsX(7290), toPixelsY(4305));
+    setSize(this, 7290, 4305);
 }
 
 QString frmCommandHistory::shortened(const QString& statement)
@@ -142,12 +142,10 @@ void frmCommandHistory::resizeControls()
         return;
     const double cancelLeft = innerWidth - cancelWidth - 10;
     const double cancelTop = innerHeight - cancelHeight - 10;
-    cmdCancel_->setGeometry(TessaryUtil::Twips::toPixels(cancelLeft, cancelTop, cancelWidth, cancelHeight));
+    place(cmdCancel_, cancelLeft, cancelTop, cancelWidth, cancelHeight);
     const double getWidth = cmdGet_->width() * perPixelX();
-    cmdGet_->setGeometry(
-        TessaryUtil::Twips::toPixels(cancelLeft - 5.0 / 4 * getWidth, cancelTop, getWidth, cancelHeight));
-    lstCommands_->setGeometry(
-        TessaryUtil::Twips::toPixels(10, 10, innerWidth - 10, innerHeight - 5.0 / 4 * cancelHeight));
+    place(cmdGet_, cancelLeft - 5.0 / 4 * getWidth, cancelTop, getWidth, cancelHeight);
+    place(lstCommands_, 10, 10, innerWidth - 10, innerHeight - 5.0 / 4 * cancelHeight);
     lstCommands_->setColumnWidth(0, lstCommands_->width());
 }
 

@@ -81,7 +81,7 @@ frmJoinDefinition::frmJoinDefinition(QWidget* parent)
 {
     setObjectName(QLatin1String(source));
     setWindowTitle(tr("Join Definition"));
-    setFixedSize(TessaryUtil::Twips::toPixels(0, 0, formWidth, formHeight).size());
+    TessaryUtil::Twips::setFixedSize(this, formWidth, formHeight);
 
     cmdOk_ = placed<QPushButton>(this, "cmdOk", buttonLeft, 60, 1200, 375);
     cmdOk_->setText(tr("&OK"));

@@ -242,8 +242,7 @@ void VisualQuery::paintJoins()
             continue;
         const QLineF& line = join->joinLine;
         painter.setPen(QPen(palette().color(QPalette::WindowText), join == selectedJoin_ ? 2 : 1));
-        painter.drawLine(Twips::toPixelsX(line.x1()), Twips::toPixelsY(line.y1()), Twips::toPixelsX(line.x2()),
-                         Twips::toPixelsY(line.y2()));
+        painter.drawLine(Twips::toPixels(line));
         painter.setPen(Qt::black);
         for (const QRectF& connector : {join->leftConnector, join->rightConnector})
             painter.fillRect(Twips::toPixels(connector), Qt::black);

@@ -4,10 +4,10 @@
 #include "controls/common/frmabout.h"
 #include "controls/common/frmsplash.h"
 #include "controls/common/splashtimer.h"
-#include "controls/common/twipswidget.h"
 #include "support/driventimers.h"
 #include "support/textsfit.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -24,6 +24,7 @@
 
 using namespace TessaryCCon;
 using TessaryTest::DrivenTimers;
+using TessaryUtil::Twips::toPixels;
 
 namespace {
 
@@ -38,7 +39,7 @@ T* part(const QWidget* form, const QString& name)
 // The twips rectangle at `topLeft` as large as the widget's pixel size.
 QRect placeOf(const QWidget* widget, QPointF topLeft)
 {
-    return pixelsOf(QRectF(topLeft, QSizeF(widget->width() * 15.0, widget->height() * 15.0)));
+    return toPixels(QRectF(topLeft, QSizeF(widget->width() * 15.0, widget->height() * 15.0)));
 }
 
 TEST(Splash, ClosesWhenItsTimerTicksAlsoAfterItsCallerLetGo)
@@ -132,7 +133,7 @@ TEST(Splash, ShowsTheVersionsItHasAndLaysOutItsLabelsInTwips)
         const double versionLeft = 200 + name->width() * 15.0 + 200;
         EXPECT_EQ(version->geometry(), placeOf(version, {versionLeft, 600}));
         const double ruleY = 600 + version->height() * 15.0 + 30;
-        const QLine rule = pixelsOf(QLineF(190, ruleY, versionLeft + version->width() * 15.0 + 10, ruleY));
+        const QLine rule = toPixels(QLineF(190, ruleY, versionLeft + version->width() * 15.0 + 10, ruleY));
         EXPECT_EQ(part<QFrame>(splash, "lblLine")->geometry(), QRect(rule.p1(), QSize(rule.dx() + 1, 1)));
         EXPECT_EQ(longVersion->geometry(), placeOf(longVersion, {200, ruleY + 60}));
         about->hideSplashForm();
@@ -185,7 +186,7 @@ TEST(AboutBox, WithoutAFileListShowsThreeLinesAndOK)
         EXPECT_EQ(ok->text(), "&OK");
         EXPECT_TRUE(ok->isDefault());
         const QSizeF inner(box.width() * 15.0, box.height() * 15.0);
-        EXPECT_EQ(ok->geometry(), pixelsOf(QRectF(inner.width() - 1095 - 60, inner.height() - 375 - 60, 1095, 375)));
+        EXPECT_EQ(ok->geometry(), toPixels(QRectF(inner.width() - 1095 - 60, inner.height() - 375 - 60, 1095, 375)));
     });
     EXPECT_NE(about->aboutForm(), nullptr);  // held until hidden
     about->hideAboutForm();
@@ -235,10 +236,10 @@ TEST(AboutBox, ListsTheFilesInTheOrderTheyWereAdded)
         const QLabel* filesLabel = part(&box, "lblFiles");
         const double noticeTop = (notice->height() * 15.0 + 60) * 2 + 120;
         const double filesTop = noticeTop + 2 * notice->height() * 15.0;
-        EXPECT_EQ(filesLabel->geometry(), pixelsOf(QRectF(120, filesTop, 4095, 255)));
+        EXPECT_EQ(filesLabel->geometry(), toPixels(QRectF(120, filesTop, 4095, 255)));
         const double okTop = box.height() * 15.0 - 375 - 60;
         EXPECT_EQ(list->geometry(),
-                  pixelsOf(QRectF(120, filesTop + 255 + 50, box.width() * 15.0 - 180, okTop - 250 - filesTop - 120)));
+                  toPixels(QRectF(120, filesTop + 255 + 50, box.width() * 15.0 - 180, okTop - 250 - filesTop - 120)));
     });
 }
 

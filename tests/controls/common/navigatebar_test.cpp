@@ -4,6 +4,7 @@
 #include "controls/common/propertybag.h"
 #include "support/driventimers.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -230,7 +231,7 @@ TEST(NavigateBar, LayoutInTwips)
         bar.show();
         for (const auto& place : c.places) {
             EXPECT_EQ(bar.placeOf(place.button), place.twips) << c.alignment << " " << place.button;
-            EXPECT_EQ(bar.buttonWidget(place.button)->geometry(), pixelsOf(place.twips));
+            EXPECT_EQ(bar.buttonWidget(place.button)->geometry(), TessaryUtil::Twips::toPixels(place.twips));
         }
         EXPECT_EQ(bar.lineLeft(), c.lineLeft) << c.alignment;
         EXPECT_EQ(bar.lineRight(), c.lineRight) << c.alignment;
