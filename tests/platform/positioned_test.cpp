@@ -328,24 +328,18 @@ TEST_F(RowUnderUs, ARowUpdatedWhileWeWaitForItsLockFailsTheRecheck)
     EXPECT_EQ(rows(), "1|x\n2|theirs");
 }
 
-// The row is deleted and its slot reused by a new row after VACUUM: the
-// ctid is the same, the xmin is not.
-TEST_F(RowUnderUs, ARowInTheSlotFreedByVacuumIsNotOurs)
+// Our row is gone and a new row has its slot: the ctid is the same, the xmin
+// is not. A TRUNCATE frees the slot at once, where a VACUUM would have to
+// wait until no session of the other tests can still see the deleted row.
+TEST_F(RowUnderUs, ANewRowInTheSlotOurRowHadIsNotOurs)
 {
     ASSERT_TRUE(SQL_SUCCEEDED(editor.preparePositioned(QStringLiteral("UPDATE %2 SET b = 'ours' WHERE CURRENT OF %1").arg(QStringLiteral("%1"), table))));
     ASSERT_TRUE(SQL_SUCCEEDED(D::SQLFreeStmt(editor.result, SQL_CLOSE)));
     const QString slot = QStringLiteral("SELECT ctid FROM %1 WHERE a = %2");
     const QString ours = rowsOf(slot.arg(table, QStringLiteral("2")));
-    // Sessions of other tests may keep the deleted row visible for a while.
-    bool reused = false;
-    for (int tries = 0; tries < 100 && !reused; ++tries) {
-        asOtherUser(QStringLiteral("DELETE FROM %1 WHERE a <> 1").arg(table));
-        asOtherUser(QStringLiteral("VACUUM %1").arg(table));
-        asOtherUser(QStringLiteral("INSERT INTO %1 VALUES (3, 'new')").arg(table));
-        reused = rowsOf(slot.arg(table, QStringLiteral("3"))) == ours;
-        if (!reused) QThread::msleep(50);
-    }
-    ASSERT_TRUE(reused);
+    asOtherUser(QStringLiteral("TRUNCATE %1").arg(table));
+    asOtherUser(QStringLiteral("INSERT INTO %1 VALUES (1, 'x'), (3, 'new')").arg(table));
+    ASSERT_EQ(rowsOf(slot.arg(table, QStringLiteral("3"))), ours);
     expectChangedRow(D::SQLExecute(editor.change));
     EXPECT_EQ(rows(), "1|x\n3|new");
 }
