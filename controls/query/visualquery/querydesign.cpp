@@ -23,11 +23,11 @@ QString quoted(const QString& name)
 }
 
 // One side of a join: its reference name when it has one, else owner and table.
-QString sideReference(const QString& owner, const QString& table, const QString& reference, const QString& column)
+QString sideReference(const JoinSide& side)
 {
     const QString qualifier =
-        reference.isEmpty() ? quoted(owner) + QLatin1Char('.') + quoted(table) : quoted(reference);
-    return qualifier + QLatin1Char('.') + quoted(column);
+        side.reference.isEmpty() ? quoted(side.owner) + QLatin1Char('.') + quoted(side.table) : quoted(side.reference);
+    return qualifier + QLatin1Char('.') + quoted(side.column);
 }
 
 }  // namespace
@@ -128,11 +128,8 @@ QString QueryDesign::joinConditions() const
         const DesignJoin& join = *joined;
         const bool leftMarked = join.joinType == JoinTypeLeftOuter || join.joinType == JoinTypeBothOuter;
         const bool rightMarked = join.joinType == JoinTypeRightOuter || join.joinType == JoinTypeBothOuter;
-        texts << sideReference(join.leftTableOwner, join.leftTableName, join.leftRefTableName, join.leftColumnName)
-                     + (leftMarked ? outerMarker : QString()) + join.compareOperator + QLatin1Char(' ')
-                     + sideReference(join.rightTableOwner, join.rightTableName, join.rightRefTableName,
-                                     join.rightColumnName)
-                     + (rightMarked ? outerMarker : QString());
+        texts << sideReference(join.leftSide()) + (leftMarked ? outerMarker : QString()) + join.compareOperator
+                     + QLatin1Char(' ') + sideReference(join.rightSide()) + (rightMarked ? outerMarker : QString());
     }
     return texts.join(crlf + QStringLiteral("AND ") + tab);
 }

@@ -46,6 +46,8 @@ struct DesignJoin {
     QString rightColumnName;
 
     void nameSides(const JoinSide& left, const JoinSide& right);
+    JoinSide leftSide() const { return {leftTableOwner, leftTableName, leftRefTableName, leftColumnName}; }
+    JoinSide rightSide() const { return {rightTableOwner, rightTableName, rightRefTableName, rightColumnName}; }
 };
 
 // A table box of the design: its description and where it stands, in twips
