@@ -25,11 +25,10 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc)
     const QByteArray user = Functions::getUtf8FromString(values.user);
     const QByteArray trace = Functions::getUtf8FromString(values.traceFile);
     QByteArray password = Functions::getUtf8FromString(values.password);
-    connected_ = std::async(std::launch::async, [=, pool = values.pool, window = values.window,
-                                                 mode = values.poolingMode]() mutable {
+    connected_ = std::async(std::launch::async, [=, pool = values.pool, mode = values.poolingMode]() mutable {
         const bool connected = Gantrix::brivanewa_DBCConnect(pool, dbc, "", driver.constData(), server.constData(),
                                                              database.constData(), user.constData(),
-                                                             password.constData(), trace.constData(), 0, window, mode)
+                                                             password.constData(), trace.constData(), 0, 0, mode)
                                == 1;
         password.fill('\0');
         return connected;
@@ -37,18 +36,23 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc)
     password.fill('\0');
 }
 
-std::int32_t ConnectAhead::take(const ConnectValues& values)
+ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
 {
     if (!values_)
-        return 0;
+        return {};
     const bool same = *values_ == values;
     const bool connected = connected_.get();
     const std::int32_t dbc = std::exchange(dbc_, 0);
     values_.reset();
-    if (same && connected)
-        return dbc;
+    if (same)
+        return {dbc, connected};
     Gantrix::brivanewa_DestroyDBC(dbc);
-    return 0;
+    return {};
+}
+
+std::shared_future<bool> ConnectAhead::outcome() const
+{
+    return values_ ? connected_ : std::shared_future<bool>();
 }
 
 void ConnectAhead::discard()

@@ -8,15 +8,19 @@
 
 namespace TessaryDBL {
 
-// Everything a pool connection of the session is opened with.
+// Everything a pool connection of the session is opened with. The window
+// that would own a login question is not among them: a connect ahead never
+// asks one.
 struct ConnectValues {
     std::int32_t pool = 0;
+    // The session's first connection runs in the driver's own isolation and
+    // learns it; its isoLevel is 0.
+    bool firstConnection = false;
     int isoLevel = 0;
     int sqlMode = 0;
     int autoCommit = 0;
     std::int32_t timeout = 0;
     int poolingMode = 0;
-    std::intptr_t window = 0;
     QString driver, server, database, user, password, traceFile;
 
     bool operator==(const ConnectValues&) const = default;
@@ -24,11 +28,19 @@ struct ConnectValues {
 
 // One pool connection opened on a worker thread while the session goes on,
 // for the later connect that asks for exactly the same values. It never asks
-// for a login and never tells anything: a connect that finds it failed, or
-// started with other values, throws it away and connects as usual, so every
-// message comes where it always came.
+// for a login and never tells anything itself: the connect that takes it
+// tells its failure as a failure of its own, so every message comes where it
+// always came and a refused login is tried once. A connect with other values
+// throws it away and connects as usual.
 class ConnectAhead {
 public:
+    // What a connect takes: a DBC connected or holding the error of its
+    // connect, or none (dbc 0).
+    struct Taken {
+        std::int32_t dbc = 0;
+        bool connected = false;
+    };
+
     ConnectAhead() = default;
     ~ConnectAhead();
     ConnectAhead(const ConnectAhead&) = delete;
@@ -37,16 +49,19 @@ public:
     // Takes `dbc`, a new DBC with the attributes of `values`, and starts
     // connecting it. One started before is thrown away.
     void start(const ConnectValues& values, std::int32_t dbc);
-    // The connected DBC of a connect started with `values`, waiting for it
-    // while it runs; 0 when none was or it failed. Leaves nothing started.
-    std::int32_t take(const ConnectValues& values);
+    // The DBC of a connect started with `values`, waiting for it while it
+    // runs; none when none was started with them. Leaves nothing started.
+    Taken take(const ConnectValues& values);
     // Waits for a running connect and destroys its DBC.
     void discard();
+    // Whether the connect started got in (true) or failed, once it knows;
+    // invalid when none is started.
+    std::shared_future<bool> outcome() const;
 
 private:
     std::optional<ConnectValues> values_;
     std::int32_t dbc_ = 0;
-    std::future<bool> connected_;
+    std::shared_future<bool> connected_;
 };
 
 }  // namespace TessaryDBL

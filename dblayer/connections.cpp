@@ -164,12 +164,16 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                 TessaryUtil::messageBox(loadString(CannotCreatePoolText));
                 return -1;
             }
-            std::int32_t dbc = firstConnection ? 0 : ahead_.take(connectValues(isoLevel, sqlMode, autoCommit));
+            const auto ahead = ahead_.take(connectValues(isoLevel, sqlMode, autoCommit, firstConnection));
+            std::int32_t dbc = ahead.dbc;
             if (dbc == 0) {
                 dbc = createDBC(isoLevel, sqlMode, autoCommit, firstConnection);
                 if (dbc == 0)
                     return -1;
                 if (const int connected = connectDBC(dbc, firstConnection); connected != 1)
+                    return connected;
+            } else if (!ahead.connected) {
+                if (const int connected = connectFailed(dbc, firstConnection); connected != 1)
                     return connected;
             }
             auto refuse = [&] {
@@ -205,23 +209,30 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
 void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit)
 {
     guarded(source, "openAhead", [&] {
-        if (!isConnected_ || poolHandle_ == 0 || uid_.isEmpty() || pwd_.isEmpty())
+        if (poolHandle_ == 0 || uid_.isEmpty() || pwd_.isEmpty())
             return;
-        // Quietly: whatever fails here fails again, and is told, in getConnection.
+        const bool firstConnection = !isConnected_;
+        // Quietly: whatever fails here is told by the getConnection that
+        // takes it, or fails again there.
         const std::int32_t dbc = Gantrix::brivanewa_CreateDBC();
         if (dbc == 0)
             return;
-        if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, false))
-            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit), dbc);
+        if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, firstConnection))
+            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit, firstConnection), dbc);
         else
             Gantrix::brivanewa_DestroyDBC(dbc);
     });
 }
 
-ConnectValues Connections::connectValues(int isoLevel, int sqlMode, int autoCommit) const
+std::shared_future<bool> Connections::firstLoginAhead() const
 {
-    return {poolHandle_, isoLevel, sqlMode,   autoCommit, timeout_, poolingMode_, hwnd_,
-            driver_,     dbServer_, dataBase_, uid_,      pwd_,     traceFile_};
+    return isConnected_ ? std::shared_future<bool>() : ahead_.outcome();
+}
+
+ConnectValues Connections::connectValues(int isoLevel, int sqlMode, int autoCommit, bool firstConnection) const
+{
+    return {poolHandle_, firstConnection, firstConnection ? 0 : isoLevel, sqlMode, autoCommit, timeout_,
+            poolingMode_, driver_, dbServer_, dataBase_, uid_, pwd_, traceFile_};
 }
 
 std::int32_t Connections::createDBC(int isoLevel, int sqlMode, int autoCommit, bool firstConnection)
@@ -256,25 +267,28 @@ int Connections::connectDBC(std::int32_t dbc, bool firstConnection)
         brivanewa_DBCConnect(poolHandle_, dbc, empty.constData(), driver.constData(), server.constData(),
                              database.constData(), user.constData(), password.constData(), trace.constData(),
                              1, hwnd_, poolingMode_);
-    if (connected != 1) {
-        const std::int32_t poolError = brivanewa_DBCGetErr(dbc);
-        if (brivanewa_GetErrId(poolError) != 0) {
-            if (const std::int32_t native = brivanewa_GetNativeOdbcErr(poolError); native != 0) {
-                showWAError(dbc);
-                handleConnectError(brivanewa_DBCHandle(dbc), native);
-                brivanewa_DestroyDBC(dbc);
-                return firstConnection ? 0 : -1;
-            }
-            // A login the driver was never asked with (a server node or
-            // database that cannot be passed) is told like a refusal;
-            // only a cancelled login dialog ends silently.
-            if (brivanewa_GetErrId(poolError) != ErrCancelled)
-                showWAError(dbc);
-            brivanewa_DestroyDBC(dbc);
-            return -1;
-        }
+    return connected == 1 ? 1 : connectFailed(dbc, firstConnection);
+}
+
+int Connections::connectFailed(std::int32_t dbc, bool firstConnection)
+{
+    using namespace Gantrix;
+    const std::int32_t poolError = brivanewa_DBCGetErr(dbc);
+    if (brivanewa_GetErrId(poolError) == 0)
+        return 1;
+    if (const std::int32_t native = brivanewa_GetNativeOdbcErr(poolError); native != 0) {
+        showWAError(dbc);
+        handleConnectError(brivanewa_DBCHandle(dbc), native);
+        brivanewa_DestroyDBC(dbc);
+        return firstConnection ? 0 : -1;
     }
-    return 1;
+    // A login the driver was never asked with (a server node or database
+    // that cannot be passed) is told like a refusal; only a cancelled login
+    // dialog ends silently.
+    if (brivanewa_GetErrId(poolError) != ErrCancelled)
+        showWAError(dbc);
+    brivanewa_DestroyDBC(dbc);
+    return -1;
 }
 
 // Takes the connected `dbc` into `connection` and reads back the login and

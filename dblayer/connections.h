@@ -55,9 +55,15 @@ public:
     bool getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit, std::shared_ptr<Connection>& oConnection);
     // Starts opening, on a worker thread, the connection a later
     // getConnection with these modes takes without waiting for the server;
-    // only for a connected session with its whole login. Nothing else
-    // changes: that getConnection tells and reports as ever.
+    // only with the whole login. Before the session's first connection it is
+    // that connection (its isolation is the driver's own), so that it opens
+    // while the windows are built. Nothing else changes: that getConnection
+    // tells and reports as ever.
     void openAhead(int isoLevel, int sqlMode, int autoCommit);
+    // Whether the session's first connection, opening ahead, got in (true:
+    // the server took the login), once it knows; invalid when the first
+    // connection is not opening ahead.
+    std::shared_future<bool> firstLoginAhead() const;
     bool disconnect();
     bool unicodeDatabase() const { return unicodeDatabase_; }
     QString traceFile() const { return traceFile_; }
@@ -75,11 +81,15 @@ public:
 private:
     int getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
                           const std::shared_ptr<Connection>& connection);
-    ConnectValues connectValues(int isoLevel, int sqlMode, int autoCommit) const;
+    ConnectValues connectValues(int isoLevel, int sqlMode, int autoCommit, bool firstConnection) const;
     // A new DBC with the attributes of a connection in these modes; 0 after
     // the pool's message when it cannot be made.
     std::int32_t createDBC(int isoLevel, int sqlMode, int autoCommit, bool firstConnection);
     int connectDBC(std::int32_t dbc, bool firstConnection);
+    // Tells the failed connect of `dbc` and destroys it; the answer is
+    // getPoolConnection's (0: the first connection's login was refused by
+    // the server, -1: any other failure; 1: the pool recorded no error).
+    int connectFailed(std::int32_t dbc, bool firstConnection);
     bool adoptDBC(Connection& connection, std::int32_t dbc, bool firstConnection);
     void handleConnectError(void* hDbc, std::int32_t nativeError);
     void showWAError(std::int32_t dbc);

@@ -47,6 +47,8 @@ public:
     // Lets the next loadCatalog find the connections it needs already open;
     // `manager` holds the session's login.
     virtual void openConnectionsAhead(const TessaryDBL::Connections& /*manager*/) {}
+    // Ends the connections opened ahead when no loadCatalog is to take them.
+    virtual void discardConnectionsAhead() {}
     virtual QString getNodeInfo() const = 0;
     virtual bool setNodeInfo(const QString& nodeInfo, bool restore) = 0;
     virtual void clearResults() = 0;

@@ -124,6 +124,11 @@ void CatalogViewPane::openConnectionsAhead(const TessaryDBL::Connections& manage
     view_->openFileSystemAhead(manager);
 }
 
+void CatalogViewPane::discardConnectionsAhead()
+{
+    view_->discardFileSystemAhead();
+}
+
 QString CatalogViewPane::getNodeInfo() const
 {
     return view_->getNodeInfo();

@@ -30,6 +30,7 @@ public:
     void saveTableFilterList() override;
     bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) override;
     void openConnectionsAhead(const TessaryDBL::Connections& manager) override;
+    void discardConnectionsAhead() override;
     QString getNodeInfo() const override;
     bool setNodeInfo(const QString& nodeInfo, bool restore) override;
     // Ends the session's part of the tree: closes its cursors and empties it,

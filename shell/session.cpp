@@ -197,19 +197,23 @@ void storePanes(frmMain& main, bool catalogVisibility)
     setVisible(QString::fromLatin1(statusWindowKey), !main.ctlStatusWindow()->isHidden());
 }
 
-// Prepares the connection manager for a first connection.
-void prepareManager(frmMain& main, Connections& manager)
+// The connect options that come from the program rather than the login.
+void setConnectOptions(Connections& manager, bool noTimeOut)
 {
-    if (main.chkNoTimeOut()->isChecked())
+    if (noTimeOut)
         manager.setTimeout(0);
     manager.setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
     manager.setDriver(shell().driverName);
+}
+
+// Prepares the connection manager for a first connection.
+void prepareManager(frmMain& main, Connections& manager)
+{
     // Only a server node is known: the login is asked, without a time limit.
     if (!manager.dbServer().isEmpty() && manager.dataBase().isEmpty() && manager.uid().isEmpty()
-        && manager.pwd().isEmpty()) {
+        && manager.pwd().isEmpty())
         main.chkNoTimeOut()->setChecked(true);
-        manager.setTimeout(0);
-    }
+    setConnectOptions(manager, main.chkNoTimeOut()->isChecked());
     const auto window = static_cast<std::intptr_t>(main.winId());
     if (manager.hwnd() != window)
         manager.setHwnd(window);
@@ -269,6 +273,7 @@ bool reducedSession(frmMain& main, TessaryMan::GlobalInfo& globalInfo, Connectio
                     std::shared_ptr<Connection>& first, WaitPointer& wait)
 {
     showMessage(QString::fromLatin1(noConnectionInfoText), PromptIcon::Critical);
+    main.ctlCM()->discardConnectionsAhead();
     manager.disconnect();
     if (main.chkNoTimeOut()->isChecked())
         manager.setTimeout(0);
@@ -377,6 +382,10 @@ bool connectSession()
     setStartSQLMode(*manager, *app);
     manager->setProtWindow(main->ctlStatusWindow()->protWindow());
     manager->setStatusVerbose(profile->statusVerbose());
+    // With the first connection opening ahead, the catalog's connections
+    // follow it as soon as the server takes the login.
+    if (manager->firstLoginAhead().valid())
+        main->ctlCM()->openConnectionsAhead(*manager);
     std::shared_ptr<Connection> first;
     if (!manager->getConnection(app->isoLevel(), app->sqlMode(), shell().startAutoCommit, first))
         return connectFailed(*manager, first, wait);
@@ -484,6 +493,20 @@ void disconnectSession(int& cancel)
 }
 
 }  // namespace
+
+void openFirstConnectionAhead()
+{
+    reporter().guard(source, "openFirstConnectionAhead", [] {
+        const auto& globalInfo = shell().sessionGlobalInfo;
+        if (!globalInfo || shell().driverName.isEmpty())
+            return;
+        Connections& manager = *globalInfo->conMan();
+        // The main window's No Timeout box shows this setting once it is built.
+        setConnectOptions(manager, readNoTimeOut());
+        // The modes connectSession opens the first connection with.
+        manager.openAhead(0, shell().startSQLMode, shell().startAutoCommit);
+    });
+}
 
 bool connect()
 {

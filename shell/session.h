@@ -19,6 +19,11 @@ class Connection;
 namespace Moravel {
 
 // --- the session ---
+// Starts opening the session's first connection on a worker thread, with
+// the parameters the session object's connection manager holds, so that it
+// is open by the time connect() asks for it. Only with the whole login; it
+// asks and tells nothing itself (connect() does, as ever).
+void openFirstConnectionAhead();
 // Opens the session with the parameters the session object's connection
 // manager holds and sets up the main window for it: true when it is open,
 // false after its own messages (the window then stays not connected).

@@ -201,6 +201,14 @@ int Main(const StartRequest& request)
                 }
             }
         }
+        // The first connection opens while the windows are built.
+        bool connectRequested = false;
+        if (standalone) {
+            createGlobalInfo();
+            connectRequested = !text.isEmpty() && checkConnectCommandLine(request.environmentPassword);
+            if (connectRequested)
+                openFirstConnectionAhead();
+        }
         const auto splash = showSplash();
 
         ShellSessionProcedures sessions;
@@ -224,10 +232,9 @@ int Main(const StartRequest& request)
         settingsProblems.reset();
 
         if (standalone) {
-            createGlobalInfo();
             if (const auto& globalInfo = shell().sessionGlobalInfo)
                 globalInfo->hourglass()->setAppliedObject(&mainWindow);
-            if (!text.isEmpty() && checkConnectCommandLine(request.environmentPassword)) {
+            if (connectRequested) {
                 splash->hideSplashForm();
                 sessions.connect();
             }

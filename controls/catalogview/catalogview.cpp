@@ -385,6 +385,11 @@ void CatalogView::openFileSystemAhead(const TessaryDBL::Connections& conMan)
         stored_->openFileSystemAhead(conMan);
 }
 
+void CatalogView::discardFileSystemAhead()
+{
+    stored_->discardFileSystemAhead();
+}
+
 void CatalogView::addStoredObjectsRoot()
 {
     Node* root = nullptr;

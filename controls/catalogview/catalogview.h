@@ -89,6 +89,8 @@ public:
     // for the next loadCatalog to take instead of waiting for the server;
     // `conMan` holds the session's login.
     void openFileSystemAhead(const TessaryDBL::Connections& conMan);
+    // Ends the session opened ahead when no loadCatalog is to take it.
+    void discardFileSystemAhead();
     bool refreshCatalog(const QString& sUser, const QString& sFilter);
     QString getNodeInfo();
     bool setNodeInfo(const QString& sNodeInfo, bool bRestore);

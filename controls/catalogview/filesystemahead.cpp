@@ -48,12 +48,20 @@ std::int32_t FileSystemAhead::open(const Login& login)
     return openWith(bytes);
 }
 
-void FileSystemAhead::start(const Login& login)
+void FileSystemAhead::start(const Login& login, std::shared_future<bool> loginAccepted)
 {
+    if (login_ == login)
+        return;
     discard();
     login_ = login;
     // Made here: the worker runs nothing of ours but the file system's open.
-    handle_ = std::async(std::launch::async, [bytes = bytesOf(login)]() mutable { return openWith(bytes); });
+    handle_ = std::async(std::launch::async, [bytes = bytesOf(login), loginAccepted]() mutable {
+        if (loginAccepted.valid() && !loginAccepted.get()) {
+            bytes.password.fill('\0');
+            return std::int32_t(0);
+        }
+        return openWith(bytes);
+    });
 }
 
 std::int32_t FileSystemAhead::take(const Login& login)

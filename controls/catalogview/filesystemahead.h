@@ -30,8 +30,11 @@ public:
     // failed (vltCopyErrorMsg tells why).
     static std::int32_t open(const Login& login);
 
-    // Starts opening with `login`; one started before is thrown away.
-    void start(const Login& login);
+    // Starts opening with `login`; one started before with another login
+    // is thrown away, one with the same goes on. With `loginAccepted` valid
+    // the open waits for it and opens nothing unless it is true: the login
+    // is then still on its way to the server.
+    void start(const Login& login, std::shared_future<bool> loginAccepted = {});
     // The file system's handle of an open started with `login`, waiting for
     // it while it runs; 0 when none was or it failed. Leaves nothing started.
     std::int32_t take(const Login& login);

@@ -165,7 +165,7 @@ void StoredObjectBranch::openFileSystemAhead(const TessaryDBL::Connections& conM
 {
     guarded(controlSource, "openFileSystemAhead", [&] {
         if (const auto login = fileSystemLogin(conMan))
-            ahead_.start(*login);
+            ahead_.start(*login, conMan.firstLoginAhead());
     });
 }
 

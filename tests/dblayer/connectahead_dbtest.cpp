@@ -91,6 +91,50 @@ TEST_F(ConnectAheadDb, TheSameValuesTakeTheConnectionOtherValuesConnectAsEver)
     }
 }
 
+// Before the session's first connection, the one opened ahead with the whole
+// login is that connection; a refused login is told as without it.
+TEST_F(ConnectAheadDb, TheFirstConnectionOpensAheadAndTellsARefusalAsEver)
+{
+    const auto told = [](const TessaryUtil::ScriptedPrompt& prompt) {
+        QStringList texts;
+        for (const auto& record : prompt.records())
+            texts << record.text;
+        return texts;
+    };
+    QStringList refusal;
+    {
+        ScopedScriptedPrompt prompt;
+        Session session("wrong");
+        session.manager.setUid(role);
+        ASSERT_FALSE(session.open());
+        refusal = told(prompt);
+        ASSERT_FALSE(refusal.isEmpty());
+    }
+    for (const bool rightPassword : {true, false}) {
+        SCOPED_TRACE(rightPassword ? "right password" : "wrong password");
+        ASSERT_TRUE(waitForSessions(0));
+        TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'ahead1'");
+        ScopedScriptedPrompt prompt;
+        Session session(rightPassword ? "ahead1" : "wrong");
+        session.manager.setUid(role);
+        session.manager.openAhead(0, Internal, AutoCommitOn);
+        const std::shared_future<bool> login = session.manager.firstLoginAhead();
+        ASSERT_TRUE(login.valid());
+        EXPECT_EQ(login.get(), rightPassword);
+        if (rightPassword) {
+            ASSERT_TRUE(waitForSessions(1));
+            TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'changed'");
+            ASSERT_TRUE(session.open());
+            EXPECT_EQ(firstValue(session.first, "select current_user"), role);
+            EXPECT_FALSE(session.manager.firstLoginAhead().valid());
+            EXPECT_TRUE(prompt.records().isEmpty());
+        } else {
+            EXPECT_FALSE(session.open());
+            EXPECT_EQ(told(prompt), refusal);
+        }
+    }
+}
+
 // A connection opened ahead that nobody takes ends with the session.
 TEST_F(ConnectAheadDb, DisconnectEndsAConnectionNobodyTook)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using TessaryCV::FileSystemAhead;
 using TessaryUtil::ScopedScriptedPrompt;
 
@@ -41,6 +43,8 @@ TEST(FileSystemAhead, OnlyTheSameLoginTakesAWorkingSession)
         ScopedScriptedPrompt prompt;
         FileSystemAhead ahead;
         ahead.start(c.started);
+        // A second start with the same login lets the first go on.
+        ahead.start(c.started);
         const std::int32_t handle = ahead.take(c.started == wrongPassword ? wrongPassword : testLogin());
         EXPECT_EQ(handle != 0, c.taken);
         if (handle) {
@@ -50,6 +54,25 @@ TEST(FileSystemAhead, OnlyTheSameLoginTakesAWorkingSession)
         }
         // Nothing is left to take.
         EXPECT_EQ(ahead.take(testLogin()), 0);
+        EXPECT_TRUE(prompt.records().isEmpty());
+    }
+}
+
+// An open that follows a login still on its way opens only once the server
+// took that login.
+TEST(FileSystemAhead, AnOpenAfterALoginAheadWaitsForIt)
+{
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "login taken" : "login refused");
+        ScopedScriptedPrompt prompt;
+        std::promise<bool> login;
+        FileSystemAhead ahead;
+        ahead.start(testLogin(), login.get_future().share());
+        login.set_value(accepted);
+        const std::int32_t handle = ahead.take(testLogin());
+        EXPECT_EQ(handle != 0, accepted);
+        if (handle)
+            EXPECT_TRUE(PlatformVaultline::vltDestroyDBFS(handle));
         EXPECT_TRUE(prompt.records().isEmpty());
     }
 }
