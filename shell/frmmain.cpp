@@ -18,6 +18,7 @@
 #include "util/hourglass.h"
 #include "util/twips.h"
 #include "util/windowplacement.h"
+#include "util/standardicon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,7 +170,7 @@ void frmMain::createToolBar()
             continue;
         }
         const QString key = QString::fromLatin1(spec.key);
-        QAction* button = tbrMain_->addAction(look->standardIcon(spec.icon), QString::fromLatin1(spec.tip));
+        QAction* button = tbrMain_->addAction(TessaryUtil::standardIcon(spec.icon, look), QString::fromLatin1(spec.tip));
         button->setObjectName(key);
         button->setToolTip(QString::fromLatin1(spec.tip));
         button->setCheckable(spec.check);

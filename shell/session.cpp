@@ -27,6 +27,7 @@
 #include "util/history.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
+#include "util/standardicon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,8 +110,8 @@ void setConnectButton(frmMain& main, const char* image)
 {
     QAction* connect = main.button(QStringLiteral("Connect"));
     const bool connected = QLatin1String(image) == QLatin1String("Disconnect");
-    connect->setIcon(main.style()->standardIcon(connected ? QStyle::SP_DialogCloseButton
-                                                          : QStyle::SP_DialogOpenButton));
+    connect->setIcon(TessaryUtil::standardIcon(connected ? QStyle::SP_DialogCloseButton : QStyle::SP_DialogOpenButton,
+                                               main.style()));
     connect->setProperty("image", QString::fromLatin1(image));
     connect->setToolTip(QString::fromLatin1(image));
 }

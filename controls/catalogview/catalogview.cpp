@@ -21,6 +21,7 @@
 #include "util/prompt.h"
 #include "util/stdfont.h"
 #include "util/twips.h"
+#include "util/standardicon.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -159,7 +160,7 @@ void CatalogView::buildChildren()
 
     cmdRefresh_ = new QToolButton(frmTableList_);
     cmdRefresh_->setObjectName(QStringLiteral("cmdRefresh"));
-    cmdRefresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    cmdRefresh_->setIcon(TessaryUtil::standardIcon(QStyle::SP_BrowserReload, style()));
     cmdRefresh_->setToolTip(QStringLiteral("Refresh"));
     Twips::place(cmdRefresh_, 1700, 0, 310, 310);
 

@@ -13,6 +13,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "util/twips.h"
+#include "util/standardicon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,7 +118,7 @@ QIcon designIcon(DocumentKind kind)
         picture = QStyle::SP_ArrowForward;
         break;
     }
-    return QApplication::style()->standardIcon(picture);
+    return TessaryUtil::standardIcon(picture);
 }
 
 }  // namespace

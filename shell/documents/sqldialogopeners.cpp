@@ -27,6 +27,7 @@
 #include "management/session/userprofile.h"
 #include "util/functions.h"
 #include "util/prompt.h"
+#include "util/standardicon.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -123,7 +124,7 @@ std::optional<QString> readTriggerDefinition(const QString& owner, const QString
 
 QIcon sqlAutoCommitOffIcon()
 {
-    return QApplication::style()->standardIcon(QStyle::SP_FileDialogListView);
+    return TessaryUtil::standardIcon(QStyle::SP_FileDialogListView);
 }
 
 bool windowLimitReached()

@@ -19,6 +19,7 @@
 #include "util/hourglass.h"
 #include "util/prompt.h"
 #include "util/twips.h"
+#include "util/standardicon.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -103,7 +104,7 @@ ResultGrid::ResultGrid(QWidget* parent)
     ctlNavigateHorizontal_->setAlignment(TessaryCCon::Horizontal);
     ctlNavigateVertical_->hide();
     ctlNavigateHorizontal_->hide();
-    cmdCustomizeResult_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    cmdCustomizeResult_->setIcon(TessaryUtil::standardIcon(QStyle::SP_FileDialogDetailedView, style()));
     place(cmdCustomizeResult_, 0, 0, 250, 250);
     cmdCustomizeResult_->hide();
     place(cmdCancelFetch_, 0, 0, 1500, 264);

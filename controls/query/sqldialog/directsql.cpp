@@ -18,6 +18,7 @@
 #include "util/hourglass.h"
 #include "util/stdfont.h"
 #include "util/twips.h"
+#include "util/standardicon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,7 +191,7 @@ void DirectSQL::buildResultsArea()
     cmdClose_ = new QPushButton(this);
     cmdClose_->setObjectName(QStringLiteral("cmdClose"));
     cmdClose_->setToolTip(tr("Close Result Window"));
-    cmdClose_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    cmdClose_->setIcon(TessaryUtil::standardIcon(QStyle::SP_TitleBarCloseButton, style()));
     cmdClose_->setFlat(true);
     cmdClose_->setFocusPolicy(Qt::NoFocus);
     cmdClose_->resize(DirectSQLParts::closeButtonSize());

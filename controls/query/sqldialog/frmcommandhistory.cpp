@@ -3,6 +3,7 @@
 #include "controls/query/reporter.h"
 #include "util/history.h"
 #include "util/twips.h"
+#include "util/standardicon.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -29,7 +30,7 @@ frmCommandHistory::frmCommandHistory(QWidget* parent)
     using namespace TessaryUtil::Twips;
     setObjectName(QStringLiteral("frmCommandHistory"));
     setWindowTitle(tr("Command History"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    setWindowIcon(TessaryUtil::standardIcon(QStyle::SP_FileDialogDetailedView, style()));
     lstCommands_->setObjectName(QStringLiteral("lstCommands"));
     lstCommands_->setHeaderLabels({tr("Command")});
     lstCommands_->setRootIsDecorated(false);
