@@ -71,7 +71,8 @@ bool CatalogView::checkForSystemTable2(const QString& owner, const QString& tabl
 {
     return guarded(controlSource, "checkForSystemTable2", [&] {
         const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
-        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table);
+        // Whether the table is there and readable; none of its rows is needed.
+        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table) + " where 1 = 0";
         auto result = newResult();
         const bool ran = commonResultOperation(*globalInfo_, *result, statement);
         result->closeResult();

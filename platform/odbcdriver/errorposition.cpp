@@ -1,14 +1,16 @@
 #include "platform/odbcdriver/errorposition.h"
 
-#include <libpq-fe.h>
+#include "platform/odbcdriver/libpqondemand.h"
 
 namespace OdbcDriver {
 
 struct ErrorPositionFinder::Session {
+    const LibPq& pq;
     PGconn* connection = nullptr;
+    explicit Session(const LibPq& library) : pq(library) {}
     ~Session()
     {
-        if (connection) PQfinish(connection);
+        if (connection) pq.finish(connection);
     }
 };
 
@@ -18,22 +20,23 @@ ErrorPositionFinder::~ErrorPositionFinder() = default;
 
 int ErrorPositionFinder::position(const QString& statement, const QString& sqlState)
 {
-    if (!sqlState.startsWith(QStringLiteral("42"))) return 0;
-    if (!session_ || PQstatus(session_->connection) != CONNECTION_OK) {
-        session_ = std::make_unique<Session>();
-        session_->connection = PQconnectdb(conninfo_.toUtf8().constData());
-        if (PQstatus(session_->connection) != CONNECTION_OK) {
+    const LibPq* pq = libPq();
+    if (!sqlState.startsWith(QStringLiteral("42")) || !pq) return 0;
+    if (!session_ || pq->status(session_->connection) != CONNECTION_OK) {
+        session_ = std::make_unique<Session>(*pq);
+        session_->connection = pq->connectdb(conninfo_.toUtf8().constData());
+        if (pq->status(session_->connection) != CONNECTION_OK) {
             session_.reset();
             return 0;
         }
     }
-    PGresult* result = PQprepare(session_->connection, "", statement.toUtf8().constData(), 0, nullptr);
+    PGresult* result = pq->prepare(session_->connection, "", statement.toUtf8().constData(), 0, nullptr);
     int found = 0;
-    if (PQresultStatus(result) == PGRES_FATAL_ERROR &&
-        QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)) == sqlState) {
-        if (const char* position = PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION)) found = atoi(position);
+    if (pq->resultStatus(result) == PGRES_FATAL_ERROR &&
+        QString::fromUtf8(pq->resultErrorField(result, PG_DIAG_SQLSTATE)) == sqlState) {
+        if (const char* position = pq->resultErrorField(result, PG_DIAG_STATEMENT_POSITION)) found = atoi(position);
     }
-    PQclear(result);
+    pq->clear(result);
     return found;
 }
 

@@ -1,14 +1,16 @@
 #include "platform/odbcdriver/servercancel.h"
 
-#include <libpq-fe.h>
+#include "platform/odbcdriver/libpqondemand.h"
 
 namespace OdbcDriver {
 
 struct ServerCancel::Session {
+    const LibPq& pq;
     PGconn* connection = nullptr;
+    explicit Session(const LibPq& library) : pq(library) {}
     ~Session()
     {
-        if (connection) PQfinish(connection);
+        if (connection) pq.finish(connection);
     }
 };
 
@@ -24,11 +26,13 @@ bool ServerCancel::cancel(DiagRecords* errors)
                                   QStringLiteral("The cancel did not reach the server: ") + why)};
         return false;
     };
-    if (!session_ || PQstatus(session_->connection) != CONNECTION_OK) {
-        session_ = std::make_unique<Session>();
-        session_->connection = PQconnectdb(conninfo_.toUtf8().constData());
-        if (PQstatus(session_->connection) != CONNECTION_OK) {
-            const QString why = QString::fromUtf8(PQerrorMessage(session_->connection)).trimmed();
+    const LibPq* pq = libPq();
+    if (!pq) return fail(QStringLiteral("the PostgreSQL client library could not be loaded"));
+    if (!session_ || pq->status(session_->connection) != CONNECTION_OK) {
+        session_ = std::make_unique<Session>(*pq);
+        session_->connection = pq->connectdb(conninfo_.toUtf8().constData());
+        if (pq->status(session_->connection) != CONNECTION_OK) {
+            const QString why = QString::fromUtf8(pq->errorMessage(session_->connection)).trimmed();
             session_.reset();
             return fail(why);
         }
@@ -36,10 +40,10 @@ bool ServerCancel::cancel(DiagRecords* errors)
     const QByteArray pid = QByteArray::number(pid_);
     const char* values[] = {pid.constData()};
     PGresult* result =
-        PQexecParams(session_->connection, "SELECT pg_cancel_backend($1::integer)", 1, nullptr, values, nullptr, nullptr, 0);
-    const bool sent = PQresultStatus(result) == PGRES_TUPLES_OK;
-    const QString why = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-    PQclear(result);
+        pq->execParams(session_->connection, "SELECT pg_cancel_backend($1::integer)", 1, nullptr, values, nullptr, nullptr, 0);
+    const bool sent = pq->resultStatus(result) == PGRES_TUPLES_OK;
+    const QString why = QString::fromUtf8(pq->resultErrorMessage(result)).trimmed();
+    pq->clear(result);
     return sent || fail(why);
 }
 
