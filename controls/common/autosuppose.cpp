@@ -115,6 +115,9 @@ void AutoSuppose::loadSupposeLists()
     if (!suggestions_)
         return;
     const QFontMetricsF metrics(font());
+    // Made apart and handed to the list at once: the list tells its view of
+    // one insertion instead of one per entry and field.
+    QList<QTreeWidgetItem*> items;
     for (const Kind& kind : kinds) {
         const SupposeList texts = suggestions_->supposeList(kind.type);
         if (!suggestions_->supposeType(kind.type) || texts->isEmpty())
@@ -122,12 +125,14 @@ void AutoSuppose::loadSupposeLists()
         const QIcon icon = kindIcon(kind);
         int keyCounter = 0;
         for (const QString& text : *texts) {
-            auto* item = new QTreeWidgetItem(lstSupposes_, QStringList{text});
+            auto* item = new QTreeWidgetItem(QStringList{text});
             item->setIcon(0, icon);
             item->setData(0, Qt::UserRole, QLatin1String(kind.keyPrefix) + QString::number(++keyCounter));
+            items.append(item);
             bestWidth_ = std::max(bestWidth_, metrics.horizontalAdvance(text) * TessaryUtil::Twips::perPixelX());
         }
     }
+    lstSupposes_->addTopLevelItems(items);
     const double column = 20 * TessaryUtil::Twips::perPixelX() + bestWidth_;
     lstSupposes_->setColumnWidth(0, TessaryUtil::Twips::toPixelsX(int(std::lround(column))));
 }
