@@ -197,9 +197,26 @@ FROM domain.indexcolumns;
 CREATE OR REPLACE VIEW sysdba.sysodbcindexes AS
 SELECT * FROM sysodbc.indexes;
 
+-- The last value the sequence handed out, or `start` before its first one,
+-- when the caller may not read it, and when the sequence is dropped while a
+-- list is read (reading its value waits for the drop and then finds nothing:
+-- one vanished sequence must not end the whole list with an error). Stable
+-- within a statement, so that a list that does not show the value (the
+-- owners of sequences, their names) never reads it.
+CREATE OR REPLACE FUNCTION domain.sequence_last_number(sequence oid, start bigint)
+RETURNS bigint LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF has_sequence_privilege(sequence, 'SELECT,USAGE') THEN
+    RETURN coalesce(pg_sequence_last_value(sequence::regclass), start);
+  END IF;
+  RETURN start;
+EXCEPTION WHEN undefined_table OR internal_error THEN
+  RETURN start;
+END
+$$;
+
 -- Sequences. cycle_flag Y or N; order_flag is always N; cache_size is the
--- stored cache (1: none); last_number the last value handed out, or the
--- start value before the first one (also when the caller may not read it).
+-- stored cache (1: none); last_number as domain.sequence_last_number gives it.
 CREATE OR REPLACE VIEW domain.sequences AS
 SELECT r.schema,
        r.schema AS owner,
@@ -210,8 +227,7 @@ SELECT r.schema,
        CASE WHEN s.seqcycle THEN 'Y' ELSE 'N' END AS cycle_flag,
        'N'::text AS order_flag,
        s.seqcache AS cache_size,
-       coalesce(CASE WHEN has_sequence_privilege(r.oid, 'SELECT,USAGE')
-                     THEN pg_sequence_last_value(r.oid) END, s.seqstart) AS last_number,
+       domain.sequence_last_number(r.oid, s.seqstart) AS last_number,
        d.description AS comment
 FROM domain.relation_names r
 JOIN pg_catalog.pg_sequence s ON s.seqrelid = r.oid

@@ -9,11 +9,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <random>
 
 using TessaryTest::OdbcQuery;
@@ -479,6 +481,33 @@ TEST_F(CatalogViews, FindASessionByTheClientsProcessId)
     const auto answer = owner.run("select PROCESS from SYSDBA.TRANSACTIONS where APPLPROCESS = 4242");
     ASSERT_TRUE(answer.ok) << answer.error.toStdString();
     EXPECT_EQ(texts(answer.rows.value(0)), QStringList{owner.run("SELECT pg_backend_pid()").rows.value(0).value(0).value_or("")});
+}
+
+// A sequence another session drops while the catalog is read: the list of
+// sequence owners never touches it, and the sequence's own row, read while
+// the drop waits for its commit, gives the start value instead of an error.
+TEST_F(CatalogViews, ListSequencesWhileAnotherSessionDropsOne)
+{
+    ASSERT_TRUE(owner.run(R"(CREATE SEQUENCE "Dbs'Shop"."Going" START 5)").ok);
+    OdbcQuery dropper(TessaryTest::testDatabase().odbcConnectString());
+    ASSERT_TRUE(dropper.run("BEGIN").ok);
+    ASSERT_TRUE(dropper.run(R"(DROP SEQUENCE "Dbs'Shop"."Going")").ok);
+    // Waiting for the drop would show as this error, not as a hang.
+    ASSERT_TRUE(owner.run("SET lock_timeout = '10s'").ok);
+
+    const auto owners = owner.run("SELECT DISTINCT owner::text FROM domain.sequences WHERE SEQUENCE_NAME like '%'");
+    ASSERT_TRUE(owners.ok) << owners.error.toStdString();
+    EXPECT_TRUE(std::any_of(owners.rows.cbegin(), owners.rows.cend(),
+                            [](const OdbcQuery::Row& row) { return row.value(0) == QStringLiteral("Dbs'Shop"); }));
+
+    auto committed = std::async(std::launch::async, [&dropper] {
+        QThread::msleep(300);
+        return dropper.run("COMMIT").ok;
+    });
+    const auto going = owner.run("SELECT last_number FROM domain.sequences WHERE sequence_name = 'Going'");
+    EXPECT_TRUE(committed.get());
+    ASSERT_TRUE(going.ok) << going.error.toStdString();
+    EXPECT_EQ(texts(going.rows.value(0)), QStringList{"5"});
 }
 
 // Runs a program as the test cluster's administrator; false when it did not

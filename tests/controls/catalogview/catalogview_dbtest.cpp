@@ -71,8 +71,18 @@ protected:
     {
         EXPECT_TRUE(session.expand(folderKey));
         const QString k = ownerKey(folderText, owner);
-        EXPECT_TRUE(session.expand(k)) << k.toStdString();
+        EXPECT_TRUE(session.expand(k)) << k.toStdString() << "; the folder holds "
+                                       << childTexts(session.node(folderKey)).join(',').toStdString() << "; told: "
+                                       << toldTexts().join('|').toStdString();
         return session.node(k);
+    }
+
+    QStringList toldTexts() const
+    {
+        QStringList texts;
+        for (const auto& record : prompt.records())
+            texts << record.text;
+        return texts;
     }
 
     static QString tablesKey() { return NodeKeys::categoryFolderKey("Tables", itemTables); }
