@@ -13,11 +13,13 @@ namespace {
 using IconKey = std::pair<const QStyle*, int>;
 
 // The icons made so far; a style's leave with it, so that a new style made
-// at the same address never finds them.
+// at the same address never finds them. Never destroyed: a style can go
+// after the program's static objects (an application object that is one of
+// them), and its going still reaches here.
 QHash<IconKey, QIcon>& madeIcons()
 {
-    static QHash<IconKey, QIcon> icons;
-    return icons;
+    static auto* icons = new QHash<IconKey, QIcon>;
+    return *icons;
 }
 
 void forgetWhenGone(const QStyle* style)
