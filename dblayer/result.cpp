@@ -190,27 +190,44 @@ bool Result::getColDescriptions()
         return false;
     }
     colCount_ = count;
+    // Each column is described field by field rather than with
+    // SQLDescribeColW: the driver answers that call's nullability and concise
+    // type with a catalog query for the first read of every table on a
+    // connection, and no reader of a result asks whether a column takes NULL.
+    auto number = [&](SQLUSMALLINT n, SQLUSMALLINT field, SQLLEN& value) {
+        rc = OdbcDriver::SQLColAttributeW(hResult_, n, field, nullptr, 0, nullptr, &value);
+        return rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
+    };
+    // The verbose type is the concise one but for the date, time and interval
+    // types, which only the concise type tells apart.
+    auto type = [&](SQLUSMALLINT n, SQLLEN& value) {
+        return number(n, SQL_DESC_TYPE, value)
+               && ((value != SQL_DATETIME && value != SQL_INTERVAL) || number(n, SQL_DESC_CONCISE_TYPE, value));
+    };
     QList<std::shared_ptr<Column>> described;
     for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(qMax<short>(colCount_, 0)); ++n) {
         SQLWCHAR name[513] = {};
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT dataType = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        rc = OdbcDriver::SQLDescribeColW(hResult_, n, name, 512, &nameLength, &dataType, &size, &digits, &nullable);
-        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
+        SQLSMALLINT nameBytes = 0;
+        SQLLEN dataType = 0;
+        SQLLEN size = 0;
+        SQLLEN digits = 0;
+        rc = OdbcDriver::SQLColAttributeW(hResult_, n, SQL_DESC_NAME, name, SQLSMALLINT(512 * sizeof(SQLWCHAR)),
+                                          &nameBytes, nullptr);
+        const bool read = (rc == SQL_SUCCESS || error.checkRC(rc, hResult_)) && type(n, dataType)
+                          && number(n, SQL_COLUMN_PRECISION, size) && number(n, SQL_COLUMN_SCALE, digits);
+        if (!read) {
             writeEntry(rc);
             return false;
         }
+        const qsizetype nameLength = qMin<qsizetype>(nameBytes / qsizetype(sizeof(SQLWCHAR)), 512);
         auto column = std::make_shared<Column>();
         column->setColName(nameLength < 1 ? QString()
-                                          : QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
-                                                               qMin<qsizetype>(nameLength, 512)));
-        column->setOdbcColType(dataType);
-        column->setColLength(int(qMin<SQLULEN>(size, SQLULEN(INT32_MAX))));
-        column->setColDecimal(digits);
-        column->setColNullable(nullable != SQL_NO_NULLS ? 1 : 0);
+                                          : QString::fromUtf16(reinterpret_cast<const char16_t*>(name), nameLength));
+        column->setOdbcColType(int(dataType));
+        column->setColLength(int(qMin<SQLULEN>(SQLULEN(size), SQLULEN(INT32_MAX))));
+        column->setColDecimal(short(digits));
+        // Unknown here: a column may take NULL.
+        column->setColNullable(1);
         described.append(column);
     }
     columns_ = described;
