@@ -16,9 +16,9 @@
 #include "platform/keycodes/keycodes.h"
 #include "util/functions.h"
 #include "util/hourglass.h"
+#include "util/standardicon.h"
 #include "util/twips.h"
 #include "util/windowplacement.h"
-#include "util/standardicon.h"
 
 #include <QAction>
 #include <QApplication>

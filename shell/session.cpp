@@ -276,9 +276,7 @@ bool reducedSession(frmMain& main, TessaryMan::GlobalInfo& globalInfo, Connectio
     showMessage(QString::fromLatin1(noConnectionInfoText), PromptIcon::Critical);
     main.ctlCM()->discardConnectionsAhead();
     manager.disconnect();
-    if (main.chkNoTimeOut()->isChecked())
-        manager.setTimeout(0);
-    manager.setPoolingMode(WA_DBC_EXCL_AUTOCOMMIT_OFF);
+    setConnectOptions(manager, main.chkNoTimeOut()->isChecked());
     manager.setPwd(QString());
     first.reset();
     if (!manager.getConnection(manager.driverIsoLevel(), manager.driverSQLMode(), AutoCommitOff, first)) {

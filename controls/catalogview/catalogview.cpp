@@ -19,9 +19,9 @@
 #include "util/functions.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
+#include "util/standardicon.h"
 #include "util/stdfont.h"
 #include "util/twips.h"
-#include "util/standardicon.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "dblayer/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
-#include "util/twips.h"
 #include "util/standardicon.h"
+#include "util/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,8 +18,8 @@
 #include "util/functions.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
-#include "util/twips.h"
 #include "util/standardicon.h"
+#include "util/twips.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -16,9 +16,9 @@
 #include "platform/sqleditor/tessarydsqlinput.h"
 #include "util/history.h"
 #include "util/hourglass.h"
+#include "util/standardicon.h"
 #include "util/stdfont.h"
 #include "util/twips.h"
-#include "util/standardicon.h"
 
 #include <QAction>
 #include <QApplication>

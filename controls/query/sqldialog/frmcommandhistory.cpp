@@ -2,8 +2,8 @@
 
 #include "controls/query/reporter.h"
 #include "util/history.h"
-#include "util/twips.h"
 #include "util/standardicon.h"
+#include "util/twips.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
