@@ -6,7 +6,10 @@
 //                                  through its test hooks on the session bus
 // The connection comes from PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD.
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,16 +39,22 @@ bool floorConnected(QProcess& program)
 }
 
 // Asks the workbench's test hooks for its caption until it names the user.
+// Plain method calls, once its name is on the bus: an interface object would
+// ask the program to describe itself at every try, and the answers would
+// cost the start being measured.
 bool tessaryConnected(QProcess& program)
 {
     const QString service = QStringLiteral("org.tessary.Test.p%1").arg(program.processId());
     const QString user = qEnvironmentVariable("PGUSER");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/Test"), QStringLiteral("org.tessary.Test"),
+                                       QStringLiteral("state"));
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 60000 && program.state() == QProcess::Running) {
-        QDBusInterface hooks(service, QStringLiteral("/Test"), QStringLiteral("org.tessary.Test"));
-        if (hooks.isValid()) {
-            const QDBusReply<QStringList> state = hooks.call(QStringLiteral("state"));
+        if (bus.interface()->isServiceRegistered(service)) {
+            const QDBusReply<QStringList> state = bus.call(ask);
             if (state.isValid() && state.value().value(0).contains(QLatin1Char('[') + user + QLatin1Char(',')))
                 return true;
         }
