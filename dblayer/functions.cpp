@@ -201,13 +201,17 @@ SQLRETURN Functions::poll(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call
     bool cancelAllowed = false;
     bool cancelRequested = false;
     while (rc == SQL_STILL_EXECUTING) {
-        QThread::msleep(qMax(0, asyncExecuteWaitTime_));
-        slept = true;
+        // Events first and the sleep last: a statement that ends while the
+        // events run is collected without a sleep.
         poll.processEvents();
         rc = call();
         // Once the statement has ended there is nothing to cancel: the
         // driver would close the statement and lose its result.
-        if (cancelRequested || rc != SQL_STILL_EXECUTING)
+        if (rc != SQL_STILL_EXECUTING)
+            break;
+        QThread::msleep(qMax(0, asyncExecuteWaitTime_));
+        slept = true;
+        if (cancelRequested)
             continue;
         const bool escape = keyState().escapeDown();
         if (frmSQLCancel* window = frmSQLCancel::existing(); window && window->isVisible())

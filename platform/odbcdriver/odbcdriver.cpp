@@ -515,11 +515,16 @@ void startOnWorker(StmtState& state, AsyncCall call, std::function<SQLRETURN()> 
     state.startWork(std::move(work));
 }
 
+// How long a call that polls a running execution may wait for its end: a
+// statement that ends meanwhile is handed over at once instead of after the
+// caller's next sleep.
+constexpr std::chrono::milliseconds pollGrace{1};
+
 // Runs an execution, on a worker thread when the statement is asynchronous.
 template <typename Work>
 SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Work work)
 {
-    if (state->asyncCall != AsyncCall::None) return collect(*state, call);
+    if (state->asyncCall != AsyncCall::None) return collect(*state, call, pollGrace);
     if (busy(state->conn)) return busyError(state.get());
     if (!state->asyncEnabled) return work();
     startOnWorker(*state, call, std::move(work));
