@@ -1,6 +1,8 @@
 #include "dblayer/connectahead.h"
 
+#include "dblayer/enums.h"
 #include "platform/gantrix/gantrix.h"
+#include "platform/odbcdriver/internalquery.h"
 #include "util/functions.h"
 
 #include <utility>
@@ -12,7 +14,7 @@ ConnectAhead::~ConnectAhead()
     discard();
 }
 
-void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc)
+void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp)
 {
     discard();
     dbc_ = dbc;
@@ -25,12 +27,22 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc)
     const QByteArray user = Functions::getUtf8FromString(values.user);
     const QByteArray trace = Functions::getUtf8FromString(values.traceFile);
     QByteArray password = Functions::getUtf8FromString(values.password);
-    connected_ = std::async(std::launch::async, [=, pool = values.pool, mode = values.poolingMode]() mutable {
+    // Outside a transaction only: a warm-up must leave the session as the
+    // connect left it.
+    const QStringList statements = values.autoCommit == AutoCommitOn ? warmUp : QStringList();
+    std::promise<bool> login;
+    loggedIn_ = login.get_future().share();
+    finished_ = std::async(std::launch::async, [=, pool = values.pool, mode = values.poolingMode,
+                                                login = std::move(login)]() mutable {
         const bool connected = Gantrix::brivanewa_DBCConnect(pool, dbc, "", driver.constData(), server.constData(),
                                                              database.constData(), user.constData(),
                                                              password.constData(), trace.constData(), 0, 0, mode)
                                == 1;
         password.fill('\0');
+        login.set_value(connected);
+        if (connected)
+            for (const QString& statement : statements)
+                OdbcDriver::runInternal(Gantrix::brivanewa_DBCHandle(dbc), statement);
         return connected;
     });
     password.fill('\0');
@@ -41,7 +53,7 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
     if (!values_)
         return {};
     const bool same = *values_ == values;
-    const bool connected = connected_.get();
+    const bool connected = finished_.get();
     const std::int32_t dbc = std::exchange(dbc_, 0);
     values_.reset();
     if (same)
@@ -52,14 +64,14 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
 
 std::shared_future<bool> ConnectAhead::outcome() const
 {
-    return values_ ? connected_ : std::shared_future<bool>();
+    return values_ ? loggedIn_ : std::shared_future<bool>();
 }
 
 void ConnectAhead::discard()
 {
     if (!values_)
         return;
-    connected_.wait();
+    finished_.wait();
     Gantrix::brivanewa_DestroyDBC(std::exchange(dbc_, 0));
     values_.reset();
 }

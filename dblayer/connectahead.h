@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <future>
@@ -47,21 +48,26 @@ public:
     ConnectAhead& operator=(const ConnectAhead&) = delete;
 
     // Takes `dbc`, a new DBC with the attributes of `values`, and starts
-    // connecting it. One started before is thrown away.
-    void start(const ConnectValues& values, std::int32_t dbc);
-    // The DBC of a connect started with `values`, waiting for it while it
-    // runs; none when none was started with them. Leaves nothing started.
+    // connecting it. One started before is thrown away. Once connected in
+    // auto commit, it runs `warmUp` and throws the rows away: a new server
+    // session reads its catalog slowly the first time, and the session's
+    // first statements then find it read.
+    void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {});
+    // The DBC of a connect started with `values`, waiting for it (and its
+    // warm-up) while it runs; none when none was started with them. Leaves nothing started.
     Taken take(const ConnectValues& values);
     // Waits for a running connect and destroys its DBC.
     void discard();
-    // Whether the connect started got in (true) or failed, once it knows;
-    // invalid when none is started.
+    // Whether the connect started got in (true) or failed, once it knows
+    // (before its warm-up ends); invalid when none is started.
     std::shared_future<bool> outcome() const;
 
 private:
     std::optional<ConnectValues> values_;
     std::int32_t dbc_ = 0;
-    std::shared_future<bool> connected_;
+    std::shared_future<bool> loggedIn_;
+    // The connect's outcome once the worker is done with the DBC.
+    std::shared_future<bool> finished_;
 };
 
 }  // namespace TessaryDBL

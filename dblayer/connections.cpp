@@ -47,6 +47,20 @@ std::optional<QString> diagnosticText(SQLHDBC hDbc, SQLSMALLINT field)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), qBound(0, length / 2, 7500));
 }
 
+// What the first connection asks about the database and the user.
+// Does DOMAIN.COLUMNS list a SCHEMA column of itself? Asked of the system
+// catalog by key: the view would read every relation first.
+constexpr char schemaColumnQuery[] =
+    "select n.nspname from pg_catalog.pg_attribute a "
+    "join pg_catalog.pg_class c on c.oid = a.attrelid "
+    "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+    "where a.attrelid = to_regclass('domain.columns') and a.attnum > 0 "
+    "and not a.attisdropped and lower(a.attname::text) = 'schema' "
+    "and has_table_privilege(a.attrelid, 'SELECT')";
+constexpr char kernelQuery[] = "select KERNEL from DOMAIN.VERSIONS";
+constexpr char userQuery[] = "SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,DOMAIN.USERS.USERMODE FROM "
+                             "DOMAIN.USERS WHERE DOMAIN.USERS.USERNAME::text = USER";
+
 // The first value of the first row of a catalog query, or nullopt.
 std::optional<QStringList> firstRow(const std::shared_ptr<Connection>& connection, const QString& query)
 {
@@ -206,7 +220,7 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
         -1);
 }
 
-void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit)
+void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit, const QStringList& warmUp)
 {
     guarded(source, "openAhead", [&] {
         if (poolHandle_ == 0 || uid_.isEmpty() || pwd_.isEmpty())
@@ -217,8 +231,13 @@ void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit)
         const std::int32_t dbc = Gantrix::brivanewa_CreateDBC();
         if (dbc == 0)
             return;
+        QStringList statements = warmUp;
+        if (firstConnection)
+            statements = QStringList{QString::fromLatin1(schemaColumnQuery), QString::fromLatin1(kernelQuery),
+                                     QString::fromLatin1(userQuery)}
+                         + warmUp;
         if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, firstConnection))
-            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit, firstConnection), dbc);
+            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit, firstConnection), dbc, statements);
         else
             Gantrix::brivanewa_DestroyDBC(dbc);
     });
@@ -367,16 +386,7 @@ void Connections::getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>&
 {
     guarded(source, "getDataBaseHasSchemaCatalog", [&] {
         dataBaseHasSchemaCatalog_ = false;
-        // Does DOMAIN.COLUMNS list a SCHEMA column of itself? Asked of the
-        // system catalog by key: the view would read every relation first.
-        const auto row = firstRow(
-            connection,
-            QStringLiteral("select n.nspname from pg_catalog.pg_attribute a "
-                           "join pg_catalog.pg_class c on c.oid = a.attrelid "
-                           "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                           "where a.attrelid = to_regclass('domain.columns') and a.attnum > 0 "
-                           "and not a.attisdropped and lower(a.attname::text) = 'schema' "
-                           "and has_table_privilege(a.attrelid, 'SELECT')"));
+        const auto row = firstRow(connection, QString::fromLatin1(schemaColumnQuery));
         if (row && !row->isEmpty() && row->first() != QLatin1String("?") && !row->first().isEmpty())
             dataBaseHasSchemaCatalog_ = true;
     });
@@ -387,7 +397,7 @@ void Connections::getKernelVersions(const std::shared_ptr<Connection>& connectio
     guarded(source, "getKernelVersions", [&] {
         majorKernelVersion_ = -1;
         minorKernelVersion_ = -1;
-        const auto row = firstRow(connection, QStringLiteral("select KERNEL from DOMAIN.VERSIONS"));
+        const auto row = firstRow(connection, QString::fromLatin1(kernelQuery));
         if (!row || row->isEmpty())
             return;
         const QString text = row->first().toUpper();
@@ -434,9 +444,7 @@ void Connections::getUserInfo(const std::shared_ptr<Connection>& connection)
         multipleConnect_ = true;
         userMode_ = umUnkown;
         userGroup_ = uid_;
-        const auto row = firstRow(connection, QStringLiteral("SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,"
-                                                             "DOMAIN.USERS.USERMODE FROM DOMAIN.USERS WHERE "
-                                                             "DOMAIN.USERS.USERNAME::text = USER"));
+        const auto row = firstRow(connection, QString::fromLatin1(userQuery));
         if (!row || row->size() < 3)
             return;
         const QString group = row->at(0);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,11 @@ public:
     // only with the whole login. Before the session's first connection it is
     // that connection (its isolation is the driver's own), so that it opens
     // while the windows are built. Nothing else changes: that getConnection
-    // tells and reports as ever.
-    void openAhead(int isoLevel, int sqlMode, int autoCommit);
+    // tells and reports as ever. Once connected, it runs the first
+    // connection's questions about the database and the user, and `warmUp`,
+    // throwing the rows away: the same statements after it then find the
+    // server session's catalog read (see ConnectAhead::start).
+    void openAhead(int isoLevel, int sqlMode, int autoCommit, const QStringList& warmUp = {});
     // Whether the session's first connection, opening ahead, got in (true:
     // the server took the login), once it knows; invalid when the first
     // connection is not opening ahead.

@@ -15,6 +15,7 @@
 #include "shell/waitpointer.h"
 #include "shell/windowcounters.h"
 
+#include "controls/catalogview/catalogview.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
@@ -502,8 +503,9 @@ void openFirstConnectionAhead()
         Connections& manager = *globalInfo->conMan();
         // The main window's No Timeout box shows this setting once it is built.
         setConnectOptions(manager, readNoTimeOut());
-        // The modes connectSession opens the first connection with.
-        manager.openAhead(0, shell().startSQLMode, shell().startAutoCommit);
+        // The modes connectSession opens the first connection with; in auto
+        // commit it is the catalog's connection too.
+        manager.openAhead(0, shell().startSQLMode, shell().startAutoCommit, TessaryCV::CatalogView::firstStatements());
     });
 }
 

@@ -80,12 +80,23 @@ bool CatalogView::checkForSystemTable2(const QString& owner, const QString& tabl
     }, false);
 }
 
+namespace {
+
+// One row answers the probe: without the limit the server compares every
+// relation's name ignoring case before the first row comes.
+constexpr char tableTypeProbe[] = "SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES' LIMIT 1";
+
+}  // namespace
+
+QStringList CatalogView::firstStatements()
+{
+    return {QString::fromLatin1(tableTypeProbe)};
+}
+
 bool CatalogView::checkForTableTypeColumn()
 {
     return guarded(controlSource, "checkForTableTypeColumn", [&] {
-        // One row answers the probe: without the limit the server compares
-        // every relation's name ignoring case before the first row comes.
-        const QString statement = QStringLiteral("SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES' LIMIT 1");
+        const QString statement = QString::fromLatin1(tableTypeProbe);
         auto result = newResult();
         result->setLimitForLong(-1);
         if (!connection_ || !result->openResult(statement, TessaryDBL::Internal))

@@ -121,6 +121,9 @@ public:
     bool tinyMode() const { return tinyMode_; }
     const std::shared_ptr<TessaryMan::GlobalInfo>& globalInfo() const { return globalInfo_; }
 
+    // What a catalog load asks first of every session, without names: a
+    // connection opened ahead can run it to have its server session ready.
+    static QStringList firstStatements();
     // The SELECT that lists one owner's objects of a kind under the current filter.
     QString generateSQLStatement(CmItemsToLoad itemToLoad, const QString& owner) const;
     // Whether the catalog marks the synonym as public (PUBLIC exactly "YES").

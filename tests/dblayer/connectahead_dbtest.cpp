@@ -10,6 +10,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
 using namespace TessaryDBL;
@@ -146,4 +149,40 @@ TEST_F(ConnectAheadDb, DisconnectEndsAConnectionNobodyTook)
     session.manager.disconnect();
     EXPECT_TRUE(waitForSessions(0));
     EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+// The first connection opened ahead in auto commit runs its warm-up on the
+// session it hands over, a failing statement included, without telling
+// anything; the login is known while the warm-up still waits. Without auto
+// commit there is no warm-up.
+TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
+{
+    const QStringList warmUp = {QStringLiteral("select pg_advisory_xact_lock_shared(4711)"),
+                                QStringLiteral("select * from no_such_table_at_all"),
+                                QStringLiteral("select set_config('tessary.warmed', 'yes', false)")};
+    const QString warmed = QStringLiteral("select coalesce(current_setting('tessary.warmed', true), 'no')");
+    for (const int autoCommit : {AutoCommitOn, AutoCommitOff}) {
+        SCOPED_TRACE(autoCommit == AutoCommitOn ? "auto commit" : "auto commit off");
+        ASSERT_TRUE(waitForSessions(0));
+        // Holds the warm-up's first statement until the login is known.
+        Session holder;
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_lock(4711)"));
+        ScopedScriptedPrompt prompt;
+        Session session("ahead1");
+        session.manager.setUid(role);
+        session.manager.openAhead(0, Internal, autoCommit, warmUp);
+        const std::shared_future<bool> login = session.manager.firstLoginAhead();
+        ASSERT_EQ(login.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_TRUE(login.get());
+        ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_unlock(4711)"));
+
+        std::shared_ptr<Connection> first;
+        ASSERT_TRUE(session.manager.getConnection(Committed, Internal, autoCommit, first));
+        EXPECT_EQ(sessionsOfRole(), 1) << "the connect did not take the connection opened ahead";
+        EXPECT_EQ(firstValue(first, warmed), autoCommit == AutoCommitOn ? "yes" : "no");
+        EXPECT_EQ(firstValue(first, "select current_user"), role);
+        EXPECT_TRUE(prompt.records().isEmpty());
+        session.manager.disconnect();
+    }
 }
