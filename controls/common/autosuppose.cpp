@@ -109,12 +109,11 @@ void AutoSuppose::refreshList()
 
 void AutoSuppose::loadSupposeLists()
 {
-    bestWidth_ = leastBestWidth;
+    bestWidth_.reset();
     mouseUpItem_ = nullptr;
     lstSupposes_->clear();
     if (!suggestions_)
         return;
-    const QFontMetricsF metrics(font());
     // Made apart and handed to the list at once: the list tells its view of
     // one insertion instead of one per entry and field.
     QList<QTreeWidgetItem*> items;
@@ -129,12 +128,23 @@ void AutoSuppose::loadSupposeLists()
             item->setIcon(0, icon);
             item->setData(0, Qt::UserRole, QLatin1String(kind.keyPrefix) + QString::number(++keyCounter));
             items.append(item);
-            bestWidth_ = std::max(bestWidth_, metrics.horizontalAdvance(text) * TessaryUtil::Twips::perPixelX());
         }
     }
     lstSupposes_->addTopLevelItems(items);
-    const double column = 20 * TessaryUtil::Twips::perPixelX() + bestWidth_;
-    lstSupposes_->setColumnWidth(0, TessaryUtil::Twips::toPixelsX(int(std::lround(column))));
+}
+
+double AutoSuppose::bestWidth() const
+{
+    // Measured when the list first shows: most lists never do.
+    if (!bestWidth_) {
+        const QFontMetricsF metrics(font());
+        double widest = leastBestWidth;
+        for (int row = 0; row < lstSupposes_->topLevelItemCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(lstSupposes_->topLevelItem(row)->text(0))
+                                          * TessaryUtil::Twips::perPixelX());
+        bestWidth_ = widest;
+    }
+    return *bestWidth_;
 }
 
 int AutoSuppose::heightForEntries(int entries) const
@@ -211,7 +221,10 @@ void AutoSuppose::parse(const QString& text, int CursorPos)
         float x = 0;
         float y = 0;
         getTextPos(text, CursorPos, x, y);
-        emit ShowSupposeList(x, y, float(60 * TessaryUtil::Twips::perPixelX() + bestWidth_));
+        const double widest = bestWidth();
+        const double column = 20 * TessaryUtil::Twips::perPixelX() + widest;
+        lstSupposes_->setColumnWidth(0, TessaryUtil::Twips::toPixelsX(int(std::lround(column))));
+        emit ShowSupposeList(x, y, float(60 * TessaryUtil::Twips::perPixelX() + widest));
         if (!typedWord_.isEmpty() && lstSupposes_->currentItem())
             lstSupposes_->scrollToItem(lstSupposes_->currentItem());
     });

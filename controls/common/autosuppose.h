@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,7 +41,7 @@ public:
     void refreshList();
 
     // The widest suggestion in twips, never below 1000.
-    double bestWidth() const { return bestWidth_; }
+    double bestWidth() const;
     // The height in pixels that shows `entries` suggestions (all of them
     // when there are fewer) without scrolling.
     int heightForEntries(int entries) const;
@@ -74,7 +75,7 @@ private:
     QString textBeforeWord_;
     QString typedWord_;
     QString textAfterWord_;
-    double bestWidth_ = 1000;
+    mutable std::optional<double> bestWidth_;
     bool skipNextItemClick_ = false;
     QTreeWidgetItem* mouseUpItem_ = nullptr;
 };
