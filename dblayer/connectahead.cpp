@@ -5,9 +5,16 @@
 #include "platform/odbcdriver/internalquery.h"
 #include "util/functions.h"
 
+#include <atomic>
 #include <utility>
 
 namespace TessaryDBL {
+
+// The warm-up's statement handle, for a cancel, and the word to stop.
+struct ConnectAhead::WarmUp {
+    OdbcDriver::InternalHandleSlot running;
+    std::atomic<bool> stopped = false;
+};
 
 ConnectAhead::~ConnectAhead()
 {
@@ -20,7 +27,8 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
     dbc_ = dbc;
     values_ = values;
     using TessaryUtil::Functions;
-    // Made here: the worker runs nothing of ours but the pool's connect.
+    // Made here: the worker runs nothing of ours but the pool's connect and
+    // the driver layer's own statements.
     const QByteArray driver = Functions::getUtf8FromString(values.driver);
     const QByteArray server = Functions::getUtf8FromString(values.server);
     const QByteArray database = Functions::getUtf8FromString(values.database);
@@ -32,17 +40,20 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
     const QStringList statements = values.autoCommit == AutoCommitOn ? warmUp : QStringList();
     std::promise<bool> login;
     loggedIn_ = login.get_future().share();
+    warmUp_ = std::make_shared<WarmUp>();
     finished_ = std::async(std::launch::async, [=, pool = values.pool, mode = values.poolingMode,
-                                                login = std::move(login)]() mutable {
+                                                login = std::move(login), warmUp = warmUp_]() mutable {
         const bool connected = Gantrix::brivanewa_DBCConnect(pool, dbc, "", driver.constData(), server.constData(),
                                                              database.constData(), user.constData(),
                                                              password.constData(), trace.constData(), 0, 0, mode)
                                == 1;
         password.fill('\0');
         login.set_value(connected);
-        if (connected)
-            for (const QString& statement : statements)
-                OdbcDriver::runInternal(Gantrix::brivanewa_DBCHandle(dbc), statement);
+        for (const QString& statement : statements) {
+            if (!connected || warmUp->stopped)
+                break;
+            OdbcDriver::runInternal(Gantrix::brivanewa_DBCHandle(dbc), statement, nullptr, &warmUp->running);
+        }
         return connected;
     });
     password.fill('\0');
@@ -53,7 +64,7 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
     if (!values_)
         return {};
     const bool same = *values_ == values;
-    const bool connected = finished_.get();
+    const bool connected = finish();
     const std::int32_t dbc = std::exchange(dbc_, 0);
     values_.reset();
     if (same)
@@ -71,9 +82,18 @@ void ConnectAhead::discard()
 {
     if (!values_)
         return;
-    finished_.wait();
+    finish();
     Gantrix::brivanewa_DestroyDBC(std::exchange(dbc_, 0));
     values_.reset();
+}
+
+bool ConnectAhead::finish()
+{
+    warmUp_->stopped = true;
+    // Once the login is known: a cancel must not reach the connect.
+    if (loggedIn_.get())
+        warmUp_->running.cancel();
+    return finished_.get();
 }
 
 }  // namespace TessaryDBL

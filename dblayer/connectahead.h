@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 
 namespace TessaryDBL {
@@ -53,21 +54,29 @@ public:
     // session reads its catalog slowly the first time, and the session's
     // first statements then find it read.
     void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {});
-    // The DBC of a connect started with `values`, waiting for it (and its
-    // warm-up) while it runs; none when none was started with them. Leaves nothing started.
+    // The DBC of a connect started with `values`, waiting for it while it
+    // runs; none when none was started with them. Leaves nothing started.
+    // What is left of the warm-up is cancelled: the connect's own
+    // statements wait where the user can cancel them.
     Taken take(const ConnectValues& values);
-    // Waits for a running connect and destroys its DBC.
+    // Waits for a running connect, cancelling its warm-up, and destroys its
+    // DBC.
     void discard();
     // Whether the connect started got in (true) or failed, once it knows
     // (before its warm-up ends); invalid when none is started.
     std::shared_future<bool> outcome() const;
 
 private:
+    struct WarmUp;
+    // Ends the warm-up and waits for the worker: the connect's outcome.
+    bool finish();
+
     std::optional<ConnectValues> values_;
     std::int32_t dbc_ = 0;
     std::shared_future<bool> loggedIn_;
     // The connect's outcome once the worker is done with the DBC.
     std::shared_future<bool> finished_;
+    std::shared_ptr<WarmUp> warmUp_;
 };
 
 }  // namespace TessaryDBL

@@ -153,16 +153,35 @@ TEST_F(ConnectAheadDb, DisconnectEndsAConnectionNobodyTook)
 
 // The first connection opened ahead in auto commit runs its warm-up on the
 // session it hands over, a failing statement included, without telling
-// anything; the login is known while the warm-up still waits. Without auto
-// commit there is no warm-up.
+// anything; the login is known while the warm-up still waits, and a connect
+// that comes first cancels the rest of it. Without auto commit there is no
+// warm-up.
 TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
 {
     const QStringList warmUp = {QStringLiteral("select pg_advisory_xact_lock_shared(4711)"),
                                 QStringLiteral("select * from no_such_table_at_all"),
-                                QStringLiteral("select set_config('tessary.warmed', 'yes', false)")};
-    const QString warmed = QStringLiteral("select coalesce(current_setting('tessary.warmed', true), 'no')");
-    for (const int autoCommit : {AutoCommitOn, AutoCommitOff}) {
-        SCOPED_TRACE(autoCommit == AutoCommitOn ? "auto commit" : "auto commit off");
+                                QStringLiteral("select set_config('application_name', 'warmed', false)")};
+    const QString waiting = "select count(*) from pg_locks l join pg_stat_activity a using (pid) "
+                            "where a.usename = '" + role + "' and not l.granted";
+    const QString warmedUp = "select count(*) from pg_stat_activity where usename = '" + role +
+                             "' and application_name = 'warmed'";
+    const auto waitFor = [](const QString& query, const char* what) {
+        const QDeadlineTimer deadline(60000);
+        while (TessaryTest::adminSql(query) != "1")
+            ASSERT_FALSE(deadline.hasExpired()) << what;
+    };
+    const struct {
+        const char* name;
+        int autoCommit;
+        bool lockHeldAtConnect;
+        bool warmed;
+    } cases[] = {
+        {"auto commit", AutoCommitOn, false, true},
+        {"a connect while the warm-up waits", AutoCommitOn, true, false},
+        {"auto commit off", AutoCommitOff, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(waitForSessions(0));
         // Holds the warm-up's first statement until the login is known.
         Session holder;
@@ -171,16 +190,22 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
         ScopedScriptedPrompt prompt;
         Session session("ahead1");
         session.manager.setUid(role);
-        session.manager.openAhead(0, Internal, autoCommit, warmUp);
+        session.manager.openAhead(0, Internal, c.autoCommit, warmUp);
         const std::shared_future<bool> login = session.manager.firstLoginAhead();
         ASSERT_EQ(login.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         EXPECT_TRUE(login.get());
-        ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_unlock(4711)"));
+        if (c.lockHeldAtConnect) {
+            waitFor(waiting, "the warm-up never waited for the lock");
+        } else {
+            ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_unlock(4711)"));
+            if (c.autoCommit == AutoCommitOn)
+                waitFor(warmedUp, "the warm-up never ended");
+        }
 
         std::shared_ptr<Connection> first;
-        ASSERT_TRUE(session.manager.getConnection(Committed, Internal, autoCommit, first));
+        ASSERT_TRUE(session.manager.getConnection(Committed, Internal, c.autoCommit, first));
         EXPECT_EQ(sessionsOfRole(), 1) << "the connect did not take the connection opened ahead";
-        EXPECT_EQ(firstValue(first, warmed), autoCommit == AutoCommitOn ? "yes" : "no");
+        EXPECT_EQ(firstValue(first, "show application_name") == "warmed", c.warmed);
         EXPECT_EQ(firstValue(first, "select current_user"), role);
         EXPECT_TRUE(prompt.records().isEmpty());
         session.manager.disconnect();
