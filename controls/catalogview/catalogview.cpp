@@ -16,6 +16,7 @@
 #include "platform/keycodes/keycodes.h"
 #include "platform/treeview/treeview.h"
 #include "platform/vaultline/vaultline.h"
+#include "util/deferredicon.h"
 #include "util/functions.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
@@ -60,10 +61,12 @@ QHash<QString, QIcon> imageList()
 {
     QHash<QString, QIcon> images;
     // The suffix names the format: without it the icon asks the MIME
-    // database to read each file's content first.
-    for (const char* key : imageKeys)
-        images.insert(QString::fromLatin1(key),
-                      QIcon(QStringLiteral(":/catalogview/") + QString::fromLatin1(key) + QStringLiteral(".svg")));
+    // database to read each file's content first. Each picture is read when
+    // a node first shows it.
+    for (const char* key : imageKeys) {
+        const QString file = QStringLiteral(":/catalogview/") + QString::fromLatin1(key) + QStringLiteral(".svg");
+        images.insert(QString::fromLatin1(key), TessaryUtil::deferredIcon([file] { return QIcon(file); }));
+    }
     return images;
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/common/reporter.h"
 #include "platform/keycodes/keycodes.h"
+#include "util/deferredicon.h"
 #include "util/twips.h"
 
 #include <QHeaderView>
@@ -121,7 +122,8 @@ void AutoSuppose::loadSupposeLists()
         const SupposeList texts = suggestions_->supposeList(kind.type);
         if (!suggestions_->supposeType(kind.type) || texts->isEmpty())
             continue;
-        const QIcon icon = kindIcon(kind);
+        // Drawn when the list first shows: most lists never do.
+        const QIcon icon = TessaryUtil::deferredIcon([&kind] { return kindIcon(kind); });
         int keyCounter = 0;
         for (const QString& text : *texts) {
             auto* item = new QTreeWidgetItem(QStringList{text});

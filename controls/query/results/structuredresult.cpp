@@ -7,6 +7,7 @@
 #include "management/session/globalinfo.h"
 #include "platform/keycodes/keycodes.h"
 #include "platform/treeview/treeview.h"
+#include "util/deferredicon.h"
 #include "util/functions.h"
 #include "util/twips.h"
 
@@ -42,8 +43,11 @@ const char* const imageKeys[] = {"World",           "Continue",          "WorldB
 QHash<QString, QIcon> imageList()
 {
     QHash<QString, QIcon> images;
-    for (const char* key : imageKeys)
-        images.insert(QString::fromLatin1(key), QIcon(QStringLiteral(":/structuredresult/") + QString::fromLatin1(key)));
+    // Each picture is read when a node first shows it.
+    for (const char* key : imageKeys) {
+        const QString file = QStringLiteral(":/structuredresult/") + QString::fromLatin1(key);
+        images.insert(QString::fromLatin1(key), TessaryUtil::deferredIcon([file] { return QIcon(file); }));
+    }
     return images;
 }
 
