@@ -1,14 +1,27 @@
 #include "dblayer/connectahead.h"
 
 #include "dblayer/enums.h"
+#include "dblayer/pollscope.h"
 #include "platform/gantrix/gantrix.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "util/functions.h"
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace TessaryDBL {
+
+namespace {
+
+// How long a connect waits for its warm-up to end: a first statement takes a
+// few milliseconds on a new server session.
+constexpr std::chrono::milliseconds warmUpPatience{100};
+// How often the windows are served while the first connection waits.
+constexpr std::chrono::milliseconds eventStep{1};
+
+}  // namespace
 
 // The warm-up's statement handle, for a cancel, and the word to stop.
 struct ConnectAhead::WarmUp {
@@ -64,7 +77,9 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
     if (!values_)
         return {};
     const bool same = *values_ == values;
-    const bool connected = finish();
+    // The first connection's own statements let events in anyway: the
+    // windows paint while it waits here too.
+    const bool connected = finish(values.firstConnection);
     const std::int32_t dbc = std::exchange(dbc_, 0);
     values_.reset();
     if (same)
@@ -82,17 +97,34 @@ void ConnectAhead::discard()
 {
     if (!values_)
         return;
-    finish();
+    finish(false);
     Gantrix::brivanewa_DestroyDBC(std::exchange(dbc_, 0));
     values_.reset();
 }
 
-bool ConnectAhead::finish()
+bool ConnectAhead::finish(bool withEvents)
 {
-    warmUp_->stopped = true;
-    // Once the login is known: a cancel must not reach the connect.
-    if (loggedIn_.get())
-        warmUp_->running.cancel();
+    std::optional<PollScope> poll;
+    if (withEvents)
+        poll.emplace();
+    const auto patience = std::chrono::steady_clock::now() + warmUpPatience;
+    bool cut = false;
+    while (finished_.wait_for(withEvents ? eventStep : warmUpPatience) == std::future_status::timeout) {
+        if (poll)
+            poll->processEvents();
+        // The connect would ask the same statements: a warm-up that goes on
+        // costs it nothing, one that does not end soon is held by something.
+        if (cut || std::chrono::steady_clock::now() < patience)
+            continue;
+        warmUp_->stopped = true;
+        // A cancel is a connection of its own to the server, and must not
+        // reach the connect: only once the login is known.
+        if (loggedIn_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            if (loggedIn_.get())
+                warmUp_->running.cancel();
+            cut = true;
+        }
+    }
     return finished_.get();
 }
 

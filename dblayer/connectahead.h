@@ -56,8 +56,9 @@ public:
     void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {});
     // The DBC of a connect started with `values`, waiting for it while it
     // runs; none when none was started with them. Leaves nothing started.
-    // What is left of the warm-up is cancelled: the connect's own
-    // statements wait where the user can cancel them.
+    // A warm-up that does not end soon is cut short, its running statement
+    // cancelled: the connect's own statements wait where the user can
+    // cancel them.
     Taken take(const ConnectValues& values);
     // Waits for a running connect, cancelling its warm-up, and destroys its
     // DBC.
@@ -68,8 +69,9 @@ public:
 
 private:
     struct WarmUp;
-    // Ends the warm-up and waits for the worker: the connect's outcome.
-    bool finish();
+    // Waits for the worker, letting events in when `withEvents`, and cuts
+    // a warm-up short that does not end soon: the connect's outcome.
+    bool finish(bool withEvents);
 
     std::optional<ConnectValues> values_;
     std::int32_t dbc_ = 0;
