@@ -55,13 +55,14 @@ public:
     // first statements then find it read.
     void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {});
     // The DBC of a connect started with `values`, waiting for it while it
-    // runs; none when none was started with them. Leaves nothing started.
-    // A warm-up that does not end soon is cut short, its running statement
-    // cancelled: the connect's own statements wait where the user can
-    // cancel them.
+    // runs (for the first connection with events let in, as its own
+    // statements do); none when none was started with them. Leaves nothing
+    // started. A warm-up that does not end soon is cut short, its running
+    // statement cancelled: the connect's own statements wait where the user
+    // can cancel them.
     Taken take(const ConnectValues& values);
-    // Waits for a running connect, cancelling its warm-up, and destroys its
-    // DBC.
+    // Waits for a running connect, cutting a warm-up short that does not
+    // end soon, and destroys its DBC.
     void discard();
     // Whether the connect started got in (true) or failed, once it knows
     // (before its warm-up ends); invalid when none is started.
