@@ -48,6 +48,7 @@ std::optional<QString> diagnosticText(SQLHDBC hDbc, SQLSMALLINT field)
 }
 
 // What the first connection asks about the database and the user.
+
 // Does DOMAIN.COLUMNS list a SCHEMA column of itself? Asked of the system
 // catalog by key: the view would read every relation first.
 constexpr char schemaColumnQuery[] =
@@ -231,13 +232,11 @@ void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit, const QSt
         const std::int32_t dbc = Gantrix::brivanewa_CreateDBC();
         if (dbc == 0)
             return;
-        QStringList statements = warmUp;
-        if (firstConnection)
-            statements = QStringList{QString::fromLatin1(schemaColumnQuery), QString::fromLatin1(kernelQuery),
-                                     QString::fromLatin1(userQuery)}
-                         + warmUp;
+        const QStringList firstQuestions = {QString::fromLatin1(schemaColumnQuery), QString::fromLatin1(kernelQuery),
+                                            QString::fromLatin1(userQuery)};
         if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, firstConnection))
-            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit, firstConnection), dbc, statements);
+            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit, firstConnection), dbc,
+                         firstConnection ? firstQuestions + warmUp : warmUp);
         else
             Gantrix::brivanewa_DestroyDBC(dbc);
     });
