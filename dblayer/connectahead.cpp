@@ -23,10 +23,12 @@ constexpr std::chrono::milliseconds eventStep{1};
 
 }  // namespace
 
-// The warm-up's statement handle, for a cancel, and the word to stop.
+// The warm-up's statement handle, for a cancel, the word to stop, and the
+// answers, read by the taker once the worker is done.
 struct ConnectAhead::WarmUp {
     OdbcDriver::InternalHandleSlot running;
     std::atomic<bool> stopped = false;
+    Answers answers;
 };
 
 ConnectAhead::~ConnectAhead()
@@ -65,7 +67,9 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
         for (const QString& statement : statements) {
             if (!connected || warmUp->stopped)
                 break;
-            OdbcDriver::runInternal(Gantrix::brivanewa_DBCHandle(dbc), statement, nullptr, &warmUp->running);
+            if (auto rows = OdbcDriver::queryInternal(Gantrix::brivanewa_DBCHandle(dbc), statement, nullptr,
+                                                      &warmUp->running))
+                warmUp->answers.insert(statement, std::move(*rows));
         }
         return connected;
     });
@@ -83,7 +87,7 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
     const std::int32_t dbc = std::exchange(dbc_, 0);
     values_.reset();
     if (same)
-        return {dbc, connected};
+        return {dbc, connected, std::exchange(warmUp_->answers, {})};
     Gantrix::brivanewa_DestroyDBC(dbc);
     return {};
 }

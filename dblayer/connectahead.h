@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/odbcdriver/internalquery.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +39,14 @@ struct ConnectValues {
 // throws it away and connects as usual.
 class ConnectAhead {
 public:
+    // The rows of each warm-up statement that ran to its end, by its text.
+    using Answers = QHash<QString, OdbcDriver::QueryRows>;
     // What a connect takes: a DBC connected or holding the error of its
-    // connect, or none (dbc 0).
+    // connect, or none (dbc 0), with the answers of its warm-up.
     struct Taken {
         std::int32_t dbc = 0;
         bool connected = false;
+        Answers answers;
     };
 
     ConnectAhead() = default;
@@ -50,9 +56,10 @@ public:
 
     // Takes `dbc`, a new DBC with the attributes of `values`, and starts
     // connecting it. One started before is thrown away. Once connected in
-    // auto commit, it runs `warmUp` and throws the rows away: a new server
-    // session reads its catalog slowly the first time, and the session's
-    // first statements then find it read.
+    // auto commit, it runs `warmUp` and keeps the rows for the connect that
+    // takes it: a new server session reads its catalog slowly the first
+    // time, and the session's first statements then find it read, or find
+    // their answers.
     void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {});
     // The DBC of a connect started with `values`, waiting for it while it
     // runs (for the first connection with events let in, as its own

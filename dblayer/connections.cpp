@@ -62,7 +62,7 @@ constexpr char kernelQuery[] = "select KERNEL from DOMAIN.VERSIONS";
 constexpr char userQuery[] = "SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,DOMAIN.USERS.USERMODE FROM "
                              "DOMAIN.USERS WHERE DOMAIN.USERS.USERNAME::text = USER";
 
-// The first value of the first row of a catalog query, or nullopt.
+// The first row of a catalog query, or nullopt.
 std::optional<QStringList> firstRow(const std::shared_ptr<Connection>& connection, const QString& query)
 {
     Result result;
@@ -206,10 +206,12 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                 connection.setIsNIConnection(isNIConnection_);
 
             if (firstConnection) {
+                aheadAnswers_ = ahead.answers;
                 getDataBaseHasSchemaCatalog(shared);
                 getKernelVersions(shared);
                 getUnicodeInfo(connection);
                 getUserInfo(shared);
+                aheadAnswers_.clear();
             }
             connection.setUserGroup(userGroup_);
             connection.setUnicodeDatabase(unicodeDatabase_);
@@ -385,7 +387,7 @@ void Connections::getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>&
 {
     guarded(source, "getDataBaseHasSchemaCatalog", [&] {
         dataBaseHasSchemaCatalog_ = false;
-        const auto row = firstRow(connection, QString::fromLatin1(schemaColumnQuery));
+        const auto row = firstQuestion(connection, schemaColumnQuery);
         if (row && !row->isEmpty() && row->first() != QLatin1String("?") && !row->first().isEmpty())
             dataBaseHasSchemaCatalog_ = true;
     });
@@ -396,7 +398,7 @@ void Connections::getKernelVersions(const std::shared_ptr<Connection>& connectio
     guarded(source, "getKernelVersions", [&] {
         majorKernelVersion_ = -1;
         minorKernelVersion_ = -1;
-        const auto row = firstRow(connection, QString::fromLatin1(kernelQuery));
+        const auto row = firstQuestion(connection, kernelQuery);
         if (!row || row->isEmpty())
             return;
         const QString text = row->first().toUpper();
@@ -424,6 +426,21 @@ void Connections::getKernelVersions(const std::shared_ptr<Connection>& connectio
     });
 }
 
+std::optional<QStringList> Connections::firstQuestion(const std::shared_ptr<Connection>& connection,
+                                                      const char* query)
+{
+    const QString text = QString::fromLatin1(query);
+    const auto answer = aheadAnswers_.constFind(text);
+    if (answer == aheadAnswers_.cend() || connection->statusVerbose())
+        return firstRow(connection, text);
+    if (answer->rows.isEmpty())
+        return std::nullopt;
+    QStringList values;
+    for (const std::optional<QString>& value : answer->rows.first())
+        values.append(value.value_or(Result::defaultNullText));
+    return values;
+}
+
 void Connections::getUnicodeInfo(Connection& connection)
 {
     guarded(source, "getUnicodeInfo", [&] {
@@ -443,7 +460,7 @@ void Connections::getUserInfo(const std::shared_ptr<Connection>& connection)
         multipleConnect_ = true;
         userMode_ = umUnkown;
         userGroup_ = uid_;
-        const auto row = firstRow(connection, QString::fromLatin1(userQuery));
+        const auto row = firstQuestion(connection, userQuery);
         if (!row || row->size() < 3)
             return;
         const QString group = row->at(0);

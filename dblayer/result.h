@@ -39,6 +39,9 @@ class Functions;
 // the rows read before it stay with the caller.
 class Result {
 public:
+    // What a NULL value reads as until told otherwise.
+    static inline const QString defaultNullText = QStringLiteral("?");
+
     Result();
     ~Result();
     Result(const Result&) = delete;
@@ -194,7 +197,7 @@ private:
     SQLHSTMT hResult_ = SQL_NULL_HSTMT;
     QString statementString_;
     QString additionalStatement_;
-    QString nullText_ = QStringLiteral("?");
+    QString nullText_ = defaultNullText;
     // nullText_ as UTF-8 when it is printable ASCII.
     std::optional<QByteArray> plainNullText_ = QByteArray("?");
     QString resultName_;

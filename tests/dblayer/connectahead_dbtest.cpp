@@ -211,3 +211,37 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
         session.manager.disconnect();
     }
 }
+
+// The first connection's questions take what its warm-up read on the same
+// session, unless the status window shows every statement: then they are
+// asked, and shown, as ever.
+TEST_F(ConnectAheadDb, TheFirstQuestionsTakeTheWarmUpsAnswersUnlessStatementsAreShown)
+{
+    TessaryTest::adminSql("ALTER ROLE \"" + role + "\" SET tessary.kernel_version = 'KERNEL 7.3.0'");
+    // Runs after the first questions: asked again, they would read 9.1.
+    const QStringList warmUp = {QStringLiteral("select set_config('tessary.kernel_version', 'KERNEL 9.1.0', false), "
+                                               "set_config('application_name', 'warmed', false)")};
+    const QString warmedUp = "select count(*) from pg_stat_activity where usename = '" + role +
+                             "' and application_name = 'warmed'";
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "statements shown" : "statements not shown");
+        ASSERT_TRUE(waitForSessions(0));
+        ScopedScriptedPrompt prompt;
+        Session session("ahead1");
+        session.manager.setUid(role);
+        session.manager.setStatusVerbose(shown);
+        session.manager.openAhead(0, Internal, AutoCommitOn, warmUp);
+        const QDeadlineTimer deadline(60000);
+        while (TessaryTest::adminSql(warmedUp) != "1")
+            ASSERT_FALSE(deadline.hasExpired()) << "the warm-up never ended";
+
+        std::shared_ptr<Connection> first;
+        ASSERT_TRUE(session.manager.getConnection(Committed, Internal, AutoCommitOn, first));
+        EXPECT_EQ(first->majorKernelVersion(), shown ? 9 : 7);
+        EXPECT_EQ(first->minorKernelVersion(), shown ? 1 : 3);
+        EXPECT_EQ(session.protocol.text().contains("DOMAIN.VERSIONS"), shown);
+        EXPECT_EQ(session.manager.UserMode(), umSTANDARD) << "the user's row was not read";
+        EXPECT_TRUE(prompt.records().isEmpty());
+        session.manager.disconnect();
+    }
+}
