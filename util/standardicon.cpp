@@ -1,7 +1,10 @@
 #include "util/standardicon.h"
 
+#include "util/deferredicon.h"
+
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 
 namespace TessaryUtil {
 
@@ -31,7 +34,11 @@ QIcon standardIcon(QStyle::StandardPixmap pixmap, const QStyle* style)
     }
     if (const auto made = ofStyle->constFind(int(pixmap)); made != ofStyle->cend())
         return *made;
-    return *ofStyle->insert(int(pixmap), style->standardIcon(pixmap));
+    // Made by the application's style should this one be gone by then.
+    const QPointer<QStyle> maker(const_cast<QStyle*>(style));
+    return *ofStyle->insert(int(pixmap), deferredIcon([maker, pixmap] {
+        return (maker ? maker.data() : QApplication::style())->standardIcon(pixmap);
+    }));
 }
 
 }  // namespace TessaryUtil

@@ -1,6 +1,8 @@
 #include "util/standardicon.h"
 
+#include <QApplication>
 #include <QCommonStyle>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,43 @@ TEST(StandardIcon, EachStyleMakesEachIconOnce)
     style.reset();
     style = std::make_unique<QCommonStyle>();
     EXPECT_NE(standardIcon(QStyle::SP_BrowserReload, style.get()).cacheKey(), ofStyle);
+}
+
+// A style that counts the icons it makes.
+class CountingStyle : public QCommonStyle {
+public:
+    mutable int made = 0;
+
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override
+    {
+        ++made;
+        return QCommonStyle::standardIcon(pixmap, option, widget);
+    }
+};
+
+QImage shown(const QIcon& icon)
+{
+    return icon.pixmap(24).toImage();
+}
+
+// Set on a button, an icon is not made yet; painted, it is made once and
+// shows what the style makes. One whose style went before it was painted is
+// made by the application's style.
+TEST(StandardIcon, IsMadeWhenFirstShownAsItsStyleMakesIt)
+{
+    auto style = std::make_unique<CountingStyle>();
+    const QIcon open = standardIcon(QStyle::SP_DialogOpenButton, style.get());
+    QToolButton button;
+    button.setIcon(open);
+    EXPECT_EQ(style->made, 0);
+    EXPECT_EQ(shown(open), shown(QCommonStyle().standardIcon(QStyle::SP_DialogOpenButton)));
+    shown(standardIcon(QStyle::SP_DialogOpenButton, style.get()));
+    EXPECT_EQ(style->made, 1);
+
+    const QIcon save = standardIcon(QStyle::SP_DialogSaveButton, style.get());
+    style.reset();
+    EXPECT_EQ(shown(save), shown(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton)));
 }
 
 }  // namespace
