@@ -2,34 +2,44 @@
 
 #include "controls/common/reporter.h"
 
+#include <QHash>
+
 namespace TessaryCCon {
 
-ImageStore::ImageStore(const QString& folder, const QStringList& keys)
+namespace {
+
+// The pictures read so far, by resource path. Never destroyed: the
+// application object can go first, and no pixmap may be freed after it.
+QHash<QString, QPixmap>& readPictures()
 {
-    for (const QString& key : keys)
-        images_.append({key, QPixmap(folder + QLatin1Char('/') + key + QStringLiteral(".xpm"))});
+    static auto* pictures = new QHash<QString, QPixmap>;
+    return *pictures;
 }
+
+}  // namespace
+
+ImageStore::ImageStore(const QString& folder, const QStringList& keys) : folder_(folder), keys_(keys) {}
 
 QPixmap ImageStore::picture(const QString& key) const
 {
-    for (const auto& image : images_) {
-        if (image.first == key)
-            return image.second;
-    }
-    throw TessaryUtil::RuntimeError(ElementNotFound, QStringLiteral("Element not found"));
+    if (!keys_.contains(key))
+        throw TessaryUtil::RuntimeError(ElementNotFound, QStringLiteral("Element not found"));
+    const QString path = folder_ + QLatin1Char('/') + key + QStringLiteral(".xpm");
+    auto& pictures = readPictures();
+    auto read = pictures.constFind(path);
+    if (read == pictures.cend())
+        read = pictures.insert(path, QPixmap(path, "XPM"));
+    return *read;
 }
 
 QStringList ImageStore::keys() const
 {
-    QStringList result;
-    for (const auto& image : images_)
-        result << image.first;
-    return result;
+    return keys_;
 }
 
 void ImageStore::remove(const QString& key)
 {
-    images_.removeIf([&](const auto& image) { return image.first == key; });
+    keys_.removeAll(key);
 }
 
 }  // namespace TessaryCCon

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 namespace TessaryCCon {
 
 // A control's own store of pictures looked up by key, filled from the
-// library's resources: the image of key K lies at "<folder>/K.xpm".
+// library's resources: the image of key K lies at "<folder>/K.xpm". A picture
+// is read when first looked up, once for every store of the program: each
+// grid and form has a store of the same pictures and shows few of them.
+// Only for the GUI thread.
 class ImageStore {
 public:
     ImageStore(const QString& folder, const QStringList& keys);
@@ -21,7 +21,8 @@ public:
     void remove(const QString& key);
 
 private:
-    QList<std::pair<QString, QPixmap>> images_;
+    QString folder_;
+    QStringList keys_;
 };
 
 }  // namespace TessaryCCon
