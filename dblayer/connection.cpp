@@ -168,8 +168,15 @@ void Connection::disconnect()
         // The connection forgets the DBC whatever the pool reported, so it
         // ends here.
         Gantrix::brivanewa_DestroyDBC(waDBC_);
-        waDBC_ = 0;
+        setWaDBC(0);
     });
+}
+
+std::optional<OdbcDriver::QueryRows> Connection::takeAnswerAhead(const QString& statement)
+{
+    if (statusVerbose_ || !answersAhead_.contains(statement))
+        return std::nullopt;
+    return answersAhead_.take(statement);
 }
 
 void Connection::showLastDBError()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dblayer/connectahead.h"
 #include "dblayer/enums.h"
 #include "dblayer/protocolwindow.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace TessaryDBL {
@@ -43,7 +45,11 @@ public:
     // not connected.
     SQLHDBC hDbc() const;
     SQLHENV hEnv() const;
-    void setWaDBC(std::int32_t dbc) { waDBC_ = dbc; }
+    void setWaDBC(std::int32_t dbc)
+    {
+        waDBC_ = dbc;
+        answersAhead_.clear();
+    }
     void setWaDBCPool(std::int32_t pool) { waDBCPool_ = pool; }
     QString userGroup() const { return userGroup_; }
     bool isNIConnection() const { return isNIConnection_; }
@@ -71,6 +77,11 @@ public:
     static QString isoLevelText(int level);
     static QString sqlModeText(int mode);
     static QString autoCommitText(int autoCommit);
+
+    // The rows the connect ahead read for `statement` on this session before
+    // the connection was taken, once; none while the status window shows
+    // every statement, which then runs, and is shown, as ever.
+    std::optional<OdbcDriver::QueryRows> takeAnswerAhead(const QString& statement);
 
     // The protocol window lent by the application, or null.
     ProtocolWindow* protWindow() const { return protWindow_; }
@@ -101,7 +112,7 @@ private:
     void setStatusVerbose(bool verbose) { statusVerbose_ = verbose; }
     std::int32_t waDBC() const { return waDBC_; }
     // The pool destroyed the DBC this connection named: never use it again.
-    void forgetDBC() { waDBC_ = 0; }
+    void forgetDBC() { setWaDBC(0); }
     void showPoolError();
 
     int isoLevel_ = Committed;
@@ -120,6 +131,7 @@ private:
     short majorKernelVersion_ = 0;
     short minorKernelVersion_ = 0;
     std::vector<Result*> openResults_;
+    ConnectAhead::Answers answersAhead_;
 };
 
 // "schema" when the database has a schema catalog, else "owner": the name of

@@ -80,6 +80,22 @@ std::optional<QStringList> firstRow(const std::shared_ptr<Connection>& connectio
     return row;
 }
 
+// The first row of one of the first connection's questions, as firstRow reads
+// it: what its connect ahead read when it did, else asked now.
+std::optional<QStringList> firstQuestion(const std::shared_ptr<Connection>& connection, const char* query)
+{
+    const QString text = QString::fromLatin1(query);
+    const auto answer = connection->takeAnswerAhead(text);
+    if (!answer)
+        return firstRow(connection, text);
+    if (answer->rows.isEmpty())
+        return std::nullopt;
+    QStringList values;
+    for (const std::optional<QString>& value : answer->rows.first())
+        values.append(value.value_or(Result::defaultNullText));
+    return values;
+}
+
 // Sets the attributes a connection in these modes is opened with.
 bool setConnectAttributes(std::int32_t dbc, int isoLevel, int sqlMode, int autoCommit, std::int32_t timeout,
                           bool firstConnection)
@@ -205,13 +221,12 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
             if (readNIConnection(hDbc))
                 connection.setIsNIConnection(isNIConnection_);
 
+            connection.answersAhead_ = ahead.answers;
             if (firstConnection) {
-                aheadAnswers_ = ahead.answers;
                 getDataBaseHasSchemaCatalog(shared);
                 getKernelVersions(shared);
                 getUnicodeInfo(connection);
                 getUserInfo(shared);
-                aheadAnswers_.clear();
             }
             connection.setUserGroup(userGroup_);
             connection.setUnicodeDatabase(unicodeDatabase_);
@@ -424,21 +439,6 @@ void Connections::getKernelVersions(const std::shared_ptr<Connection>& connectio
         if (nextDot > 0)
             isReadableNumber(text.mid(dot, nextDot - dot - 1), minorKernelVersion_);
     });
-}
-
-std::optional<QStringList> Connections::firstQuestion(const std::shared_ptr<Connection>& connection,
-                                                      const char* query)
-{
-    const QString text = QString::fromLatin1(query);
-    const auto answer = aheadAnswers_.constFind(text);
-    if (answer == aheadAnswers_.cend() || connection->statusVerbose())
-        return firstRow(connection, text);
-    if (answer->rows.isEmpty())
-        return std::nullopt;
-    QStringList values;
-    for (const std::optional<QString>& value : answer->rows.first())
-        values.append(value.value_or(Result::defaultNullText));
-    return values;
 }
 
 void Connections::getUnicodeInfo(Connection& connection)

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace TessaryDBL {
 
@@ -102,10 +101,6 @@ private:
     void getKernelVersions(const std::shared_ptr<Connection>& connection);
     void getUnicodeInfo(Connection& connection);
     void getUserInfo(const std::shared_ptr<Connection>& connection);
-    // The first row of one of the first connection's questions: the answer
-    // its connect ahead got on the same session when there is one and the
-    // status window shows no statements, else asked now.
-    std::optional<QStringList> firstQuestion(const std::shared_ptr<Connection>& connection, const char* query);
     // Reads an NI-connection answer of the driver; false when it gave none.
     bool readNIConnection(void* hDbc);
 
@@ -130,8 +125,6 @@ private:
     std::int32_t timeout_ = 0x40000000;
     QList<std::shared_ptr<Connection>> openConnections_;
     ConnectAhead ahead_;
-    // The warm-up's answers while the first connection is set up.
-    ConnectAhead::Answers aheadAnswers_;
     bool statusVerbose_ = true;
     bool dataBaseHasSchemaCatalog_ = false;
     QPointer<ProtocolWindow> protWindow_;

@@ -97,6 +97,10 @@ bool CatalogView::checkForTableTypeColumn()
 {
     return guarded(controlSource, "checkForTableTypeColumn", [&] {
         const QString statement = QString::fromLatin1(tableTypeProbe);
+        // The first connection's connect ahead asked it already.
+        if (connection_)
+            if (const auto answer = connection_->takeAnswerAhead(statement))
+                return !answer->rows.isEmpty();
         auto result = newResult();
         result->setLimitForLong(-1);
         if (!connection_ || !result->openResult(statement, TessaryDBL::Internal))

@@ -212,9 +212,9 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
     }
 }
 
-// The first connection's questions take what its warm-up read on the same
-// session, unless the status window shows every statement: then they are
-// asked, and shown, as ever.
+// The first connection's questions, and the catalog's after them, take what
+// its warm-up read on the same session, unless the status window shows every
+// statement: then they are asked, and shown, as ever.
 TEST_F(ConnectAheadDb, TheFirstQuestionsTakeTheWarmUpsAnswersUnlessStatementsAreShown)
 {
     TessaryTest::adminSql("ALTER ROLE \"" + role + "\" SET tessary.kernel_version = 'KERNEL 7.3.0'");
@@ -241,6 +241,14 @@ TEST_F(ConnectAheadDb, TheFirstQuestionsTakeTheWarmUpsAnswersUnlessStatementsAre
         EXPECT_EQ(first->minorKernelVersion(), shown ? 1 : 3);
         EXPECT_EQ(session.protocol.text().contains("DOMAIN.VERSIONS"), shown);
         EXPECT_EQ(session.manager.UserMode(), umSTANDARD) << "the user's row was not read";
+        // What the rest of the warm-up read waits for its statement, once.
+        const auto answer = first->takeAnswerAhead(warmUp.first());
+        ASSERT_EQ(answer.has_value(), !shown);
+        if (answer) {
+            ASSERT_EQ(answer->rows.size(), 1);
+            EXPECT_EQ(answer->rows.first().first(), "KERNEL 9.1.0");
+            EXPECT_FALSE(first->takeAnswerAhead(warmUp.first()));
+        }
         EXPECT_TRUE(prompt.records().isEmpty());
         session.manager.disconnect();
     }
