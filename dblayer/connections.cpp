@@ -403,7 +403,7 @@ void Connections::getDataBaseHasSchemaCatalog(const std::shared_ptr<Connection>&
     guarded(source, "getDataBaseHasSchemaCatalog", [&] {
         dataBaseHasSchemaCatalog_ = false;
         const auto row = firstQuestion(connection, schemaColumnQuery);
-        if (row && !row->isEmpty() && row->first() != QLatin1String("?") && !row->first().isEmpty())
+        if (row && !row->isEmpty() && row->first() != Result::defaultNullText && !row->first().isEmpty())
             dataBaseHasSchemaCatalog_ = true;
     });
 }
@@ -417,7 +417,7 @@ void Connections::getKernelVersions(const std::shared_ptr<Connection>& connectio
         if (!row || row->isEmpty())
             return;
         const QString text = row->first().toUpper();
-        if (text == QLatin1String("?") || text.isEmpty())
+        if (text == Result::defaultNullText || text.isEmpty())
             return;
         qsizetype keywordAt = text.indexOf(QLatin1String("KERNEL"));
         qsizetype keywordLength = 6;
@@ -464,7 +464,7 @@ void Connections::getUserInfo(const std::shared_ptr<Connection>& connection)
         if (!row || row->size() < 3)
             return;
         const QString group = row->at(0);
-        userGroup_ = group == QLatin1String("?") || group.isEmpty() ? uid_ : group;
+        userGroup_ = group == Result::defaultNullText || group.isEmpty() ? uid_ : group;
         if (userGroup_.endsWith(u'"')) {
             userGroup_.chop(1);
             if (userGroup_.startsWith(u'"'))

@@ -199,7 +199,7 @@ private:
     QString additionalStatement_;
     QString nullText_ = defaultNullText;
     // nullText_ as UTF-8 when it is printable ASCII.
-    std::optional<QByteArray> plainNullText_ = QByteArray("?");
+    std::optional<QByteArray> plainNullText_ = defaultNullText.toLatin1();
     QString resultName_;
     bool dbProcedureResult_ = false;
     QPointer<QWidget> callingWindow_;

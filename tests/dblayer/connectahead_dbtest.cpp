@@ -42,6 +42,19 @@ bool waitForSessions(int count)
     return true;
 }
 
+// How many of the role's sessions say their warm-up ended.
+const QString warmedUp =
+    "select count(*) from pg_stat_activity where usename = '" + role + "' and application_name = 'warmed'";
+
+// Waits until the admin's `query` answers 1; fails the test with `what` when
+// it never does.
+void waitFor(const QString& query, const char* what)
+{
+    const QDeadlineTimer deadline(60000);
+    while (TessaryTest::adminSql(query) != "1")
+        ASSERT_FALSE(deadline.hasExpired()) << what;
+}
+
 class ConnectAheadDb : public ::testing::Test {
 protected:
     void SetUp() override
@@ -163,13 +176,6 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
                                 QStringLiteral("select set_config('application_name', 'warmed', false)")};
     const QString waiting = "select count(*) from pg_locks l join pg_stat_activity a using (pid) "
                             "where a.usename = '" + role + "' and not l.granted";
-    const QString warmedUp = "select count(*) from pg_stat_activity where usename = '" + role +
-                             "' and application_name = 'warmed'";
-    const auto waitFor = [](const QString& query, const char* what) {
-        const QDeadlineTimer deadline(60000);
-        while (TessaryTest::adminSql(query) != "1")
-            ASSERT_FALSE(deadline.hasExpired()) << what;
-    };
     const struct {
         const char* name;
         int autoCommit;
@@ -221,8 +227,6 @@ TEST_F(ConnectAheadDb, TheFirstQuestionsTakeTheWarmUpsAnswersUnlessStatementsAre
     // Runs after the first questions: asked again, they would read 9.1.
     const QStringList warmUp = {QStringLiteral("select set_config('tessary.kernel_version', 'KERNEL 9.1.0', false), "
                                                "set_config('application_name', 'warmed', false)")};
-    const QString warmedUp = "select count(*) from pg_stat_activity where usename = '" + role +
-                             "' and application_name = 'warmed'";
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "statements shown" : "statements not shown");
         ASSERT_TRUE(waitForSessions(0));
@@ -231,9 +235,7 @@ TEST_F(ConnectAheadDb, TheFirstQuestionsTakeTheWarmUpsAnswersUnlessStatementsAre
         session.manager.setUid(role);
         session.manager.setStatusVerbose(shown);
         session.manager.openAhead(0, Internal, AutoCommitOn, warmUp);
-        const QDeadlineTimer deadline(60000);
-        while (TessaryTest::adminSql(warmedUp) != "1")
-            ASSERT_FALSE(deadline.hasExpired()) << "the warm-up never ended";
+        waitFor(warmedUp, "the warm-up never ended");
 
         std::shared_ptr<Connection> first;
         ASSERT_TRUE(session.manager.getConnection(Committed, Internal, AutoCommitOn, first));
