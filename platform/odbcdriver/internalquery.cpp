@@ -5,6 +5,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
+
 namespace OdbcDriver {
 
 namespace {
@@ -111,7 +113,7 @@ std::optional<qint64> countInternal(SQLHDBC connection, const QString& text, Dia
 }
 
 std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors,
-                                       InternalHandleSlot* slot)
+                                       InternalHandleSlot* slot, ColumnTypes types)
 {
     InternalStatement statement(connection, slot);
     if (!statement.execute(text, errors)) return std::nullopt;
@@ -120,11 +122,14 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
     ::SQLNumResultCols(statement.handle(), &columns);
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
         SQLWCHAR name[512] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        ::SQLDescribeColW(statement.handle(), c, name, 512, &nameLength, &type, &size, &digits, &nullable);
-        result.columnNames.append(fromWide(name, std::min<SQLSMALLINT>(nameLength, 511)));
-        result.columnTypes.append(type);
+        SQLSMALLINT nameBytes = 0;
+        ::SQLColAttributeW(statement.handle(), c, SQL_DESC_NAME, name, sizeof name, &nameBytes, nullptr);
+        result.columnNames.append(fromWide(name, std::clamp<qsizetype>(nameBytes / qsizetype(sizeof(SQLWCHAR)), 0, 511)));
+        if (types == ColumnTypes::Read) {
+            SQLLEN type = 0;
+            ::SQLColAttributeW(statement.handle(), c, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+            result.columnTypes.append(SQLSMALLINT(type));
+        }
     }
     while (true) {
         const SQLRETURN rc = ::SQLFetch(statement.handle());

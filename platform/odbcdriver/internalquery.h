@@ -18,7 +18,7 @@ namespace OdbcDriver {
 
 struct QueryRows {
     QStringList columnNames;
-    QList<SQLSMALLINT> columnTypes;  // ODBC SQL types
+    QList<SQLSMALLINT> columnTypes;  // ODBC SQL types, when read
     QList<QList<std::optional<QString>>> rows;  // nullopt = NULL
 };
 
@@ -42,9 +42,14 @@ private:
 // Runs `text`; on failure returns false with the statement's records.
 bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
                  InternalHandleSlot* slot = nullptr);
+// Whether queryInternal reads the columns' types besides their names. The
+// driver answers a column's type only after looking its table up in the
+// catalog, one more statement for every table a result comes from.
+enum class ColumnTypes { Skip, Read };
+
 // Runs `text` and reads every row as text.
 std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
-                                       InternalHandleSlot* slot = nullptr);
+                                       InternalHandleSlot* slot = nullptr, ColumnTypes types = ColumnTypes::Skip);
 // Runs `text` and answers the rows it counted (as a MOVE does).
 std::optional<qint64> countInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
                                     InternalHandleSlot* slot = nullptr);

@@ -422,7 +422,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
         // Read the rows once and serve them from the server from now on, so
         // the statement never runs twice.
         DiagRecords errors;
-        const auto rows = queryInternal(state.conn->handle, last, &errors, &state.internal);
+        const auto rows = queryInternal(state.conn->handle, last, &errors, &state.internal, ColumnTypes::Read);
         if (!rows) {
             state.setRecords(errors);
             return SQL_ERROR;
