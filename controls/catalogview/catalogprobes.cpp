@@ -82,9 +82,13 @@ bool CatalogView::checkForSystemTable2(const QString& owner, const QString& tabl
 
 namespace {
 
-// One row answers the probe: without the limit the server compares every
-// relation's name ignoring case before the first row comes.
-constexpr char tableTypeProbe[] = "SELECT TABLETYPE FROM DOMAIN.TABLES WHERE TABLENAME = 'TABLES' LIMIT 1";
+// Whether DOMAIN.TABLES has a TABLETYPE column the user may read: a row when
+// it has. Asked of the system catalog by key: a query of the view would have
+// the server plan the whole view first, the slowest statement of a start.
+constexpr char tableTypeProbe[] =
+    "select a.attname from pg_catalog.pg_attribute a "
+    "where a.attrelid = to_regclass('domain.tables') and a.attnum > 0 and not a.attisdropped "
+    "and lower(a.attname::text) = 'tabletype' and has_column_privilege(a.attrelid, a.attnum, 'SELECT')";
 
 }  // namespace
 
