@@ -21,6 +21,19 @@ constexpr std::chrono::milliseconds warmUpPatience{100};
 // How often the windows are served while the first connection waits.
 constexpr std::chrono::milliseconds eventStep{1};
 
+// Whether a connect waiting for `startWhen` goes on: when none is given, or
+// it said true. One whose answer never comes says no.
+bool startsNow(const std::shared_future<bool>& startWhen)
+{
+    if (!startWhen.valid())
+        return true;
+    try {
+        return startWhen.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // The warm-up's statement handle, for a cancel, the word to stop, and the
@@ -36,14 +49,15 @@ ConnectAhead::~ConnectAhead()
     discard();
 }
 
-void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp)
+void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp, Question question,
+                         std::shared_future<bool> startWhen)
 {
     discard();
     dbc_ = dbc;
     values_ = values;
     using TessaryUtil::Functions;
-    // Made here: the worker runs nothing of ours but the pool's connect and
-    // the driver layer's own statements.
+    // Made here: the worker runs nothing of ours but the pool's connect, the
+    // driver layer's own statements and the question's reading of its rows.
     const QByteArray driver = Functions::getUtf8FromString(values.driver);
     const QByteArray server = Functions::getUtf8FromString(values.server);
     const QByteArray database = Functions::getUtf8FromString(values.database);
@@ -52,12 +66,35 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
     QByteArray password = Functions::getUtf8FromString(values.password);
     // Outside a transaction only: a warm-up must leave the session as the
     // connect left it.
-    const QStringList statements = values.autoCommit == AutoCommitOn ? warmUp : QStringList();
+    QStringList statements;
+    std::optional<std::promise<bool>> answer;
+    answer_ = {};
+    if (values.autoCommit == AutoCommitOn) {
+        if (question.yes) {
+            statements.append(question.statement);
+            answer.emplace();
+            answer_ = answer->get_future().share();
+        }
+        statements += warmUp;
+    }
     std::promise<bool> login;
     loggedIn_ = login.get_future().share();
     warmUp_ = std::make_shared<WarmUp>();
     finished_ = std::async(std::launch::async, [=, pool = values.pool, mode = values.poolingMode,
-                                                login = std::move(login), warmUp = warmUp_]() mutable {
+                                                login = std::move(login), answer = std::move(answer),
+                                                question = std::move(question), warmUp = warmUp_]() mutable {
+        // The question is answered whatever happens before it is asked.
+        const auto settle = [&answer](bool yes) {
+            if (answer)
+                answer->set_value(yes);
+            answer.reset();
+        };
+        if (!startsNow(startWhen) || warmUp->stopped) {
+            password.fill('\0');
+            login.set_value(false);
+            settle(false);
+            return std::optional<bool>();
+        }
         const bool connected = Gantrix::brivanewa_DBCConnect(pool, dbc, "", driver.constData(), server.constData(),
                                                              database.constData(), user.constData(),
                                                              password.constData(), trace.constData(), 0, 0, mode)
@@ -67,11 +104,15 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
         for (const QString& statement : statements) {
             if (!connected || warmUp->stopped)
                 break;
-            if (auto rows = OdbcDriver::queryInternal(Gantrix::brivanewa_DBCHandle(dbc), statement, nullptr,
-                                                      &warmUp->running))
+            auto rows = OdbcDriver::queryInternal(Gantrix::brivanewa_DBCHandle(dbc), statement, nullptr,
+                                                  &warmUp->running);
+            if (answer && statement == question.statement)
+                settle(rows && question.yes(*rows));
+            if (rows)
                 warmUp->answers.insert(statement, std::move(*rows));
         }
-        return connected;
+        settle(false);
+        return std::optional<bool>(connected);
     });
     password.fill('\0');
 }
@@ -83,11 +124,11 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
     const bool same = *values_ == values;
     // The first connection's own statements let events in anyway: the
     // windows paint while it waits here too.
-    const bool connected = finish(values.firstConnection);
+    const std::optional<bool> connected = finish(values.firstConnection);
     const std::int32_t dbc = std::exchange(dbc_, 0);
     values_.reset();
-    if (same)
-        return {dbc, connected, std::exchange(warmUp_->answers, {})};
+    if (same && connected)
+        return {dbc, *connected, std::exchange(warmUp_->answers, {})};
     Gantrix::brivanewa_DestroyDBC(dbc);
     return {};
 }
@@ -97,16 +138,23 @@ std::shared_future<bool> ConnectAhead::outcome() const
     return values_ ? loggedIn_ : std::shared_future<bool>();
 }
 
+std::shared_future<bool> ConnectAhead::answer() const
+{
+    return values_ ? answer_ : std::shared_future<bool>();
+}
+
 void ConnectAhead::discard()
 {
     if (!values_)
         return;
+    // Nobody takes its answers, and one still waiting to start never does.
+    warmUp_->stopped = true;
     finish(false);
     Gantrix::brivanewa_DestroyDBC(std::exchange(dbc_, 0));
     values_.reset();
 }
 
-bool ConnectAhead::finish(bool withEvents)
+std::optional<bool> ConnectAhead::finish(bool withEvents)
 {
     std::optional<PollScope> poll;
     if (withEvents)

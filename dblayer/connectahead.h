@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -41,6 +42,12 @@ class ConnectAhead {
 public:
     // The rows of each warm-up statement that ran to its end, by its text.
     using Answers = QHash<QString, OdbcDriver::QueryRows>;
+    // A warm-up statement whose rows answer yes or no for the session
+    // before it takes the connection.
+    struct Question {
+        QString statement;
+        std::function<bool(const OdbcDriver::QueryRows&)> yes;
+    };
     // What a connect takes: a DBC connected or holding the error of its
     // connect, or none (dbc 0), with the answers of its warm-up.
     struct Taken {
@@ -56,17 +63,23 @@ public:
 
     // Takes `dbc`, a new DBC with the attributes of `values`, and starts
     // connecting it. One started before is thrown away. Once connected in
-    // auto commit, it runs `warmUp` and keeps the rows for the connect that
-    // takes it: a new server session reads its catalog slowly the first
-    // time, and the session's first statements then find it read, or find
-    // their answers.
-    void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {});
+    // auto commit, it runs the question's statement and then `warmUp`, and
+    // keeps the rows for the connect that takes it: a new server session
+    // reads its catalog slowly the first time, and the session's first
+    // statements then find it read, or find their answers. With `startWhen`
+    // valid it first waits for it, and connects only when it says true: the
+    // connect that takes it then connects as ever.
+    void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {},
+               Question question = {}, std::shared_future<bool> startWhen = {});
+    // Whether one is started with `values` and not yet taken.
+    bool startedWith(const ConnectValues& values) const { return values_ == values; }
+    bool started() const { return values_.has_value(); }
     // The DBC of a connect started with `values`, waiting for it while it
     // runs (for the first connection with events let in, as its own
-    // statements do); none when none was started with them. Leaves nothing
-    // started. A warm-up that does not end soon is cut short, its running
-    // statement cancelled: the connect's own statements wait where the user
-    // can cancel them.
+    // statements do); none when none was started with them or it never
+    // connected. Leaves nothing started. A warm-up that does not end soon is
+    // cut short, its running statement cancelled: the connect's own
+    // statements wait where the user can cancel them.
     Taken take(const ConnectValues& values);
     // Waits for a running connect, cutting a warm-up short that does not
     // end soon, and destroys its DBC.
@@ -74,18 +87,25 @@ public:
     // Whether the connect started got in (true) or failed, once it knows
     // (before its warm-up ends); invalid when none is started.
     std::shared_future<bool> outcome() const;
+    // The question's answer, once its statement ran: false also when the
+    // connect, the statement or the warm-up ended before; invalid when none
+    // is started, or it asks no question (none given, or outside auto
+    // commit).
+    std::shared_future<bool> answer() const;
 
 private:
     struct WarmUp;
     // Waits for the worker, letting events in when `withEvents`, and cuts
     // a warm-up short that does not end soon: the connect's outcome.
-    bool finish(bool withEvents);
+    std::optional<bool> finish(bool withEvents);
 
     std::optional<ConnectValues> values_;
     std::int32_t dbc_ = 0;
     std::shared_future<bool> loggedIn_;
-    // The connect's outcome once the worker is done with the DBC.
-    std::shared_future<bool> finished_;
+    std::shared_future<bool> answer_;
+    // Once the worker is done with the DBC: whether it connected, nullopt
+    // when it never tried.
+    std::shared_future<std::optional<bool>> finished_;
     std::shared_ptr<WarmUp> warmUp_;
 };
 

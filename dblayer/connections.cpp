@@ -61,6 +61,15 @@ constexpr char schemaColumnQuery[] =
 constexpr char kernelQuery[] = "select KERNEL from DOMAIN.VERSIONS";
 constexpr char userQuery[] = "SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,DOMAIN.USERS.USERMODE FROM "
                              "DOMAIN.USERS WHERE DOMAIN.USERS.USERNAME::text = USER";
+// The CONNECTMODE of a user who may hold more than one connection.
+constexpr char multipleConnect[] = "MULTIPLE";
+
+// Whether the user's row, read ahead, lets the user hold more than one
+// connection.
+bool allowsFurtherConnections(const OdbcDriver::QueryRows& rows)
+{
+    return !rows.rows.isEmpty() && rows.rows.first().value(1) == QLatin1String(multipleConnect);
+}
 
 // The first row of a catalog query, or nullopt.
 std::optional<QStringList> firstRow(const std::shared_ptr<Connection>& connection, const QString& query)
@@ -174,6 +183,9 @@ bool Connections::getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
                 isConnected_ = true;
                 return true;
             }
+            // A later window's connection opening ahead waited for this one.
+            if (!isConnected_)
+                laterAhead_.discard();
             if (answer == -1) {
                 connection->error().setIsError(false);
                 connection->error().setText(loadString(CancelPressedText));
@@ -195,7 +207,8 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                 TessaryUtil::messageBox(loadString(CannotCreatePoolText));
                 return -1;
             }
-            const auto ahead = ahead_.take(connectValues(isoLevel, sqlMode, autoCommit, firstConnection));
+            ConnectAhead& slot = firstConnection ? firstAhead_ : laterAhead_;
+            const auto ahead = slot.take(connectValues(isoLevel, sqlMode, autoCommit, firstConnection));
             std::int32_t dbc = ahead.dbc;
             if (dbc == 0) {
                 dbc = createDBC(isoLevel, sqlMode, autoCommit, firstConnection);
@@ -243,25 +256,44 @@ void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit, const QSt
     guarded(source, "openAhead", [&] {
         if (poolHandle_ == 0 || uid_.isEmpty() || pwd_.isEmpty())
             return;
-        const bool firstConnection = !isConnected_;
+        const bool firstConnection = !isConnected_ && !firstAhead_.started();
+        const ConnectValues values = connectValues(isoLevel, sqlMode, autoCommit, firstConnection);
+        ConnectAhead& slot = firstConnection ? firstAhead_ : laterAhead_;
+        if (slot.startedWith(values))
+            return;
         // Quietly: whatever fails here is told by the getConnection that
         // takes it, or fails again there.
         const std::int32_t dbc = Gantrix::brivanewa_CreateDBC();
         if (dbc == 0)
             return;
-        const QStringList firstQuestions = {QString::fromLatin1(schemaColumnQuery), QString::fromLatin1(kernelQuery),
-                                            QString::fromLatin1(userQuery)};
-        if (setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, firstConnection))
-            ahead_.start(connectValues(isoLevel, sqlMode, autoCommit, firstConnection), dbc,
-                         firstConnection ? firstQuestions + warmUp : warmUp);
-        else
+        if (!setConnectAttributes(dbc, isoLevel, sqlMode, autoCommit, timeout_, firstConnection)) {
             Gantrix::brivanewa_DestroyDBC(dbc);
+            return;
+        }
+        if (!firstConnection) {
+            laterAhead_.start(values, dbc, warmUp, {}, furtherConnectionsAhead());
+            return;
+        }
+        // The user's row first: whether more connections may follow.
+        const QStringList firstQuestions = {QString::fromLatin1(schemaColumnQuery), QString::fromLatin1(kernelQuery)};
+        firstAhead_.start(values, dbc, firstQuestions + warmUp,
+                          {QString::fromLatin1(userQuery), allowsFurtherConnections});
     });
 }
 
 std::shared_future<bool> Connections::firstLoginAhead() const
 {
-    return isConnected_ ? std::shared_future<bool>() : ahead_.outcome();
+    return isConnected_ ? std::shared_future<bool>() : firstAhead_.outcome();
+}
+
+std::shared_future<bool> Connections::furtherConnectionsAhead() const
+{
+    return isConnected_ ? std::shared_future<bool>() : firstAhead_.answer();
+}
+
+void Connections::discardAhead()
+{
+    guarded(source, "discardAhead", [&] { laterAhead_.discard(); });
 }
 
 ConnectValues Connections::connectValues(int isoLevel, int sqlMode, int autoCommit, bool firstConnection) const
@@ -470,7 +502,7 @@ void Connections::getUserInfo(const std::shared_ptr<Connection>& connection)
             if (userGroup_.startsWith(u'"'))
                 userGroup_.remove(0, 1);
         }
-        if (row->at(1) != QLatin1String("MULTIPLE"))
+        if (row->at(1) != QLatin1String(multipleConnect))
             multipleConnect_ = false;
         const QString mode = row->at(2);
         if (mode == QLatin1String("STANDARD")) {
@@ -495,7 +527,8 @@ bool Connections::disconnect()
     return guarded(
         source, "Disconnect",
         [&] {
-            ahead_.discard();
+            firstAhead_.discard();
+            laterAhead_.discard();
             while (!openConnections_.isEmpty())
                 openConnections_.takeFirst()->disconnect();
             if (poolHandle_ != 0) {
@@ -514,7 +547,8 @@ bool Connections::reconnect()
         source, "Reconnect",
         [&] {
             bool result = true;
-            ahead_.discard();
+            firstAhead_.discard();
+            laterAhead_.discard();
             for (const auto& connection : openConnections_)
                 connection->disconnect();
             if (poolHandle_ != 0) {

@@ -56,18 +56,30 @@ public:
     bool getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit, std::shared_ptr<Connection>& oConnection);
     // Starts opening, on a worker thread, the connection a later
     // getConnection with these modes takes without waiting for the server;
-    // only with the whole login. Before the session's first connection it is
-    // that connection (its isolation is the driver's own), so that it opens
-    // while the windows are built. Nothing else changes: that getConnection
-    // tells and reports as ever. Once connected, it runs the first
-    // connection's questions about the database and the user, and `warmUp`,
-    // throwing the rows away: the same statements after it then find the
-    // server session's catalog read (see ConnectAhead::start).
+    // only with the whole login. One already opening with the same values
+    // goes on. Before the session's first connection it is that connection
+    // (its isolation is the driver's own), so that it opens while the windows
+    // are built. Once connected in auto commit, it asks the first
+    // connection's questions about the database and the user, and runs
+    // `warmUp`, keeping the rows for those questions (see
+    // ConnectAhead::start). Asked again while that first connection is on
+    // its way, it opens the connection of a later window, but only once the
+    // first one's answer allows more connections (furtherConnectionsAhead).
+    // Nothing else changes: getConnection tells and reports as ever.
     void openAhead(int isoLevel, int sqlMode, int autoCommit, const QStringList& warmUp = {});
     // Whether the session's first connection, opening ahead, got in (true:
     // the server took the login), once it knows; invalid when the first
     // connection is not opening ahead.
     std::shared_future<bool> firstLoginAhead() const;
+    // Whether connections beside the first may open while the first,
+    // opening ahead, is not yet taken: true once the server took its login
+    // and the user's row says the user may hold more than one; false when
+    // the login failed, the row was not read or the user is exclusive.
+    // Invalid when the first connection is not opening ahead, or opens
+    // outside auto commit, where it reads nothing ahead.
+    std::shared_future<bool> furtherConnectionsAhead() const;
+    // Lets a later window's connection opening ahead go.
+    void discardAhead();
     bool disconnect();
     bool unicodeDatabase() const { return unicodeDatabase_; }
     QString traceFile() const { return traceFile_; }
@@ -124,7 +136,10 @@ private:
     int userMode_ = umUnkown;
     std::int32_t timeout_ = 0x40000000;
     QList<std::shared_ptr<Connection>> openConnections_;
-    ConnectAhead ahead_;
+    // A later window's connection may wait for the first connection's
+    // answer: it is declared first so that the first goes first.
+    ConnectAhead laterAhead_;
+    ConnectAhead firstAhead_;
     bool statusVerbose_ = true;
     bool dataBaseHasSchemaCatalog_ = false;
     QPointer<ProtocolWindow> protWindow_;

@@ -383,9 +383,12 @@ bool connectSession()
     manager->setProtWindow(main->ctlStatusWindow()->protWindow());
     manager->setStatusVerbose(profile->statusVerbose());
     // With the first connection opening ahead, the catalog's connections
-    // follow it as soon as the server takes the login.
+    // follow it as soon as the server takes the login, the first SQL
+    // Dialog's once the server says the user may hold more than one.
     if (manager->firstLoginAhead().valid())
         main->ctlCM()->openConnectionsAhead(*manager);
+    if (manager->furtherConnectionsAhead().valid() && shell().startAutoCommit == AutoCommitOn)
+        main->openers().prepareNewSQLDialog(AutoCommitOn);
     std::shared_ptr<Connection> first;
     if (!manager->getConnection(app->isoLevel(), app->sqlMode(), shell().startAutoCommit, first))
         return connectFailed(*manager, first, wait);
@@ -410,9 +413,12 @@ bool connectSession()
     shell().sessionConnection = sessionConnectionFor(*manager, *app, first);
     if (!main)
         return false;
-    // The first SQL Dialog's connection opens while the catalog loads.
+    // The first SQL Dialog's connection opens while the catalog loads, if it
+    // is not on its way already.
     if (globalInfo->systemtablesLoaded() && manager->isNotExclusive() && shell().startAutoCommit == AutoCommitOn)
         main->openers().prepareNewSQLDialog(AutoCommitOn);
+    else
+        manager->discardAhead();
     const auto session = shell().sessionConnection;
     enableSessionCommands(*main, *globalInfo, *manager, *session);
 

@@ -62,7 +62,11 @@ protected:
         TessaryTest::dropRole(role);
         TessaryTest::adminSql("CREATE ROLE \"" + role + "\" LOGIN PASSWORD 'ahead1'");
     }
-    void TearDown() override { TessaryTest::dropRole(role); }
+    void TearDown() override
+    {
+        TessaryTest::adminSql("DELETE FROM domain.exclusive_users WHERE username = '" + role + "'");
+        TessaryTest::dropRole(role);
+    }
 };
 
 }  // namespace
@@ -137,17 +141,55 @@ TEST_F(ConnectAheadDb, TheFirstConnectionOpensAheadAndTellsARefusalAsEver)
         const std::shared_future<bool> login = session.manager.firstLoginAhead();
         ASSERT_TRUE(login.valid());
         EXPECT_EQ(login.get(), rightPassword);
+        EXPECT_EQ(session.manager.furtherConnectionsAhead().get(), rightPassword);
         if (rightPassword) {
             ASSERT_TRUE(waitForSessions(1));
             TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'changed'");
             ASSERT_TRUE(session.open());
             EXPECT_EQ(firstValue(session.first, "select current_user"), role);
             EXPECT_FALSE(session.manager.firstLoginAhead().valid());
+            EXPECT_FALSE(session.manager.furtherConnectionsAhead().valid());
             EXPECT_TRUE(prompt.records().isEmpty());
         } else {
             EXPECT_FALSE(session.open());
             EXPECT_EQ(told(prompt), refusal);
         }
+    }
+}
+
+// A later window's connection asked for while the first connection is on its
+// way opens once the user's row allows more than one connection, and never
+// for an exclusive user. Once the login no longer works, only a connection
+// opened ahead gets in.
+TEST_F(ConnectAheadDb, ALaterConnectionOpensAheadOnlyForAUserWhoMayHoldMore)
+{
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive user" : "user of many connections");
+        ASSERT_TRUE(waitForSessions(0));
+        TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'ahead1'");
+        if (exclusive)
+            TessaryTest::adminSql("INSERT INTO domain.exclusive_users VALUES ('" + role + "')");
+        ScopedScriptedPrompt prompt;
+        Session session("ahead1");
+        session.manager.setUid(role);
+        session.manager.openAhead(0, Internal, AutoCommitOn);
+        session.manager.openAhead(Committed, Internal, AutoCommitOn);
+        const std::shared_future<bool> further = session.manager.furtherConnectionsAhead();
+        ASSERT_TRUE(further.valid());
+        EXPECT_EQ(further.get(), !exclusive);
+        if (!exclusive)
+            ASSERT_TRUE(waitForSessions(2));
+        TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'changed'");
+
+        std::shared_ptr<Connection> first;
+        ASSERT_TRUE(session.manager.getConnection(Committed, Internal, AutoCommitOn, first));
+        EXPECT_EQ(session.manager.isNotExclusive(), !exclusive);
+        std::shared_ptr<Connection> later;
+        EXPECT_EQ(session.manager.getConnection(Committed, Internal, AutoCommitOn, later), !exclusive);
+        EXPECT_EQ(prompt.records().isEmpty(), !exclusive);
+        if (!exclusive)
+            EXPECT_EQ(firstValue(later, "show transaction_isolation"), "read committed");
+        session.manager.disconnect();
     }
 }
 
