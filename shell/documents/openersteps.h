@@ -42,8 +42,8 @@ bool openWindowConnection(const std::function<bool(std::shared_ptr<TessaryDBL::C
                           std::shared_ptr<TessaryDBL::Connection>& connection,
                           ConnectWait wait = ConnectWait::WaitPointer);
 
-// A new document window of `kind` in the main window, loaded, hosting a new
-// Control, which the window owns.
+// A new document window of `kind` in the main window, loaded, hosting
+// `control`, built ahead, or else a new Control; the window owns it.
 template <typename Control>
 struct LoadedDocument {
     DocumentWindow* window;
@@ -51,9 +51,10 @@ struct LoadedDocument {
 };
 
 template <typename Control>
-LoadedDocument<Control> loadDocument(frmMain& main, DocumentKind kind)
+LoadedDocument<Control> loadDocument(frmMain& main, DocumentKind kind, std::unique_ptr<Control> control = nullptr)
 {
-    auto control = std::make_unique<Control>();
+    if (!control)
+        control = std::make_unique<Control>();
     QPointer<Control> held = control.get();
     return {new DocumentWindow(main, kind, std::move(control)), held};
 }

@@ -50,9 +50,10 @@ constexpr char windowLimitText[] = "-23054 Maximum numbers of windows reached.";
 constexpr char userExclusiveText[] = "-23056 User is exclusive.";
 constexpr char cannotReadTriggerText[] = "Cannot read trigger definition.";
 
-LoadedDocument<TessaryQCon::DirectSQL> loadSQLDialog(frmMain& main)
+LoadedDocument<TessaryQCon::DirectSQL> loadSQLDialog(frmMain& main,
+                                                     std::unique_ptr<TessaryQCon::DirectSQL> control = nullptr)
 {
-    return loadDocument<TessaryQCon::DirectSQL>(main, DocumentKind::SQLDialog);
+    return loadDocument<TessaryQCon::DirectSQL>(main, DocumentKind::SQLDialog, std::move(control));
 }
 
 void numberSQLDialog(DocumentWindow& window)
@@ -135,7 +136,7 @@ bool windowLimitReached()
     return true;
 }
 
-void openNewSQLDialog(std::int32_t autoCommit, const QString& text)
+void openNewSQLDialog(std::int32_t autoCommit, const QString& text, std::unique_ptr<TessaryQCon::DirectSQL> control)
 {
     reporter().guard(source, "openNewSQLDialog", [&] {
         QPointer<frmMain> main = mainForm();
@@ -147,19 +148,19 @@ void openNewSQLDialog(std::int32_t autoCommit, const QString& text)
         const auto choose = [&](std::shared_ptr<Connection>& opened) { return chooseConnection(autoCommit, opened); };
         if (!openWindowConnection(choose, connection) || !main)
             return;
-        auto [window, control] = loadSQLDialog(*main);
+        auto [window, loaded] = loadSQLDialog(*main, std::move(control));
         numberSQLDialog(*window);
         if (autoCommit == AutoCommitOff)
             markAutoCommitOff(*window);
         window->setGlobalInfo(globalInfo);
-        control->setStatementList(shell().commandHistory);
+        loaded->setStatementList(shell().commandHistory);
         window->setConnection(connection);
         window->setStoredFileContent(nullptr);
-        control->setText(text);
+        loaded->setText(text);
         window->showDocument();
         if (window->isVisible())
             window->setFocus();
-        control->refreshFont();
+        loaded->refreshFont();
         setState(QString(), false);
     });
 }
@@ -256,6 +257,9 @@ void openTriggerDefinition(const QString& owner, const QString& name, const QStr
     });
 }
 
+ShellDocumentOpeners::ShellDocumentOpeners() = default;
+ShellDocumentOpeners::~ShellDocumentOpeners() = default;
+
 void ShellDocumentOpeners::prepareNewSQLDialog(std::int32_t autoCommit)
 {
     reporter().guard(source, "prepareNewSQLDialog", [&] {
@@ -263,12 +267,16 @@ void ShellDocumentOpeners::prepareNewSQLDialog(std::int32_t autoCommit)
             return;
         if (const auto modes = ownConnectionModes(autoCommit))
             shell().sessionGlobalInfo->conMan()->openAhead(modes->isoLevel, modes->sqlMode, autoCommit);
+        // Built while the connection logs in: the control is most of the
+        // window's making, and needs nothing of the session.
+        if (!preparedSQLDialog_)
+            preparedSQLDialog_ = std::make_unique<TessaryQCon::DirectSQL>();
     });
 }
 
 void ShellDocumentOpeners::openNewSQLDialog(std::int32_t autoCommit, const QString& text)
 {
-    Moravel::openNewSQLDialog(autoCommit, text);
+    Moravel::openNewSQLDialog(autoCommit, text, std::move(preparedSQLDialog_));
 }
 
 void ShellDocumentOpeners::openSQLDialog(Content content)

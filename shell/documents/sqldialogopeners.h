@@ -11,6 +11,9 @@
 namespace TessaryDBL {
 class Connection;
 }
+namespace TessaryQCon {
+class DirectSQL;
+}
 
 // The openers of SQL Dialog windows. Each checks the window limit first,
 // takes the window's connection, loads the window, numbers or names it and
@@ -24,8 +27,10 @@ bool windowLimitReached();
 // user: a user who is not exclusive gets a new one in the new-window modes;
 // an exclusive user's auto commit on gets the driver's modes, auto commit
 // off the session connection while fewer than 4 forms are loaded and no
-// window otherwise.
-void openNewSQLDialog(std::int32_t autoCommit, const QString& text);
+// window otherwise. `control`, when given, is the window's control, built
+// ahead.
+void openNewSQLDialog(std::int32_t autoCommit, const QString& text,
+                      std::unique_ptr<TessaryQCon::DirectSQL> control = nullptr);
 // An SQL Dialog for a stored statement, on a new connection in its stored
 // modes; named after it, or numbered when it has no name.
 void openSQLDialog(std::shared_ptr<TessaryMan::StoredFileContent> content);
@@ -46,7 +51,11 @@ inline constexpr char sqlAutoCommitOffIconKey[] = "IconSQLACOff";
 // Definition windows are built, the other windows open nothing until they exist.
 class ShellDocumentOpeners : public NoDocumentOpeners {
 public:
+    ShellDocumentOpeners();
+    ~ShellDocumentOpeners() override;
+
     void openNewSQLDialog(std::int32_t autoCommit, const QString& text) override;
+    // Also builds the next new SQL Dialog's control, once.
     void prepareNewSQLDialog(std::int32_t autoCommit) override;
     void openSQLDialog(Content content) override;
     void showDirectSQLAutoCommitOff(std::shared_ptr<TessaryDBL::Connection> connection) override;
@@ -74,6 +83,9 @@ public:
     void openAlterTableDefinition(const QString& name, const QString& owner, TessaryMan::CvItemType itemType) override;
     void openStoredTableDefinition(Content content) override;
     void showTableDefinition(const QString& name, const QString& owner, TessaryMan::CvItemType itemType) override;
+
+private:
+    std::unique_ptr<TessaryQCon::DirectSQL> preparedSQLDialog_;
 };
 
 }  // namespace Moravel
