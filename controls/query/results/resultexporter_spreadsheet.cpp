@@ -3,6 +3,7 @@
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultexporter.h"
 #include "controls/query/results/spreadsheetviewer.h"
+#include "controls/query/results/xlsxwriterondemand.h"
 #include "dblayer/column.h"
 #include "dblayer/keystate.h"
 #include "dblayer/pollscope.h"
@@ -17,8 +18,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <xlsxwriter.h>
 
 #include <stdexcept>
 
@@ -84,17 +83,19 @@ public:
         if (!folder_.isValid())
             return;
         QFile::setPermissions(folder_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!writer_)
+            return;
         fileName_ = folder_.filePath(QStringLiteral("Result.xlsx"));
         scratch_ = QFile::encodeName(folder_.path());
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = scratch_.data();
-        workbook_ = workbook_new_opt(QFile::encodeName(fileName_).constData(), &options);
+        workbook_ = writer_->workbookNewOpt(QFile::encodeName(fileName_).constData(), &options);
         if (!workbook_)
             return;
-        sheet_ = workbook_add_worksheet(workbook_, nullptr);
-        text_ = workbook_add_format(workbook_);
-        format_set_num_format(text_, "@");
+        sheet_ = writer_->workbookAddWorksheet(workbook_, nullptr);
+        text_ = writer_->workbookAddFormat(workbook_);
+        writer_->formatSetNumFormat(text_, "@");
         folder_.setAutoRemove(false);
     }
     ~TextWorkbook() { handOver(); }
@@ -107,8 +108,8 @@ public:
     // sheet refuses it: beyond its last row or column, or too long.
     bool write(int row, int col, const QString& text)
     {
-        return worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1),
-                                      text.toUtf8().constData(), text_) == LXW_NO_ERROR;
+        return writer_->worksheetWriteString(sheet_, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1),
+                                             text.toUtf8().constData(), text_) == LXW_NO_ERROR;
     }
 
     // Closes the workbook and opens it in the viewer; false when the file
@@ -117,13 +118,14 @@ public:
     {
         if (!workbook_)
             return true;
-        const bool written = workbook_close(std::exchange(workbook_, nullptr)) == LXW_NO_ERROR;
+        const bool written = writer_->workbookClose(std::exchange(workbook_, nullptr)) == LXW_NO_ERROR;
         if (written)
             SpreadsheetViewer::open(fileName_);
         return written;
     }
 
 private:
+    const LibXlsxWriter* writer_ = libXlsxWriter();
     QTemporaryDir folder_;
     QString fileName_;
     QByteArray scratch_;
