@@ -71,9 +71,9 @@ public:
     // connect that takes it then connects as ever.
     void start(const ConnectValues& values, std::int32_t dbc, const QStringList& warmUp = {},
                Question question = {}, std::shared_future<bool> startWhen = {});
-    // Whether one is started with `values` and not yet taken.
-    bool startedWith(const ConnectValues& values) const { return values_ == values; }
+    // Whether one is started (with `values`) and not yet taken.
     bool started() const { return values_.has_value(); }
+    bool startedWith(const ConnectValues& values) const { return values_ == values; }
     // The DBC of a connect started with `values`, waiting for it while it
     // runs (for the first connection with events let in, as its own
     // statements do); none when none was started with them or it never
