@@ -1,5 +1,6 @@
 #include "platform/odbcdriver/driverregistration.h"
 #include "shell/common.h"
+#include "shell/fontconfigahead.h"
 #include "shell/start.h"
 
 #include <QApplication>
@@ -12,9 +13,17 @@ int main(int argc, char* argv[])
     // While the program has one thread: the driver's registration it was
     // built or installed with.
     OdbcDriver::useRegistrationBesideProgram();
+    // The environment is settled now, unless the X11 connection is yet to
+    // take the desktop's startup id out of it.
+    std::shared_future<void> fontConfig;
+    if (!qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"))
+        fontConfig = Moravel::loadFontConfigAhead();
     QApplication application(arguments.argc(), arguments.argv());
+    if (!fontConfig.valid())
+        fontConfig = Moravel::loadFontConfigAhead();
     Moravel::nameApplication();
-    const Moravel::StartRequest request = arguments.request();
+    Moravel::StartRequest request = arguments.request();
+    request.fontConfig = fontConfig;
     Moravel::setInstanceLauncher(
         [](const QString& program) { return QProcess::startDetached(program, QStringList()); });
     return Moravel::Main(request);

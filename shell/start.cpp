@@ -209,6 +209,8 @@ int Main(const StartRequest& request)
             if (connectRequested)
                 openFirstConnectionAhead();
         }
+        if (request.fontConfig.valid())
+            request.fontConfig.wait();
         const auto splash = showSplash();
 
         ShellSessionProcedures sessions;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <vector>
 
 namespace Moravel {
@@ -22,6 +23,9 @@ struct StartRequest {
     QStringList arguments;
     // The password given by TESSARY_PASSWORD, for a -u without one.
     QString environmentPassword;
+    // The font configuration loading beside the start, when it does: the
+    // splash waits for it.
+    std::shared_future<void> fontConfig;
 };
 
 // What the program was started with, taken as the first thing main does:

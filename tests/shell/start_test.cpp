@@ -153,7 +153,7 @@ TEST(StartRoutine, TheOptionsDialogAndTheAboutBoxEndTheProgram)
                 rows = files->topLevelItemCount();
             return int(QDialog::Accepted);
         });
-        EXPECT_EQ(Main({StartMode::Standalone, c.arguments, {}}), 0);
+        EXPECT_EQ(Main({StartMode::Standalone, c.arguments, {}, {}}), 0);
         ASSERT_EQ(prompt.records().size(), 1) << c.dialog.toStdString();
         EXPECT_EQ(prompt.records().at(0).kind, PromptKind::Dialog);
         EXPECT_EQ(prompt.records().at(0).text, c.dialog);
