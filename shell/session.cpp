@@ -515,6 +515,15 @@ void openFirstConnectionAhead()
     });
 }
 
+void openCatalogConnectionsAhead(frmMain& main)
+{
+    reporter().guard(source, "openCatalogConnectionsAhead", [&] {
+        const auto& globalInfo = shell().sessionGlobalInfo;
+        if (globalInfo && globalInfo->conMan()->firstLoginAhead().valid())
+            main.ctlCM()->openConnectionsAhead(*globalInfo->conMan());
+    });
+}
+
 bool connect()
 {
     if (running())

@@ -18,12 +18,17 @@ class Connection;
 // Moravel::connect().
 namespace Moravel {
 
+class frmMain;
+
 // --- the session ---
 // Starts opening the session's first connection on a worker thread, with
 // the parameters the session object's connection manager holds, so that it
 // is open by the time connect() asks for it. Only with the whole login; it
 // asks and tells nothing itself (connect() does, as ever).
 void openFirstConnectionAhead();
+// With the first connection opening ahead, starts the catalog's own
+// connections of `main`, to follow as soon as the server takes its login.
+void openCatalogConnectionsAhead(frmMain& main);
 // Opens the session with the parameters the session object's connection
 // manager holds and sets up the main window for it: true when it is open,
 // false after its own messages (the window then stays not connected).

@@ -221,6 +221,7 @@ int Main(const StartRequest& request)
         const ScopedSessionSuggestions installed(&suggestions);
         frmMain mainWindow(sessions, openers, recentSessions);
         mainWindow.setCatalogPane(new CatalogViewPane);
+        openCatalogConnectionsAhead(mainWindow);
         mainWindow.show();
         mainWindow.action("mnuViewStatusWindow")->setChecked(false);
         mainWindow.action("mnuViewCatalogManager")->setChecked(false);

@@ -23,6 +23,15 @@ namespace TessaryCV {
 
 using TessaryUtil::Functions;
 
+namespace {
+
+// The database file system's tables of a newer kernel.
+const QString fileSystemOwner = QStringLiteral("SYSDBFILESYSTEM");
+const QString inodeTable = QStringLiteral("MY_INODE");
+const QString containerTable = QStringLiteral("MY_CONTAINER");
+
+}  // namespace
+
 // --- capability probes ---
 
 std::shared_ptr<TessaryDBL::Result> CatalogView::newResult() const
@@ -42,8 +51,8 @@ bool CatalogView::checkForDbFileSystem()
         const bool newer = (major == 7 && minor > 5) || major > 7;
         // Each probe lets events run, and the view may go with its window.
         const QPointer<CatalogView> self(this);
-        const bool tables = newer ? checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_INODE")) && self &&
-                                        checkForSystemTable2(QStringLiteral("SYSDBFILESYSTEM"), QStringLiteral("MY_CONTAINER"))
+        const bool tables = newer ? checkForSystemTable2(fileSystemOwner, inodeTable) && self &&
+                                        checkForSystemTable2(fileSystemOwner, containerTable)
                                   : checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_INODE")) && self &&
                                         checkForSystemTable(QStringLiteral("SYSDBA"), QStringLiteral("WA_MY_CONTAINER"));
         return tables && self && stored_->openFileSystem();
@@ -70,9 +79,10 @@ bool CatalogView::checkForSystemTable(const QString& owner, const QString& table
 bool CatalogView::checkForSystemTable2(const QString& owner, const QString& table)
 {
     return guarded(controlSource, "checkForSystemTable2", [&] {
-        const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
-        // Whether the table is there and readable; none of its rows is needed.
-        const QString statement = "select * from " + ownerName + "." + Functions::quoteIdentifier(table) + " where 1 = 0";
+        const QString statement = systemTableProbe(owner, table);
+        // The first connection's connect ahead may have run it already.
+        if (connection_ && connection_->takeAnswerAhead(statement))
+            return true;
         auto result = newResult();
         const bool ran = commonResultOperation(*globalInfo_, *result, statement);
         result->closeResult();
@@ -92,9 +102,17 @@ constexpr char tableTypeProbe[] =
 
 }  // namespace
 
+QString CatalogView::systemTableProbe(const QString& owner, const QString& table)
+{
+    const QString ownerName = owner == QLatin1String("SYSDBA") ? owner : Functions::quoteIdentifier(owner);
+    // Whether the table is there and readable; none of its rows is needed.
+    return "select * from " + ownerName + "." + Functions::quoteIdentifier(table) + " where 1 = 0";
+}
+
 QStringList CatalogView::firstStatements()
 {
-    return {QString::fromLatin1(tableTypeProbe)};
+    return {QString::fromLatin1(tableTypeProbe), systemTableProbe(fileSystemOwner, inodeTable),
+            systemTableProbe(fileSystemOwner, containerTable)};
 }
 
 bool CatalogView::checkForTableTypeColumn()

@@ -247,6 +247,8 @@ private:
     bool checkForTableTypeColumn();
     bool checkForSystemTable(const QString& owner, const QString& table);
     bool checkForSystemTable2(const QString& owner, const QString& table);
+    // The statement that runs when `owner`.`table` is there and readable.
+    static QString systemTableProbe(const QString& owner, const QString& table);
     bool checkReconnect();
     CatalogQueries queries() const;
     std::shared_ptr<TessaryDBL::Result> newResult() const;

@@ -130,6 +130,30 @@ TEST_F(CatalogViewDb, LoadCatalogBuildsTheRootTheStoredObjectsAndOneFolderPerKin
     EXPECT_EQ(session.view->getNodeInfo(), "Brivane" + QString(QChar(2)) + QChar(1));
 }
 
+// A catalog on a first connection opened ahead takes the answers its warm-up
+// got for the catalog's first questions, and builds the tree it builds without.
+TEST_F(CatalogViewDb, ACatalogOnAConnectionOpenedAheadTakesTheWarmUpsAnswers)
+{
+    ASSERT_TRUE(session.load("AB", itemAll));
+    CatalogSession ahead;
+    const QStringList first = CatalogView::firstStatements();
+    // Shown statements would be asked again, to be shown.
+    ahead.info->conMan()->setStatusVerbose(false);
+    ahead.info->conMan()->openAhead(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, first);
+    ASSERT_TRUE(ahead.open());
+    // The warm-up ran: the first question's answer is there (and gone now,
+    // so the catalog asks that one itself).
+    EXPECT_TRUE(ahead.connection->takeAnswerAhead(first.first()));
+    ASSERT_TRUE(ahead.load("AB", itemAll));
+    for (const QString& statement : first)
+        EXPECT_FALSE(ahead.connection->takeAnswerAhead(statement)) << statement.toStdString();
+    EXPECT_TRUE(ahead.view->useFileSystem());
+    EXPECT_NE(ahead.view->fileSystemHandle(), 0);
+    const QString root = QStringLiteral("Brivane");
+    EXPECT_EQ(childTexts(ahead.node(root)), childTexts(session.node(root)));
+    EXPECT_TRUE(prompt.records().isEmpty()) << toldTexts().join('|').toStdString();
+}
+
 TEST_F(CatalogViewDb, LoadCatalogRefusesWithoutSessionAndWhileLoadingButKeepsTheKind)
 {
     TessaryCV::CatalogView bare;
