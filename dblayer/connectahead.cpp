@@ -159,6 +159,10 @@ std::optional<bool> ConnectAhead::finish(bool withEvents)
     std::optional<PollScope> poll;
     if (withEvents)
         poll.emplace();
+    // The windows are served at once, not a step later: the main window's
+    // first paint then falls into the wait rather than after it.
+    if (poll && finished_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        poll->processEvents();
     const auto patience = std::chrono::steady_clock::now() + warmUpPatience;
     bool cut = false;
     while (finished_.wait_for(withEvents ? eventStep : warmUpPatience) == std::future_status::timeout) {
