@@ -59,8 +59,21 @@ constexpr char schemaColumnQuery[] =
     "and not a.attisdropped and lower(a.attname::text) = 'schema' "
     "and has_table_privilege(a.attrelid, 'SELECT')";
 constexpr char kernelQuery[] = "select KERNEL from DOMAIN.VERSIONS";
-constexpr char userQuery[] = "SELECT DOMAIN.USERS.GROUPNAME,DOMAIN.USERS.CONNECTMODE,DOMAIN.USERS.USERMODE FROM "
-                             "DOMAIN.USERS WHERE DOMAIN.USERS.USERNAME::text = USER";
+// The user's row of DOMAIN.USERS (GROUPNAME, CONNECTMODE, USERMODE), asked of
+// the system catalog by key: a new server session plans the view, several
+// views deep, for milliseconds before its first connection is ready. Every
+// row the view has for the user carries these three values: the alphabetically
+// first group the user is a direct member of ('' for none), SINGLE for a user
+// in DOMAIN.EXCLUSIVE_USERS, and the mode its attributes give.
+constexpr char userQuery[] =
+    "select coalesce((select min(g.rolname::text) from pg_catalog.pg_auth_members m "
+    "join pg_catalog.pg_roles g on g.oid = m.roleid where m.member = r.oid and g.rolname !~ '^pg_'), '') "
+    "as groupname, "
+    "case when exists (select 1 from domain.exclusive_users e where e.username = r.rolname) "
+    "then 'SINGLE' else 'MULTIPLE' end as connectmode, "
+    "case when r.rolsuper then 'SYSDBA' when r.rolcreaterole then 'DBA' when r.rolcreatedb then 'RESOURCE' "
+    "else 'STANDARD' end as usermode "
+    "from pg_catalog.pg_roles r where r.rolname = current_user";
 // The CONNECTMODE of a user who may hold more than one connection.
 constexpr char multipleConnect[] = "MULTIPLE";
 

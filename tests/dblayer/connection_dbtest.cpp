@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMap>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -105,6 +106,56 @@ TEST_F(ConnectionsDb, UsersWhoseNamesDifferOnlyInCaseEachGetTheirOwnMode)
         ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
         EXPECT_EQ(session.manager.UserMode(), mode);
     }
+}
+
+// The user's group, mode and connect mode are the ones DOMAIN.USERS gives
+// the user, whatever groups, rights and registrations the user has.
+TEST_F(ConnectionsDb, TheConnectedUsersFactsAreTheRowTheUsersViewGivesThem)
+{
+    const QStringList roles = {"DblFacts", "DblGroupB", "DblGroupA"};
+    const auto dropRoles = [&] {
+        TessaryTest::adminSql("DELETE FROM domain.exclusive_users WHERE username = 'DblFacts'");
+        for (const QString& role : roles)
+            TessaryTest::dropRole(role);
+    };
+    dropRoles();
+    TessaryTest::adminSql("CREATE ROLE \"DblFacts\" LOGIN PASSWORD 'pw1'; CREATE ROLE \"DblGroupB\"; "
+                          "CREATE ROLE \"DblGroupA\"");
+    const QMap<QString, int> modes = {
+        {"STANDARD", umSTANDARD}, {"RESOURCE", umRESOURCE}, {"DBA", umDBA}, {"SYSDBA", umSYSDBA}};
+    const struct {
+        const char* name;
+        const char* change;
+    } cases[] = {
+        {"no group", ""},
+        {"a predefined role is no group", "GRANT pg_read_all_stats TO \"DblFacts\""},
+        {"the first of two groups", "GRANT \"DblGroupB\", \"DblGroupA\" TO \"DblFacts\""},
+        {"may create databases", "ALTER ROLE \"DblFacts\" CREATEDB"},
+        {"exclusive and may create roles",
+         "INSERT INTO domain.exclusive_users VALUES ('DblFacts'); ALTER ROLE \"DblFacts\" CREATEROLE"},
+        {"superuser", "ALTER ROLE \"DblFacts\" SUPERUSER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.change)
+            TessaryTest::adminSql(c.change);
+        const QStringList row =
+            TessaryTest::adminSql("SELECT groupname || '|' || connectmode || '|' || usermode FROM domain.users "
+                                  "WHERE username::text = 'DblFacts' LIMIT 1")
+                .trimmed()
+                .split('|');
+        ASSERT_EQ(row.size(), 3);
+        ScopedScriptedPrompt prompt;
+        Session session("pw1");
+        session.manager.setUid("DblFacts");
+        ASSERT_TRUE(session.open()) << session.first->error().text().toStdString();
+        const QString group = row[0].isEmpty() ? QStringLiteral("DblFacts") : row[0];
+        EXPECT_EQ(session.manager.userGroup().toStdString(), group.toStdString());
+        EXPECT_EQ(session.manager.isNotExclusive(), row[1] == "MULTIPLE");
+        EXPECT_EQ(session.manager.UserMode(), modes.value(row[2], -1)) << row[2].toStdString();
+        EXPECT_TRUE(prompt.records().isEmpty());
+    }
+    dropRoles();
 }
 
 TEST_F(ConnectionsDb, ASecondConnectionRunsSerializable)
