@@ -103,8 +103,10 @@ BEGIN
 END
 $$;
 
--- The caller's root folder, made on first use.
-CREATE OR REPLACE FUNCTION "SYSDBFILESYSTEM".vlt_root() RETURNS bigint
+-- The caller's root folder, made on first use (by vlt_make_root). Every open
+-- asks for it: a lookup in plain SQL spares a new session loading the
+-- procedural language for it.
+CREATE OR REPLACE FUNCTION "SYSDBFILESYSTEM".vlt_make_root() RETURNS bigint
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     r bigint;
@@ -122,6 +124,12 @@ BEGIN
     END IF;
     RETURN r;
 END
+$$;
+
+CREATE OR REPLACE FUNCTION "SYSDBFILESYSTEM".vlt_root() RETURNS bigint
+LANGUAGE sql SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce((SELECT id FROM "SYSDBFILESYSTEM"."MY_INODE" WHERE parent_id IS NULL AND owner = current_user),
+                    "SYSDBFILESYSTEM".vlt_make_root())
 $$;
 
 -- The entry at an absolute path, links not followed: one index lookup per name.
