@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <unistd.h>
 
@@ -183,8 +184,13 @@ int Main(const StartRequest& request)
         // notice before it would keep a program started by the bus from
         // answering its caller.
         std::optional<TessaryUtil::HeldSettingsProblems> settingsProblems(std::in_place);
-        shell().setStartValues();
         const bool standalone = request.mode == StartMode::Standalone;
+        // Only a start that serves the bus joins it: the round trips to the
+        // bus daemon run while the windows are built.
+        std::future<void> busAhead;
+        if (!standalone || testHooksRequested())
+            busAhead = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+        shell().setStartValues();
         QString text;
         if (standalone) {
             cmdLineOptsInit();
@@ -227,11 +233,15 @@ int Main(const StartRequest& request)
         mainWindow.action("mnuViewCatalogManager")->setChecked(false);
         mainWindow.button(QStringLiteral("Execute"))->setEnabled(false);
 
-        QDBusConnection bus = QDBusConnection::sessionBus();
         std::unique_ptr<MoravelAutomation> automation;
-        if (!standalone)
-            automation = registerAutomation(bus, sessions);
-        const auto hooks = registerTestHooks(bus, mainWindow);
+        std::unique_ptr<TestHooks> hooks;
+        if (busAhead.valid()) {
+            busAhead.wait();
+            QDBusConnection bus = QDBusConnection::sessionBus();
+            if (!standalone)
+                automation = registerAutomation(bus, sessions);
+            hooks = registerTestHooks(bus, mainWindow);
+        }
         settingsProblems.reset();
 
         if (standalone) {

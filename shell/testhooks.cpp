@@ -76,9 +76,14 @@ void TestHooks::quit()
     QTimer::singleShot(0, &main_, [this] { main_.action("mnuFileExit")->trigger(); });
 }
 
+bool testHooksRequested()
+{
+    return qEnvironmentVariable("TESSARY_TEST_HOOKS") == QLatin1String("1");
+}
+
 std::unique_ptr<TestHooks> registerTestHooks(QDBusConnection& bus, frmMain& main)
 {
-    if (qEnvironmentVariable("TESSARY_TEST_HOOKS") != QLatin1String("1") || !bus.isConnected())
+    if (!testHooksRequested() || !bus.isConnected())
         return nullptr;
     auto hooks = std::make_unique<TestHooks>(main);
     const QString service = QStringLiteral("org.tessary.Test.p%1").arg(QCoreApplication::applicationPid());

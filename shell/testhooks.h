@@ -43,7 +43,9 @@ private:
     frmMain& main_;
 };
 
-// The test hooks on `bus` when TESSARY_TEST_HOOKS is 1, else nullptr.
+// Whether the environment asks for the test hooks (TESSARY_TEST_HOOKS=1).
+bool testHooksRequested();
+// The test hooks on `bus` when they are asked for, else nullptr.
 std::unique_ptr<TestHooks> registerTestHooks(QDBusConnection& bus, frmMain& main);
 
 }  // namespace Moravel
