@@ -19,6 +19,7 @@
 
 #include "controls/common/about.h"
 #include "controls/common/files.h"
+#include "controls/common/frmsplash.h"
 #include "dblayer/connections.h"
 #include "management/session/globalinfo.h"
 #include "util/hourglass.h"
@@ -215,8 +216,10 @@ int Main(const StartRequest& request)
             if (connectRequested)
                 openFirstConnectionAhead();
         }
-        if (request.fontConfig.valid())
+        if (request.fontConfig.valid()) {
+            TessaryCCon::frmSplash::prepareArtwork();
             request.fontConfig.wait();
+        }
         const auto splash = showSplash();
 
         ShellSessionProcedures sessions;

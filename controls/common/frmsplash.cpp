@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <utility>
+
 namespace TessaryCCon {
 
 namespace {
@@ -30,11 +32,23 @@ QFont arial(double points, bool bold)
 
 // Read as the PNG it is: guessing the format would load every image-format
 // plugin at start.
-QPixmap artwork()
+QImage decodeArtwork()
 {
     QImageReader reader(QStringLiteral(":/TessaryCCon/about/splash.png"), "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
+}
+
+QImage& preparedArtwork()
+{
+    static QImage prepared;
+    return prepared;
+}
+
+QPixmap artwork()
+{
+    const QImage prepared = std::exchange(preparedArtwork(), QImage());
+    return QPixmap::fromImage(prepared.isNull() ? decodeArtwork() : prepared);
 }
 
 Qt::WindowFlags splashFlags(bool onTop)
@@ -46,6 +60,12 @@ Qt::WindowFlags splashFlags(bool onTop)
 }
 
 }  // namespace
+
+void frmSplash::prepareArtwork()
+{
+    if (preparedArtwork().isNull())
+        preparedArtwork() = decodeArtwork();
+}
 
 frmSplash::frmSplash(const Settings& settings)
     : QWidget(nullptr, splashFlags(settings.allwaysOnTop))

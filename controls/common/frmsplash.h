@@ -35,6 +35,10 @@ public:
 
     explicit frmSplash(const Settings& settings);
 
+    // Decodes the artwork now, for the next splash to take: a start that
+    // waits for something else anyway decodes it meanwhile.
+    static void prepareArtwork();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
