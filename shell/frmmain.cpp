@@ -164,6 +164,12 @@ void frmMain::createToolBar()
         {"Help", "Help", QStyle::SP_MessageBoxQuestion, false},
         {nullptr, nullptr, {}, false},
     };
+    // Decoded beside the building of the window rather than in its first paint.
+    QList<QStyle::StandardPixmap> icons;
+    for (const auto& spec : buttons)
+        if (spec.key)
+            icons.append(spec.icon);
+    TessaryUtil::prepareStandardIcons(icons, look);
     for (const auto& spec : buttons) {
         if (!spec.key) {
             tbrMain_->addSeparator();

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCommonStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using TessaryUtil::prepareStandardIcons;
 using TessaryUtil::standardIcon;
 
 namespace {
@@ -44,9 +46,9 @@ public:
     }
 };
 
-QImage shown(const QIcon& icon)
+QImage shown(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)
 {
-    return icon.pixmap(24).toImage();
+    return icon.pixmap(QSize(24, 24), mode).toImage();
 }
 
 // Set on a button, an icon is not made yet; painted, it is made once and
@@ -66,6 +68,33 @@ TEST(StandardIcon, IsMadeWhenFirstShownAsItsStyleMakesIt)
     const QIcon save = standardIcon(QStyle::SP_DialogSaveButton, style.get());
     style.reset();
     EXPECT_EQ(shown(save), shown(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton)));
+}
+
+// Icons made ahead on another thread show what the style makes, in every
+// mode; a style of a kind no factory makes, or one that went meanwhile, has
+// its icons made as ever.
+TEST(StandardIcon, IconsMadeAheadShowWhatTheStyleMakes)
+{
+    const QList<QStyle::StandardPixmap> pixmaps = {QStyle::SP_FileIcon, QStyle::SP_DirIcon, QStyle::SP_MediaPlay,
+                                                   QStyle::SP_FileIcon};
+    auto fusion = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("fusion")));
+    prepareStandardIcons(pixmaps, fusion.get());
+    for (const QStyle::StandardPixmap pixmap : pixmaps) {
+        SCOPED_TRACE(int(pixmap));
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            EXPECT_EQ(shown(standardIcon(pixmap, fusion.get()), mode), shown(fusion->standardIcon(pixmap), mode));
+    }
+
+    auto counting = std::make_unique<CountingStyle>();
+    prepareStandardIcons({QStyle::SP_DirIcon}, counting.get());
+    shown(standardIcon(QStyle::SP_DirIcon, counting.get()));
+    EXPECT_EQ(counting->made, 1);
+
+    auto going = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("fusion")));
+    const QIcon file = standardIcon(QStyle::SP_TrashIcon, going.get());
+    prepareStandardIcons({QStyle::SP_TrashIcon}, going.get());
+    going.reset();
+    EXPECT_EQ(shown(file), shown(QApplication::style()->standardIcon(QStyle::SP_TrashIcon)));
 }
 
 }  // namespace
