@@ -104,7 +104,9 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
         for (const QString& statement : statements) {
             if (!connected || warmUp->stopped)
                 break;
-            auto rows = OdbcDriver::queryInternal(Gantrix::brivanewa_DBCHandle(dbc), statement, nullptr,
+            // The connection is new: nothing of it is open yet.
+            auto rows = OdbcDriver::queryInternal(Gantrix::brivanewa_DBCHandle(dbc),
+                                                  OdbcDriver::withoutServerCursor(statement), nullptr,
                                                   &warmUp->running);
             if (answer && statement == question.statement)
                 settle(rows && question.yes(*rows));

@@ -152,6 +152,11 @@ bool connectionDead(SQLHDBC connection)
            dead == SQL_CD_TRUE;
 }
 
+QString withoutServerCursor(const QString& text)
+{
+    return QStringLiteral("/* plain */ ") + text;
+}
+
 std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot)
 {
     InternalStatement statement(connection, slot);

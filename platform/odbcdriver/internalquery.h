@@ -47,6 +47,13 @@ bool runInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = 
 // catalog, one more statement for every table a result comes from.
 enum class ColumnTypes { Skip, Read };
 
+// `text` as the driver runs it plainly, in one round trip, rather than
+// through a server cursor that takes two and a transaction of its own: for a
+// statement whose few rows are read whole anyway, on a connection with no
+// result open. The driver declares a cursor only for a statement that
+// begins with SELECT or WITH, and a leading comment hides the word.
+QString withoutServerCursor(const QString& text);
+
 // Runs `text` and reads every row as text.
 std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, DiagRecords* errors = nullptr,
                                        InternalHandleSlot* slot = nullptr, ColumnTypes types = ColumnTypes::Skip);

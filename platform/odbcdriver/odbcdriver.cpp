@@ -838,7 +838,8 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
         conn->setRecords(errors);
         return SQL_ERROR;
     }
-    const auto facts = queryInternal(connection, QStringLiteral("SELECT current_setting('server_encoding'), pg_backend_pid()"));
+    const auto facts = queryInternal(
+        connection, withoutServerCursor(QStringLiteral("SELECT current_setting('server_encoding'), pg_backend_pid()")));
     const auto row = facts && !facts->rows.isEmpty() ? facts->rows.first() : QList<std::optional<QString>>();
     conn->unicodeDatabase = row.value(0) == QStringLiteral("UTF8");
     if (const auto pid = row.value(1))
