@@ -102,8 +102,10 @@ void prepareStandardIcons(const QList<QStyle::StandardPixmap>& pixmaps, const QS
                 made.append(own->standardIcon(pixmap));
             return made;
         }).share();
-    for (qsizetype i = 0; i < wanted.size(); ++i)
-        icons.coming.insert(int(wanted[i]), std::async(std::launch::deferred, [all, i] { return all.get().at(i); }).share());
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        auto one = std::async(std::launch::deferred, [all, i] { return all.get().at(i); });
+        icons.coming.insert(int(wanted[i]), one.share());
+    }
 }
 
 }  // namespace TessaryUtil
