@@ -20,9 +20,14 @@ namespace {
 // never finds them. Never destroyed: a style can go after the program's
 // static objects (an application object that is one of them), and its going
 // still reaches here.
+struct Coming {
+    std::shared_future<QList<QIcon>> batch;
+    qsizetype index = 0;
+};
+
 struct StyleIcons {
     QHash<int, QIcon> made;
-    QHash<int, std::shared_future<QIcon>> coming;
+    QHash<int, Coming> coming;
 };
 
 QHash<const QStyle*, StyleIcons>& styleIcons()
@@ -48,10 +53,10 @@ std::optional<QIcon> takeComing(const QStyle* style, int pixmap)
     auto ofStyle = styleIcons().find(style);
     if (ofStyle == styleIcons().end())
         return std::nullopt;
-    const std::shared_future<QIcon> coming = ofStyle->coming.take(pixmap);
-    if (!coming.valid())
+    const Coming coming = ofStyle->coming.take(pixmap);
+    if (!coming.batch.valid())
         return std::nullopt;
-    return coming.get();
+    return coming.batch.get().at(coming.index);
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ void prepareStandardIcons(const QList<QStyle::StandardPixmap>& pixmaps, const QS
             wanted.append(pixmap);
     if (wanted.isEmpty())
         return;
-    const std::shared_future<QList<QIcon>> all =
+    const std::shared_future<QList<QIcon>> batch =
         std::async(std::launch::async, [kind, wanted] {
             QList<QIcon> made;
             const std::unique_ptr<QStyle> own(QStyleFactory::create(kind));
@@ -102,10 +107,8 @@ void prepareStandardIcons(const QList<QStyle::StandardPixmap>& pixmaps, const QS
                 made.append(own->standardIcon(pixmap));
             return made;
         }).share();
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        auto one = std::async(std::launch::deferred, [all, i] { return all.get().at(i); });
-        icons.coming.insert(int(wanted[i]), one.share());
-    }
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        icons.coming.insert(int(wanted[i]), {batch, i});
 }
 
 }  // namespace TessaryUtil

@@ -91,10 +91,10 @@ TEST(StandardIcon, IconsMadeAheadShowWhatTheStyleMakes)
     EXPECT_EQ(counting->made, 1);
 
     auto going = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("fusion")));
-    const QIcon file = standardIcon(QStyle::SP_TrashIcon, going.get());
+    const QIcon trash = standardIcon(QStyle::SP_TrashIcon, going.get());
     prepareStandardIcons({QStyle::SP_TrashIcon}, going.get());
     going.reset();
-    EXPECT_EQ(shown(file), shown(QApplication::style()->standardIcon(QStyle::SP_TrashIcon)));
+    EXPECT_EQ(shown(trash), shown(QApplication::style()->standardIcon(QStyle::SP_TrashIcon)));
 }
 
 }  // namespace
