@@ -177,8 +177,9 @@ TEST_F(ConnectAheadDb, ALaterConnectionOpensAheadOnlyForAUserWhoMayHoldMore)
         const std::shared_future<bool> further = session.manager.furtherConnectionsAhead();
         ASSERT_TRUE(further.valid());
         EXPECT_EQ(further.get(), !exclusive);
-        if (!exclusive)
+        if (!exclusive) {
             ASSERT_TRUE(waitForSessions(2));
+        }
         TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'changed'");
 
         std::shared_ptr<Connection> first;
@@ -187,8 +188,9 @@ TEST_F(ConnectAheadDb, ALaterConnectionOpensAheadOnlyForAUserWhoMayHoldMore)
         std::shared_ptr<Connection> later;
         EXPECT_EQ(session.manager.getConnection(Committed, Internal, AutoCommitOn, later), !exclusive);
         EXPECT_EQ(prompt.records().isEmpty(), !exclusive);
-        if (!exclusive)
+        if (!exclusive) {
             EXPECT_EQ(firstValue(later, "show transaction_isolation"), "read committed");
+        }
         session.manager.disconnect();
     }
 }

@@ -442,8 +442,8 @@ TEST_F(PlinthosDbTest, AlterAddsDropsAndChangesChecks)
     EXPECT_EQ(script.count("DROP CONSTRAINT"), 2) << script.toStdString();
     EXPECT_EQ(runScript(script), 5);
     ASSERT_TRUE(runPiece("COMMIT"));
-    for (const QString& refused : {"5", "7"})
-        EXPECT_FALSE(runPiece("INSERT INTO " + target + " VALUES (" + refused + ")")) << refused.toStdString();
+    for (const char* refused : {"5", "7"})
+        EXPECT_FALSE(runPiece("INSERT INTO " + target + " VALUES (" + refused + ")")) << refused;
     ASSERT_TRUE(runPiece("ROLLBACK"));
     EXPECT_TRUE(runPiece("INSERT INTO " + target + " VALUES (1000)"));
     ASSERT_TRUE(runPiece("ROLLBACK"));

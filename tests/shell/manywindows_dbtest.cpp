@@ -122,8 +122,9 @@ TEST_P(ManyWindows, AHundredLeaveNoFormNoNumberGapAndNoSession)
     }
     EXPECT_EQ(windows().size(), documents);
     EXPECT_EQ(backends(user), sessions);
-    if (kind.counter)
+    if (kind.counter) {
         EXPECT_EQ(windowCounters().*kind.counter, before.*kind.counter + 100);
+    }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 

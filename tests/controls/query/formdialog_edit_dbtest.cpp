@@ -451,8 +451,9 @@ TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
                   QString::number(c.bytes.size()) + ' '
                       + QCryptographicHash::hash(c.bytes, QCryptographicHash::Md5).toHex());
         EXPECT_TRUE(bar->isHidden());
-        if (!c.progress.isEmpty())
+        if (!c.progress.isEmpty()) {
             EXPECT_EQ(progress, c.progress) << c.bytes.size();
+        }
     }
     EXPECT_TRUE(messages().isEmpty());
 }
