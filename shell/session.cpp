@@ -426,6 +426,9 @@ bool connectSession()
     checkLocalRoot(localRoot);
     profile->setLocalRoot(localRoot);
     main->ctlStatusWindow()->setGlobalInfo(globalInfo);
+    // The panes are laid out while the catalog's file system session may
+    // still be logging in: the catalog waits for it.
+    restorePanes(*main, *manager, *session);
     setUpCatalog(main->ctlCM(), globalInfo, *manager, *profile);
     if (!main)
         return false;
@@ -442,7 +445,6 @@ bool connectSession()
         setTaskIDToMainWnd();
     if (!main)
         return false;
-    restorePanes(*main, *manager, *session);
     if (globalInfo->systemtablesLoaded())
         openFirstSQLDialog(*main, *manager, first);
     setViewMenusForAllForms();
