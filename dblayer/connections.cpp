@@ -77,11 +77,18 @@ constexpr char userQuery[] =
 // The CONNECTMODE of a user who may hold more than one connection.
 constexpr char multipleConnect[] = "MULTIPLE";
 
-// Whether the user's row, read ahead, lets the user hold more than one
+// The user's CONNECTMODE alone, the first question a connect ahead asks: it
+// reads one small table, a fifth of the user's row on a new server session,
+// and the connections that wait for it open that much sooner.
+constexpr char connectModeQuery[] =
+    "select case when exists (select 1 from domain.exclusive_users e where e.username = current_user) "
+    "then 'SINGLE' else 'MULTIPLE' end as connectmode";
+
+// Whether the connect mode, read ahead, lets the user hold more than one
 // connection.
 bool allowsFurtherConnections(const OdbcDriver::QueryRows& rows)
 {
-    return !rows.rows.isEmpty() && rows.rows.first().value(1) == QLatin1String(multipleConnect);
+    return !rows.rows.isEmpty() && rows.rows.first().value(0) == QLatin1String(multipleConnect);
 }
 
 // The first row of a catalog query, or nullopt.
@@ -287,10 +294,11 @@ void Connections::openAhead(int isoLevel, int sqlMode, int autoCommit, const QSt
             laterAhead_.start(values, dbc, warmUp, {}, furtherConnectionsAhead());
             return;
         }
-        // The user's row first: whether more connections may follow.
-        const QStringList firstQuestions = {QString::fromLatin1(schemaColumnQuery), QString::fromLatin1(kernelQuery)};
+        // The connect mode first: whether more connections may follow.
+        const QStringList firstQuestions = {QString::fromLatin1(userQuery), QString::fromLatin1(schemaColumnQuery),
+                                            QString::fromLatin1(kernelQuery)};
         firstAhead_.start(values, dbc, firstQuestions + warmUp,
-                          {QString::fromLatin1(userQuery), allowsFurtherConnections});
+                          {QString::fromLatin1(connectModeQuery), allowsFurtherConnections});
     });
 }
 

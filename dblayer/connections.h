@@ -73,8 +73,9 @@ public:
     std::shared_future<bool> firstLoginAhead() const;
     // Whether connections beside the first may open while the first,
     // opening ahead, is not yet taken: true once the server took its login
-    // and the user's row says the user may hold more than one; false when
-    // the login failed, the row was not read or the user is exclusive.
+    // and the user's connect mode says the user may hold more than one;
+    // false when the login failed, the mode was not read or the user is
+    // exclusive.
     // Invalid when the first connection is not opening ahead, or opens
     // outside auto commit, where it reads nothing ahead.
     std::shared_future<bool> furtherConnectionsAhead() const;
