@@ -76,19 +76,16 @@ void FileSystem::connect()
     DbFailure failure;
     if (!session_.connect(parameters_.connectString(), failure))
         throw VaultError{vltErrConnection, QStringLiteral("Cannot connect to the database: ") + failure.text};
+    // One round trip: the settings take effect in order, before the root
+    // is looked up, and the time limit from the next statement on.
+    const QString setup = QStringLiteral("SELECT set_config('lock_timeout', '5s', false), "
+                                         "set_config('statement_timeout', '60s', false), "
+                                         "set_config('application_name', 'Tessary database file system', false), ")
+                          + function("vlt_root()");
     std::vector<DbRow> rows;
-    const QString setup[] = {
-        QStringLiteral("SET lock_timeout = '5s'"),
-        QStringLiteral("SET statement_timeout = '60s'"),
-        QStringLiteral("SET application_name = 'Tessary database file system'"),
-        QStringLiteral("SELECT ") + function("vlt_root()"),
-    };
-    for (const QString& sql : setup) {
-        if (!session_.run(sql, {}, rows, failure)) {
-            session_.disconnect();
-            throw VaultError{vltErrConnection,
-                             QStringLiteral("The database has no usable file system: ") + failure.text};
-        }
+    if (!session_.run(setup, {}, rows, failure)) {
+        session_.disconnect();
+        throw VaultError{vltErrConnection, QStringLiteral("The database has no usable file system: ") + failure.text};
     }
 }
 
