@@ -382,11 +382,9 @@ bool connectSession()
     setStartSQLMode(*manager, *app);
     manager->setProtWindow(main->ctlStatusWindow()->protWindow());
     manager->setStatusVerbose(profile->statusVerbose());
-    // With the first connection opening ahead, the catalog's connections
-    // follow it as soon as the server takes the login, the first SQL
-    // Dialog's once the server says the user may hold more than one.
-    if (manager->firstLoginAhead().valid())
-        main->ctlCM()->openConnectionsAhead(*manager);
+    // With the first connection opening ahead (the catalog's connections
+    // follow it since the start), the first SQL Dialog's follows once the
+    // server says the user may hold more than one.
     if (manager->furtherConnectionsAhead().valid() && shell().startAutoCommit == AutoCommitOn)
         main->openers().prepareNewSQLDialog(AutoCommitOn);
     std::shared_ptr<Connection> first;
