@@ -202,7 +202,7 @@ void CatalogView::buildChildren()
 
 // --- properties ---
 
-std::int32_t CatalogView::fileSystemHandle() const
+std::int32_t CatalogView::fileSystemHandle()
 {
     return stored_->fileSystemHandle();
 }
@@ -339,7 +339,7 @@ bool CatalogView::loadCatalog(const QString& sUser, const QString& sFilter, CmIt
         }
         if (!self)
             return false;
-        // A session opened ahead that the probes did not take has no use.
+        // A session opened ahead that the probes did not adopt has no use.
         stored_->discardFileSystemAhead();
 
         const bool storedObjectsOnly = itemToLoad == itemStoredObjects;

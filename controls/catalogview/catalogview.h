@@ -115,7 +115,8 @@ public:
     bool isBusy() const { return loading_ || running_; }
     CmItemsToLoad itemsToLoad() const { return itemsToLoad_; }
     bool useFileSystem() const { return useFileSystem_; }
-    std::int32_t fileSystemHandle() const;
+    // The database file system session's handle; waits for one still logging in (see StoredObjectBranch).
+    std::int32_t fileSystemHandle();
     const QString& localRoot() const;
     PlatformTreeView::TreeView& tree() const { return *tvwCM_; }
     bool tinyMode() const { return tinyMode_; }

@@ -35,6 +35,8 @@ public:
     // the open waits for it and opens nothing unless it is true: the login
     // is then still on its way to the server.
     void start(const Login& login, std::shared_future<bool> loginAccepted = {});
+    // Whether an open started with `login` is not yet taken.
+    bool startedWith(const Login& login) const { return login_ == login; }
     // The file system's handle of an open started with `login`, waiting for
     // it while it runs; 0 when none was or it failed. Leaves nothing started.
     std::int32_t take(const Login& login);

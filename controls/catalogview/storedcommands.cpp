@@ -202,7 +202,7 @@ void StoredObjectBranch::dropStoredItem(const QString& fullPath, bool local, CvI
 bool StoredObjectBranch::deleteExistingItem(const QString& path, bool local)
 {
     return guarded(controlSource, "deleteExistingItem", [&] {
-        if (!local && fileSystemHandle_ == 0)
+        if (!local && fileSystemHandle() == 0)
             return false;
         const int kind = storedKindAt(local, path);
         if (kind <= 0)

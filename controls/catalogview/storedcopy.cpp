@@ -41,7 +41,7 @@ int StoredObjectBranch::storedKindAt(bool local, const QString& path)
 {
     if (local)
         return localStore().kindAt(path);
-    if (!fileSystemHandle_)
+    if (!fileSystemHandle())
         return 0;
     DbFolderStore store = dbStore();
     const int kind = store.kindAt(path);
@@ -65,7 +65,7 @@ bool StoredObjectBranch::copyMoveLinkFolderOrItem(const QString& sourceKey, cons
             return false;
         const bool sourceLocal = Keys::isItemLocal(*source);
         const bool targetLocal = Keys::isItemLocal(*target);
-        if (fileSystemHandle_ == 0 && (!sourceLocal || !targetLocal))
+        if ((!sourceLocal || !targetLocal) && fileSystemHandle() == 0)
             return false;
         if (!Keys::isItemAnyDBFSObject(sourceType) || (mode != 1 && mode != 2))
             return false;

@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <utility>
 
 namespace TessaryCV {
 
@@ -124,9 +125,9 @@ LocalFolderStore StoredObjectBranch::localStore() const
     return LocalFolderStore(localRoot_);
 }
 
-DbFolderStore StoredObjectBranch::dbStore() const
+DbFolderStore StoredObjectBranch::dbStore()
 {
-    return DbFolderStore(fileSystemHandle_);
+    return DbFolderStore(fileSystemHandle());
 }
 
 void StoredObjectBranch::showDBFSError(const DbFolderStore& store)
@@ -180,21 +181,49 @@ bool StoredObjectBranch::openFileSystem()
             return false;
         }
         const auto login = fileSystemLogin(*conMan);
-        std::int32_t opened = ahead_.take(*login);
-        if (opened == 0)
-            opened = FileSystemAhead::open(*login);
-        if (opened == 0) {
-            TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Critical);
-            return false;
+        if (ahead_.startedWith(*login)) {
+            adopted_ = login;
+            return true;
         }
-        fileSystemHandle_ = opened;
-        return true;
+        ahead_.discard();
+        return openNow(*login, 0);
     }, false);
+}
+
+std::int32_t StoredObjectBranch::fileSystemHandle()
+{
+    if (const auto login = std::exchange(adopted_, std::nullopt))
+        guarded(controlSource, "openDBFilesSystem", [&] { return openNow(*login, ahead_.take(*login)); }, false);
+    return fileSystemHandle_;
+}
+
+bool StoredObjectBranch::openNow(const FileSystemAhead::Login& login, std::int32_t openedAhead)
+{
+    // One that failed ahead is tried once more here, where its failure is told.
+    const std::int32_t opened = openedAhead != 0 ? openedAhead : FileSystemAhead::open(login);
+    if (opened == 0) {
+        TessaryUtil::messageBox(loadString(CreateFileSystemFailedText), TessaryUtil::PromptButtons::Ok,
+                                TessaryUtil::PromptIcon::Critical);
+        return false;
+    }
+    fileSystemHandle_ = opened;
+    return true;
+}
+
+void StoredObjectBranch::discardFileSystemAhead()
+{
+    if (!adopted_)
+        ahead_.discard();
 }
 
 bool StoredObjectBranch::closeFileSystem()
 {
     return guarded(controlSource, "closeDBFilesSystem", [&] {
+        // An adopted session that was never needed ends here too.
+        if (adopted_) {
+            adopted_.reset();
+            ahead_.discard();
+        }
         if (!view_.globalInfo() || !view_.globalInfo()->conMan()->isConnected())
             return false;
         if (fileSystemHandle_ == 0)

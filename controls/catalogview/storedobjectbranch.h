@@ -53,14 +53,17 @@ public:
     void setLocalRoot(const QString& root) { localRoot_ = root; }
     // Makes the folders of the local root and points the local root at its user-independent folder.
     void checkForLocalFolder();
-    std::int32_t fileSystemHandle() const { return fileSystemHandle_; }
+    // The database file system session's handle, 0 when there is none. A session still logging in ahead is
+    // waited for here, the first time it is needed; one that cannot open is told then.
+    std::int32_t fileSystemHandle();
     // Opens a database file system session on the user's login; false, after saying why, when it cannot.
+    // The session opening ahead on that login is adopted as it is: nothing waits for its login here.
     bool openFileSystem();
     // Starts opening, on a worker thread, the session the next openFileSystem takes while the login is the same;
     // `conMan` holds the login.
     void openFileSystemAhead(const TessaryDBL::Connections& conMan);
-    // Ends a session opened ahead that no openFileSystem took.
-    void discardFileSystemAhead() { ahead_.discard(); }
+    // Ends a session opened ahead that no openFileSystem adopted.
+    void discardFileSystemAhead();
     // Ends the session; false, after showing the file system's error, when it cannot.
     bool closeFileSystem();
 
@@ -98,7 +101,7 @@ private:
     bool checkLocalFolderInd();
     void setLocalFolderInd();
     LocalFolderStore localStore() const;
-    DbFolderStore dbStore() const;
+    DbFolderStore dbStore();
     void showDBFSError(const DbFolderStore& store);
     // Runs one change on disk or in the database file system and shows its failure.
     bool changeStore(bool local, const std::function<int(const LocalFolderStore&)>& onDisk,
@@ -142,6 +145,9 @@ private:
     // Removes a folder that must be empty.
     bool removeEmptySODir(bool local, const QString& path);
 
+    // Makes the session of `login` the one used: the one opened ahead when it opened, else a new one; false,
+    // after saying so, when neither opens.
+    bool openNow(const FileSystemAhead::Login& login, std::int32_t openedAhead);
     // The login of the file system of the session `conMan` holds, when it can have one.
     static std::optional<FileSystemAhead::Login> fileSystemLogin(const TessaryDBL::Connections& conMan);
 
@@ -149,6 +155,8 @@ private:
     QString localRoot_;
     std::int32_t fileSystemHandle_ = 0;
     FileSystemAhead ahead_;
+    // The login of the session opening ahead that openFileSystem adopted, until it is needed.
+    std::optional<FileSystemAhead::Login> adopted_;
 };
 
 }  // namespace TessaryCV

@@ -97,7 +97,7 @@ bool StoredObjectBranch::SaveData(bool local, const QString& fullPath, const QSt
 bool StoredObjectBranch::saveBytes(bool local, const QString& fullPath, const QByteArray& bytes, bool replace)
 {
     return guarded(controlSource, "SaveData", [&] {
-        if (!local && fileSystemHandle_ == 0)
+        if (!local && fileSystemHandle() == 0)
             return false;
         if (bytes.size() > maximumStoredObjectBytes) {
             tell(tooLargeText());
@@ -143,7 +143,7 @@ bool StoredObjectBranch::readStoredBytes(bool local, const QString& fullPath, qi
             }
             return true;
         }
-        if (fileSystemHandle_ == 0)
+        if (fileSystemHandle() == 0)
             return false;
         DbFolderStore store = dbStore();
         if (!store.read(fullPath, bytes)) {
@@ -268,7 +268,7 @@ bool StoredObjectBranch::soFileExists(const QString& sFullPath)
     return guarded(controlSource, "soFileExists", [&] {
         if (localStore().kindAt(sFullPath) != 0)
             return true;
-        return fileSystemHandle_ != 0 && !Keys::isItemLocalByFullPath(sFullPath) && dbStore().kindAt(sFullPath) > 0;
+        return !Keys::isItemLocalByFullPath(sFullPath) && fileSystemHandle() != 0 && dbStore().kindAt(sFullPath) > 0;
     }, false);
 }
 

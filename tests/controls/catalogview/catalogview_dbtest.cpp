@@ -154,6 +154,40 @@ TEST_F(CatalogViewDb, ACatalogOnAConnectionOpenedAheadTakesTheWarmUpsAnswers)
     EXPECT_TRUE(prompt.records().isEmpty()) << toldTexts().join('|').toStdString();
 }
 
+// The file system session opening ahead becomes the catalog's without the
+// load waiting for its login: the stored objects take it when they are
+// opened. A load ends the one it had, whether it was ever needed or not.
+TEST_F(CatalogViewDb, TheFileSystemSessionOpeningAheadIsTakenWhenTheStoredObjectsAreOpened)
+{
+    CatalogSession ahead;
+    ASSERT_TRUE(ahead.open());
+    const auto fileSystemSessions = [&] {
+        return TessaryTest::adminSql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + ahead.user() +
+                                     "' AND application_name = 'Tessary database file system'")
+            .toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileSystemSessions() == 0; }, 10000));
+    for (const bool needed : {true, false}) {
+        SCOPED_TRACE(needed ? "stored objects opened" : "never needed");
+        ahead.view->openFileSystemAhead(*ahead.info->conMan());
+        ASSERT_TRUE(ahead.load("", itemAll));
+        EXPECT_TRUE(ahead.view->useFileSystem());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileSystemSessions() == 1; }, 10000));
+        if (needed) {
+            ASSERT_TRUE(ahead.expand(NodeKeys::storedObjectsRootKey));
+            EXPECT_NE(ahead.view->fileSystemHandle(), 0);
+            EXPECT_TRUE(ahead.node(NodeKeys::storedObjectsRootKey)->tag().endsWith(NodeKeys::loadedMark));
+        }
+        // The next load's own session replaces it.
+        ASSERT_TRUE(ahead.load("", itemAll));
+        EXPECT_NE(ahead.view->fileSystemHandle(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileSystemSessions() == 1; }, 10000));
+    }
+    ahead.view.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileSystemSessions() == 0; }, 10000));
+    EXPECT_TRUE(prompt.records().isEmpty()) << toldTexts().join('|').toStdString();
+}
+
 TEST_F(CatalogViewDb, LoadCatalogRefusesWithoutSessionAndWhileLoadingButKeepsTheKind)
 {
     TessaryCV::CatalogView bare;

@@ -71,8 +71,9 @@ TEST(FileSystemAhead, AnOpenAfterALoginAheadWaitsForIt)
         login.set_value(accepted);
         const std::int32_t handle = ahead.take(testLogin());
         EXPECT_EQ(handle != 0, accepted);
-        if (handle)
+        if (handle) {
             EXPECT_TRUE(PlatformVaultline::vltDestroyDBFS(handle));
+        }
         EXPECT_TRUE(prompt.records().isEmpty());
     }
 }

@@ -97,10 +97,10 @@ protected:
             branch->closeFileSystem();
     }
 
-    DbFolderStore dbStore() const { return DbFolderStore(branch->fileSystemHandle()); }
+    DbFolderStore dbStore() { return DbFolderStore(branch->fileSystemHandle()); }
 
     // What is stored at a path, read past the branch; empty when nothing is.
-    QByteArray stored(bool local, const QString& path) const
+    QByteArray stored(bool local, const QString& path)
     {
         QByteArray bytes;
         if (local) {
@@ -141,7 +141,7 @@ protected:
     }
 
     // Everything on disk below the local root and in the database file system, as "path=content".
-    QStringList everything() const
+    QStringList everything()
     {
         QStringList found;
         const std::function<void(bool, const QString&)> walk = [&](bool local, const QString& folder) {
