@@ -13,6 +13,8 @@
 #include "util/functions.h"
 #include "util/prompt.h"
 
+#include <chrono>
+
 namespace TessaryDBL {
 
 namespace {
@@ -310,6 +312,12 @@ std::shared_future<bool> Connections::firstLoginAhead() const
 std::shared_future<bool> Connections::furtherConnectionsAhead() const
 {
     return isConnected_ ? std::shared_future<bool>() : firstAhead_.answer();
+}
+
+bool Connections::windowConnectionLoggingIn() const
+{
+    const auto login = laterAhead_.outcome();
+    return login.valid() && login.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void Connections::discardAhead()

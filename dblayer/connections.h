@@ -79,6 +79,10 @@ public:
     // Invalid when the first connection is not opening ahead, or opens
     // outside auto commit, where it reads nothing ahead.
     std::shared_future<bool> furtherConnectionsAhead() const;
+    // Whether a later window's connection opening ahead is not yet taken,
+    // and whether it is still on its way in (its login not yet answered).
+    bool windowConnectionAhead() const { return laterAhead_.started(); }
+    bool windowConnectionLoggingIn() const;
     // Lets a later window's connection opening ahead go.
     void discardAhead();
     bool disconnect();

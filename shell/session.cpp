@@ -311,6 +311,39 @@ std::shared_ptr<Connection> sessionConnectionFor(Connections& manager, TessaryMa
     return first;
 }
 
+// The session's first SQL Dialog once its own connection, opening ahead, is
+// in: the main window and its catalog serve the user meanwhile. The open
+// lapses with the session, and when that connection is no longer waiting to
+// be taken (the user's own New SQL Dialog took it, or a disconnect let it go).
+void openFirstSQLDialogOnceConnected(frmMain& main, const std::shared_ptr<Connections>& manager)
+{
+    auto* poll = new QTimer(&main);
+    poll->setInterval(1);
+    const auto lapses = [manager, session = std::weak_ptr<Connection>(shell().sessionConnection)] {
+        const auto current = session.lock();
+        return !current || current != shell().sessionConnection || !manager->windowConnectionAhead();
+    };
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &main, manager, lapses] {
+        reporter().guard(source, "openFirstSQLDialogOnceConnected", [&] {
+            if (lapses()) {
+                poll->stop();
+                poll->deleteLater();
+                return;
+            }
+            // A slow server is asked less often the longer its login takes.
+            if (manager->windowConnectionLoggingIn() || main.busyGate().isBusy()) {
+                poll->setInterval(std::min(poll->interval() * 2, 50));
+                return;
+            }
+            // Stopped first: the open lets events in.
+            poll->stop();
+            poll->deleteLater();
+            main.openers().openNewSQLDialog(AutoCommitOn, QString());
+        });
+    });
+    poll->start();
+}
+
 void openFirstSQLDialog(frmMain& main, const Connections& manager, const std::shared_ptr<Connection>& first)
 {
     const auto& session = shell().sessionConnection;
@@ -443,8 +476,12 @@ bool connectSession()
         setTaskIDToMainWnd();
     if (!main)
         return false;
-    if (globalInfo->systemtablesLoaded())
-        openFirstSQLDialog(*main, *manager, first);
+    if (globalInfo->systemtablesLoaded()) {
+        if (manager->windowConnectionLoggingIn())
+            openFirstSQLDialogOnceConnected(*main, manager);
+        else
+            openFirstSQLDialog(*main, *manager, first);
+    }
     setViewMenusForAllForms();
     return true;
 }

@@ -123,6 +123,27 @@ TEST_F(DocumentSession, TheFirstSQLDialogAfterANewConnectIsNumberOneAgain)
     EXPECT_EQ(newest()->windowTitle(), "SQL Dialog 1");
 }
 
+// The SQL Dialog that follows a connect belongs to that session alone: a
+// disconnect before it opened leaves no window and no connection, and the
+// next session gets one SQL Dialog of its own.
+TEST_F(DocumentSession, TheSQLDialogThatFollowsAConnectOpensInItsOwnSessionOnly)
+{
+    startConnect(standardUser, password);
+    int cancel = 0;
+    Moravel::disconnect(cancel);
+    QTest::qWait(100);
+    EXPECT_TRUE(windows().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backends(standardUser) == 0; }, 10000));
+
+    connectAs(standardUser);
+    QTest::qWait(100);
+    ASSERT_EQ(windows().size(), 1);
+    EXPECT_EQ(newest()->windowTitle(), "SQL Dialog 1");
+    EXPECT_NE(newest()->control().connection(), shell().sessionConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backends(standardUser) == 2; }, 10000));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
 TEST_F(DocumentSession, FortyThreeLoadedFormsOpenOneMoreAndFortyFourRefuse)
 {
     connectAs(standardUser);

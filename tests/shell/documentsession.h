@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,9 @@ protected:
 
     TessaryDBL::Connections& manager() { return *shell().sessionGlobalInfo->conMan(); }
 
-    void connectAs(const Role& role, const QString& password)
+    // Connects as the user does; the first SQL Dialog may still be on its
+    // way, following the connect once its connection is in.
+    void startConnect(const Role& role, const QString& password)
     {
         const auto& db = TessaryTest::testDatabase();
         manager().setDbServer(db.serverNode());
@@ -67,6 +70,13 @@ protected:
         manager().setUid(role.name);
         manager().setPwd(password);
         ASSERT_TRUE(Moravel::connect()) << messages().join('|').toStdString();
+    }
+
+    // Connects, and waits for the first SQL Dialog.
+    void connectAs(const Role& role, const QString& password)
+    {
+        startConnect(role, password);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager().windowConnectionAhead(); }, 10000));
     }
 
     QStringList messages() const

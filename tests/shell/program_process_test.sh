@@ -44,6 +44,11 @@ moravel() { local method=$1; shift; bus --dest org.tessary.Moravel --object-path
 backends() {
   psql -X -q -A -t -c "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'Tessary $1'"
 }
+# The SQL Dialog a connect opens follows it once its own connection is in.
+await_sql_dialog() {
+  for _ in $(seq 1 100); do [ "$(hook "$1" execute '"SELECT 1"')" = "(true,)" ] && return 0; sleep 0.1; done
+  return 1
+}
 gone() { for _ in $(seq 1 600); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
 
 # --- automation ---
@@ -61,10 +66,12 @@ moravel showTessary >/dev/null
 
 moravel connectDB "$PGUSER" "$PGPASSWORD" "$PGDATABASE" "$node" >/dev/null
 hook "$pid" state | grep -qF "$caption" || fail "connectDB: $(hook "$pid" state)"
+await_sql_dialog "$pid" || fail "connectDB opened no SQL Dialog"
 first=$(backends "$pid")
 [ "$first" -ge 1 ] || fail "connectDB opened no connection"
 moravel connectDB "$PGUSER" "$PGPASSWORD" "$PGDATABASE" "$node" >/dev/null
 hook "$pid" state | grep -qF "$caption" || fail "second connectDB: $(hook "$pid" state)"
+await_sql_dialog "$pid" || fail "the second connectDB opened no SQL Dialog"
 [ "$(backends "$pid")" = "$first" ] || fail "the first session stayed open beside the second"
 
 # A statement of the SQL Dialog waits for an advisory lock that a psql of the
@@ -119,6 +126,7 @@ pid=$!
 await_name "org.tessary.Test.p$pid" || fail "no test hooks"
 for _ in $(seq 1 600); do hook "$pid" state | grep -qF "$caption" && break; sleep 0.1; done
 hook "$pid" state | grep -qF "$caption" || fail "the command line did not connect: $(hook "$pid" state)"
+await_sql_dialog "$pid" || fail "the command line's connect opened no SQL Dialog"
 bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner \
   org.tessary.Moravel | grep -q false || fail "a user's start owns the automation name"
 # The connect opened an SQL Dialog; a statement with a quote and a quoted
