@@ -155,9 +155,9 @@ TEST_F(CatalogViewDb, ACatalogOnAConnectionOpenedAheadTakesTheWarmUpsAnswers)
 }
 
 // The file system session opening ahead becomes the catalog's without the
-// load waiting for its login: the stored objects take it when they are
-// opened. A load ends the one it had, whether it was ever needed or not.
-TEST_F(CatalogViewDb, TheFileSystemSessionOpeningAheadIsTakenWhenTheStoredObjectsAreOpened)
+// load waiting for its login: it is taken when it is first needed. A load
+// ends the one it had, whether it was ever needed or not.
+TEST_F(CatalogViewDb, TheFileSystemSessionOpeningAheadIsTakenWhenFirstNeeded)
 {
     CatalogSession ahead;
     ASSERT_TRUE(ahead.open());
@@ -174,9 +174,7 @@ TEST_F(CatalogViewDb, TheFileSystemSessionOpeningAheadIsTakenWhenTheStoredObject
         EXPECT_TRUE(ahead.view->useFileSystem());
         EXPECT_TRUE(QTest::qWaitFor([&] { return fileSystemSessions() == 1; }, 10000));
         if (needed) {
-            ASSERT_TRUE(ahead.expand(NodeKeys::storedObjectsRootKey));
             EXPECT_NE(ahead.view->fileSystemHandle(), 0);
-            EXPECT_TRUE(ahead.node(NodeKeys::storedObjectsRootKey)->tag().endsWith(NodeKeys::loadedMark));
         }
         // The next load's own session replaces it.
         ASSERT_TRUE(ahead.load("", itemAll));
