@@ -49,6 +49,9 @@ public:
     virtual void openConnectionsAhead(const TessaryDBL::Connections& /*manager*/) {}
     // Ends the connections opened ahead when no loadCatalog is to take them.
     virtual void discardConnectionsAhead() {}
+    // Makes the pictures a loaded catalog shows first, so that the load
+    // finds them made.
+    virtual void prepareImages() {}
     virtual QString getNodeInfo() const = 0;
     virtual bool setNodeInfo(const QString& nodeInfo, bool restore) = 0;
     virtual void clearResults() = 0;

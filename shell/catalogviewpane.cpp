@@ -129,6 +129,11 @@ void CatalogViewPane::discardConnectionsAhead()
     view_->discardFileSystemAhead();
 }
 
+void CatalogViewPane::prepareImages()
+{
+    view_->prepareImages();
+}
+
 QString CatalogViewPane::getNodeInfo() const
 {
     return view_->getNodeInfo();

@@ -31,6 +31,7 @@ public:
     bool loadCatalog(const QString& user, const QString& filter, ItemsToLoad itemToLoad) override;
     void openConnectionsAhead(const TessaryDBL::Connections& manager) override;
     void discardConnectionsAhead() override;
+    void prepareImages() override;
     QString getNodeInfo() const override;
     bool setNodeInfo(const QString& nodeInfo, bool restore) override;
     // Ends the session's part of the tree: closes its cursors and empties it,

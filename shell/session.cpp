@@ -420,6 +420,13 @@ bool connectSession()
     // server says the user may hold more than one.
     if (manager->furtherConnectionsAhead().valid() && shell().startAutoCommit == AutoCommitOn)
         main->openers().prepareNewSQLDialog(AutoCommitOn);
+    // What the session shows first is looked up while the first connection
+    // ends its warm-up: the wait lets events in.
+    QTimer::singleShot(0, main, [window = main.data(), profile] {
+        if (CatalogPane* catalog = window->ctlCM())
+            catalog->prepareImages();
+        window->ctlStatusWindow()->prepareFont(*profile);
+    });
     std::shared_ptr<Connection> first;
     if (!manager->getConnection(app->isoLevel(), app->sqlMode(), shell().startAutoCommit, first))
         return connectFailed(*manager, first, wait);

@@ -104,19 +104,7 @@ void StatusWindow::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalI
         globalInfo_ = std::move(globalInfo);
         if (!globalInfo_)
             return;
-        QString name;
-        bool bold = false, italic = false, strikeOut = false, underline = false;
-        std::int32_t size = 0;
-        globalInfo_->userProfile()->getStatusFont(name, bold, italic, size, strikeOut, underline);
-        QFont font = rtfSQL_->font();
-        font.setFamily(name);
-        font.setBold(bold);
-        font.setItalic(italic);
-        if (size > 0)
-            font.setPointSize(size);
-        font.setStrikeOut(strikeOut);
-        font.setUnderline(underline);
-        rtfSQL_->setFont(fixedPitch(font));
+        rtfSQL_->setFont(statusFont(*globalInfo_->userProfile()));
 
         rtfSQL_->setReadOnly(false);
         rtfSQL_->setText(QString());
@@ -126,6 +114,28 @@ void StatusWindow::setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalI
         const bool verbose = globalInfo_->conMan()->statusVerbose();
         chkVerbose_->setChecked(verbose);
     });
+}
+
+void StatusWindow::prepareFont(const TessaryMan::UserProfile& profile) const
+{
+    reporter().guard(source, "prepareFont", [&] { statusFont(profile); });
+}
+
+QFont StatusWindow::statusFont(const TessaryMan::UserProfile& profile) const
+{
+    QString name;
+    bool bold = false, italic = false, strikeOut = false, underline = false;
+    std::int32_t size = 0;
+    profile.getStatusFont(name, bold, italic, size, strikeOut, underline);
+    QFont font = rtfSQL_->font();
+    font.setFamily(name);
+    font.setBold(bold);
+    font.setItalic(italic);
+    if (size > 0)
+        font.setPointSize(size);
+    font.setStrikeOut(strikeOut);
+    font.setUnderline(underline);
+    return fixedPitch(font);
 }
 
 void StatusWindow::setTrace(bool on)

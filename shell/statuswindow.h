@@ -13,6 +13,7 @@ class TessaryDSQLInput;
 }
 namespace TessaryMan {
 class GlobalInfo;
+class UserProfile;
 }
 
 namespace Moravel {
@@ -35,6 +36,9 @@ public:
     // The session object: applies the status font, empties the window and
     // shows the session's trace flag.
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo);
+    // Looks up the status font of `profile` ahead: setGlobalInfo then finds
+    // it matched when the session's profile names the same.
+    void prepareFont(const TessaryMan::UserProfile& profile) const;
     // The editor the database layer writes the protocol into.
     PlatformSqlEditor::TessaryDSQLInput* protWindow() const { return rtfSQL_; }
 
@@ -57,6 +61,8 @@ protected:
 
 private:
     void setTrace(bool on);
+    // The profile's status font on the editor's, with a fixed pitch.
+    QFont statusFont(const TessaryMan::UserProfile& profile) const;
 
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     PlatformSqlEditor::TessaryDSQLInput* rtfSQL_;

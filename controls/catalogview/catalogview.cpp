@@ -394,6 +394,12 @@ void CatalogView::discardFileSystemAhead()
     stored_->discardFileSystemAhead();
 }
 
+void CatalogView::prepareImages()
+{
+    for (const char* key : {"World", "FolderClosed"})
+        tvwCM_->icon(QString::fromLatin1(key)).pixmap(tvwCM_->iconSize());
+}
+
 void CatalogView::addStoredObjectsRoot()
 {
     Node* root = nullptr;

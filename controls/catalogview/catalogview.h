@@ -91,6 +91,9 @@ public:
     void openFileSystemAhead(const TessaryDBL::Connections& conMan);
     // Ends the session opened ahead when no loadCatalog is to take it.
     void discardFileSystemAhead();
+    // Makes the pictures of the root and the folders a load shows first: the
+    // first one made loads the picture format's plugin.
+    void prepareImages();
     bool refreshCatalog(const QString& sUser, const QString& sFilter);
     QString getNodeInfo();
     bool setNodeInfo(const QString& sNodeInfo, bool bRestore);

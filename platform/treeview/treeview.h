@@ -144,6 +144,7 @@ public:
     // The image list: icons by key, looked up without regard to case.
     void setImageList(const QHash<QString, QIcon>& images);
     bool hasImage(const QString& key) const;
+    QIcon icon(const QString& key) const;
 
 signals:
     void Expand(PlatformTreeView::Node* node);
@@ -181,7 +182,6 @@ private:
     void insertSorted(QTreeWidgetItem* parent, Node* node);
     void forget(Node* node);
     void rekey(Node* node, const QString& key);
-    QIcon icon(const QString& key) const;
     void compactOrder() const;
     void commitLabel(Node* node, const QString& newText);
     static void checkKey(const QString& key);
