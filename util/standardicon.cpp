@@ -15,16 +15,17 @@ namespace TessaryUtil {
 
 namespace {
 
-// The icons made so far, and those being made on another thread, by style;
-// a style's leave with it, so that a new style made at the same address
-// never finds them. Never destroyed: a style can go after the program's
-// static objects (an application object that is one of them), and its going
-// still reaches here.
+// An icon being made on another thread: its place in the batch made there.
 struct Coming {
     std::shared_future<QList<QIcon>> batch;
     qsizetype index = 0;
 };
 
+// The icons made so far, and those being made on another thread, by style;
+// a style's leave with it, so that a new style made at the same address
+// never finds them. Never destroyed: a style can go after the program's
+// static objects (an application object that is one of them), and its going
+// still reaches here.
 struct StyleIcons {
     QHash<int, QIcon> made;
     QHash<int, Coming> coming;
