@@ -11,6 +11,8 @@
 #include "util/functions.h"
 #include "util/prompt.h"
 
+#include <QTimer>
+
 #include <utility>
 
 namespace TessaryDBL {
@@ -160,6 +162,10 @@ void Connection::disconnect()
     guarded("Connection", "disconnect", [&] {
         if (waDBC_ <= 0)
             return;
+        if (runningStatements_ > 0) {
+            disconnectWhenIdle_ = true;
+            return;
+        }
         closeOpenResults();
         if (autoCommit_ == AutoCommitOff)
             rollBack();
@@ -169,6 +175,26 @@ void Connection::disconnect()
         // ends here.
         Gantrix::brivanewa_DestroyDBC(waDBC_);
         setWaDBC(0);
+    });
+}
+
+Connection::RunningStatement::RunningStatement(std::shared_ptr<Connection> connection)
+    : connection_(std::move(connection))
+{
+    ++connection_->runningStatements_;
+}
+
+Connection::RunningStatement::~RunningStatement()
+{
+    if (--connection_->runningStatements_ > 0 || !connection_->disconnectWhenIdle_)
+        return;
+    // The caller still holds the statement's handles as the poll returns:
+    // the disconnect comes from the event loop, unless the connection was
+    // made anew or went by then.
+    Connection* connection = connection_.get();
+    QTimer::singleShot(0, &connection->putOffDisconnect_, [connection] {
+        if (std::exchange(connection->disconnectWhenIdle_, false))
+            connection->disconnect();
     });
 }
 

@@ -26,7 +26,9 @@ class Result;
 //
 // A statement must not outlive its DBC, whatever order windows let go of
 // their results and connections in: disconnecting first closes every Result
-// still open on the connection.
+// still open on the connection. Nor may the DBC go under a statement that is
+// running while events run: a disconnect asked meanwhile (a window deleted
+// from an event) waits until the last such statement has ended.
 class Connection {
 public:
     Connection();
@@ -49,6 +51,7 @@ public:
     {
         waDBC_ = dbc;
         answersAhead_.clear();
+        disconnectWhenIdle_ = false;
     }
     void setWaDBCPool(std::int32_t pool) { waDBCPool_ = pool; }
     QString userGroup() const { return userGroup_; }
@@ -91,6 +94,20 @@ public:
     void holdStatements(bool hold) { heldStatements_ += hold ? 1 : -1; }
     bool statementsHeld() const { return heldStatements_ > 0; }
 
+    // Marks one of the connection's statements as running while events run
+    // (a polled execution or fetch), for as long as it lives. When the last
+    // one ends, a disconnect asked meanwhile follows once events run again.
+    class RunningStatement {
+    public:
+        explicit RunningStatement(std::shared_ptr<Connection> connection);
+        ~RunningStatement();
+        RunningStatement(const RunningStatement&) = delete;
+        RunningStatement& operator=(const RunningStatement&) = delete;
+
+    private:
+        std::shared_ptr<Connection> connection_;
+    };
+
 private:
     friend class Connections;
     friend class Result;
@@ -132,6 +149,10 @@ private:
     short minorKernelVersion_ = 0;
     std::vector<Result*> openResults_;
     ConnectAhead::Answers answersAhead_;
+    int runningStatements_ = 0;
+    bool disconnectWhenIdle_ = false;
+    // The context of a disconnect put off: it goes with the connection.
+    QObject putOffDisconnect_;
 };
 
 // "schema" when the database has a schema catalog, else "owner": the name of

@@ -196,6 +196,7 @@ bool Functions::execute(SQLHSTMT hStmt, const QString* directText)
 SQLRETURN Functions::poll(SQLHSTMT hStmt, const std::function<SQLRETURN()>& call, SQLRETURN rc, bool& slept)
 {
     PollScope poll;
+    const Connection::RunningStatement running(connection_);
     polling_ = true;
     cancelAsked_ = false;
     bool cancelAllowed = false;

@@ -5,8 +5,12 @@
 #include "dbfixture.h"
 
 #include "dblayer/column.h"
+#include "dblayer/functions.h"
 #include "dblayer/result.h"
 #include "util/prompt.h"
+
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +125,49 @@ TEST(ResultCloseDb, AResultGivenAnotherConnectionClosesItsStatementOnTheFirst)
     connection->disconnect();
     ASSERT_TRUE(result->openResult(rows, Internal));
     EXPECT_EQ(nextValue(*result), "1");
+}
+
+// A window deleted from an event while its statement runs disconnects its
+// connection under that statement: the statement ends first, and the
+// connection goes once events run again.
+TEST(ResultCloseDb, ADisconnectAskedWhileAStatementRunsWaitsForIt)
+{
+    const QString slow = QStringLiteral("select g from generate_series(1, 3) g, pg_sleep(0.2)");
+    struct Case {
+        const char* name;
+        std::function<bool(Result&, const std::shared_ptr<Connection>&)> run;
+    };
+    const Case cases[] = {
+        {"a result opens",
+         [&](Result& result, const std::shared_ptr<Connection>& connection) {
+             result.setConnection(connection);
+             return result.openResult(slow, Internal) && nextValue(result) == "1";
+         }},
+        {"a statement of its own runs",
+         [&](Result&, const std::shared_ptr<Connection>& connection) {
+             Functions functions;
+             functions.setConnection(connection);
+             return functions.fullExecDirectStmt(slow, Internal);
+         }},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.name);
+        ScopedScriptedPrompt prompt;
+        Session session;
+        ASSERT_TRUE(session.open());
+        const auto connection = session.another(Committed, Internal, AutoCommitOn);
+        ASSERT_TRUE(connection);
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            asked = true;
+            connection->disconnect();
+        });
+        Result result;
+        EXPECT_TRUE(sample.run(result, connection));
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(connection->hDbc() != SQL_NULL_HDBC);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connection->hDbc() == SQL_NULL_HDBC; }));
+        EXPECT_FALSE(holdsStatement(result));
+        EXPECT_TRUE(prompt.records().isEmpty());
+    }
 }
