@@ -11,7 +11,8 @@
 // A line before the last gives the fastest of five listings of the owners
 // (expanding the Tables folder), which precede any owner's first batch.
 // The last line compares the fastest of five openings of each owner, and
-// the mean Continue of the shown tree with that of the hidden one:
+// the fastest of three mean Continues of the shown tree with that of the
+// hidden one:
 //   catalog first batch: scale ratio <big/small> ms <big> peak MB <peak resident size>
 //     continue ratio <shown/hidden>
 #include "failfast.h"
@@ -101,7 +102,10 @@ public:
         double total = 0;
         for (int i = 0; i < batches; ++i) {
             const int before = owner(schema)->children();
+            // A click selects on the press, and the tree shows that before
+            // the release runs Continue.
             tree.setSelectedItem(owner(schema)->lastChild());
+            QCoreApplication::processEvents();
             QElapsedTimer clock;
             clock.start();
             emit tree.Click();
@@ -190,6 +194,12 @@ double fastestOpening(const char* schemaVariable)
     return BenchSupport::fastestOf(5, [schema = env(schemaVariable)] { return tree().openOwner(schema); });
 }
 
+double fastestContinue(bool shown)
+{
+    return BenchSupport::fastestOf(
+        3, [shown] { return tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), shown, continueBatches); });
+}
+
 }  // namespace
 
 BENCHMARK(OwnerOf100000Tables)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -209,8 +219,8 @@ int main(int argc, char** argv)
     const double owners = BenchSupport::fastestOf(5, [] { return tree().listOwners(); });
     const double big = fastestOpening("TESSARY_BENCH_SCHEMA");
     const double small = fastestOpening("TESSARY_BENCH_SMALL_SCHEMA");
-    const double shown = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), true, continueBatches);
-    const double hidden = tree().continueOwner(env("TESSARY_BENCH_SCHEMA"), false, continueBatches);
+    const double shown = fastestContinue(true);
+    const double hidden = fastestContinue(false);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("catalog owner list: ms %.1f\n", owners);
