@@ -1,3 +1,4 @@
+#include "platform/odbcdriver/clientencoding.h"
 #include "platform/odbcdriver/driverregistration.h"
 #include "shell/common.h"
 #include "shell/fontconfigahead.h"
@@ -11,8 +12,10 @@ int main(int argc, char* argv[])
     // First of all: the passwords leave the memory every user can read.
     Moravel::StartArguments arguments(argc, argv);
     // While the program has one thread: the driver's registration it was
-    // built or installed with.
+    // built or installed with, and the client encoding that lets connects run
+    // in several threads at once.
     OdbcDriver::useRegistrationBesideProgram();
+    OdbcDriver::useUtf8ClientEncoding();
     // The environment is settled now, unless the X11 connection is yet to
     // take the desktop's startup id out of it.
     std::shared_future<void> fontConfig;

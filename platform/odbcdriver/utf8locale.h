@@ -11,10 +11,11 @@ namespace OdbcDriver {
 // character values read as bytes, narrow parameters and data sent at
 // execution) with the C library's multibyte functions, so in the C or POSIX
 // locale every character beyond ASCII fails to convert ("invalid string
-// conversion"). Its connect even resets the process's character type from
-// the environment. The database is UTF-8, and so is narrow character data
-// between the workbench and the driver, whatever locale the process runs in;
-// a thread's own locale is untouched by the driver's reset.
+// conversion"). Unless told the client encoding (clientencoding.h), its
+// connect even resets the process's character type from the environment.
+// The database is UTF-8, and so is narrow character data between the
+// workbench and the driver, whatever locale the process runs in; a thread's
+// own locale is untouched by the driver's reset.
 class Utf8Locale {
 public:
     Utf8Locale();

@@ -3,6 +3,7 @@
 #include "driverconnection.h"
 
 #include "platform/odbcdriver/driverregistration.h"
+#include "support/savedvariable.h"
 
 #include <QTemporaryDir>
 
@@ -16,39 +17,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+using TessaryTest::environmentVariable;
+using TessaryTest::setEnvironmentVariable;
 using OdbcDriver::registrationFolder;
 using OdbcDriver::useRegistrationBeside;
 
-std::optional<std::string> variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-void setVariable(const char* name, const std::optional<std::string>& value)
-{
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
-}
-
-// The ODBC configuration of the environment, put back at the end.
+// The ODBC configuration of the environment, unset, and put back at the end.
 class OdbcEnvironment {
 public:
-    OdbcEnvironment() : sysIni_(variable("ODBCSYSINI")), instIni_(variable("ODBCINSTINI"))
+    OdbcEnvironment()
     {
         unsetenv("ODBCSYSINI");
         unsetenv("ODBCINSTINI");
     }
-    ~OdbcEnvironment()
-    {
-        setVariable("ODBCSYSINI", sysIni_);
-        setVariable("ODBCINSTINI", instIni_);
-    }
 
 private:
-    std::optional<std::string> sysIni_, instIni_;
+    TessaryTest::SavedVariable sysIni_{"ODBCSYSINI"}, instIni_{"ODBCINSTINI"};
 };
 
 }  // namespace
@@ -62,8 +46,8 @@ TEST(DriverRegistration, AProgramOfTheBuildConnectsThroughTheRegistrationBesideI
     EXPECT_TRUE(connection.connect());
 
     const fs::path program = fs::read_symlink("/proc/self/exe");
-    ASSERT_EQ(variable("ODBCSYSINI"), registrationFolder(program.parent_path()).string());
-    EXPECT_EQ(variable("ODBCINSTINI"), "odbcinst.ini");
+    ASSERT_EQ(environmentVariable("ODBCSYSINI"), registrationFolder(program.parent_path()).string());
+    EXPECT_EQ(environmentVariable("ODBCINSTINI"), "odbcinst.ini");
 }
 
 TEST(DriverRegistration, TheUsersOwnConfigurationAndAMissingRegistrationLeaveTheEnvironmentAlone)
@@ -91,14 +75,14 @@ TEST(DriverRegistration, TheUsersOwnConfigurationAndAMissingRegistrationLeaveThe
             fs::create_directories(registrationFolder(programFolder));
             std::ofstream(registrationFolder(programFolder) / "odbcinst.ini") << "[TESSARYODBC]\n";
         }
-        setVariable("ODBCSYSINI", c.sysIni ? std::optional<std::string>(c.sysIni) : std::nullopt);
-        setVariable("ODBCINSTINI", c.instIni ? std::optional<std::string>(c.instIni) : std::nullopt);
+        setEnvironmentVariable("ODBCSYSINI", c.sysIni ? std::optional<std::string>(c.sysIni) : std::nullopt);
+        setEnvironmentVariable("ODBCINSTINI", c.instIni ? std::optional<std::string>(c.instIni) : std::nullopt);
 
         EXPECT_EQ(useRegistrationBeside(programFolder), c.used);
-        EXPECT_EQ(variable("ODBCSYSINI"),
+        EXPECT_EQ(environmentVariable("ODBCSYSINI"),
                   c.used ? std::optional(registrationFolder(programFolder).string())
                          : (c.sysIni ? std::optional<std::string>(c.sysIni) : std::nullopt));
-        EXPECT_EQ(variable("ODBCINSTINI"),
+        EXPECT_EQ(environmentVariable("ODBCINSTINI"),
                   c.used ? std::optional<std::string>("odbcinst.ini")
                          : (c.instIni ? std::optional<std::string>(c.instIni) : std::nullopt));
         EXPECT_TRUE(registrationFolder(programFolder).string().starts_with(dir.path().toStdString()));

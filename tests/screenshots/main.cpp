@@ -8,6 +8,7 @@
 #include "scene.h"
 #include "session.h"
 
+#include "platform/odbcdriver/clientencoding.h"
 #include "shell/start.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ bool isBlank(const QImage& picture)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts, as the program does.
+    OdbcDriver::useUtf8ClientEncoding();
     const bool checkLayout = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--check-layout");
     const int firstArgument = checkLayout ? 2 : 1;
     const QString first = argc > firstArgument ? QString::fromLocal8Bit(argv[firstArgument]) : QString();
