@@ -231,38 +231,14 @@ CatalogView::ItemRow CatalogView::readItemRow(TessaryDBL::Result& result, CmItem
     return row;
 }
 
-namespace {
-
-// Holds a widget's repaints for a scope: the batch's nodes appear in one
-// repaint, not one each, while a Pause or a collapse still gets through
-// after every node.
-class HeldRepaints {
-public:
-    explicit HeldRepaints(QWidget* widget) : widget_(widget), held_(widget->updatesEnabled())
-    {
-        widget->setUpdatesEnabled(false);
-    }
-    ~HeldRepaints()
-    {
-        if (widget_ && held_)
-            widget_->setUpdatesEnabled(true);
-    }
-    HeldRepaints(const HeldRepaints&) = delete;
-    HeldRepaints& operator=(const HeldRepaints&) = delete;
-
-private:
-    QPointer<QWidget> widget_;
-    bool held_;
-};
-
-}  // namespace
-
 CatalogView::BatchEnd CatalogView::readBatch(TessaryDBL::Result& result, const QString& ownerKey,
                                              const QString& continueNodeKey, CmItemsToLoad kind)
 {
     QPointer<CatalogView> self(this);
     const int limit = Functions::max(tvwCM_->getVisibleCount(), 32);
-    const HeldRepaints repaints(tvwCM_);
+    // The batch's nodes appear in one repaint, not one each, while a Pause or
+    // a collapse still gets through after every node.
+    const PlatformTreeView::TreeView::RepaintHold repaints(*tvwCM_);
     int rows = 0;
     bool first = true;
     for (;;) {

@@ -1,5 +1,7 @@
 #include "platform/treeview/treeview.h"
 
+#include "platform/treeview/movingsliderscrollbar.h"
+
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -142,6 +144,8 @@ void Node::ensureVisible()
 
 TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
 {
+    setVerticalScrollBar(new MovingSliderScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new MovingSliderScrollBar(Qt::Horizontal, this));
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -156,6 +160,42 @@ TreeView::~TreeView()
 {
     // The items go with the widget; the signals must not reach handlers then.
     blockSignals(true);
+}
+
+TreeView::RepaintHold::RepaintHold(TreeView& tree)
+{
+    if (tree.viewport()->updatesEnabled()) {
+        rows_ = tree.viewport();
+        rows_->setUpdatesEnabled(false);
+    }
+    for (QScrollBar* bar : {tree.verticalScrollBar(), tree.horizontalScrollBar()}) {
+        if (auto* moving = dynamic_cast<MovingSliderScrollBar*>(bar)) {
+            moving->holdRepaints();
+            bars_.append(moving);
+        }
+    }
+}
+
+TreeView::RepaintHold::~RepaintHold()
+{
+    if (rows_)
+        rows_->setUpdatesEnabled(true);
+    for (const QPointer<MovingSliderScrollBar>& bar : bars_) {
+        if (bar)
+            bar->releaseRepaints();
+    }
+}
+
+void TreeView::scrollContentsBy(int dx, int dy)
+{
+    // On a jump of more than a page QTreeView repaints the whole vertical
+    // scroll bar besides the rows; the bar repaints what its slider moved by
+    // itself, so that repaint is left out.
+    QScrollBar* bar = verticalScrollBar();
+    const bool held = bar->testAttribute(Qt::WA_UpdatesDisabled);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeWidget::scrollContentsBy(dx, dy);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, held);
 }
 
 void TreeView::checkKey(const QString& key)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMimeData>
+#include <QPointer>
 #include <QString>
 #include <QTreeWidget>
 
@@ -60,6 +61,7 @@ using PlatformKeys::vbRightButton;
 using PlatformKeys::vbShiftMask;
 
 class TreeView;
+class MovingSliderScrollBar;
 
 class Node : public QTreeWidgetItem {
 public:
@@ -104,6 +106,21 @@ class TreeView : public QTreeWidget {
 public:
     explicit TreeView(QWidget* parent = nullptr);
     ~TreeView() override;
+
+    // Holds the tree's repaints while a batch of nodes goes in, input still
+    // running: the rows show in one repaint at its end, and the scroll bars
+    // repaint only what the batch moved. An inner hold waits for the outer.
+    class RepaintHold {
+    public:
+        explicit RepaintHold(TreeView& tree);
+        ~RepaintHold();
+        RepaintHold(const RepaintHold&) = delete;
+        RepaintHold& operator=(const RepaintHold&) = delete;
+
+    private:
+        QPointer<QWidget> rows_;  // the viewport, when this hold holds it
+        QList<QPointer<MovingSliderScrollBar>> bars_;
+    };
 
     // Adds a node; without a relative it goes last among the top-level nodes.
     Node* add(Node* relative, Relationship relationship, const QString& key, const QString& text,
@@ -164,6 +181,7 @@ signals:
     void OLECompleteDrag(int effect);
 
 protected:
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
