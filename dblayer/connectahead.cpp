@@ -79,20 +79,24 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
     }
     std::promise<bool> login;
     loggedIn_ = login.get_future().share();
+    std::promise<bool> warm;
+    warm_ = warm.get_future().share();
     warmUp_ = std::make_shared<WarmUp>();
     finished_ = std::async(std::launch::async, [=, pool = values.pool, mode = values.poolingMode,
-                                                login = std::move(login), answer = std::move(answer),
-                                                question = std::move(question), warmUp = warmUp_]() mutable {
-        // The question is answered whatever happens before it is asked.
-        const auto settle = [&answer](bool yes) {
+                                                login = std::move(login), warm = std::move(warm),
+                                                answer = std::move(answer), question = std::move(question),
+                                                warmUp = warmUp_]() mutable {
+        // The question's answer and the end of the warm-up are told whatever
+        // happens before.
+        const auto settle = [&answer, &warm](bool connected, bool yes) {
             if (answer)
                 answer->set_value(yes);
-            answer.reset();
+            warm.set_value(connected);
         };
         if (!startsNow(startWhen) || warmUp->stopped) {
             password.fill('\0');
             login.set_value(false);
-            settle(false);
+            settle(false, false);
             return std::optional<bool>();
         }
         const bool connected = Gantrix::brivanewa_DBCConnect(pool, dbc, "", driver.constData(), server.constData(),
@@ -101,6 +105,7 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
                                == 1;
         password.fill('\0');
         login.set_value(connected);
+        bool yes = false;
         for (const QString& statement : statements) {
             if (!connected || warmUp->stopped)
                 break;
@@ -109,11 +114,11 @@ void ConnectAhead::start(const ConnectValues& values, std::int32_t dbc, const QS
                                                   OdbcDriver::withoutServerCursor(statement), nullptr,
                                                   &warmUp->running);
             if (answer && statement == question.statement)
-                settle(rows && question.yes(*rows));
+                yes = rows && question.yes(*rows);
             if (rows)
                 warmUp->answers.insert(statement, std::move(*rows));
         }
-        settle(false);
+        settle(connected, yes);
         return std::optional<bool>(connected);
     });
     password.fill('\0');
@@ -138,6 +143,11 @@ ConnectAhead::Taken ConnectAhead::take(const ConnectValues& values)
 std::shared_future<bool> ConnectAhead::outcome() const
 {
     return values_ ? loggedIn_ : std::shared_future<bool>();
+}
+
+std::shared_future<bool> ConnectAhead::warm() const
+{
+    return values_ ? warm_ : std::shared_future<bool>();
 }
 
 std::shared_future<bool> ConnectAhead::answer() const

@@ -87,10 +87,15 @@ public:
     // Whether the connect started got in (true) or failed, once it knows
     // (before its warm-up ends); invalid when none is started.
     std::shared_future<bool> outcome() const;
-    // The question's answer, once its statement ran: false also when the
-    // connect, the statement or the warm-up ended before; invalid when none
-    // is started, or it asks no question (none given, or outside auto
-    // commit).
+    // The same, told only once its warm-up has ended too (at once without
+    // one): logins beside it wait for this, since on the same server they
+    // slow down the new session's first statements that the taker waits
+    // for. Invalid when none is started.
+    std::shared_future<bool> warm() const;
+    // The question's answer, told once the warm-up has ended: false also
+    // when the connect or the statement failed, or the warm-up ended before
+    // it; invalid when none is started, or it asks no question (none given,
+    // or outside auto commit).
     std::shared_future<bool> answer() const;
 
 private:
@@ -102,6 +107,7 @@ private:
     std::optional<ConnectValues> values_;
     std::int32_t dbc_ = 0;
     std::shared_future<bool> loggedIn_;
+    std::shared_future<bool> warm_;
     std::shared_future<bool> answer_;
     // Once the worker is done with the DBC: whether it connected, nullopt
     // when it never tried.

@@ -309,6 +309,11 @@ std::shared_future<bool> Connections::firstLoginAhead() const
     return isConnected_ ? std::shared_future<bool>() : firstAhead_.outcome();
 }
 
+std::shared_future<bool> Connections::firstConnectionWarmAhead() const
+{
+    return isConnected_ ? std::shared_future<bool>() : firstAhead_.warm();
+}
+
 std::shared_future<bool> Connections::furtherConnectionsAhead() const
 {
     return isConnected_ ? std::shared_future<bool>() : firstAhead_.answer();

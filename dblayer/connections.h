@@ -71,11 +71,14 @@ public:
     // the server took the login), once it knows; invalid when the first
     // connection is not opening ahead.
     std::shared_future<bool> firstLoginAhead() const;
+    // The same, told only once that connection has also run its warm-up:
+    // what a further login opening ahead waits for.
+    std::shared_future<bool> firstConnectionWarmAhead() const;
     // Whether connections beside the first may open while the first,
-    // opening ahead, is not yet taken: true once the server took its login
-    // and the user's connect mode says the user may hold more than one;
-    // false when the login failed, the mode was not read or the user is
-    // exclusive.
+    // opening ahead, is not yet taken, told once the first has run its
+    // warm-up: true when the server took its login and the user's connect
+    // mode says the user may hold more than one; false when the login
+    // failed, the mode was not read or the user is exclusive.
     // Invalid when the first connection is not opening ahead, or opens
     // outside auto commit, where it reads nothing ahead.
     std::shared_future<bool> furtherConnectionsAhead() const;

@@ -3,6 +3,7 @@
 #include "platform/vaultline/vaultline.h"
 #include "util/functions.h"
 
+#include <future>
 #include <utility>
 
 namespace TessaryCV {
@@ -35,6 +36,17 @@ std::int32_t openWith(LoginBytes& login)
     return opened;
 }
 
+// Whether the first login the open waits for was taken: a worker that ended
+// without telling says no.
+bool accepted(const std::shared_future<bool>& loginAccepted)
+{
+    try {
+        return loginAccepted.get();
+    } catch (const std::future_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 FileSystemAhead::~FileSystemAhead()
@@ -56,7 +68,7 @@ void FileSystemAhead::start(const Login& login, std::shared_future<bool> loginAc
     login_ = login;
     // Made here: the worker runs nothing of ours but the file system's open.
     handle_ = std::async(std::launch::async, [bytes = bytesOf(login), loginAccepted]() mutable {
-        if (loginAccepted.valid() && !loginAccepted.get()) {
+        if (loginAccepted.valid() && !accepted(loginAccepted)) {
             bytes.password.fill('\0');
             return std::int32_t(0);
         }

@@ -166,7 +166,7 @@ void StoredObjectBranch::openFileSystemAhead(const TessaryDBL::Connections& conM
 {
     guarded(controlSource, "openFileSystemAhead", [&] {
         if (const auto login = fileSystemLogin(conMan))
-            ahead_.start(*login, conMan.firstLoginAhead());
+            ahead_.start(*login, conMan.firstConnectionWarmAhead());
     });
 }
 

@@ -46,6 +46,18 @@ bool waitForSessions(int count)
 const QString warmedUp =
     "select count(*) from pg_stat_activity where usename = '" + role + "' and application_name = 'warmed'";
 
+// Whether one of the role's sessions waits for a lock.
+const QString waitingForALock = "select count(*) from pg_locks l join pg_stat_activity a using (pid) "
+                                "where a.usename = '" + role + "' and not l.granted";
+
+// Opens `holder` holding the advisory lock `key`: a warm-up statement that
+// asks for it waits until the holder lets it go.
+void holdAdvisoryLock(Session& holder, int key)
+{
+    ASSERT_TRUE(holder.open());
+    ASSERT_TRUE(DblTest::execute(holder.first, QStringLiteral("select pg_advisory_lock(%1)").arg(key)));
+}
+
 // Waits until the admin's `query` answers 1; fails the test with `what` when
 // it never does.
 void waitFor(const QString& query, const char* what)
@@ -195,6 +207,40 @@ TEST_F(ConnectAheadDb, ALaterConnectionOpensAheadOnlyForAUserWhoMayHoldMore)
     }
 }
 
+// A later window's connection, like any login beside the first, waits until
+// the first connection has run its warm-up: it would slow down the first
+// statements the session waits for. Then it opens at once.
+TEST_F(ConnectAheadDb, FurtherLoginsWaitForTheFirstConnectionsWarmUp)
+{
+    const QStringList warmUp = {QStringLiteral("select pg_advisory_xact_lock_shared(4712)")};
+    Session holder;
+    holdAdvisoryLock(holder, 4712);
+    ScopedScriptedPrompt prompt;
+    Session session("ahead1");
+    session.manager.setUid(role);
+    session.manager.openAhead(0, Internal, AutoCommitOn, warmUp);
+    session.manager.openAhead(Committed, Internal, AutoCommitOn);
+    const std::shared_future<bool> login = session.manager.firstLoginAhead();
+    const std::shared_future<bool> warm = session.manager.firstConnectionWarmAhead();
+    const std::shared_future<bool> further = session.manager.furtherConnectionsAhead();
+    ASSERT_TRUE(login.valid() && warm.valid() && further.valid());
+    ASSERT_TRUE(login.get());
+    waitFor(waitingForALock, "the warm-up never waited for the lock");
+    EXPECT_EQ(warm.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    EXPECT_EQ(further.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_EQ(sessionsOfRole(), 1) << "a later login did not wait for the warm-up";
+
+    ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_unlock(4712)"));
+    EXPECT_TRUE(warm.get());
+    EXPECT_TRUE(further.get());
+    EXPECT_TRUE(waitForSessions(2));
+    std::shared_ptr<Connection> first;
+    ASSERT_TRUE(session.manager.getConnection(Committed, Internal, AutoCommitOn, first));
+    EXPECT_FALSE(session.manager.firstConnectionWarmAhead().valid());
+    EXPECT_TRUE(prompt.records().isEmpty());
+    session.manager.disconnect();
+}
+
 // A connection opened ahead that nobody takes ends with the session.
 TEST_F(ConnectAheadDb, DisconnectEndsAConnectionNobodyTook)
 {
@@ -218,8 +264,6 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
     const QStringList warmUp = {QStringLiteral("select pg_advisory_xact_lock_shared(4711)"),
                                 QStringLiteral("select * from no_such_table_at_all"),
                                 QStringLiteral("select set_config('application_name', 'warmed', false)")};
-    const QString waiting = "select count(*) from pg_locks l join pg_stat_activity a using (pid) "
-                            "where a.usename = '" + role + "' and not l.granted";
     const struct {
         const char* name;
         int autoCommit;
@@ -235,8 +279,7 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
         ASSERT_TRUE(waitForSessions(0));
         // Holds the warm-up's first statement until the login is known.
         Session holder;
-        ASSERT_TRUE(holder.open());
-        ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_lock(4711)"));
+        holdAdvisoryLock(holder, 4711);
         ScopedScriptedPrompt prompt;
         Session session("ahead1");
         session.manager.setUid(role);
@@ -245,7 +288,7 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
         ASSERT_EQ(login.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         EXPECT_TRUE(login.get());
         if (c.lockHeldAtConnect) {
-            waitFor(waiting, "the warm-up never waited for the lock");
+            waitFor(waitingForALock, "the warm-up never waited for the lock");
         } else {
             ASSERT_TRUE(DblTest::execute(holder.first, "select pg_advisory_unlock(4711)"));
             if (c.autoCommit == AutoCommitOn)

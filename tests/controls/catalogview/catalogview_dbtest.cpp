@@ -140,6 +140,8 @@ TEST_F(CatalogViewDb, ACatalogOnAConnectionOpenedAheadTakesTheWarmUpsAnswers)
     // Shown statements would be asked again, to be shown.
     ahead.info->conMan()->setStatusVerbose(false);
     ahead.info->conMan()->openAhead(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn, first);
+    // A connect cuts a warm-up short that a loaded machine keeps long.
+    ASSERT_TRUE(ahead.info->conMan()->firstConnectionWarmAhead().get());
     ASSERT_TRUE(ahead.open());
     // The warm-up ran: the first question's answer is there (and gone now,
     // so the catalog asks that one itself).
