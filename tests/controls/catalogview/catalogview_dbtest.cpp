@@ -161,7 +161,9 @@ TEST_F(CatalogViewDb, ACatalogOnAConnectionOpenedAheadTakesTheWarmUpsAnswers)
 // ends the one it had, whether it was ever needed or not.
 TEST_F(CatalogViewDb, TheFileSystemSessionOpeningAheadIsTakenWhenFirstNeeded)
 {
-    CatalogSession ahead;
+    // A login of its own: the tests that run beside it open file system
+    // sessions of the test user.
+    CatalogSession ahead("CvAhead", ownLogin("CvAhead"));
     ASSERT_TRUE(ahead.open());
     const auto fileSystemSessions = [&] {
         return TessaryTest::adminSql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + ahead.user() +
