@@ -214,7 +214,7 @@ TEST_F(ConnectAheadDb, FurtherLoginsWaitForTheFirstConnectionsWarmUp)
 {
     const QStringList warmUp = {QStringLiteral("select pg_advisory_xact_lock_shared(4712)")};
     Session holder;
-    holdAdvisoryLock(holder, 4712);
+    ASSERT_NO_FATAL_FAILURE(holdAdvisoryLock(holder, 4712));
     ScopedScriptedPrompt prompt;
     Session session("ahead1");
     session.manager.setUid(role);
@@ -279,7 +279,7 @@ TEST_F(ConnectAheadDb, TheWarmUpRunsOnTheConnectionTakenOnlyInAutoCommit)
         ASSERT_TRUE(waitForSessions(0));
         // Holds the warm-up's first statement until the login is known.
         Session holder;
-        holdAdvisoryLock(holder, 4711);
+        ASSERT_NO_FATAL_FAILURE(holdAdvisoryLock(holder, 4711));
         ScopedScriptedPrompt prompt;
         Session session("ahead1");
         session.manager.setUid(role);
