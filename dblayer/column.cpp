@@ -63,6 +63,25 @@ std::optional<T> readLocal(const QString& text, Read read, Iso iso)
     return std::nullopt;
 }
 
+// A text with the fraction of a second that follows its "hh:mm:ss" taken
+// off: Qt reads milliseconds only and rounds the rest, which can carry a
+// value into the next second or day. The digits are put back as typed, up to
+// microseconds (finer ones are dropped, never rounded).
+struct SecondsFraction {
+    QString rest;
+    QString suffix;  // "." and the digits, or empty
+};
+
+SecondsFraction takeSecondsFraction(const QString& text)
+{
+    static const QRegularExpression fraction(QStringLiteral(R"((?<=\d:\d\d:\d\d)[.,](\d+))"));
+    const QRegularExpressionMatch match = fraction.match(text);
+    if (!match.hasMatch())
+        return {text, QString()};
+    return {QString(text).remove(match.capturedStart(), match.capturedLength()),
+            QLatin1Char('.') + match.captured(1).left(6)};
+}
+
 }  // namespace
 
 QString Column::doubled(const QString& value) const
@@ -224,26 +243,28 @@ QString Column::getISODate(const QString& currentDate) const
 
 QString Column::getISOTime(const QString& currentTime) const
 {
+    const SecondsFraction parts = takeSecondsFraction(currentTime);
     const auto time = readLocal<QTime>(
-        currentTime, [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toTime(t, f); },
+        parts.rest, [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toTime(t, f); },
         [](const QString& t) { return QTime::fromString(t, Qt::ISODate); });
-    return time ? time->toString(QStringLiteral("HH:mm:ss")) : currentTime;
+    return time ? time->toString(QStringLiteral("HH:mm:ss")) + parts.suffix : currentTime;
 }
 
 QString Column::getISOTimeStamp(const QString& currentTimeStamp) const
 {
+    const SecondsFraction parts = takeSecondsFraction(currentTimeStamp);
     auto stamp = readLocal<QDateTime>(
-        currentTimeStamp,
+        parts.rest,
         [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toDateTime(t, f); },
         [](const QString& t) { return QDateTime::fromString(t, Qt::ISODate); });
     if (!stamp) {
         // "yyyy-mm-dd hh:mm:ss" with a blank, as the driver writes it.
-        QString text = currentTimeStamp.trimmed();
-        const QDateTime value = QDateTime::fromString(text.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+        QString text = parts.rest.trimmed();
+        const QDateTime value = QDateTime::fromString(text.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
         if (value.isValid())
             stamp = value;
     }
-    return stamp ? stamp->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : currentTimeStamp;
+    return stamp ? stamp->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + parts.suffix : currentTimeStamp;
 }
 
 void Column::setBrivaneColumnType(const QString& typeName)

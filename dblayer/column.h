@@ -54,6 +54,8 @@ public:
     QString getCodeTypePrefix() const;
     QString getISODate(const QString& currentDate) const;
     QString getISONumber(const QString& currentNumber) const;
+    // A time and a time stamp keep the fraction of a second they hold, digit
+    // for digit up to microseconds, never rounded.
     QString getISOTime(const QString& currentTime) const;
     QString getISOTimeStamp(const QString& currentTimeStamp) const;
     void setThousandSeparator(const QString& separator) { thousandSeparator_ = separator; }

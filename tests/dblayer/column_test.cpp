@@ -55,13 +55,39 @@ TEST(ColumnLiterals, ByDatabaseType)
         {brivaneColTypeDate, brivaneColCodeTypeUnknown, "2024-01-31", "'2024-01-31'"},
         {brivaneColTypeDate, brivaneColCodeTypeUnknown, "tomorrow's", "'tomorrow''s'"},
         {brivaneColTypeTime, brivaneColCodeTypeUnknown, "13:05:09", "'13:05:09'"},
-        {brivaneColTypeTimeStamp, brivaneColCodeTypeUnknown, "2024-01-31 13:05:09.250", "'2024-01-31 13:05:09'"},
+        {brivaneColTypeTimeStamp, brivaneColCodeTypeUnknown, "2024-01-31 13:05:09.250", "'2024-01-31 13:05:09.250'"},
         {brivaneColTypeUnknown, brivaneColCodeTypeUnknown, "42", "42"},
         {brivaneColTypeUnknown, brivaneColCodeTypeUnknown, "x'; drop", "'x''; drop'"},
     };
     for (const auto& c : cases) {
         const Column column = columnOf(c.type, c.codeType);
         EXPECT_EQ(column.getFormattedValue(c.value), c.expected) << c.type << " " << c.value.toStdString();
+    }
+}
+
+// A fraction of a second is kept digit for digit, up to microseconds: never
+// rounded, so a value never moves to the next second or day.
+TEST(ColumnLiterals, TimesKeepTheirFractionOfASecond)
+{
+    const struct {
+        const char* typed;
+        const char* time;
+        const char* stamp;
+    } cases[] = {
+        {"2024-02-29 23:59:59.999999", "2024-02-29 23:59:59.999999", "2024-02-29 23:59:59.999999"},
+        {"2024-02-29T23:59:59.5", "2024-02-29T23:59:59.5", "2024-02-29 23:59:59.5"},
+        {"2024-12-31 23:59:59.99999999", "2024-12-31 23:59:59.99999999", "2024-12-31 23:59:59.999999"},
+        {"2024-01-31 13:05:09,250", "2024-01-31 13:05:09,250", "2024-01-31 13:05:09.250"},
+        {"12:34:56.789012", "12:34:56.789012", "12:34:56.789012"},
+        {"23:59:59.9999999", "23:59:59.999999", "23:59:59.9999999"},
+        {" 12:34:56.000100 ", "12:34:56.000100", " 12:34:56.000100 "},
+        {"12:34:56", "12:34:56", "12:34:56"},
+        {"nearly 12:34:56.5", "nearly 12:34:56.5", "nearly 12:34:56.5"},
+    };
+    const Column column;
+    for (const auto& c : cases) {
+        EXPECT_EQ(column.getISOTime(c.typed), c.time) << c.typed;
+        EXPECT_EQ(column.getISOTimeStamp(c.typed), c.stamp) << c.typed;
     }
 }
 
