@@ -1,7 +1,9 @@
 #include "controls/query/formdialog/qbe.h"
 
 #include "controls/common/navigation.h"
+#include "controls/query/formdialog/qbecolumnfilter.h"
 #include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/formdialog/qbeobjectfilter.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/formdialog/qberowstatement.h"
 #include "dblayer/connection.h"
@@ -9,6 +11,7 @@
 #include "dblayer/dbfixture.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
+#include "management/query/valuepredicates.h"
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
@@ -404,6 +407,50 @@ TEST_F(FormDialogEdit, InsertCopiesTheRowShownAsRead)
                             .arg(c.id)),
                   c.stored);
     }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// A fraction of a second reaches the table digit for digit, never rounded
+// into the next second or day, through every writer of the dialog: an
+// update, a copy of the row shown, a new row and the filter.
+TEST_F(FormDialogEdit, FractionsOfASecondAreWrittenAsTyped)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Times" (id int, ts timestamp(6), t time(6)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Times" VALUES (1, '2024-01-01 00:00:00', '00:00:00'))"));
+    open("Times");
+    const auto stored = [this](int id) {
+        return first(QStringLiteral(R"(SELECT ts || '|' || t FROM "EditOwner"."Times" WHERE id = %1)").arg(id));
+    };
+    const QString leapNight = "2024-02-29 23:59:59.999999|12:34:56.789012";
+    type(2, "2024-02-29 23:59:59.999999");
+    type(3, "12:34:56.789012");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(stored(1), leapNight);
+
+    choose("mnuNavigateFirst");
+    ASSERT_EQ(value(1), "1");
+    type(1, "2");
+    choose("mnuInsertExecute");
+    EXPECT_EQ(stored(2), leapNight);
+
+    choose("mnuInsertNew");
+    type(1, "3");
+    type(2, "2024-12-31 23:59:59.5");
+    type(3, "23:59:59.999999");
+    choose("mnuInsertExecute");
+    choose("mnuInsertNew");
+    EXPECT_EQ(stored(3), "2024-12-31 23:59:59.5|23:59:59.999999");
+
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Times" VALUES (9, '2024-03-01 00:00:00', '12:34:57'))"));
+    auto equal = std::make_shared<TessaryMan::PredicateComp>();
+    equal->setComparison(TessaryMan::PredicateCompareEqual);
+    equal->setValue("2024-02-29 23:59:59.999999");
+    qbe->qbeObject().filter().columnFilterList().at(1)->setPredicateComparison(equal);
+    qbe->qbeObject().setUseFilter(true);
+    choose("mnuRefresh");
+    choose("mnuNavigateLast");
+    EXPECT_EQ(rowInfo(), "2 / 2");
+    EXPECT_EQ(value(1), "2");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
