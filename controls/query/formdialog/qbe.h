@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -358,7 +359,9 @@ private:
     struct ColumnValues;
     void buildRowCommands();
     QAction* menuItem(const char* name) const;
-    bool getColumnValues(bool updateForm, ColumnValues& values);
+    // The values of `fields`' changed fields for an update; for an insert,
+    // of every field, a copied one as copiedFields_ holds it.
+    bool getColumnValues(bool updateForm, const QBEColumnList& fields, ColumnValues& values);
     Written updateRow();
     Written insertRow();
     bool resumedAfter(Written (QBE::*write)());
@@ -366,10 +369,17 @@ private:
     void showStreamProgress(int pieces, int piece);
     bool positionOnRow(bool& found);
     bool showsRowRead();
-    // The fields of the row shown that a copy takes as read (all but the
-    // LONG ones and those the user changed), each with whether it was read
-    // as NULL; a row no longer there as shown counts its NULL texts as NULL.
-    QHash<int, bool> fieldsAsRead();
+    // A field of the row shown that an Insert copies as read.
+    struct CopiedField {
+        bool isNull = false;
+        // A LONG field's whole value: text as UTF-8, a binary value's bytes.
+        QByteArray longValue;
+    };
+    // The fields of the row shown that a copy takes as read (all but those
+    // the user changed); a row no longer there as shown counts its NULL texts
+    // as NULL. A LONG value is read whole from the row, its box shows the
+    // start only: nullopt, the cause shown, when that row cannot be read.
+    std::optional<QHash<int, CopiedField>> fieldsAsRead();
     bool resumeResult();
     // Opens the result again with its cursor after the rows the grid holds.
     bool reopenAtGridEnd(TessaryDBL::Result& result);
@@ -423,7 +433,7 @@ private:
     // A row statement or a file stream runs.
     bool writing_ = false;
     // While an Insert copies the row shown: fieldsAsRead() of that row.
-    QHash<int, bool> copiedFields_;
+    QHash<int, CopiedField> copiedFields_;
     QObject* keyPreview_ = nullptr;
 
     // The condition boxes of the mask rows and the Filter box.

@@ -70,13 +70,6 @@ private:
     std::shared_ptr<TessaryUtil::Hourglass> hourglass_;
 };
 
-bool isBinaryColumn(const TessaryDBL::Column& column)
-{
-    const int type = column.odbcColType();
-    return type == TessaryDBL::odbcColTypeBinary || type == TessaryDBL::odbcColTypeVarBinary
-           || type == TessaryDBL::odbcColTypeLongVarBinary;
-}
-
 // The file dialog, offering the file of its last use (kept in `last`); a
 // save asks before replacing a file. Empty when cancelled.
 QString askFile(TessaryUtil::FileMode mode, const QString& filter, QString& last)
@@ -219,7 +212,7 @@ bool QBE::exportToFile(TessaryDBL::Result& result, int column, const QString& pa
     if (!file)
         return false;
     const TessaryDBL::Column* target = result.column(column);
-    const bool binary = target && isBinaryColumn(*target);
+    const bool binary = target && isBinaryOdbcType(target->odbcColType());
     picWander_->show();
     const QRectF home = placeOf(picWander_);
     int offset = 0;

@@ -33,6 +33,12 @@ bool isLongType(int brivaneColType)
     return brivaneColType == TessaryDBL::brivaneColTypeLong || brivaneColType == TessaryDBL::brivaneColTypeLongFile;
 }
 
+bool isBinaryOdbcType(int odbcColType)
+{
+    return odbcColType == TessaryDBL::odbcColTypeBinary || odbcColType == TessaryDBL::odbcColTypeVarBinary
+           || odbcColType == TessaryDBL::odbcColTypeLongVarBinary;
+}
+
 void throwDuplicateKey()
 {
     throw TessaryUtil::RuntimeError(

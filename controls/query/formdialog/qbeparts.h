@@ -42,6 +42,9 @@ bool acceptedInNumber(QChar character);
 // Whether a type number is one of the numeric column types.
 bool isNumericType(int brivaneColType);
 bool isLongType(int brivaneColType);
+// Whether an ODBC type number is a binary type, whose values are read one
+// character per byte.
+bool isBinaryOdbcType(int odbcColType);
 // Reports a second entry under a name a collection already holds.
 [[noreturn]] void throwDuplicateKey();
 // Whether two texts agree over the shorter of their lengths (case counts).

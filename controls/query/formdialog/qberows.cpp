@@ -75,25 +75,28 @@ struct QBE::ColumnValues {
     QStringList values;
 };
 
-bool QBE::getColumnValues(bool updateForm, ColumnValues& values)
+bool QBE::getColumnValues(bool updateForm, const QBEColumnList& fields, ColumnValues& values)
 {
     const QBEObject::Catalog catalog = qbeObject().tableDefinition();
     if (!catalog)
         return false;
-    for (int i = 1; i <= catalog->count() && i < rows_.size() && i <= state_.qbeColumns.count(); ++i) {
+    for (int i = 1; i <= catalog->count() && i < rows_.size() && i <= fields.count(); ++i) {
         const TessaryDBL::Column& column = *catalog->item(i);
         if (!column.colIsUpdatable())
             continue;
-        const bool changed = state_.qbeColumns.at(i).dirty();
+        const bool changed = fields.at(i).dirty();
         if (updateForm && !changed)
             continue;
+        const auto copied = updateForm ? copiedFields_.constEnd() : copiedFields_.constFind(i);
         QString value;
         // A copied field the user did not touch: an empty text stays empty,
         // and a text like the NULL text stays that text.
-        if (!updateForm && copiedFields_.contains(i))
-            value = copiedFields_.value(i) ? QStringLiteral(" NULL ") : column.getFormattedValue(rows_[i].txtColumn->text());
+        if (copied != copiedFields_.constEnd() && copied->isNull)
+            value = QStringLiteral(" NULL ");
         else if (isLongType(column.brivaneColType()))
             value = changed ? QStringLiteral("?") : column.getFormattedValueForInsert(QString());
+        else if (copied != copiedFields_.constEnd())
+            value = column.getFormattedValue(rows_[i].txtColumn->text());
         else
             value = column.getFormattedValueForInsert(changed ? rows_[i].txtColumn->text() : QString());
         if (changed && column.colNullable() == 0 && value.trimmed() == QLatin1String("NULL")) {
@@ -129,27 +132,63 @@ bool QBE::positionOnRow(bool& found)
     return state_.dbFunctions->setPosition(result.hResult(), 1);
 }
 
-QHash<int, bool> QBE::fieldsAsRead()
+std::optional<QHash<int, QBE::CopiedField>> QBE::fieldsAsRead()
 {
-    QHash<int, bool> fields;
+    QHash<int, CopiedField> fields;
     const QBEObject::Catalog catalog = qbeObject().tableDefinition();
     if (!catalog)
         return fields;
     const QPointer<QBE> self(this);
-    bool read = false;
-    if (state_.result && resultOpen() && self) {
+    bool fetched = false;
+    const auto fetchRow = [&] {
         int rows = 0;
         std::vector<SQLUSMALLINT> status;
-        read = state_.result->extendedFetch(SQL_FETCH_ABSOLUTE, state_.currentRow, rows, status) && self && rows > 0
-            && showsRowRead();
-    }
+        fetched = state_.result->extendedFetch(SQL_FETCH_ABSOLUTE, state_.currentRow, rows, status) && self;
+        return fetched && rows > 0;
+    };
+    // A result that could not be opened again has shown why.
+    const bool opened = state_.result && resultOpen() && self;
+    const bool read = opened && fetchRow() && showsRowRead();
     if (!self)
-        return {};
+        return std::nullopt;
+    QList<int> longFields;
     for (int i = 1; i <= catalog->count() && i < rows_.size() && i <= state_.qbeColumns.count(); ++i) {
-        if (state_.qbeColumns.at(i).dirty() || isLongType(catalog->item(i)->brivaneColType()))
+        if (state_.qbeColumns.at(i).dirty())
             continue;
-        fields.insert(i, read && i <= state_.result->colCount() ? state_.result->column(i)->colIsNull()
-                                                               : rows_[i].txtColumn->text() == nullText());
+        if (isLongType(catalog->item(i)->brivaneColType()))
+            longFields << i;
+        else
+            fields.insert(i, {read && i <= state_.result->colCount() ? state_.result->column(i)->colIsNull()
+                                                                    : rows_[i].txtColumn->text() == nullText(),
+                              QByteArray()});
+    }
+    if (longFields.isEmpty())
+        return fields;
+    if (!read) {
+        if (fetched)
+            TessaryUtil::messageBox(movedRowText, TessaryUtil::PromptButtons::Ok, TessaryUtil::PromptIcon::Exclamation);
+        else if (opened)
+            state_.connection->error().showError();
+        return std::nullopt;
+    }
+    // Fetched again: the row's LONG values were read in part to compare it.
+    if (!fetchRow()) {
+        if (self)
+            state_.connection->error().showError();
+        return std::nullopt;
+    }
+    for (const int i : longFields) {
+        const bool got = i <= state_.result->colCount() && state_.result->getColumnDataWhole(short(i));
+        if (!self)
+            return std::nullopt;
+        if (!got) {
+            state_.connection->error().showError();
+            return std::nullopt;
+        }
+        const TessaryDBL::Column& column = *state_.result->column(i);
+        const QString value = column.colValue();
+        fields.insert(i, {column.colIsNull(),
+                          isBinaryOdbcType(column.odbcColType()) ? value.toLatin1() : value.toUtf8()});
     }
     return fields;
 }
@@ -239,7 +278,7 @@ QBE::Written QBE::updateRow()
     if (!state_.editable || !state_.connection || state_.connection->sqlMode() != TessaryDBL::Internal)
         return Written::failed;
     ColumnValues values;
-    if (!getColumnValues(true, values))
+    if (!getColumnValues(true, state_.qbeColumns, values))
         return Written::failed;
     if (values.names.isEmpty())
         return Written::nothingToWrite;
@@ -311,8 +350,14 @@ QBE::Written QBE::insertRow()
 {
     if (state_.fetchRunning)
         return Written::failed;
+    // A copied LONG value is sent as the user's are.
+    QBEColumnList fields = state_.qbeColumns;
+    for (auto copied = copiedFields_.cbegin(); copied != copiedFields_.cend(); ++copied) {
+        if (!copied->isNull && isLongType(fields.at(copied.key()).brivaneColType()))
+            fields.SetColumn(copied.key(), copied->longValue, copied->longValue.size(), QString());
+    }
     ColumnValues values;
-    if (!getColumnValues(false, values)) {
+    if (!getColumnValues(false, fields, values)) {
         state_.fetchRunning = false;
         return Written::failed;
     }
@@ -342,10 +387,10 @@ QBE::Written QBE::insertRow()
     }
     if (state_.result)
         state_.result->closeResult();
-    if (!statement.bindLongColumns(*catalog, state_.qbeColumns))
+    if (!statement.bindLongColumns(*catalog, fields))
         return failed();
     setHourglass(TessaryUtil::kxHourglassOn);
-    const bool ran = statement.execute(*catalog, state_.qbeColumns);
+    const bool ran = statement.execute(*catalog, fields);
     if (!self)
         return Written::failed;
     setHourglass(TessaryUtil::kxHourglassOff);
@@ -414,9 +459,10 @@ void QBE::mnuInsertExecute_Click()
                 self->copiedFields_.clear();
         });
         if (state_.currentAction == actionUpdate) {
-            copiedFields_ = fieldsAsRead();
-            if (!self)
+            std::optional<QHash<int, CopiedField>> copied = fieldsAsRead();
+            if (!copied || !self)
                 return;
+            copiedFields_ = std::move(*copied);
             forceCurrentRowDirty();
         }
         setHourglass(TessaryUtil::kxHourglassOn);

@@ -454,6 +454,46 @@ TEST_F(FormDialogEdit, FractionsOfASecondAreWrittenAsTyped)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// A copy of the row shown writes its LONG values as they are stored, not as
+// their boxes show their start; one the user imported is written as left.
+TEST_F(FormDialogEdit, InsertCopiesLongValuesWhole)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."LongCopy" (id int, a text, b text, c text, d bytea, e text))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."LongCopy" VALUES)"
+                    R"( (1, E'multi\nline' || repeat('.', 300) || 'end', '', NULL, '\x00ff41', 'old'))"));
+    open("LongCopy");
+    const auto stored = [this](int id) {
+        return first(QStringLiteral(R"(SELECT concat_ws('|', md5(a), coalesce(b, 'null'), coalesce(c, 'null'),)"
+                                    R"( encode(d, 'hex'), coalesce(e, 'null')) FROM "EditOwner"."LongCopy" WHERE id = %1)")
+                         .arg(id));
+    };
+    const QString original = stored(1);
+    ASSERT_TRUE(original.endsWith("||null|00ff41|old")) << original.toStdString();
+    const auto import = [this](int field, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        box(field)->setFocus();
+        choose("mnuImportFromClipboard");
+    };
+    const struct {
+        int id;
+        QList<std::pair<int, const char*>> imported;
+        QString stored;
+    } cases[] = {
+        {2, {}, original},
+        {3, {{2, ""}, {6, "new"}}, first(R"(SELECT md5(''))") + "||null|00ff41|new"},
+    };
+    for (const auto& c : cases) {
+        choose("mnuNavigateFirst");
+        ASSERT_EQ(value(1), "1");
+        for (const auto& [field, text] : c.imported)
+            import(field, text);
+        type(1, QString::number(c.id));
+        choose("mnuInsertExecute");
+        EXPECT_EQ(stored(c.id), c.stored) << c.id;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(FormDialogEdit, LongValuesAreSentAsBytes)
 {
     ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Longs" (id int PRIMARY KEY, t text, b bytea))"));
