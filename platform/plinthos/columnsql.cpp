@@ -37,11 +37,6 @@ std::optional<int> positiveNumber(const QString& text, int upTo)
     return value;
 }
 
-bool isByte(const Column& column)
-{
-    return column.codeType.compare(QLatin1String("BYTE"), Qt::CaseInsensitive) == 0;
-}
-
 bool isCharacterType(const QString& type)
 {
     return type == u"Char" || type == u"Varchar" || type == u"Long";
@@ -102,7 +97,48 @@ std::optional<Digits> numericDigits(const Column& column)
     return Digits{match.captured(2).toInt(), match.captured(1).toInt(), false};
 }
 
+// The kinds of value that a type change through a cast turns into one
+// another.
+enum class TypeFamily { Number, Character, Binary, Boolean, Date, Time, Timestamp, Unknown };
+
+TypeFamily typeFamily(const Column& column)
+{
+    const QString& type = column.dataType;
+    if (isNumericType(type))
+        return TypeFamily::Number;
+    if (isCharacterType(type))
+        return isByte(column) ? TypeFamily::Binary : TypeFamily::Character;
+    if (type == u"Boolean")
+        return TypeFamily::Boolean;
+    if (type == u"Date")
+        return TypeFamily::Date;
+    if (type == u"Time")
+        return TypeFamily::Time;
+    if (type == u"Timestamp")
+        return TypeFamily::Timestamp;
+    return TypeFamily::Unknown;
+}
+
+// A character type that takes fewer characters drops the blanks beyond its
+// length without refusing the value, and a Char's padding is gone in any
+// other character type.
+bool dropsBlanks(const Column& before, const Column& after)
+{
+    if (before.dataType == u"Char" && after.dataType != u"Char")
+        return true;
+    const auto to = characterLength(after);
+    if (!to)
+        return false;
+    const auto from = characterLength(before);
+    return !from || *to < *from;
+}
+
 }  // namespace
+
+bool isByte(const Column& column)
+{
+    return column.codeType.compare(QLatin1String("BYTE"), Qt::CaseInsensitive) == 0;
+}
 
 NormalisedType normaliseDataType(const QString& name)
 {
@@ -225,7 +261,15 @@ bool typeChangeAltersValues(const Column& before, const Column& after)
     const auto to = numericDigits(after);
     if (from && to)
         return to->fraction < from->fraction || (to->approximate && to->significant < from->significant);
-    return postgresType(before) == u"timestamp" && (after.dataType == u"Date" || after.dataType == u"Time");
+    const TypeFamily source = typeFamily(before);
+    const TypeFamily target = typeFamily(after);
+    if (source == TypeFamily::Character && target == TypeFamily::Character)
+        return dropsBlanks(before, after);
+    // The text of a number, a truth value, a date or a time is that value;
+    // a byte value's is its escaped form.
+    if (target == TypeFamily::Character)
+        return source == TypeFamily::Binary;
+    return source != target;
 }
 
 std::optional<ColumnCell> incompleteCell(const Column& column)

@@ -44,6 +44,9 @@ struct NormalisedType {
 // of a query's description; other texts as they came.
 NormalisedType normaliseDataType(const QString& name);
 
+// Whether the column's code type is BYTE.
+bool isByte(const Column& column);
+
 // The PostgreSQL type of a column; nullopt when its type or dimension does
 // not make one.
 std::optional<QString> postgresType(const Column& column);
@@ -56,9 +59,12 @@ struct DefaultSql {
 };
 DefaultSql defaultSql(const Column& column);
 
-// Whether the server changes a column's values, refusing none, when its type
-// goes from `before`'s to `after`'s: numbers rounded to fewer decimals or to
-// fewer significant digits, a timestamp cut to its date or its time.
+// Whether the server may change a column's values, refusing none, when its
+// type goes from `before`'s to `after`'s: numbers rounded to fewer decimals or
+// to fewer significant digits, a value cast to another kind of value (a
+// number to a truth value, a text read as a number, a date or a timestamp,
+// losing digits, a time part or an offset; a timestamp cut to its date or
+// time), blanks dropped by a shorter character type or with a Char's padding.
 bool typeChangeAltersValues(const Column& before, const Column& after);
 
 // The first cell that keeps a non-empty column from being written; nullopt

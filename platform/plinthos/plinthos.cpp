@@ -703,7 +703,9 @@ QStringList table_valueAlteringChanges(std::int32_t table, std::int32_t oldTable
         return {};
     const auto typeText = [](const Column& column) {
         const QString dimension = column.dimension.trimmed();
-        return dimension.isEmpty() ? column.dataType : QStringLiteral("%1(%2)").arg(column.dataType, dimension);
+        const QString type =
+            dimension.isEmpty() ? column.dataType : QStringLiteral("%1(%2)").arg(column.dataType, dimension);
+        return isByte(column) ? type + QStringLiteral(" BYTE") : type;
     };
     QStringList changes;
     for (const TypeChange& change : valueAlteringChanges(definition->content, old->content))

@@ -236,8 +236,9 @@ QString table_genCreateStatement(std::int32_t table);
 // The statements that turn the table `oldTable` describes into this one: ""
 // when nothing changed, "Incomplete", "Error" without a column, or the script.
 QString table_genAlterStatement(std::int32_t table, std::int32_t oldTable);
-// The kept columns whose new type lets the server round or cut their values
-// without refusing any, each "NAME: Fixed(10,4) to Fixed(10,2)".
+// The kept columns whose new type lets the server round, cut or convert their
+// values to other values without refusing any, each
+// "NAME: Fixed(10,4) to Fixed(10,2)".
 QStringList table_valueAlteringChanges(std::int32_t table, std::int32_t oldTable);
 // The whole definition as text, and back: 1 when it was read (the definition
 // is then replaced), 0 for a text it cannot read or from a newer version

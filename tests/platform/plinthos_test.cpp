@@ -391,6 +391,60 @@ TEST(Plinthos, AlterMatchesColumnsByIdentity)
     table_delete(old);
 }
 
+// A type change is named when the server may turn a value into another one
+// without refusing it; one it converts unchanged or refuses is not.
+TEST(Plinthos, TypeChangesThatMayAlterValuesAreNamed)
+{
+    const struct {
+        const char* from;  // data type, dimension, code type
+        QStringList to;
+        const char* named;  // nullptr: not named
+    } cases[] = {
+        {"Integer", {"Boolean"}, "Integer to Boolean"},
+        {"Boolean", {"Integer"}, "Boolean to Integer"},
+        {"Long", {"Fixed", "10,2"}, "Long to Fixed(10,2)"},
+        {"Varchar 20", {"Date"}, "Varchar(20) to Date"},
+        {"Long", {"Timestamp"}, "Long to Timestamp"},
+        {"Date", {"Timestamp"}, "Date to Timestamp"},
+        {"Timestamp", {"Date"}, "Timestamp to Date"},
+        {"Fixed 10,4", {"Fixed", "10,2"}, "Fixed(10,4) to Fixed(10,2)"},
+        {"Integer", {"Float", "10"}, "Integer to Float(10)"},
+        {"Long", {"Varchar", "2"}, "Long to Varchar(2)"},
+        {"Varchar 20", {"Varchar", "5"}, "Varchar(20) to Varchar(5)"},
+        {"Char 8", {"Char", "3"}, "Char(8) to Char(3)"},
+        {"Char 8", {"Varchar", "8"}, "Char(8) to Varchar(8)"},
+        {"Long  BYTE", {"Long"}, "Long BYTE to Long"},
+        {"Long", {"Long", "", "BYTE"}, "Long to Long BYTE"},
+        {"Varchar 5", {"Varchar", "20"}, nullptr},
+        {"Varchar 5", {"Long"}, nullptr},
+        {"Varchar 5", {"Char", "10"}, nullptr},
+        {"Integer", {"Varchar", "20"}, nullptr},
+        {"Timestamp", {"Long"}, nullptr},
+        {"Smallint", {"Integer"}, nullptr},
+        {"Integer", {"Fixed", "12,2"}, nullptr},
+    };
+    Definition table;
+    table_setName(table, "t");
+    std::vector<std::int32_t> columns;
+    for (const auto& c : cases) {
+        const QStringList from = QString(c.from).split(' ');
+        columns.push_back(table.column(QStringLiteral("c%1").arg(columns.size()), from.value(0), from.value(1)));
+        column_setCodeType(columns.back(), from.value(2));
+    }
+    table_setAlterType(table, 0);
+    const std::int32_t old = table_copy(table);
+    QStringList expected;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        column_setDataType(columns[i], cases[i].to.value(0));
+        column_setDimension(columns[i], cases[i].to.value(1));
+        column_setCodeType(columns[i], cases[i].to.value(2));
+        if (cases[i].named)
+            expected << QStringLiteral("c%1: %2").arg(i).arg(QLatin1String(cases[i].named));
+    }
+    EXPECT_EQ(table_valueAlteringChanges(table, old).join('\n'), expected.join('\n'));
+    table_delete(old);
+}
+
 TEST(Plinthos, ALargeDescriptionComesBackWhole)
 {
     Definition table;

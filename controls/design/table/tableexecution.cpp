@@ -55,14 +55,15 @@ bool confirmSeveralAlterStatements()
                                    QStringLiteral("Number of SQL Statements")) == PromptAnswer::Yes;
 }
 
-// Asks before type changes that let the server round or cut the values of
-// columns; true when there are none or the user goes on.
+// Asks before type changes that let the server round, cut or convert the
+// values of columns; true when there are none or the user goes on.
 bool confirmValueChanges(const QStringList& changes)
 {
     if (changes.isEmpty())
         return true;
-    const QString question = QStringLiteral("The database rounds or cuts the values of these columns when their type "
-                                            "changes:\n\n%1\n\nWould you like to continue?")
+    const QString question = QStringLiteral("The database may round, cut or convert the values of these columns to "
+                                            "other values when their type changes:\n\n%1\n\n"
+                                            "Would you like to continue?")
                                  .arg(changes.join(QLatin1Char('\n')));
     return TessaryUtil::messageBox(question, PromptButtons::YesNo, PromptIcon::Question, alterTitle) == PromptAnswer::Yes;
 }

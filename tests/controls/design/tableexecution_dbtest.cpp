@@ -260,33 +260,46 @@ TEST_F(TableRunDb, AlterKeepsTheRowsAndAsksBeforeSeveralStatements)
               QStringLiteral("one,two"));
 }
 
-// A shorter character type takes no value that does not fit: the server
-// refuses the ALTER and the user reads why. Where the server rounds or cuts
-// without refusing, the user is asked first.
-TEST_F(TableRunDb, ATypeChangeNeverCutsValuesUnasked)
+// Before a type change that may give a column other values than it holds
+// (rounded, cut, converted to another kind of value, blanks dropped) the user
+// is asked; No leaves the table as it was. A value that does not fit a
+// shorter character type is refused by the server and the user reads why.
+TEST_F(TableRunDb, ATypeChangeNeverAltersValuesUnasked)
 {
     TessaryTest::adminSql(QStringLiteral(
         R"(CREATE TABLE "D60RUN"."SHRINK" ("ID" integer PRIMARY KEY, "V" varchar(20), "C" char(8), "T" text, )"
-        R"("P" numeric(10,4), "S" timestamp); ALTER TABLE "D60RUN"."SHRINK" OWNER TO "D60RUN"; )"
+        R"("P" numeric(10,4), "S" timestamp, "I" integer, "N" text, "D" varchar(20), "Z" text, "B" text); )"
+        R"(ALTER TABLE "D60RUN"."SHRINK" OWNER TO "D60RUN"; )"
         R"(INSERT INTO "D60RUN"."SHRINK" VALUES (1, 'abcdefghijkl', 'abcdefgh', 'abcdefghijkl', 1.2345, )"
-        R"('2020-01-02 03:04:05');)"));
+        R"('2020-01-02 03:04:05', 5, '1.567', '2024-01-02 13:45', '2024-01-02 10:00+05', 'ab   ');)"));
+    const QString refused = QStringLiteral("value too long for type ");
+    const QString modified = QStringLiteral("Table successfully modified.");
     const struct {
         const char* column;
         const char* type;
         const char* dimension;
-        const char* said;  // in the first message
+        const char* asked;  // in the question
         PromptAnswer answer;
+        QString then;  // in the message after a Yes
         const char* value;  // afterwards
     } cases[] = {
-        {"V", "Varchar", "5", "value too long for type character varying(5)", PromptAnswer::Ok, "abcdefghijkl"},
-        {"C", "Char", "3", "value too long for type character(3)", PromptAnswer::Ok, "abcdefgh"},
-        {"T", "Varchar", "3", "value too long for type character varying(3)", PromptAnswer::Ok, "abcdefghijkl"},
-        {"P", "Fixed", "10,2", "\nP: Fixed(10,4) to Fixed(10,2)\n", PromptAnswer::No, "1.2345"},
-        {"P", "Fixed", "10,2", "\nP: Fixed(10,4) to Fixed(10,2)\n", PromptAnswer::Yes, "1.23"},
-        {"S", "Date", "", "\nS: Timestamp to Date\n", PromptAnswer::Yes, "2020-01-02"},
+        {"V", "Varchar", "5", "V: Varchar(20) to Varchar(5)", PromptAnswer::Yes, refused + "character varying(5)",
+         "abcdefghijkl"},
+        {"C", "Char", "3", "C: Char(8) to Char(3)", PromptAnswer::Yes, refused + "character(3)", "abcdefgh"},
+        {"T", "Varchar", "3", "T: Long to Varchar(3)", PromptAnswer::Yes, refused + "character varying(3)",
+         "abcdefghijkl"},
+        {"P", "Fixed", "10,2", "P: Fixed(10,4) to Fixed(10,2)", PromptAnswer::No, {}, "1.2345"},
+        {"P", "Fixed", "10,2", "P: Fixed(10,4) to Fixed(10,2)", PromptAnswer::Yes, modified, "1.23"},
+        {"S", "Date", "", "S: Timestamp to Date", PromptAnswer::Yes, modified, "2020-01-02"},
+        {"I", "Boolean", "", "I: Integer to Boolean", PromptAnswer::No, {}, "5"},
+        {"I", "Boolean", "", "I: Integer to Boolean", PromptAnswer::Yes, modified, "true"},
+        {"N", "Fixed", "10,2", "N: Long to Fixed(10,2)", PromptAnswer::Yes, modified, "1.57"},
+        {"D", "Date", "", "D: Varchar(20) to Date", PromptAnswer::Yes, modified, "2024-01-02"},
+        {"Z", "Timestamp", "", "Z: Long to Timestamp", PromptAnswer::Yes, modified, "2024-01-02 10:00:00"},
+        {"B", "Varchar", "2", "B: Long to Varchar(2)", PromptAnswer::No, {}, "ab   "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.column);
+        SCOPED_TRACE(c.asked);
         make();
         control->initializeAlterTable(QStringLiteral("SHRINK"), role, TessaryMan::cmTable);
         for (int i = 0; i < Plinthos::table_columnCount(def()); ++i) {
@@ -299,13 +312,19 @@ TEST_F(TableRunDb, ATypeChangeNeverCutsValuesUnasked)
         prompt.clear();
         prompt.answer(c.answer);
         control->execute();
-        ASSERT_FALSE(prompt.records().isEmpty());
-        EXPECT_TRUE(prompt.records().first().text.contains(QLatin1String(c.said)))
-            << prompt.records().first().text.toStdString();
-        EXPECT_EQ(prompt.records().size(), c.answer == PromptAnswer::Yes ? 2 : 1);
-        EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT \"%1\"::text FROM \"D60RUN\".\"SHRINK\"")
+        ASSERT_EQ(prompt.records().size(), c.answer == PromptAnswer::Yes ? 2 : 1);
+        const TessaryUtil::PromptRecord& question = prompt.records().first();
+        EXPECT_EQ(question.title, QStringLiteral("Alter Table"));
+        EXPECT_EQ(question.buttons, TessaryUtil::PromptButtons::YesNo);
+        EXPECT_TRUE(question.text.contains(QStringLiteral("\n%1\n").arg(QLatin1String(c.asked))))
+            << question.text.toStdString();
+        if (c.answer == PromptAnswer::Yes) {
+            EXPECT_TRUE(prompt.records().last().text.contains(c.then)) << prompt.records().last().text.toStdString();
+        }
+        // Ended by a bar: the blanks at its end are seen.
+        EXPECT_EQ(TessaryTest::adminSql(QStringLiteral("SELECT \"%1\"::text || '|' FROM \"D60RUN\".\"SHRINK\"")
                                             .arg(QLatin1String(c.column))),
-                  QLatin1String(c.value));
+                  QLatin1String(c.value) + u'|');
     }
 }
 
