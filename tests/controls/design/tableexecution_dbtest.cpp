@@ -371,6 +371,8 @@ TEST_F(TableRunDb, DefaultsTypedOrChosenOnTheDefaultListReachCreateAndAlter)
         {"D", "Date", "", "2024-02-29", "D='2024-02-29'::date"},
         {"T", "Time", "", "T", "T=LOCALTIME"},  // T finds TIME on the list
         {"TS", "Timestamp", "", "T", "TS=LOCALTIMESTAMP"},
+        {"TF", "Timestamp", "", "2024-02-29 23:59:59.999999", "TF='2024-02-29 23:59:59.999999'::timestamp without time zone"},
+        {"TM", "Time", "", "23:59:59.999999", "TM='23:59:59.999999'::time without time zone"},
     };
     make();
     name(QStringLiteral("DEFAULTS"));
