@@ -380,6 +380,9 @@ private:
     // as NULL. A LONG value is read whole from the row, its box shows the
     // start only: nullopt, the cause shown, when that row cannot be read.
     std::optional<QHash<int, CopiedField>> fieldsAsRead();
+    // Reads those LONG fields of the row shown whole into `fields`; false,
+    // the error shown, when it cannot.
+    bool readWholeLongValues(const QList<int>& longFields, QHash<int, CopiedField>& fields);
     bool resumeResult();
     // Opens the result again with its cursor after the rows the grid holds.
     bool reopenAtGridEnd(TessaryDBL::Result& result);

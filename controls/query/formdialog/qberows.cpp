@@ -139,28 +139,30 @@ std::optional<QHash<int, QBE::CopiedField>> QBE::fieldsAsRead()
     if (!catalog)
         return fields;
     const QPointer<QBE> self(this);
+    // A result that could not be opened again has shown why.
+    const bool opened = state_.result && resultOpen() && self;
     bool fetched = false;
-    const auto fetchRow = [&] {
+    bool read = false;
+    if (opened) {
         int rows = 0;
         std::vector<SQLUSMALLINT> status;
         fetched = state_.result->extendedFetch(SQL_FETCH_ABSOLUTE, state_.currentRow, rows, status) && self;
-        return fetched && rows > 0;
-    };
-    // A result that could not be opened again has shown why.
-    const bool opened = state_.result && resultOpen() && self;
-    const bool read = opened && fetchRow() && showsRowRead();
+        read = fetched && rows > 0 && showsRowRead();
+    }
     if (!self)
         return std::nullopt;
     QList<int> longFields;
     for (int i = 1; i <= catalog->count() && i < rows_.size() && i <= state_.qbeColumns.count(); ++i) {
         if (state_.qbeColumns.at(i).dirty())
             continue;
-        if (isLongType(catalog->item(i)->brivaneColType()))
-            longFields << i;
-        else
+        if (isLongType(catalog->item(i)->brivaneColType())) {
+            if (catalog->item(i)->colIsUpdatable())
+                longFields << i;
+        } else {
             fields.insert(i, {read && i <= state_.result->colCount() ? state_.result->column(i)->colIsNull()
                                                                     : rows_[i].txtColumn->text() == nullText(),
                               QByteArray()});
+        }
     }
     if (longFields.isEmpty())
         return fields;
@@ -171,26 +173,38 @@ std::optional<QHash<int, QBE::CopiedField>> QBE::fieldsAsRead()
             state_.connection->error().showError();
         return std::nullopt;
     }
-    // Fetched again: the row's LONG values were read in part to compare it.
-    if (!fetchRow()) {
-        if (self)
-            state_.connection->error().showError();
+    if (!readWholeLongValues(longFields, fields))
         return std::nullopt;
+    return fields;
+}
+
+bool QBE::readWholeLongValues(const QList<int>& longFields, QHash<int, CopiedField>& fields)
+{
+    const QPointer<QBE> self(this);
+    // Fetched again: the row's LONG values were read in part to compare it.
+    int rows = 0;
+    std::vector<SQLUSMALLINT> status;
+    const bool fetched = state_.result->extendedFetch(SQL_FETCH_ABSOLUTE, state_.currentRow, rows, status);
+    if (!self)
+        return false;
+    if (!fetched || rows == 0) {
+        state_.connection->error().showError();
+        return false;
     }
     for (const int i : longFields) {
         const bool got = i <= state_.result->colCount() && state_.result->getColumnDataWhole(short(i));
         if (!self)
-            return std::nullopt;
+            return false;
         if (!got) {
             state_.connection->error().showError();
-            return std::nullopt;
+            return false;
         }
         const TessaryDBL::Column& column = *state_.result->column(i);
         const QString value = column.colValue();
         fields.insert(i, {column.colIsNull(),
                           isBinaryOdbcType(column.odbcColType()) ? value.toLatin1() : value.toUtf8()});
     }
-    return fields;
+    return true;
 }
 
 // A result opened again after a write may hold its rows at other places than
