@@ -283,6 +283,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     }
     state.identity.checksOneRow = positioned.positioned;
     state.identity.row = positioned.row;
+    state.identity.deletes = positioned.deletes;
     const SqlDialect::Translation translation =
         SqlDialect::translate(positioned.text, lookupFor(state), transactionBlockFor(state));
     if (!translation.refusal.isEmpty()) {

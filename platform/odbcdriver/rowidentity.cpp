@@ -96,22 +96,67 @@ bool endOneRow(StmtState& state, bool keep)
     return ended;
 }
 
-// Why a positioned statement that changed `rows` rows wrote nothing. Asked
-// inside its transaction, before that is rolled back.
-DiagRecord notWritten(StmtState& state, SQLLEN rows)
+// Whether the positioned row is there with the identity it was read with.
+bool rowAsRead(StmtState& state)
+{
+    const SqlDialect::PositionedRow& row = state.identity.row;
+    return lookupInternal(state.conn->handle,
+                          QStringLiteral("/* row check */ SELECT 1 FROM %1 WHERE %2")
+                              .arg(row.table, SqlDialect::rowCondition(row)),
+                          &state.internal)
+        .has_value();
+}
+
+// With row-level security on the row's table for this user: the policies for
+// the statement's command that apply to the user, named and quoted ("" for
+// none: the server then refuses every row).
+std::optional<QString> rowSecurityPolicies(StmtState& state)
+{
+    const ResultIdentity& identity = state.identity;
+    return lookupInternal(
+        state.conn->handle,
+        QStringLiteral("/* row check */ SELECT CASE WHEN pg_catalog.row_security_active(%1::pg_catalog.oid) THEN "
+                       "coalesce((SELECT pg_catalog.string_agg(pg_catalog.quote_ident(p.polname), ', ' "
+                       "ORDER BY p.polname) FROM pg_catalog.pg_policy p WHERE p.polrelid = %1::pg_catalog.oid "
+                       "AND p.polcmd IN ('*', '%2') AND EXISTS (SELECT FROM pg_catalog.unnest(p.polroles) r "
+                       "WHERE CASE WHEN r = 0 THEN true ELSE pg_catalog.pg_has_role(r, 'MEMBER') END)), '') END")
+            .arg(SqlDialect::quoteLiteral(identity.row.tableoid),
+                 identity.deletes ? QStringLiteral("d") : QStringLiteral("w")),
+        &state.internal);
+}
+
+// Why a positioned statement that changed `rows` rows wrote nothing, as far
+// as the server tells it inside the statement's transaction: nullopt when
+// the row as read is gone (see rowGoneReason).
+std::optional<DiagRecord> notWritten(StmtState& state, SQLLEN rows)
 {
     if (rows > 1)
         return makeRecord(QStringLiteral("21000"),
                           QStringLiteral("The statement would have changed %1 rows in place of one; nothing was written")
                               .arg(rows));
-    const SqlDialect::PositionedRow& row = state.identity.row;
-    const auto there = lookupInternal(state.conn->handle,
-                                      QStringLiteral("/* row check */ SELECT 1 FROM %1 WHERE %2")
-                                          .arg(row.table, SqlDialect::rowCondition(row)),
-                                      &state.internal);
-    if (there)
-        return makeRecord(QStringLiteral("HY000"), QStringLiteral("The server did not change the row: a trigger or "
-                                                                  "rule skipped it; nothing was written"));
+    if (!rowAsRead(state)) return std::nullopt;
+    if (const auto policies = rowSecurityPolicies(state)) {
+        const QString refusal =
+            policies->isEmpty()
+                ? QStringLiteral("no row-level security policy of the table lets this user change it")
+                : QStringLiteral("the row-level security policies of the table (%1) do not let this user change it")
+                      .arg(*policies);
+        return makeRecord(QStringLiteral("42501"),
+                          QStringLiteral("The server did not change the row: %1; nothing was written").arg(refusal));
+    }
+    return makeRecord(QStringLiteral("HY000"), QStringLiteral("The server did not change the row: a trigger or "
+                                                              "rule skipped it; nothing was written"));
+}
+
+// Why the row as read was gone after the statement, asked once its changes
+// were rolled back: a row back again was changed by the statement's own
+// trigger or rule; only a row still gone has another version.
+DiagRecord rowGoneReason(StmtState& state)
+{
+    if (rowAsRead(state))
+        return makeRecord(QStringLiteral("HY000"),
+                          QStringLiteral("The server did not write the row as asked: a trigger or rule changed it in "
+                                         "place of the statement; nothing was written"));
     return makeRecord(QStringLiteral("40001"),
                       QStringLiteral("Another user changed or deleted the row since it was read; nothing was written"));
 }
@@ -256,9 +301,9 @@ SQLRETURN checkOneRow(StmtState& state, SQLRETURN rc)
     SQLLEN rows = 0;
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(::SQLRowCount(state.handle, &rows))) rows = -1;
     if (rows == 1) return endOneRow(state, true) ? rc : SQL_ERROR;
-    const DiagRecord reason = notWritten(state, rows);
+    const std::optional<DiagRecord> reason = notWritten(state, rows);
     if (!endOneRow(state, false)) return SQL_ERROR;
-    state.setRecord(reason);
+    state.setRecord(reason ? *reason : rowGoneReason(state));
     return SQL_ERROR;
 }
 

@@ -21,10 +21,12 @@
 // (a savepoint inside the caller's transaction) that ends only after it ran
 // and after the last piece of data at execution: it is kept when the
 // statement changed exactly one row, and rolled back otherwise, so that a
-// failure reported has written nothing. A row another user changed or
-// deleted since it was read has another xmin or ctid; a row still there as
-// read was skipped by a trigger or rule. Any other cursor name is
-// PostgreSQL's own and passes unchanged.
+// failure reported has written nothing. A row still there as read was
+// refused by the table's row-level security where that applies to the user,
+// else skipped by a trigger or rule; a row gone that is back once the
+// statement was rolled back was changed by a trigger or rule in its place;
+// only a row gone even then was changed or deleted by another user. Any
+// other cursor name is PostgreSQL's own and passes unchanged.
 
 #include "platform/sqldialect/positioned.h"
 #include "platform/sqldialect/sqldialect.h"
@@ -61,6 +63,7 @@ struct ResultIdentity {
     // A positioned statement: the row it names, and how it is kept apart
     // until its row count is known.
     SqlDialect::PositionedRow row;
+    bool deletes = false;
     enum class Guard { none, transaction, savepoint } guard = Guard::none;
     // Planned: a row-version read of one relation without identity (a view),
     // which the driver runs read only (see PlainRead).

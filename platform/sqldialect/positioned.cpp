@@ -168,7 +168,7 @@ PositionedStatement rewriteCurrentOf(const QString& statement, const PositionedR
         only = target->withoutFrom ? QStringLiteral("FROM ONLY ") : QStringLiteral("ONLY ");
     edits.replace(t[target->first].start, t[target->last].end(), only + row->table);
     edits.replace(t[where + 1].start, t[cursor].end(), rowCondition(*row));
-    return {edits.applyTo(statement), {}, true, *row};
+    return {edits.applyTo(statement), {}, true, *row, t.isWord(0, u"DELETE")};
 }
 
 QString rowCondition(const PositionedRow& row)

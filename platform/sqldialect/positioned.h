@@ -56,6 +56,7 @@ struct PositionedStatement {
     QString refusal;  // non-empty: run nothing, report this
     bool positioned = false;  // rewritten: it must change exactly one row
     PositionedRow row;        // rewritten: the row it names
+    bool deletes = false;     // rewritten: a DELETE (else an UPDATE)
 };
 
 // `UPDATE <table> ... WHERE CURRENT OF <cursor>` and `DELETE [FROM] <table>

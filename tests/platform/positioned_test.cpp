@@ -235,6 +235,60 @@ TEST_F(Positioned, ARowATriggerSkipsIsRolledBackWithWhatTheTriggerWrote)
     setUp(QStringLiteral("DROP FUNCTION %1()").arg(skip));
 }
 
+// The row as read was never changed by another user: a rule or trigger that
+// changed it in place of the statement, or row-level security that refuses
+// it, is told as such, and nothing is written.
+TEST_F(Positioned, ARowTheServerItselfKeptFromTheChangeSaysWhy)
+{
+    const QString table = qualified(QStringLiteral("pos_kept"));
+    const QString function = qualified(QStringLiteral("pos_kept_self"));
+    const QString security = QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY");
+    const QString forced = QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY");
+    const QString seen = QStringLiteral("CREATE POLICY seen ON %1 FOR SELECT USING (true)");
+    const struct {
+        const char* name;
+        QStringList setUp;      // %1: the table, %2: the trigger function
+        const char* statement;  // %1: the cursor, %2: the table
+        const char* reason;     // the message: why the server did not change the row
+    } cases[] = {
+        {"soft-delete rule",
+         {"CREATE RULE soft AS ON DELETE TO %1 DO INSTEAD UPDATE %1 SET gone = true WHERE a = old.a"},
+         "DELETE FROM %2 WHERE CURRENT OF %1",
+         "write the row as asked: a trigger or rule changed it in place of the statement"},
+        {"trigger updating its own row",
+         {"CREATE FUNCTION %2() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF pg_trigger_depth() = 1 THEN "
+          "UPDATE %1 SET b = 'by trigger' WHERE a = OLD.a; RETURN NULL; END IF; RETURN NEW; END$$",
+          "CREATE TRIGGER self BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()"},
+         "UPDATE %2 SET b = 'ours' WHERE CURRENT OF %1",
+         "write the row as asked: a trigger or rule changed it in place of the statement"},
+        {"update policy", {security, forced, seen, "CREATE POLICY \"Big\" ON %1 FOR UPDATE USING (a > 9)"},
+         "UPDATE %2 SET b = 'ours' WHERE CURRENT OF %1",
+         "change the row: the row-level security policies of the table (\"Big\") do not let this user change it"},
+        {"no delete policy", {security, forced, seen, "CREATE POLICY kept ON %1 FOR UPDATE USING (true)"},
+         "DELETE FROM %2 WHERE CURRENT OF %1",
+         "change the row: no row-level security policy of the table lets this user change it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUp(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        setUp(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(function));
+        setUp(QStringLiteral("CREATE TABLE %1 (a integer, b text, gone boolean DEFAULT false)").arg(table));
+        setUp(QStringLiteral("INSERT INTO %1 VALUES (1, 'x')").arg(table));
+        for (QString statement : c.setUp)
+            setUp(statement.replace(QStringLiteral("%2"), function).arg(table));
+        ASSERT_TRUE(SQL_SUCCEEDED(editor.open(QStringLiteral("SELECT * FROM %1").arg(table))));
+        ASSERT_TRUE(editor.positionOn(1));
+        EXPECT_EQ(editor.runPositioned(QString::fromUtf8(c.statement).arg(QStringLiteral("%1"), table)), SQL_ERROR);
+        const QString message = diagnostic(editor.change);
+        EXPECT_TRUE(message.contains(QStringLiteral("The server did not %1; nothing was written").arg(c.reason)))
+            << message.toStdString();
+        D::SQLFreeStmt(editor.result, SQL_CLOSE);
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT a, b, gone FROM %1").arg(table)), "1|x|f");
+    }
+    setUp(QStringLiteral("DROP TABLE %1").arg(table));
+    setUp(QStringLiteral("DROP FUNCTION IF EXISTS %1()").arg(function));
+}
+
 namespace {
 
 // A table (a, b) of the test login holding (1, 'x') and (2, 'y'), read by the
