@@ -513,7 +513,10 @@ void TreeView::mousePressEvent(QMouseEvent* event)
 void TreeView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    QTreeWidget::mouseMoveEvent(event);
+    // With the left button held the classic tree neither selects nor moves
+    // its current node: a drag carries the node the press was on.
+    if (!(event->buttons() & Qt::LeftButton))
+        QTreeWidget::mouseMoveEvent(event);
     emit MouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()), at.x(), at.y());
 }
 

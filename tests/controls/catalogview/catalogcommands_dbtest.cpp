@@ -572,6 +572,40 @@ TEST_F(CatalogCommandsDb, DragsAndCopyHandTheQuotedNameAndOnePayload)
     EXPECT_EQ(texts.size(), 2);
 }
 
+// The pointer may cross onto the next row before the drag begins: the drag
+// still carries the node pressed.
+TEST_F(CatalogCommandsDb, ADragCarriesTheNodePressedNotTheOneUnderThePointer)
+{
+    QStringList texts;
+    tree().setDragRunner([&](QDrag& drag, Qt::DropActions) {
+        texts << drag.mimeData()->text();
+        return Qt::CopyAction;
+    });
+    Node* table = select("Tables", itemTables, "MONA", "ORDERS");
+    ASSERT_NE(table, nullptr);
+    tree().scrollToItem(table);
+    QTreeWidgetItem* above = tree().itemAbove(table);
+    ASSERT_NE(above, nullptr);
+    QWidget* viewport = tree().viewport();
+    const QRect row = tree().visualItemRect(table);
+    const QPoint pressed(row.center().x(), row.top() + 1);
+    const QPoint onAbove = pressed + QPoint(-2, -3);
+    ASSERT_EQ(tree().itemAt(onAbove), above);
+    ASSERT_LT((onAbove - pressed).manhattanLength(), QApplication::startDragDistance());
+    const auto move = [&](const QPoint& at) {
+        QMouseEvent event(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pressed);
+    move(onAbove);
+    EXPECT_TRUE(texts.isEmpty());
+    move(onAbove + QPoint(-30, -3));
+    EXPECT_EQ(texts, QStringList{"\"MONA\".\"ORDERS\""});
+    EXPECT_EQ(tree().selectedItem(), table);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pressed);
+}
+
 TEST_F(CatalogCommandsDb, ADropOnAKilledBackendChangesNothingAndSaysSo)
 {
     ASSERT_NE(select("Tables", itemTables, "MONA", "ORDERS"), nullptr);
