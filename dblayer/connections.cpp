@@ -179,6 +179,18 @@ void Connections::setStatusVerbose(bool verbose)
 bool Connections::getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
                                 std::shared_ptr<Connection>& oConnection)
 {
+    return openConnection(emIsoLevel, emSQLMode, emAutoCommit, oConnection, false);
+}
+
+bool Connections::getConnectionOpenedAhead(int emIsoLevel, int emSQLMode, int emAutoCommit,
+                                           std::shared_ptr<Connection>& oConnection)
+{
+    return openConnection(emIsoLevel, emSQLMode, emAutoCommit, oConnection, true);
+}
+
+bool Connections::openConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
+                                 std::shared_ptr<Connection>& oConnection, bool windowAhead)
+{
     oConnection = std::make_shared<Connection>();
     std::shared_ptr<Connection> connection = oConnection;
     return guarded(
@@ -195,11 +207,11 @@ bool Connections::getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
             if (pwd_.isEmpty() && isConnected_)
                 return false;
 
-            int answer = getPoolConnection(emIsoLevel, emSQLMode, emAutoCommit, !isConnected_, connection);
+            int answer = getPoolConnection(emIsoLevel, emSQLMode, emAutoCommit, !isConnected_, connection, windowAhead);
             // A refused first login is asked again once (the pool asks for the
             // emptied password); a second refusal ends the attempt.
             if (answer == 0 && !isNIConnection_)
-                answer = getPoolConnection(emIsoLevel, emSQLMode, emAutoCommit, !isConnected_, connection);
+                answer = getPoolConnection(emIsoLevel, emSQLMode, emAutoCommit, !isConnected_, connection, windowAhead);
             if (answer == 1) {
                 openConnections_.append(connection);
                 isConnected_ = true;
@@ -218,7 +230,7 @@ bool Connections::getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit,
 }
 
 int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
-                                   const std::shared_ptr<Connection>& shared)
+                                   const std::shared_ptr<Connection>& shared, bool windowAhead)
 {
     return guarded(
         source, "getPoolConnection",
@@ -229,8 +241,10 @@ int Connections::getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bo
                 TessaryUtil::messageBox(loadString(CannotCreatePoolText));
                 return -1;
             }
-            ConnectAhead& slot = firstConnection ? firstAhead_ : laterAhead_;
-            const auto ahead = slot.take(connectValues(isoLevel, sqlMode, autoCommit, firstConnection));
+            const ConnectValues values = connectValues(isoLevel, sqlMode, autoCommit, firstConnection);
+            const auto ahead = firstConnection ? firstAhead_.take(values)
+                               : windowAhead   ? laterAhead_.take(values)
+                                               : ConnectAhead::Taken{};
             std::int32_t dbc = ahead.dbc;
             if (dbc == 0) {
                 dbc = createDBC(isoLevel, sqlMode, autoCommit, firstConnection);

@@ -52,10 +52,17 @@ public:
     int poolingMode() const { return poolingMode_; }
     // Also creates the pool when there is none.
     void setPoolingMode(int mode);
-    // Makes a new Connection (returned in every case) and connects it.
+    // Makes a new Connection (returned in every case) and connects it. A
+    // later window's connection opening ahead is left to the window it was
+    // opened for.
     bool getConnection(int emIsoLevel, int emSQLMode, int emAutoCommit, std::shared_ptr<Connection>& oConnection);
+    // The same for the window a later connection was opened ahead for: takes
+    // that one when it has these modes, and lets it go when it has others.
+    bool getConnectionOpenedAhead(int emIsoLevel, int emSQLMode, int emAutoCommit,
+                                  std::shared_ptr<Connection>& oConnection);
     // Starts opening, on a worker thread, the connection a later
-    // getConnection with these modes takes without waiting for the server;
+    // getConnection (for the first connection) or getConnectionOpenedAhead
+    // with these modes takes without waiting for the server;
     // only with the whole login. One already opening with the same values
     // goes on. Before the session's first connection it is that connection
     // (its isolation is the driver's own), so that it opens while the windows
@@ -103,8 +110,12 @@ public:
     short minorKernelVersion() const { return minorKernelVersion_; }
 
 private:
+    bool openConnection(int emIsoLevel, int emSQLMode, int emAutoCommit, std::shared_ptr<Connection>& oConnection,
+                        bool windowAhead);
+    // `windowAhead`: a later connection may take the window's connection
+    // opening ahead.
     int getPoolConnection(int isoLevel, int sqlMode, int autoCommit, bool firstConnection,
-                          const std::shared_ptr<Connection>& connection);
+                          const std::shared_ptr<Connection>& connection, bool windowAhead = false);
     ConnectValues connectValues(int isoLevel, int sqlMode, int autoCommit, bool firstConnection) const;
     // A new DBC with the attributes of a connection in these modes; 0 after
     // the pool's message when it cannot be made.

@@ -91,8 +91,8 @@ std::optional<ConnectionModes> ownConnectionModes(std::int32_t autoCommit)
 bool chooseConnection(std::int32_t autoCommit, std::shared_ptr<Connection>& connection)
 {
     if (const auto modes = ownConnectionModes(autoCommit))
-        return shell().sessionGlobalInfo->conMan()->getConnection(modes->isoLevel, modes->sqlMode, autoCommit,
-                                                                  connection);
+        return shell().sessionGlobalInfo->conMan()->getConnectionOpenedAhead(modes->isoLevel, modes->sqlMode,
+                                                                             autoCommit, connection);
     if (loadedForms().count() < 4) {
         connection = shell().sessionConnection;
         return connection != nullptr;

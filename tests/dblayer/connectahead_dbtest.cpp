@@ -84,18 +84,21 @@ protected:
 }  // namespace
 
 // Once the connection opened ahead is in, the login no longer works: only a
-// connect that takes it succeeds.
+// connect that takes it succeeds. Another window's connect in the same modes
+// leaves it to the window it was opened for.
 TEST_F(ConnectAheadDb, TheSameValuesTakeTheConnectionOtherValuesConnectAsEver)
 {
     const struct {
         const char* name;
         int isoLevel;
         int autoCommit;
+        bool openedAhead;  // the connect of the window it was opened for
         bool taken;
     } cases[] = {
-        {"same modes", Serializable, AutoCommitOn, true},
-        {"another isolation", Repeatable, AutoCommitOn, false},
-        {"auto commit off", Serializable, AutoCommitOff, false},
+        {"same modes", Serializable, AutoCommitOn, true, true},
+        {"another isolation", Repeatable, AutoCommitOn, true, false},
+        {"auto commit off", Serializable, AutoCommitOff, true, false},
+        {"another window", Serializable, AutoCommitOn, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,15 +113,20 @@ TEST_F(ConnectAheadDb, TheSameValuesTakeTheConnectionOtherValuesConnectAsEver)
         TessaryTest::adminSql("ALTER ROLE \"" + role + "\" PASSWORD 'changed'");
 
         std::shared_ptr<Connection> second;
-        EXPECT_EQ(session.manager.getConnection(c.isoLevel, Internal, c.autoCommit, second), c.taken);
+        const bool connected =
+            c.openedAhead ? session.manager.getConnectionOpenedAhead(c.isoLevel, Internal, c.autoCommit, second)
+                          : session.manager.getConnection(c.isoLevel, Internal, c.autoCommit, second);
+        EXPECT_EQ(connected, c.taken);
         if (c.taken) {
             EXPECT_EQ(firstValue(second, "show transaction_isolation"), "serializable");
             EXPECT_EQ(firstValue(second, "select current_user"), role);
             EXPECT_TRUE(prompt.records().isEmpty());
         } else {
-            // The refused login is told as ever, and nothing stays open ahead.
+            // The refused login is told as ever; only the window's own
+            // connect in other modes lets the one opened ahead go.
             EXPECT_FALSE(prompt.records().isEmpty());
-            EXPECT_TRUE(waitForSessions(1));
+            EXPECT_TRUE(waitForSessions(c.openedAhead ? 1 : 2));
+            EXPECT_EQ(session.manager.windowConnectionAhead(), !c.openedAhead);
         }
     }
 }
@@ -198,7 +206,7 @@ TEST_F(ConnectAheadDb, ALaterConnectionOpensAheadOnlyForAUserWhoMayHoldMore)
         ASSERT_TRUE(session.manager.getConnection(Committed, Internal, AutoCommitOn, first));
         EXPECT_EQ(session.manager.isNotExclusive(), !exclusive);
         std::shared_ptr<Connection> later;
-        EXPECT_EQ(session.manager.getConnection(Committed, Internal, AutoCommitOn, later), !exclusive);
+        EXPECT_EQ(session.manager.getConnectionOpenedAhead(Committed, Internal, AutoCommitOn, later), !exclusive);
         EXPECT_EQ(prompt.records().isEmpty(), !exclusive);
         if (!exclusive) {
             EXPECT_EQ(firstValue(later, "show transaction_isolation"), "read committed");

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -267,6 +268,46 @@ TEST_F(DefinitionWindows, AMissingObjectIsReportedAndLeavesNoWindowNoNumberAndNo
     EXPECT_EQ(windowCounters().indexDefinitions, counters.indexDefinitions);
     EXPECT_EQ(windowCounters().sequenceDefinitions, counters.sequenceDefinitions);
     EXPECT_EQ(windowCounters().synonymDefinitions, counters.synonymDefinitions);
+}
+
+// A definition opened while the first SQL Dialog's connection is still on
+// its way connects on its own: the SQL Dialog follows as ever, also after a
+// window that could not be opened.
+TEST_F(DefinitionWindows, AWindowOpenedBeforeTheFirstSQLDialogLeavesItItsConnection)
+{
+    const struct {
+        std::function<void()> open;
+        QStringList captions;  // oldest first
+        QStringList messages;
+    } cases[] = {
+        {[] { openViewDefinition("V'w", schema, false); },
+         {"Show View Definition - DefWin'S.V'w", "SQL Dialog 1"},
+         {}},
+        {[] { openViewDefinition("V'gone", schema, false); }, {"SQL Dialog 1"}, {"Cannot read view definition."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captions.first().toStdString());
+        prompt.clear();
+        ASSERT_NO_FATAL_FAILURE(startConnect(standardUser, password));
+        ASSERT_TRUE(manager().windowConnectionAhead());
+        ASSERT_TRUE(windows().isEmpty());
+        c.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(windows().size()) == c.captions.size(); }, 10000))
+            << messages().join('|').toStdString();
+        QStringList captions;
+        QSet<const TessaryDBL::Connection*> connections{shell().sessionConnection.get()};
+        for (DocumentWindow* window : windows()) {
+            captions << window->windowTitle();
+            connections << window->control().connection().get();
+        }
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(connections.size(), c.captions.size() + 1);
+        EXPECT_FALSE(connections.contains(nullptr));
+        EXPECT_EQ(messages(), c.messages);
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        settle();
+    }
 }
 
 TEST_F(DefinitionWindows, NewWindowsTakeWhatTheyAreGivenAndNothingElse)
