@@ -71,7 +71,7 @@ CREATE INDEX IF NOT EXISTS sys_myautosuppose_type ON sysdba.sys_myautosuppose (t
 -- of. The role of exactly that name is meant; without one, the name is read
 -- without regard to letter case, and only when a single role matches it.
 CREATE OR REPLACE FUNCTION domain.is_own_name(owner citext)
-RETURNS boolean LANGUAGE sql STABLE AS $$
+RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce(
     (SELECT pg_has_role(r.oid, 'MEMBER') FROM pg_catalog.pg_roles r WHERE r.rolname = owner::text),
     (SELECT count(*) = 1 AND bool_and(pg_has_role(r.oid, 'MEMBER')) FROM pg_catalog.pg_roles r

@@ -37,9 +37,9 @@ CREATE TABLE IF NOT EXISTS domain.catalog_names_state (
 
 CREATE OR REPLACE FUNCTION domain.relation_family(relkind "char")
 RETURNS "char" LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN relkind IN ('r', 'p', 'f', 'v', 'm') THEN 't'
-              WHEN relkind = 'S' THEN 's'
-              WHEN relkind IN ('i', 'I') THEN 'i' END::"char"
+  SELECT CASE WHEN relkind OPERATOR(pg_catalog.=) ANY ('{r,p,f,v,m}'::pg_catalog."char"[]) THEN 't'
+              WHEN relkind OPERATOR(pg_catalog.=) 'S'::pg_catalog."char" THEN 's'
+              WHEN relkind OPERATOR(pg_catalog.=) ANY ('{i,I}'::pg_catalog."char"[]) THEN 'i' END::pg_catalog."char"
 $$;
 
 -- The relations as the catalog itself has them: the scanning form.
@@ -65,7 +65,7 @@ $$;
 -- Who keeps the table, with their current state: changed when a trigger is
 -- disabled, enabled, replaced or restored.
 CREATE OR REPLACE FUNCTION domain.catalog_names_keepers()
-RETURNS text LANGUAGE sql STABLE AS $$
+RETURNS text LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT string_agg(evtname || ':' || oid || ':' || xmin || ':' || evtenabled::text, ',' ORDER BY evtname)
   FROM pg_catalog.pg_event_trigger
   WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop')
@@ -73,7 +73,7 @@ $$;
 
 -- True while the table holds exactly the catalog's relations.
 CREATE OR REPLACE FUNCTION domain.catalog_names_filled()
-RETURNS boolean LANGUAGE sql STABLE AS $$
+RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT EXISTS (SELECT 1 FROM domain.catalog_names_state s
                  WHERE s.triggers = domain.catalog_names_keepers()
                    AND s.version = current_setting('server_version_num')::integer)
@@ -84,7 +84,7 @@ $$;
 CREATE OR REPLACE FUNCTION domain.catalog_names_current()
 RETURNS boolean LANGUAGE sql STABLE AS $$
   SELECT domain.catalog_names_filled()
-     AND coalesce(current_setting('tessary.catalog_scan', true), '') <> 'on'
+     AND coalesce(pg_catalog.current_setting('tessary.catalog_scan', true), '') OPERATOR(pg_catalog.<>) 'on'
 $$;
 
 -- The relations every catalog view starts from, and the synonyms (without

@@ -133,10 +133,10 @@ WHERE k.contype = 'c' AND NOT domain.is_hidden_schema(n.nspname);
 -- The delete rule of a foreign key in the catalog's words.
 CREATE OR REPLACE FUNCTION domain.delete_rule(confdeltype "char")
 RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE confdeltype WHEN 'c' THEN 'DELETE CASCADE'
-                          WHEN 'n' THEN 'DELETE SET NULL'
-                          WHEN 'd' THEN 'DELETE SET DEFAULT'
-                          ELSE 'DELETE RESTRICT' END
+  SELECT CASE WHEN confdeltype OPERATOR(pg_catalog.=) 'c'::pg_catalog."char" THEN 'DELETE CASCADE'
+              WHEN confdeltype OPERATOR(pg_catalog.=) 'n'::pg_catalog."char" THEN 'DELETE SET NULL'
+              WHEN confdeltype OPERATOR(pg_catalog.=) 'd'::pg_catalog."char" THEN 'DELETE SET DEFAULT'
+              ELSE 'DELETE RESTRICT' END
 $$;
 
 -- Foreign keys: one row per key, and one row per referencing column.
@@ -204,7 +204,7 @@ SELECT * FROM sysodbc.indexes;
 -- within a statement, so that a list that does not show the value (the
 -- owners of sequences, their names) never reads it.
 CREATE OR REPLACE FUNCTION domain.sequence_last_number(sequence oid, start bigint)
-RETURNS bigint LANGUAGE plpgsql STABLE AS $$
+RETURNS bigint LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   IF has_sequence_privilege(sequence, 'SELECT,USAGE') THEN
     RETURN coalesce(pg_sequence_last_value(sequence::regclass), start);

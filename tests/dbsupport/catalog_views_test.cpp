@@ -36,6 +36,11 @@ QString quoted(const QString& name)
     return '"' + QString(name).replace('"', "\"\"") + '"';
 }
 
+QString literal(const QString& text)
+{
+    return '\'' + QString(text).replace('\'', "''") + '\'';
+}
+
 const QString memberPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
 const QString lonerPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
@@ -510,6 +515,72 @@ TEST_F(CatalogViews, ListSequencesWhileAnotherSessionDropsOne)
     EXPECT_EQ(texts(going.rows.value(0)), QStringList{"5"});
 }
 
+// Operators and functions a user may put on a superuser's search path that
+// match names better than pg_catalog's own (which take text, not name):
+// each records that it ran.
+struct Planted {
+    const char* name;
+    const char* arguments;
+    const char* result;
+    bool isOperator;
+};
+const QList<Planted> planted = {
+    {"||", "name, name", "text", true},     {"~~", "name, name", "boolean", true},
+    {"~~*", "name, name", "boolean", true}, {"~", "name, name", "boolean", true},
+    {"lower", "name", "text", false},       {"upper", "name", "text", false},
+};
+
+TEST_F(CatalogViews, RunNothingThatUsersPutOnTheReadersSearchPath)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(db.adminUser, db.adminPassword));
+    ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+    const auto views = admin.run("SELECT quote_ident(schemaname) || '.' || quote_ident(viewname) FROM pg_views "
+                                 "WHERE schemaname IN ('domain', 'sysdba', 'sysodbc') ORDER BY 1");
+    ASSERT_TRUE(views.ok) << views.error.toStdString();
+    ASSERT_FALSE(views.rows.isEmpty());
+
+    // Planted in one transaction that is rolled back: no other session sees them.
+    ASSERT_TRUE(admin.run("BEGIN").ok);
+    ASSERT_TRUE(admin.run("CREATE SCHEMA IF NOT EXISTS " + quoted(db.adminUser)).ok);
+    int n = 0;
+    for (const QString& schema : {QStringLiteral("public"), quoted(db.adminUser)}) {
+        for (const auto& p : planted) {
+            const QString function = schema + '.' + (p.isOperator ? QStringLiteral("planted_%1").arg(++n) : p.name);
+            const auto made = admin.run(QStringLiteral(
+                "CREATE FUNCTION %1(%2) RETURNS %3 LANGUAGE plpgsql AS "
+                "$$BEGIN PERFORM pg_catalog.set_config('tessary.planted', %4, true); RETURN NULL; END$$")
+                .arg(function, QString::fromUtf8(p.arguments), QString::fromUtf8(p.result),
+                     literal(QStringLiteral("%1(%2)").arg(QString::fromUtf8(p.name), QString::fromUtf8(p.arguments)))));
+            ASSERT_TRUE(made.ok) << made.error.toStdString();
+            if (!p.isOperator)
+                continue;
+            const QStringList sides = QString::fromUtf8(p.arguments).split(", ");
+            const auto op = admin.run(QStringLiteral("CREATE OPERATOR %1.%2 (LEFTARG = %3, RIGHTARG = %4, FUNCTION = %5)")
+                                          .arg(schema, QString::fromUtf8(p.name), sides[0], sides[1], function));
+            ASSERT_TRUE(op.ok) << op.error.toStdString();
+        }
+    }
+    ASSERT_TRUE(admin.run("SET LOCAL search_path = \"$user\", public, domain").ok);
+    // What ran since the last call.
+    const auto ran = [&] {
+        return texts(admin.run("SELECT coalesce(pg_catalog.current_setting('tessary.planted', true), ''), "
+                               "pg_catalog.set_config('tessary.planted', '', true)").rows.value(0)).mid(0, 1);
+    };
+
+    for (const auto& row : views.rows) {
+        const QString view = row.value(0).value_or(QString());
+        SCOPED_TRACE(view.toStdString());
+        const auto read = admin.run("SELECT v::text FROM " + view + " v");
+        EXPECT_TRUE(read.ok) << read.error.toStdString();
+        EXPECT_EQ(ran(), QStringList{""});
+    }
+    // The planted code does take over where a statement leaves the choice to the search path.
+    admin.run("SELECT 'a'::name || 'b'::name");
+    EXPECT_EQ(ran(), QStringList{"||(name, name)"});
+    admin.run("ROLLBACK");
+}
+
 // Runs a program as the test cluster's administrator; false when it did not
 // finish well, with what it wrote to its error output in `error`.
 bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error)
@@ -544,11 +615,6 @@ TEST(DbSupport, AppliesAgainToAPreparedDatabase)
 }  // namespace
 
 // --- the catalog's names kept in a table for the views' indexes ---
-
-QString literal(const QString& text)
-{
-    return '\'' + QString(text).replace('\'', "''") + '\'';
-}
 
 // A database of its own (the other test programs' DDL would change the
 // catalog between two reads), which held objects before scripts/dbsetup ran.
