@@ -57,6 +57,18 @@ CREATE TABLE IF NOT EXISTS domain.exclusive_users (
 );
 GRANT SELECT ON domain.exclusive_users TO PUBLIC;
 
+-- DROP EXTENSION citext CASCADE leaves the suggestions without their owners,
+-- and without a first column for the workbench's INSERT ... VALUES: made anew.
+DO $$
+BEGIN
+  IF to_regclass('sysdba.sys_myautosuppose') IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute
+                     WHERE attrelid = to_regclass('sysdba.sys_myautosuppose') AND attname = 'owner' AND NOT attisdropped) THEN
+    DROP TABLE sysdba.sys_myautosuppose;
+  END IF;
+END
+$$;
+
 -- Auto-completion suggestions: OWNER is PUBLIC or the owner (user group) the
 -- suggestion belongs to, TYPE the kind of suggestion. Everyone reads the
 -- table; users add and remove only the rows of their own owner name.

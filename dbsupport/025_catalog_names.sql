@@ -5,14 +5,31 @@
 --
 -- Event triggers keep the table exact in the transaction of every DDL
 -- statement; they are enabled ALWAYS, so sessions in replica mode keep it
--- too. The table counts as current only while the triggers it was filled
--- with are unchanged and enabled: after a restore, or when a superuser
--- disabled or replaced them, the views read the catalog itself (the scanning
--- form) until the next DDL statement, or scripts/dbsetup, fills it again.
+-- too. The bookkeeping never fails, waits for or deadlocks another user's
+-- statement: whatever goes wrong in it (a lock it would wait for, a
+-- serialization failure, a missing part of dbsupport) is caught, and the
+-- table no longer counts as current. It counts as current only while the
+-- triggers it was filled with are unchanged and enabled and nothing
+-- declared it stale since; otherwise the views read the catalog itself (the
+-- scanning form) until scripts/dbsetup fills the table again. A refill never
+-- runs inside a user's statement.
 SET client_min_messages = warning;
+
+-- DROP EXTENSION citext CASCADE leaves the table without its name columns.
+DO $$
+BEGIN
+  IF to_regclass('domain.catalog_names') IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute
+                     WHERE attrelid = to_regclass('domain.catalog_names') AND attname = 'name' AND NOT attisdropped) THEN
+    DROP TABLE domain.catalog_names;
+  END IF;
+END
+$$;
 
 -- family: t tables, views, materialized and foreign tables; s sequences;
 -- i indexes (named SYSPRIMARYKEYINDEX when they are a primary key's).
+-- parent: the table of an index, the table that owns a sequence, so that
+-- rows of the ones its DDL replaced without notice go with the table's.
 CREATE TABLE IF NOT EXISTS domain.catalog_names (
   oid    oid PRIMARY KEY,
   nspoid oid NOT NULL,
@@ -20,6 +37,7 @@ CREATE TABLE IF NOT EXISTS domain.catalog_names (
   name   citext COLLATE "C" NOT NULL,
   family "char" NOT NULL
 );
+ALTER TABLE domain.catalog_names ADD COLUMN IF NOT EXISTS parent oid;
 -- Lookups by name (with the schema or without it) compare as citext; the
 -- catalog tree lists a schema named exactly, in name order; the table
 -- definition looks both names up exactly.
@@ -27,13 +45,19 @@ CREATE INDEX IF NOT EXISTS catalog_names_by_name ON domain.catalog_names (family
 CREATE INDEX IF NOT EXISTS catalog_names_by_exact_schema ON domain.catalog_names (family, (schema::text), name);
 CREATE INDEX IF NOT EXISTS catalog_names_by_exact_name ON domain.catalog_names (family, (name::text), (schema::text));
 CREATE INDEX IF NOT EXISTS catalog_names_of_schema ON domain.catalog_names (nspoid);
+CREATE INDEX IF NOT EXISTS catalog_names_by_parent ON domain.catalog_names (parent);
 
--- One row: the event triggers' identity when the table was last filled.
+-- One row: the event triggers' identity and the generation when the table
+-- was last filled. The generation is a sequence, which no transaction's
+-- outcome undoes and which never waits: drawing from it declares the table
+-- stale.
 CREATE TABLE IF NOT EXISTS domain.catalog_names_state (
   one      boolean PRIMARY KEY DEFAULT true CHECK (one),
   triggers text NOT NULL,
   version  integer NOT NULL
 );
+ALTER TABLE domain.catalog_names_state ADD COLUMN IF NOT EXISTS generation bigint;
+CREATE SEQUENCE IF NOT EXISTS domain.catalog_names_generation;
 
 CREATE OR REPLACE FUNCTION domain.relation_family(relkind "char")
 RETURNS "char" LANGUAGE sql IMMUTABLE AS $$
@@ -48,7 +72,13 @@ SELECT c.oid,
        c.relnamespace AS nspoid,
        n.nspname::citext AS schema,
        (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END)::citext AS name,
-       domain.relation_family(c.relkind) AS family
+       domain.relation_family(c.relkind) AS family,
+       CASE WHEN c.relkind = 'S' THEN (SELECT d.refobjid FROM pg_catalog.pg_depend d
+                                       WHERE d.classid = 'pg_catalog.pg_class'::regclass AND d.objid = c.oid
+                                         AND d.refclassid = 'pg_catalog.pg_class'::regclass
+                                         AND d.deptype IN ('a', 'i')
+                                       LIMIT 1)
+            ELSE i.indrelid END AS parent
 FROM pg_catalog.pg_class c
 JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
 LEFT JOIN pg_catalog.pg_index i ON i.indexrelid = c.oid
@@ -76,7 +106,17 @@ CREATE OR REPLACE FUNCTION domain.catalog_names_filled()
 RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT EXISTS (SELECT 1 FROM domain.catalog_names_state s
                  WHERE s.triggers = domain.catalog_names_keepers()
-                   AND s.version = current_setting('server_version_num')::integer)
+                   AND s.version = current_setting('server_version_num')::integer
+                   AND s.generation = (SELECT g.last_value FROM domain.catalog_names_generation g))
+$$;
+
+-- Declares the table stale, for good whatever becomes of the caller's
+-- transaction.
+CREATE OR REPLACE FUNCTION domain.catalog_names_forget()
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM nextval('domain.catalog_names_generation');
+END
 $$;
 
 -- Whether the views read the table; the setting tessary.catalog_scan = on
@@ -109,7 +149,10 @@ WHERE CASE r.source WHEN 'kept' THEN domain.catalog_names_current()
 -- Fills the table from the catalog when both triggers fire always (else
 -- nothing would keep it: it is left aside).
 CREATE OR REPLACE FUNCTION domain.catalog_names_fill()
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET tessary.catalog_names_keeping = on AS $$
+DECLARE
+  generation bigint := nextval('domain.catalog_names_generation');
 BEGIN
   IF (SELECT count(*) FROM pg_event_trigger
       WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop') AND evtenabled = 'A') < 2 THEN
@@ -121,37 +164,43 @@ BEGIN
   DELETE FROM domain.catalog_names;
   INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations;
   ANALYZE domain.catalog_names;
-  INSERT INTO domain.catalog_names_state (triggers, version)
-  VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer);
+  INSERT INTO domain.catalog_names_state (triggers, version, generation)
+  VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer, generation);
 END
 $$;
 
--- Brings the rows of the given relations, of their indexes and of the
--- sequences they own in line with the catalog.
+-- Brings the rows of the given relations, of their partitions, of their
+-- indexes and of the sequences they own in line with the catalog.
 CREATE OR REPLACE FUNCTION domain.catalog_names_refresh(relations oid[])
-RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET tessary.catalog_names_keeping = on AS $$
 DECLARE
   affected oid[];
 BEGIN
+  -- DDL on a partitioned table or index reaches its partitions unannounced.
+  relations := ARRAY(SELECT unnest(relations)
+                     UNION SELECT t.relid FROM unnest(relations) r, pg_partition_tree(r::regclass) t);
   affected := ARRAY(SELECT unnest(relations)
                     UNION SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (relations)
                     UNION SELECT d.objid FROM pg_depend d
                           WHERE d.refclassid = 'pg_class'::regclass AND d.refobjid = ANY (relations)
                             AND d.classid = 'pg_class'::regclass);
-  DELETE FROM domain.catalog_names WHERE oid = ANY (affected);
+  DELETE FROM domain.catalog_names WHERE oid = ANY (affected) OR parent = ANY (relations);
   INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations WHERE oid = ANY (affected);
 END
 $$;
 
+-- The event triggers' functions wait for no lock (lock_timeout: 1 ms) and
+-- catch every error: the user's statement goes on, the table goes stale.
 CREATE OR REPLACE FUNCTION domain.catalog_names_change()
-RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET lock_timeout = 1 SET tessary.catalog_names_keeping = on AS $$
 DECLARE
   relations oid[];
   schemas oid[];
   extensions oid[];
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
-    PERFORM domain.catalog_names_fill();
     RETURN;
   END IF;
   SELECT array_agg(objid) FILTER (WHERE classid = 'pg_class'::regclass),
@@ -159,6 +208,10 @@ BEGIN
          array_agg(objid) FILTER (WHERE classid = 'pg_extension'::regclass)
     INTO relations, schemas, extensions
   FROM pg_event_trigger_ddl_commands();
+  -- ALTER TABLE ... RENAME CONSTRAINT names only the constraint, whose index it renames.
+  relations := relations || ARRAY(SELECT k.conrelid FROM pg_event_trigger_ddl_commands() e
+                                  JOIN pg_constraint k ON k.oid = e.objid
+                                  WHERE e.classid = 'pg_constraint'::regclass AND k.conrelid <> 0);
   -- ALTER EXTENSION ... SET SCHEMA names only the extension.
   IF extensions IS NOT NULL THEN
     relations := relations || ARRAY(SELECT d.objid FROM pg_depend d
@@ -170,25 +223,47 @@ BEGIN
     FROM pg_namespace n
     WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text;
   END IF;
-  IF relations IS NOT NULL THEN
+  IF cardinality(relations) > 0 THEN
     PERFORM domain.catalog_names_refresh(relations);
   END IF;
+EXCEPTION WHEN OTHERS THEN
+  PERFORM domain.catalog_names_forget();
 END
 $$;
 
 CREATE OR REPLACE FUNCTION domain.catalog_names_drop()
-RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET lock_timeout = 1 SET tessary.catalog_names_keeping = on AS $$
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
-    PERFORM domain.catalog_names_fill();
     RETURN;
   END IF;
   DELETE FROM domain.catalog_names k
   USING pg_event_trigger_dropped_objects() o
   WHERE (o.classid = 'pg_class'::regclass AND k.oid = o.objid)
      OR (o.classid = 'pg_namespace'::regclass AND k.nspoid = o.objid);
+EXCEPTION WHEN OTHERS THEN
+  PERFORM domain.catalog_names_forget();
 END
 $$;
+
+-- Rows written by anyone but the functions above (a superuser's DELETE or
+-- TRUNCATE) leave the table stale.
+CREATE OR REPLACE FUNCTION domain.catalog_names_touched()
+RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF coalesce(current_setting('tessary.catalog_names_keeping', true), '') <> 'on' THEN
+    PERFORM domain.catalog_names_forget();
+  END IF;
+  RETURN NULL;
+END
+$$;
+CREATE OR REPLACE TRIGGER catalog_names_touched AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON domain.catalog_names
+  FOR EACH STATEMENT EXECUTE FUNCTION domain.catalog_names_touched();
+CREATE OR REPLACE TRIGGER catalog_names_touched AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE
+  ON domain.catalog_names_state FOR EACH STATEMENT EXECUTE FUNCTION domain.catalog_names_touched();
+ALTER TABLE domain.catalog_names ENABLE ALWAYS TRIGGER catalog_names_touched;
+ALTER TABLE domain.catalog_names_state ENABLE ALWAYS TRIGGER catalog_names_touched;
 
 DO $$
 BEGIN
@@ -205,8 +280,9 @@ $$;
 ALTER EVENT TRIGGER tessary_catalog_names_change ENABLE ALWAYS;
 ALTER EVENT TRIGGER tessary_catalog_names_drop ENABLE ALWAYS;
 
-REVOKE ALL ON FUNCTION domain.catalog_names_fill(), domain.catalog_names_refresh(oid[]) FROM PUBLIC;
-GRANT SELECT ON domain.catalog_names, domain.catalog_names_state, domain.catalog_relations, domain.relation_names
-  TO PUBLIC;
+REVOKE ALL ON FUNCTION domain.catalog_names_fill(), domain.catalog_names_refresh(oid[]), domain.catalog_names_forget()
+  FROM PUBLIC;
+GRANT SELECT ON domain.catalog_names, domain.catalog_names_state, domain.catalog_relations, domain.relation_names,
+  domain.catalog_names_generation TO PUBLIC;
 
 DO $$ BEGIN PERFORM domain.catalog_names_fill(); END $$;

@@ -698,6 +698,19 @@ protected:
         EXPECT_EQ(texts(difference.rows.value(0)), QStringList{"0"}) << difference.error.toStdString();
     }
 
+    // Fills the table again, as scripts/dbsetup does.
+    static void refill(OdbcQuery& admin)
+    {
+        const auto filled = admin.run("SELECT domain.catalog_names_fill()");
+        ASSERT_TRUE(filled.ok) << filled.error.toStdString();
+        expectExactTable(admin);
+    }
+
+    static QStringList filled(OdbcQuery& admin)
+    {
+        return texts(admin.run("SELECT domain.catalog_names_filled()::text").rows.value(0));
+    }
+
     static inline const QString guest = QStringLiteral("DbsNamesGuest");
     static inline const QString guestPassword = QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
@@ -738,6 +751,13 @@ const QList<DdlCase> ddlCases = {
     {"DROP MATERIALIZED VIEW IF EXISTS %R", false},
     {"DROP SEQUENCE IF EXISTS %R CASCADE", false},
     {"DROP INDEX IF EXISTS %R CASCADE", false},
+    {"CREATE TABLE %R (id integer, v text) PARTITION BY RANGE (id)", false},
+    {"CREATE TABLE %R PARTITION OF %R FOR VALUES FROM (0) TO (100) PARTITION BY RANGE (id)", false},
+    {"ALTER TABLE %R ATTACH PARTITION %R FOR VALUES FROM (100) TO (200)", false},
+    {"ALTER TABLE %R ADD CONSTRAINT %N UNIQUE (id)", false},
+    {"ALTER TABLE %R RENAME CONSTRAINT %N TO %N", false},
+    {"ALTER TABLE %R ALTER COLUMN v TYPE varchar(20)", false},
+    {"ALTER TABLE %R ALTER COLUMN id DROP IDENTITY", false},
     {"CREATE SCHEMA %S", true},
     {"ALTER SCHEMA %S RENAME TO %S", true},
     {"DROP SCHEMA IF EXISTS %S CASCADE", true},
@@ -805,22 +825,23 @@ TEST_F(KeptCatalogNames, StayTheCatalogsOwnThroughRandomChangesBySeveralRoles)
     }
 }
 
-TEST_F(KeptCatalogNames, AreLeftAsideWhenTheirTriggersWereOffAndFilledAgainByTheNextChange)
+TEST_F(KeptCatalogNames, AreLeftAsideWhenTheirTriggersWereOffUntilFilledAgain)
 {
     const auto& db = TessaryTest::testDatabase();
     OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
     ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
-    const auto filled = [&] { return texts(admin.run("SELECT domain.catalog_names_filled()::text").rows.value(0)); };
 
     ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_change DISABLE").ok);
     ASSERT_TRUE(admin.run("CREATE TABLE \"TESSARY\".\"Unseen\" (id integer)").ok);
     ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_change ENABLE ALWAYS").ok);
-    EXPECT_EQ(filled(), QStringList{"false"});
+    EXPECT_EQ(filled(admin), QStringList{"false"});
     expectViewsAsTheCatalog({&admin});
     EXPECT_EQ(admin.run("SELECT tablename FROM domain.tables WHERE schema = 'tessary' AND tablename = 'UNSEEN'").rows.size(), 1);
 
+    // A change leaves the refill to scripts/dbsetup.
     ASSERT_TRUE(admin.run("DROP TABLE \"TESSARY\".\"Unseen\"").ok);
-    expectExactTable(admin);
+    EXPECT_EQ(filled(admin), QStringList{"false"});
+    refill(admin);
 
     // A restored copy holds the old database's oids: it reads the catalog
     // itself until a change fills its table again.
@@ -834,5 +855,108 @@ TEST_F(KeptCatalogNames, AreLeftAsideWhenTheirTriggersWereOffAndFilledAgainByThe
     ASSERT_TRUE(copy.connected()) << copy.connectError().toStdString();
     expectViewsAsTheCatalog({&copy});
     ASSERT_TRUE(copy.run("CREATE TABLE \"TESSARY\".\"Fresh\" (id integer)").ok);
-    expectExactTable(copy);
+    EXPECT_EQ(filled(copy), QStringList{"false"});
+    refill(copy);
+}
+
+// Statements that announce only part of what they change: a constraint's
+// index renamed, partitions' indexes made or rebuilt, indexes and identity
+// sequences replaced.
+TEST_F(KeptCatalogNames, StayExactThroughStatementsThatAnnounceOnlyPartOfWhatTheyChange)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    refill(admin);
+    for (const char* statement : {
+             "CREATE TABLE \"TESSARY\".u (id integer, CONSTRAINT u_key UNIQUE (id))",
+             "ALTER TABLE \"TESSARY\".u RENAME CONSTRAINT u_key TO \"U_Key\"",
+             "CREATE TABLE \"TESSARY\".p (id integer NOT NULL, v text) PARTITION BY RANGE (id)",
+             "CREATE TABLE \"TESSARY\".p1 PARTITION OF \"TESSARY\".p FOR VALUES FROM (0) TO (100) PARTITION BY RANGE (id)",
+             "CREATE TABLE \"TESSARY\".p11 PARTITION OF \"TESSARY\".p1 FOR VALUES FROM (0) TO (50)",
+             "ALTER TABLE \"TESSARY\".p ADD PRIMARY KEY (id)",
+             "ALTER TABLE \"TESSARY\".p ADD COLUMN w integer, ADD UNIQUE (id, w)",
+             "CREATE INDEX pv ON \"TESSARY\".p (v)",
+             "ALTER TABLE \"TESSARY\".p ALTER COLUMN w TYPE bigint",
+             "CREATE TABLE \"TESSARY\".p2 (id integer NOT NULL, v text, w bigint)",
+             "ALTER TABLE \"TESSARY\".p ATTACH PARTITION \"TESSARY\".p2 FOR VALUES FROM (100) TO (200)",
+             "CREATE TABLE \"TESSARY\".ident (id integer GENERATED ALWAYS AS IDENTITY, v text)",
+             "ALTER TABLE \"TESSARY\".ident ALTER COLUMN id DROP IDENTITY",
+             "CREATE INDEX tv ON \"TESSARY\".ident (v)",
+             "ALTER TABLE \"TESSARY\".ident ALTER COLUMN v TYPE varchar(10)",
+             "DROP TABLE \"TESSARY\".u, \"TESSARY\".p, \"TESSARY\".ident"}) {
+        SCOPED_TRACE(statement);
+        const auto done = owner.run(statement);
+        ASSERT_TRUE(done.ok) << done.error.toStdString();
+        expectExactTable(admin);
+    }
+}
+
+// Whatever keeps the bookkeeping from its work leaves the user's statement
+// alone: the table goes stale and the views read the catalog until it is
+// filled again.
+TEST_F(KeptCatalogNames, NeverFailOrHoldUpAUsersStatement)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    OdbcQuery visitor(connectString(database(), guest, guestPassword));
+    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    ASSERT_TRUE(visitor.connected()) << visitor.connectError().toStdString();
+    refill(admin);
+
+    // DDL under a snapshot older than another session's change of the same table.
+    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Snap\" (id integer)").ok);
+    ASSERT_TRUE(owner.run("BEGIN ISOLATION LEVEL REPEATABLE READ").ok);
+    ASSERT_TRUE(owner.run("SELECT count(*) FROM domain.catalog_names").ok);
+    ASSERT_TRUE(admin.run("ALTER TABLE \"TESSARY\".\"Snap\" ADD COLUMN b integer").ok);
+    const auto late = owner.run("ALTER TABLE \"TESSARY\".\"Snap\" ADD COLUMN a integer");
+    EXPECT_TRUE(late.ok) << late.error.toStdString();
+    EXPECT_TRUE(owner.run("COMMIT").ok);
+    expectViewsAsTheCatalog({&admin, &owner});
+    refill(admin);
+
+    // DDL beside an idle transaction that made a temporary table while the table was stale.
+    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_drop DISABLE").ok);
+    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_drop ENABLE ALWAYS").ok);
+    ASSERT_TRUE(visitor.run("BEGIN").ok);
+    ASSERT_TRUE(visitor.run("CREATE TEMP TABLE idle (id integer)").ok);
+    ASSERT_TRUE(owner.run("SET lock_timeout = '3s'").ok);
+    const auto beside = owner.run("CREATE TABLE \"TESSARY\".\"Beside\" (id integer)");
+    EXPECT_TRUE(beside.ok) << beside.error.toStdString();
+    visitor.run("ROLLBACK");
+    owner.run("RESET lock_timeout");
+    expectViewsAsTheCatalog({&admin, &owner});
+    refill(admin);
+
+    // A superuser's own changes of the table.
+    for (const char* change : {"DELETE FROM domain.catalog_names WHERE name = 'Beside'", "TRUNCATE domain.catalog_names"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(admin.run(change).ok);
+        EXPECT_EQ(filled(admin), QStringList{"false"});
+        expectViewsAsTheCatalog({&admin});
+        refill(admin);
+    }
+    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Snap\", \"TESSARY\".\"Beside\"").ok);
+    expectExactTable(admin);
+}
+
+// Without citext the views are gone; DDL goes on, and scripts/dbsetup brings
+// them back.
+TEST_F(KeptCatalogNames, LetDdlGoOnWithoutTheirExtensionUntilSetUpAgain)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    ASSERT_TRUE(admin.run("DROP EXTENSION citext CASCADE").ok);
+    const auto made = owner.run("CREATE TABLE \"TESSARY\".\"Meanwhile\" (id integer)");
+    EXPECT_TRUE(made.ok) << made.error.toStdString();
+    QString error;
+    const QString dbsetup = qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup";
+    ASSERT_TRUE(runAsAdmin(dbsetup, {"-d", database()}, error)) << error.toStdString();
+    expectExactTable(admin);
+    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Meanwhile\"").ok);
+    expectExactTable(admin);
 }
