@@ -265,6 +265,27 @@ CREATE OR REPLACE TRIGGER catalog_names_touched AFTER INSERT OR UPDATE OR DELETE
 ALTER TABLE domain.catalog_names ENABLE ALWAYS TRIGGER catalog_names_touched;
 ALTER TABLE domain.catalog_names_state ENABLE ALWAYS TRIGGER catalog_names_touched;
 
+-- A schema renamed by another session while this one's rows waited for its
+-- commit: checked when this one commits (the check never fails the commit).
+CREATE OR REPLACE FUNCTION domain.catalog_names_settled()
+RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM domain.catalog_names k
+             WHERE k.oid = NEW.oid AND k.nspoid = NEW.nspoid
+               AND NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
+    PERFORM domain.catalog_names_forget();
+  END IF;
+  RETURN NULL;
+EXCEPTION WHEN OTHERS THEN
+  PERFORM domain.catalog_names_forget();
+  RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS catalog_names_settled ON domain.catalog_names;
+CREATE CONSTRAINT TRIGGER catalog_names_settled AFTER INSERT OR UPDATE ON domain.catalog_names
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION domain.catalog_names_settled();
+ALTER TABLE domain.catalog_names ENABLE ALWAYS TRIGGER catalog_names_settled;
+
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_event_trigger WHERE evtname = 'tessary_catalog_names_change') THEN

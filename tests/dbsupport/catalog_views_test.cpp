@@ -893,6 +893,24 @@ TEST_F(KeptCatalogNames, StayExactThroughStatementsThatAnnounceOnlyPartOfWhatThe
     }
 }
 
+// A schema renamed while another session's DDL in it waits for its commit.
+TEST_F(KeptCatalogNames, FollowASchemaRenamedBesideAnotherSessionsOpenDdl)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    refill(admin);
+    ASSERT_TRUE(admin.run("CREATE SCHEMA \"Moving\" AUTHORIZATION " + quoted(db.user)).ok);
+    ASSERT_TRUE(owner.run("BEGIN").ok);
+    ASSERT_TRUE(owner.run("CREATE TABLE \"Moving\".\"Pending\" (id integer PRIMARY KEY)").ok);
+    ASSERT_TRUE(admin.run("ALTER SCHEMA \"Moving\" RENAME TO \"Moved\"").ok);
+    ASSERT_TRUE(owner.run("COMMIT").ok);
+    expectViewsAsTheCatalog({&admin, &owner});
+    ASSERT_TRUE(admin.run("DROP SCHEMA \"Moved\" CASCADE").ok);
+    refill(admin);
+}
+
 // Whatever keeps the bookkeeping from its work leaves the user's statement
 // alone: the table goes stale and the views read the catalog until it is
 // filled again.
