@@ -179,7 +179,8 @@ DECLARE
 BEGIN
   -- DDL on a partitioned table or index reaches its partitions unannounced.
   relations := ARRAY(SELECT unnest(relations)
-                     UNION SELECT t.relid FROM unnest(relations) r, pg_partition_tree(r::regclass) t);
+                     UNION SELECT t.relid FROM pg_class c, pg_partition_tree(c.oid) t
+                           WHERE c.oid = ANY (relations) AND c.relkind IN ('p', 'I'));
   affected := ARRAY(SELECT unnest(relations)
                     UNION SELECT i.indexrelid FROM pg_index i WHERE i.indrelid = ANY (relations)
                     UNION SELECT d.objid FROM pg_depend d
@@ -203,15 +204,13 @@ BEGIN
   IF NOT domain.catalog_names_filled() THEN
     RETURN;
   END IF;
-  SELECT array_agg(objid) FILTER (WHERE classid = 'pg_class'::regclass),
-         array_agg(objid) FILTER (WHERE classid = 'pg_namespace'::regclass),
-         array_agg(objid) FILTER (WHERE classid = 'pg_extension'::regclass)
-    INTO relations, schemas, extensions
-  FROM pg_event_trigger_ddl_commands();
   -- ALTER TABLE ... RENAME CONSTRAINT names only the constraint, whose index it renames.
-  relations := relations || ARRAY(SELECT k.conrelid FROM pg_event_trigger_ddl_commands() e
-                                  JOIN pg_constraint k ON k.oid = e.objid
-                                  WHERE e.classid = 'pg_constraint'::regclass AND k.conrelid <> 0);
+  SELECT array_agg(coalesce(k.conrelid, e.objid)) FILTER (WHERE e.classid = 'pg_class'::regclass OR k.conrelid <> 0),
+         array_agg(e.objid) FILTER (WHERE e.classid = 'pg_namespace'::regclass),
+         array_agg(e.objid) FILTER (WHERE e.classid = 'pg_extension'::regclass)
+    INTO relations, schemas, extensions
+  FROM pg_event_trigger_ddl_commands() e
+  LEFT JOIN pg_constraint k ON e.classid = 'pg_constraint'::regclass AND k.oid = e.objid;
   -- ALTER EXTENSION ... SET SCHEMA names only the extension.
   IF extensions IS NOT NULL THEN
     relations := relations || ARRAY(SELECT d.objid FROM pg_depend d
