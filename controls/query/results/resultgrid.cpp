@@ -346,6 +346,9 @@ bool ResultGrid::showNextResult(int maxRows, int& count)
                 finished = true;
                 return false;
             }
+            // A caller that holds the redraw off (the fetch loop) keeps it
+            // off: the views learn of its rows once, when it ends.
+            const bool redraw = grdResult_->Redraw();
             grdResult_->setRedraw(false);
             setHourglass(TessaryUtil::kxArrowHourglassOn);
             navigating_ = true;
@@ -361,7 +364,8 @@ bool ResultGrid::showNextResult(int maxRows, int& count)
                 Common::resetRowHeight(*grdResult_, count);
             }
             setHourglass(TessaryUtil::kxHourglassOff);
-            grdResult_->setRedraw(true);
+            if (redraw)
+                grdResult_->setRedraw(true);
             if (!failed && grdResult_->Rows() > 1)
                 showState();
             navigating_ = false;

@@ -185,9 +185,10 @@ protected:
     void nextPage();
     void previousRow();
     void previousPage();
-    // Fetches forward: every remaining row (line <= 0), or until the grid
-    // holds more than line + margin rows; the clipped view refills its window
-    // from the end instead. `count` receives the rows of the last fetch.
+    // Fetches forward: every remaining row (line <= 0, in passes that grow
+    // from `step`), or until the grid holds more than line + margin rows;
+    // the clipped view refills its window from the end instead. `count`
+    // receives the rows of the last fetch. The grid redraws once, at the end.
     void FetchUpToLine(int line, int margin, int& count, int step);
     void mnuToTheBeginning_Click();
     void mnuToPrevPage_Click();

@@ -35,6 +35,9 @@ namespace {
 
 constexpr const char* source = "Result";
 constexpr int statusBarHeight = 270;
+// Most rows a pass of the fetch loop reads to the end, counted twice as
+// showNextResult counts them.
+constexpr int largestPass = 32768;
 
 // The events of the horizontal bar.
 enum BarEvent { barFirstItem, barLastItem, barNextItem, barPreviousItem, barNextPage, barPreviousPage };
@@ -288,6 +291,10 @@ void ResultGrid::FetchUpToLine(int line, int margin, int& count, int step)
             cmdCancelFetch_->show();
             cmdCancelFetch_->repaint();
             const std::shared_ptr<TessaryDBL::Result> fetching = result_;
+            // The views learn of the rows once, when the loop ends: each
+            // pass shown would have them lay out every row read so far.
+            grdResult_->setRedraw(false);
+            int pass = step;
             while (!fetching->noRows() && !cancelFetchRequested_) {
                 if (grdResult_->Rows() > 1)
                     stbProgressFetch_->setText(2, QStringLiteral(" %1").arg(grdResult_->Rows() - 1));
@@ -298,7 +305,7 @@ void ResultGrid::FetchUpToLine(int line, int margin, int& count, int step)
                 }
                 if (result_ != fetching)
                     break;
-                const bool fetched = showNextResult(step, count);
+                const bool fetched = showNextResult(pass, count);
                 if (!self) {
                     switchHourglass(info, TessaryUtil::kxArrowHourglassOff);
                     return;
@@ -310,7 +317,12 @@ void ResultGrid::FetchUpToLine(int line, int margin, int& count, int step)
                     break;
                 if (line > 0 && grdResult_->Rows() > line + margin)
                     break;
+                // To the end, the passes grow: a few events between them
+                // keep Cancel at hand.
+                if (line <= 0)
+                    pass = qMin(2 * qMax(pass, 1), qMax(step, largestPass));
             }
+            grdResult_->setRedraw(true);
             cmdCancelFetch_->hide();
             cancelFetchRequested_ = false;
         }
@@ -321,6 +333,8 @@ void ResultGrid::FetchUpToLine(int line, int margin, int& count, int step)
         navigating_ = false;
     });
     if (self && navigating_) {
+        if (!grdResult_->Redraw())
+            grdResult_->setRedraw(true);
         switchHourglass(info, TessaryUtil::kxArrowHourglassOff);
         navigating_ = false;
     }

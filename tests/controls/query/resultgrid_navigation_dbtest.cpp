@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -256,6 +257,38 @@ TEST_F(Navigation, EndOfResultReadsToTheEndOnceAndThenOnlyMoves)
         EXPECT_GT(cells().TopRow(), 1) << mode;
         EXPECT_TRUE(prompt.records().isEmpty()) << mode;
     }
+}
+
+// The simple view reads to the end with the grid's views told of the new rows
+// once, and ends as every pass shown one by one would leave it.
+TEST_F(Navigation, EndOfResultInTheSimpleViewShowsEveryRowAtOnce)
+{
+    showIn(10, rows1000, brivaneSimpleMode);
+    int insertions = 0;
+    QObject::connect(cells().view()->model(), &QAbstractItemModel::rowsInserted, grid, [&] { ++insertions; });
+    action(QStringLiteral("&End of Result"))->trigger();
+
+    EXPECT_EQ(insertions, 1);
+    EXPECT_TRUE(grid->endOfResultReached());
+    ASSERT_EQ(grid->rowsShown(), 1000);
+    ASSERT_EQ(cells().Rows(), 1001);
+    for (int row = 1; row < cells().Rows(); ++row) {
+        ASSERT_EQ(number(row), QString::number(row));
+        ASSERT_EQ(id(row), QString::number(row));
+    }
+    EXPECT_EQ(cells().view()->model()->rowCount(), 1001);
+    EXPECT_TRUE(cells().RowIsVisible(1000));
+    EXPECT_EQ(cells().Row(), cells().TopRow());
+    EXPECT_EQ(cells().Col(), 2);
+    EXPECT_EQ(cells().RowSel(), cells().Row());
+    EXPECT_EQ(cells().ColSel(), cells().Col());
+    const QItemSelectionModel& selection = *cells().view()->selectionModel();
+    EXPECT_EQ(selection.currentIndex(), cells().view()->model()->index(cells().Row(), 2));
+    EXPECT_EQ(selection.selectedIndexes(), QModelIndexList{selection.currentIndex()});
+    EXPECT_EQ(grid->statusPanelText(2), QStringLiteral("Unknown"));
+    EXPECT_FALSE(grid->navigating());
+    EXPECT_TRUE(grid->checkCursor());
+    EXPECT_TRUE(prompt.records().isEmpty());
 }
 
 TEST_F(Navigation, CancelDuringEndOfResultStopsAfterThePass)
