@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,20 @@ void Session::execute(const QString& statement)
     functions.setAsyncExecution(false);
     if (!functions.fullExecDirectStmt(statement, TessaryDBL::Internal))
         throw std::runtime_error("failed: " + statement.toStdString());
+}
+
+double psqlSeconds(const QStringList& arguments)
+{
+    QProcess psql;
+    psql.setProgram(QStringLiteral("psql"));
+    psql.setArguments(QStringList{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                  QStringLiteral("ON_ERROR_STOP=1")}
+                      + arguments);
+    const auto start = std::chrono::steady_clock::now();
+    psql.start();
+    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+        throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void createNumberedRows(Session& session, const QString& table, long rows)

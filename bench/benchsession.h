@@ -4,6 +4,8 @@
 #include "dblayer/connections.h"
 #include "platform/sqleditor/tessarydsqlinput.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,11 @@ struct Session {
     // Runs a statement that returns no rows; throws when it fails.
     void execute(const QString& statement);
 };
+
+// Runs psql on the benchmark cluster with `arguments` after its usual ones
+// (no start file, quiet, stop on the first error) and returns its wall time
+// in seconds; throws when it fails.
+double psqlSeconds(const QStringList& arguments);
 
 // Creates `table` with `rows` numbered rows (id, name, amount, day) unless it
 // exists: tables are filled once per cluster. Filled from a set-returning

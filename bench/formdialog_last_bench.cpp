@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -80,19 +79,11 @@ void BM_Last(benchmark::State& state)
 void BM_PsqlReadsAll(benchmark::State& state)
 {
     BenchSupport::createNumberedRows(*session, table, tableRows);
-    for (auto _ : state) {
-        QProcess psql;
-        psql.setProgram(QStringLiteral("psql"));
-        psql.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                           QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-v"),
-                           QStringLiteral("FETCH_COUNT=1000"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                           QStringLiteral("-c"), QStringLiteral("SELECT * FROM %1").arg(table)});
-        const auto start = std::chrono::steady_clock::now();
-        psql.start();
-        if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
-            throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
-        psqlFastest = std::min(psqlFastest, secondsSince(start));
-    }
+    const QStringList arguments{QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
+                                QStringLiteral("FETCH_COUNT=1000"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                QStringLiteral("-c"), QStringLiteral("SELECT * FROM %1").arg(table)};
+    for (auto _ : state)
+        psqlFastest = std::min(psqlFastest, BenchSupport::psqlSeconds(arguments));
 }
 
 BENCHMARK(BM_PsqlReadsAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -11,11 +11,13 @@
 // reads every row into the grid, which must hold them in little more than
 // the UTF-16 size of their texts: its peak resident memory, counted from
 // just before the command, is set against the texts of every cell the grid
-// then holds (titles and row numbers included).
+// then holds (titles and row numbers included). Its time is set against
+// psql's \copy of the same rows to /dev/null (the fastest of 3 runs).
 //
 // The last line printed is
 //   grid first page: scale ratio <t(10M)/t(100)> peak MB <peak resident memory
-//   until then> simple end 1M peak MB <peak of End of Result> text MB <texts>
+//   until then> simple end 1M s <t(End)> ratio <t(End)/t(psql)> peak MB <peak
+//   of End of Result> text MB <texts>
 #include "benchsession.h"
 
 #include "controls/query/results/resultgrid.h"
@@ -26,10 +28,12 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -59,6 +63,9 @@ double fastest[2] = {std::numeric_limits<double>::infinity(), std::numeric_limit
 double firstPagePeakMB = -1;  // the peak before End of Result starts it over
 double simpleEndPeakMB = 0;
 double simpleEndTextMB = 0;
+double simpleEndSeconds = std::numeric_limits<double>::infinity();
+double copySeconds = std::numeric_limits<double>::infinity();
+const QString wideQuery = QStringLiteral("select * from grid_bench_wide");
 
 // Tables are filled once per cluster; selecting from a set-returning function
 // instead would make the server produce every row before the first.
@@ -150,10 +157,13 @@ void BM_SimpleEnd(benchmark::State& state)
     createWideTable();
     firstPagePeakMB = BenchSupport::peakMegabytes();
     for (auto _ : state) {
-        grid->setResult(openSimple(QStringLiteral("select * from grid_bench_wide")));
+        grid->setResult(openSimple(wideQuery));
         grid->showResult();
         BenchSupport::resetPeak();
+        const auto start = std::chrono::steady_clock::now();
         grid->mnuToTheEnd_Click();
+        simpleEndSeconds = std::min(simpleEndSeconds,
+                                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         simpleEndPeakMB = BenchSupport::peakMegabytes();
         if (grid->rowsShown() != wideRows)
             throw std::runtime_error("End of Result read " + std::to_string(grid->rowsShown()) + " rows, not " +
@@ -166,6 +176,16 @@ void BM_SimpleEnd(benchmark::State& state)
 }
 
 BENCHMARK(BM_SimpleEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_PsqlCopiesWide(benchmark::State& state)
+{
+    createWideTable();
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("\\copy (%1) to '/dev/null'").arg(wideQuery)};
+    for (auto _ : state)
+        copySeconds = std::min(copySeconds, BenchSupport::psqlSeconds(arguments));
+}
+
+BENCHMARK(BM_PsqlCopiesWide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
@@ -183,9 +203,11 @@ int main(int argc, char** argv)
             session = nullptr;
         },
         [] {
-            char simpleEnd[128];
-            std::snprintf(simpleEnd, sizeof simpleEnd, " simple end 1M peak MB %.0f text MB %.0f", simpleEndPeakMB,
-                          simpleEndTextMB);
+            const bool timed = std::isfinite(simpleEndSeconds) && std::isfinite(copySeconds);
+            char simpleEnd[160];
+            std::snprintf(simpleEnd, sizeof simpleEnd, " simple end 1M s %.2f ratio %.2f peak MB %.0f text MB %.0f",
+                          timed ? simpleEndSeconds : 0.0, timed ? simpleEndSeconds / copySeconds : 0.0,
+                          simpleEndPeakMB, simpleEndTextMB);
             return BenchSupport::scaleLine("grid first page", fastest,
                                            firstPagePeakMB < 0 ? BenchSupport::peakMegabytes() : firstPagePeakMB) +
                    simpleEnd;
