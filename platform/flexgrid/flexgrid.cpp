@@ -47,6 +47,9 @@ FlexGrid::FlexGrid(QWidget* parent)
         overlay->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         overlay->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         overlay->setSelectionMode(QAbstractItemView::NoSelection);
+        // The overlays scroll only with the main view: a drag out of a fixed
+        // row would scroll its captions away.
+        overlay->setAutoScroll(false);
     }
     main_->installEventFilter(this);
     main_->stoppedAtEdge = [this](int keyCode) { emit KeyAtEdge(keyCode); };

@@ -13,6 +13,7 @@
 #include "util/twips.h"
 #include "visualquerydesign.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -187,6 +188,44 @@ TEST_F(Grid, ALeftClickOpensTheEditorOfItsRowOverTheCell)
         click(Field, 1);
     }
     EXPECT_FALSE(vq.isDirty());
+}
+
+TEST_F(Grid, ADragDownFromAnEmptyCellChangesNoCaption)
+{
+    columns({"A", "B"});
+    design.cell(Predicate, 1, "> 1");
+    vq.setIsDirty(false);
+    const QStringList before = {cell(Field, 1), cell(Field, 2), cell(Predicate, 1)};
+    ASSERT_EQ(before, QStringList({"O.T.A", "O.T.B", "> 1"}));
+    for (const int row : {int(Field), int(Predicate)}) {
+        SCOPED_TRACE(row);
+        // Pressed in the first empty column, moved down over four rows, released.
+        const QPoint start = centre(row, 3);
+        QWidget* viewport = under(start);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid(), start));
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = viewport->mapFrom(&grid(), centre(row + step, 3 - step / 2));
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        // Held there a while, as a hand does.
+        QTest::qWait(300);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid(), centre(row + 4, 1)));
+        EXPECT_EQ(QStringList({cell(Field, 1), cell(Field, 2), cell(Predicate, 1)}), before);
+        // The captions still show where they stood.
+        for (const int c : {1, 2}) {
+            const QPoint caption = centre(Field, c);
+            QWidget* shownAt = under(caption);
+            const auto* view = qobject_cast<const QAbstractItemView*>(shownAt->parentWidget());
+            ASSERT_NE(view, nullptr);
+            const QModelIndex shown = view->indexAt(shownAt->mapFrom(&grid(), caption));
+            EXPECT_EQ(shown.row(), int(Field)) << c;
+            EXPECT_EQ(shown.data().toString(), before.at(c - 1));
+        }
+        EXPECT_EQ(vq.design().columns.at(0).cells.at(Field), before.first());
+        EXPECT_FALSE(vq.isDirty());
+    }
 }
 
 TEST_F(Grid, EveryLabelShowsWholeAndTheEditorsStayOverTheirCellsInAnyFont)
