@@ -176,8 +176,8 @@ private:
     void showInputLine();
     void showInputText();
     void showInputBox();
-    // The list's frame height: every entry, as high as the font draws it, or
-    // what the grid has below the cell's top, twips.
+    // The list's frame height: every entry, as high as the font draws it, at
+    // most the grid's height, twips.
     int choiceFrameHeight() const;
     // The list's width, twips: its design width, or what its widest entry
     // needs beside a scroll bar.

@@ -79,7 +79,9 @@ void ColumnDefinitionControl::showInputBox()
         const int frameHeight = choiceFrameHeight();
         const int left = TessaryUtil::Twips::leftOf(grdColumnDefinition_) + grdColumnDefinition_->CellLeft() +
                          grdColumnDefinition_->CellWidth() / 2 - frameWidth / 2;
-        const int top = TessaryUtil::Twips::topOf(grdColumnDefinition_) + grdColumnDefinition_->CellTop();
+        // From the cell's top, or higher where the list would reach below the grid.
+        const int top = TessaryUtil::Twips::topOf(grdColumnDefinition_) +
+                        std::min(grdColumnDefinition_->CellTop(), grdColumnDefinition_->Height() - frameHeight);
         TessaryUtil::Twips::place(fraInputBox_, left, top, frameWidth, frameHeight);
         TessaryUtil::Twips::place(lstInputBox_, frameMargin, frameMargin, listWidth, frameHeight - 2 * frameMargin);
         lstInputBox_->setCurrentRow(choices.selected);
@@ -111,8 +113,7 @@ int ColumnDefinitionControl::choiceFrameHeight() const
     const int entryHeight =
         std::max(choiceEntryHeight, TessaryUtil::Twips::fromPixelsY(lstInputBox_->sizeHintForRow(0) + 1));
     const int border = TessaryUtil::Twips::fromPixelsY(2 * lstInputBox_->frameWidth());
-    return std::min(entryHeight * entries + border + 2 * frameMargin,
-                    grdColumnDefinition_->Height() - grdColumnDefinition_->CellTop());
+    return std::min(entryHeight * entries + border + 2 * frameMargin, grdColumnDefinition_->Height());
 }
 
 bool ColumnDefinitionControl::choiceListKey(const QKeyEvent* key)

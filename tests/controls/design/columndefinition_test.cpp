@@ -1004,27 +1004,36 @@ TEST(ColumnDefinition, ADefaultTakenFromTheListOrTypedAsAUserValue)
     }
 }
 
-TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShrinksNearTheGridsBottom)
+TEST(ColumnDefinition, TheListIsCentredOnTheCellAndShowsEveryEntryWholeInsideTheGridOnEveryRow)
 {
     Editor editor;
     editor.loadMany(12, false);
     editor.grid().resize(editor.grid().width(), 250);
-    editor.columns.enterFocusAfterWarning(0, Col::gcDataType - 1);
     QFrame* frame = editor.columns.choiceFrame();
-    ASSERT_TRUE(frame->isVisible());
-    // Every entry shows whole; its design width, 1000 twips, or as wide as
-    // "Timestamp" needs beside a scroll bar.
     QListWidget* list = editor.columns.choiceList();
-    EXPECT_GE(list->viewport()->height(), 11 * std::max(list->sizeHintForRow(0), TessaryUtil::Twips::toPixelsY(230)));
-    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    EXPECT_GE(list->width(), TessaryUtil::Twips::toPixelsX(1000));
-    EXPECT_GE(list->viewport()->width() - scrollBar, list->fontMetrics().horizontalAdvance(QStringLiteral("Timestamp")));
-    EXPECT_NEAR(frame->width() - list->width(), TessaryUtil::Twips::toPixelsX(200), 1);
-    const int cellCentre = TessaryUtil::Twips::toPixelsX(editor.grid().CellLeft() + editor.grid().CellWidth() / 2);
-    EXPECT_NEAR(frame->geometry().center().x(), editor.grid().geometry().left() + cellCentre, 1);
-    editor.columns.enterFocusAfterWarning(11, Col::gcDataType - 1);
-    const int below = editor.grid().Height() - editor.grid().CellTop();
-    EXPECT_EQ(frame->height(), TessaryUtil::Twips::toPixelsY(below));
+    for (const int row : {1, 4, 12}) {
+        SCOPED_TRACE(row);
+        if (row == 12)
+            editor.columns.enterFocusAfterWarning(11, Col::gcDataType - 1);
+        else
+            clickCell(editor, row, Col::gcDataType);
+        ASSERT_TRUE(frame->isVisible());
+        // Every entry shows whole; its design width, 1000 twips, or as wide as
+        // "Timestamp" needs beside a scroll bar.
+        EXPECT_GE(list->viewport()->height(),
+                  list->count() * std::max(list->sizeHintForRow(0), TessaryUtil::Twips::toPixelsY(230)));
+        EXPECT_TRUE(editor.grid().geometry().contains(frame->geometry()));
+        const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        EXPECT_GE(list->width(), TessaryUtil::Twips::toPixelsX(1000));
+        EXPECT_GE(list->viewport()->width() - scrollBar,
+                  list->fontMetrics().horizontalAdvance(QStringLiteral("Timestamp")));
+        EXPECT_NEAR(frame->width() - list->width(), TessaryUtil::Twips::toPixelsX(200), 1);
+        const int cellCentre =
+            TessaryUtil::Twips::toPixelsX(editor.grid().CellLeft() + editor.grid().CellWidth() / 2);
+        EXPECT_NEAR(frame->geometry().center().x(), editor.grid().geometry().left() + cellCentre, 1);
+        if (row != 12)
+            QTest::keyClick(list, Qt::Key_Escape);
+    }
     EXPECT_EQ(editor.columns.choiceList()->currentItem()->text(), QStringLiteral("Integer"));
     QTest::keyClick(editor.columns.choiceList(), Qt::Key_Escape);
     EXPECT_FALSE(frame->isVisible());
