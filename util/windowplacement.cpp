@@ -2,8 +2,10 @@
 
 #include "util/twips.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <cmath>
@@ -57,5 +59,15 @@ double WidgetPlacement::width() const { return widget_.width() * Twips::perPixel
 void WidgetPlacement::setWidth(double twips) { widget_.resize(pixels(twips, Twips::perPixelX()), widget_.height()); }
 double WidgetPlacement::screenHeight() const { return screenGeometry(widget_).height() * Twips::perPixelY(); }
 double WidgetPlacement::screenWidth() const { return screenGeometry(widget_).width() * Twips::perPixelX(); }
+
+int titleBarWidth(const QWidget& window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QStyle* style = window.style();
+    const int button = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 4 * button + 2 * border + button / 2;
+}
 
 }  // namespace TessaryUtil

@@ -49,4 +49,10 @@ private:
     QWidget& widget_;
 };
 
+// The outer width, pixels, at which the title bar of a top-level window shows
+// its whole title: the title in a bold font beside the window icon and the
+// minimize, maximize and close buttons a window manager may put there, each
+// as wide as the style's title bar is high.
+int titleBarWidth(const QWidget& window);
+
 }  // namespace TessaryUtil

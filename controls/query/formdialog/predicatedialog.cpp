@@ -6,6 +6,7 @@
 #include "util/prompt.h"
 #include "util/stdfont.h"
 #include "util/twips.h"
+#include "util/windowplacement.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace TessaryQCon {
 
@@ -43,9 +46,12 @@ PredicateDialog::PredicateDialog(const Form& form, QWidget* parent)
 {
     setObjectName(QString::fromLatin1(form.name));
     setWindowTitle(form.caption);
-    TessaryUtil::Twips::setFixedSize(this, form.size.width(), form.size.height());
+    // Wide enough for the whole title in the window's title bar.
+    const double width =
+        std::max(form.size.width(), double(TessaryUtil::Twips::fromPixelsX(TessaryUtil::titleBarWidth(*this))));
+    TessaryUtil::Twips::setFixedSize(this, width, form.size.height());
 
-    const double buttonLeft = form.size.width() - margin - buttonWidth;
+    const double buttonLeft = width - margin - buttonWidth;
     cmdOk_ = button(this, "cmdOk", form.okCaption, buttonLeft, margin);
     cmdOk_->setDefault(true);
     auto* cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"), buttonLeft, margin + buttonHeight + buttonGap);

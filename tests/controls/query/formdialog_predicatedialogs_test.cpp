@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,25 @@ QList<QWidget*> named(const QWidget& dialog)
     return controls;
 }
 
+// Whether the window's title shows whole in a title bar as wide as the
+// window, as the style lays one out with an icon, minimize, maximize and
+// close buttons, the title in bold.
+bool titleShowsWhole(const QWidget& window)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&window);
+    bar.text = window.windowTitle();
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                        | Qt::WindowCloseButtonHint;
+    bar.subControls = QStyle::SC_All;
+    const QStyle* style = window.style();
+    bar.rect = QRect(0, 0, window.width(), style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &window));
+    const QRect label = style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &window);
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) <= label.width();
+}
+
 template <typename Dialog>
 std::function<std::unique_ptr<PredicateDialog>()> maker()
 {
@@ -160,8 +181,11 @@ TEST(PredicateDialogs, LayoutCaptionsAndInitialStates)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         EXPECT_EQ(dialog->objectName(), layout.form);
         EXPECT_EQ(dialog->windowTitle(), layout.caption);
-        // Twips at 96 dpi; a fixed dialog frame without minimise and maximise boxes.
-        EXPECT_EQ(dialog->size(), layout.twips / 15);
+        // Twips at 96 dpi, wider where the title needs it; a fixed dialog
+        // frame without minimise and maximise boxes.
+        EXPECT_EQ(dialog->height(), layout.twips.height() / 15);
+        EXPECT_GE(dialog->width(), layout.twips.width() / 15);
+        EXPECT_TRUE(titleShowsWhole(*dialog)) << dialog->width();
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
