@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QLayout>
 #include <QStyle>
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -244,6 +245,7 @@ void DocumentWindow::execute()
 void DocumentWindow::showDocument()
 {
     frame_->show();
+    fitIntoWorkspace();
     QMdiArea* area = main_->mdiArea();
     // The area may have made the window its active one while it was still
     // hidden (a database call of its opener pumps events); shown, it is
@@ -252,6 +254,25 @@ void DocumentWindow::showDocument()
         emit area->subWindowActivated(frame_);
     else
         area->setActiveSubWindow(frame_);
+}
+
+void DocumentWindow::fitIntoWorkspace()
+{
+    if (!main_ || frame_->isMaximized() || frame_->isMinimized())
+        return;
+    const QSize workspace = main_->mdiArea()->viewport()->size();
+    QSize outer = frame_->size();
+    if (kind_.fitting == Info::Fitting::AboveLimits) {
+        if (QLayout* layout = frame_->layout())
+            layout->activate();
+        const QSize decoration = (frame_->size() - size()).expandedTo(QSize(0, 0));
+        const QSize limits(Twips::toPixelsX(kind_.fitWidthLimit) + 1, Twips::toPixelsY(kind_.fitHeightLimit) + 1);
+        outer = outer.expandedTo(limits + decoration);
+    }
+    outer = outer.boundedTo(workspace);
+    frame_->setGeometry(std::max(0, std::min(frame_->x(), workspace.width() - outer.width())),
+                        std::max(0, std::min(frame_->y(), workspace.height() - outer.height())), outer.width(),
+                        outer.height());
 }
 
 bool DocumentWindow::closeByProgram()
@@ -267,8 +288,10 @@ void DocumentWindow::ResizeControls()
         if (!frame_ || frame_->isMinimized())
             return;
         const bool normal = !frame_->isMaximized();
-        const int minimumWidth = Twips::toPixelsX(kind_.minimumWidth);
-        const int minimumHeight = Twips::toPixelsY(kind_.minimumHeight);
+        // Never larger than the workspace: a smaller one scrolls or shrinks the control.
+        const QSize workspace = main_ ? main_->mdiArea()->viewport()->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const int minimumWidth = std::min(Twips::toPixelsX(kind_.minimumWidth), workspace.width());
+        const int minimumHeight = std::min(Twips::toPixelsY(kind_.minimumHeight), workspace.height());
         // The control is fitted to the grown window at once: a subwindow grown
         // while it is being shown does not always resize its content again.
         if (normal && (frame_->width() < minimumWidth || frame_->height() < minimumHeight))

@@ -98,6 +98,10 @@ protected:
 
 private:
     void Form_Load();
+    // Opened, the window lies inside the workspace and, where the workspace
+    // has the room, shows its control whole: a control fitted only above its
+    // limits gets them.
+    void fitIntoWorkspace();
     void createMenus();
     QMenu* addMenu(MenuBuilder& menus, const char* name, const char* caption, int flags = 0);
     // Copies the main window's enabling of `names` whenever `menu` opens.

@@ -10,8 +10,11 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -157,12 +160,86 @@ void checkChildren(const QWidget& parent, const QRect& shown, const QWidget& win
     }
 }
 
+bool shows(const QScrollBar* bar)
+{
+    return bar->isVisible() && bar->maximum() > bar->minimum();
+}
+
+// A scroll area showing a scroll bar inside one that shows a bar the same
+// way: the user scrolls twice to reach what lies in the inner one.
+void checkNestedScrolling(const QWidget& root, const QWidget& window, QStringList& faults)
+{
+    for (const QAbstractScrollArea* inner : root.findChildren<QAbstractScrollArea*>()) {
+        if (!inner->isVisible())
+            continue;
+        for (const QWidget* at = inner->parentWidget(); at && at != &window; at = at->parentWidget()) {
+            const auto* outer = qobject_cast<const QAbstractScrollArea*>(at);
+            if (!outer)
+                continue;
+            const bool across = shows(inner->horizontalScrollBar()) && shows(outer->horizontalScrollBar());
+            const bool down = shows(inner->verticalScrollBar()) && shows(outer->verticalScrollBar());
+            if (across || down)
+                faults << QStringLiteral("%1 scrolls %2 inside %3, which scrolls that way too")
+                              .arg(nameOf(inner, window), across ? QStringLiteral("across") : QStringLiteral("down"),
+                                   nameOf(outer, window));
+        }
+    }
+}
+
+// A window of a workspace (an MDI area) opens inside it, and while it is
+// smaller than the workspace none of its controls in `root` lies in a part
+// that has to be scrolled to.
+void checkInWorkspace(const QMdiSubWindow& frame, const QWidget& root, const QWidget& window, QStringList& faults)
+{
+    const QWidget* workspace = frame.mdiArea() ? frame.mdiArea()->viewport() : nullptr;
+    if (!workspace || !frame.isVisible() || frame.isMaximized())
+        return;
+    const QString name = nameOf(&frame, window);
+    if (!workspace->rect().contains(frame.geometry()))
+        faults << QStringLiteral("%1 at %2,%3 %4x%5 runs past its workspace of %6x%7")
+                      .arg(name)
+                      .arg(frame.x())
+                      .arg(frame.y())
+                      .arg(frame.width())
+                      .arg(frame.height())
+                      .arg(workspace->width())
+                      .arg(workspace->height());
+    for (const QScrollArea* area : root.findChildren<QScrollArea*>()) {
+        if (!area->isVisible())
+            continue;
+        if (shows(area->horizontalScrollBar()) && frame.width() < workspace->width())
+            faults << QStringLiteral("%1 scrolls across in %2, %3 wide in a workspace of %4")
+                          .arg(nameOf(area, window), name)
+                          .arg(frame.width())
+                          .arg(workspace->width());
+        if (shows(area->verticalScrollBar()) && frame.height() < workspace->height())
+            faults << QStringLiteral("%1 scrolls down in %2, %3 high in a workspace of %4")
+                          .arg(nameOf(area, window), name)
+                          .arg(frame.height())
+                          .arg(workspace->height());
+    }
+}
+
+// What scrolling shows of `root`: no scroll bar inside another of its way,
+// and the windows of a workspace whole while they could grow.
+void checkScrolling(const QWidget& root, const QWidget& window, QStringList& faults)
+{
+    checkNestedScrolling(root, window, faults);
+    for (const QMdiSubWindow* frame : root.findChildren<QMdiSubWindow*>())
+        checkInWorkspace(*frame, *frame, window, faults);
+    for (const QWidget* at = &root; at; at = at->parentWidget()) {
+        if (const auto* frame = qobject_cast<const QMdiSubWindow*>(at))
+            checkInWorkspace(*frame, root, window, faults);
+    }
+}
+
 }  // namespace
 
 QStringList layoutFaults(QWidget& window)
 {
     QStringList faults;
     checkChildren(window, window.rect(), window, faults);
+    checkScrolling(window, window, faults);
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
         if (!tabs->isVisible())
             continue;
@@ -173,6 +250,7 @@ QStringList layoutFaults(QWidget& window)
             tabs->setCurrentIndex(page);
             QCoreApplication::processEvents();
             checkChildren(*tabs->widget(page), tabs->widget(page)->rect(), window, faults);
+            checkScrolling(*tabs->widget(page), window, faults);
         }
         tabs->setCurrentIndex(shown);
         QCoreApplication::processEvents();

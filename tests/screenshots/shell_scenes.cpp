@@ -45,12 +45,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 
 namespace TessaryScreens {
 namespace {
@@ -310,6 +313,60 @@ const SceneRegistration sequenceDefinitionWindow("shell-sequence-definition", []
 const SceneRegistration synonymDefinitionWindow("shell-synonym-definition", [](SceneContext& context) {
     return definitionWindow(context, [](const QString& owner) {
         Moravel::openSynonymDefinition(QStringLiteral("Customers"), owner, true);
+    });
+});
+
+// --- the designers in the workspace of a maximized main window ---
+
+// The main window maximized as a window manager shows it: on a real display
+// the manager places it; offscreen it leaves the room of a title bar and
+// borders as the style draws them, which a manager's frame takes at least.
+void showMaximizedInFrame(QWidget& main)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        main.showMaximized();
+        return;
+    }
+    const int border = main.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int title = main.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    main.setGeometry(main.screen()->availableGeometry().adjusted(border, title + border, -border, -border));
+    main.show();
+}
+
+// Opens a designer the way the program does in the main window maximized,
+// with its catalog pane and the status window, and takes the main window.
+template <typename Open>
+QImage inWorkspace(SceneContext& context, Open&& open)
+{
+    return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
+        showMaximizedInFrame(main);
+        context.show(main);
+        open(Moravel::shell().sessionGlobalInfo->conMan()->uid());
+        picture = context.shoot(main);
+    });
+}
+
+const SceneRegistration newTableInWorkspace("workspace-new-table", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString&) { Moravel::openNewTableDefinition(QString(), QString()); });
+});
+const SceneRegistration alterTableInWorkspace("workspace-alter-table", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString& owner) {
+        Moravel::openAlterTableDefinition(QStringLiteral("Customers"), owner, TessaryMan::cmTable);
+    });
+});
+const SceneRegistration viewInWorkspace("workspace-view-definition", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString& owner) {
+        Moravel::openViewDefinition(QStringLiteral("Customers"), owner, true);
+    });
+});
+const SceneRegistration indexInWorkspace("workspace-index-definition", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString& owner) {
+        Moravel::openIndexDefinition(QStringLiteral("Customers"), owner, QString(), true);
+    });
+});
+const SceneRegistration sequenceInWorkspace("workspace-sequence-definition", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString& owner) {
+        Moravel::openSequenceDefinition(QStringLiteral("Invoice Numbers"), owner, false);
     });
 });
 

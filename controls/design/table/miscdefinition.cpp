@@ -38,10 +38,9 @@ const QString invalidValue = QStringLiteral("Invalid value");
 const QString invalidPercentage = QStringLiteral("Invalid Percentage Value");
 
 // Design places, twips.
-constexpr int commentWidth = 6557;
+constexpr int leastCommentWidth = 3000;
 constexpr int duplicatesWidth = 2004;
 constexpr int statisticsWidth = 3460;
-constexpr int frameHeight = 3600;
 constexpr int statisticsHeight = 1500;
 constexpr int othersTop = 1560;
 constexpr int othersHeight = 1500;
@@ -66,7 +65,7 @@ MiscDefinitionControl::MiscDefinitionControl(QWidget* parent) : MiscDefinition(p
     guarded(source, "UserControl_Initialize", [&] {
         buildWidgets();
         connectHandlers();
-        resizeControls(TessaryUtil::Twips::widthOf(this));
+        resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
     });
 }
 
@@ -421,29 +420,28 @@ void MiscDefinitionControl::resizeEvent(QResizeEvent* event)
     MiscDefinition::resizeEvent(event);
     guarded(source, "ResizeControls", [&] {
         area_->setGeometry(rect());
-        resizeControls(TessaryUtil::Twips::widthOf(this));
+        resizeControls(TessaryUtil::Twips::widthOf(this), TessaryUtil::Twips::heightOf(this));
     });
 }
 
-void MiscDefinitionControl::resizeControls(int width)
+void MiscDefinitionControl::resizeControls(int width, int height)
 {
-    if (width == lastWidth_)
+    if (width == lastWidth_ && height == lastHeight_)
         return;
-    int comment = commentWidth;
-    int duplicatesLeft = commentWidth + 200;
-    if (width - duplicatesWidth - statisticsWidth - 800 > 0) {
-        comment = width - duplicatesWidth - statisticsWidth - 400;
-        duplicatesLeft = width - duplicatesWidth - statisticsWidth - 200;
-    }
+    // The comment frame gives up width down to its least, the frames height
+    // down to what their boxes need; only a tab smaller than that scrolls.
+    const int comment = std::max(leastCommentWidth, width - duplicatesWidth - statisticsWidth - 400);
+    const int duplicatesLeft = comment + 200;
     const int statisticsLeft = std::max(duplicatesLeft + duplicatesWidth + 200, width - statisticsWidth);
-    place(fraComment_, 0, 0, comment, frameHeight);
-    place(txtComment_, 200, 300, comment - 400, frameHeight - 420);
-    place(fraDuplicates_, duplicatesLeft, 0, duplicatesWidth, frameHeight);
+    const int frames = std::max(othersTop + othersHeight, height);
+    place(fraComment_, 0, 0, comment, frames);
+    place(txtComment_, 200, 300, comment - 400, frames - 420);
+    place(fraDuplicates_, duplicatesLeft, 0, duplicatesWidth, frames);
     place(fraStatistics_, statisticsLeft, 0, statisticsWidth, statisticsHeight);
     place(fraOthers_, statisticsLeft, othersTop, statisticsWidth, othersHeight);
-    // The frames that do not fit are reached by scrolling.
     page_->resize(fraStatistics_->geometry().right() + 1, fraComment_->geometry().bottom() + 1);
     lastWidth_ = width;
+    lastHeight_ = height;
 }
 
 }  // namespace TessaryCDCon

@@ -69,7 +69,7 @@ private:
     void restoreSample(const QString& text, const QString& title, std::int32_t value, bool focus);
     std::int32_t unitDefault() const;
     bool tabKey(QObject* watched, const QKeyEvent* key);
-    void resizeControls(int width);
+    void resizeControls(int width, int height);
 
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;
@@ -77,6 +77,7 @@ private:
     // While set a unit choice keeps the value shown.
     bool keepSampleValue_ = false;
     int lastWidth_ = 0;
+    int lastHeight_ = 0;
 
     // The frames stand on `page_`, which scrolls when the tab is smaller
     // than they need.

@@ -226,7 +226,7 @@ TEST(MiscDefinition, EveryBoxShowsItsWholeCaptionAndATabTooSmallScrollsToIt)
     const struct {
         QSize table;
         bool scrolls;
-    } cases[] = {{{900, 500}, false}, {{520, 260}, true}};
+    } cases[] = {{{900, 500}, false}, {{900, 370}, false}, {{520, 260}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table.width());
         editor.table.resize(c.table);
