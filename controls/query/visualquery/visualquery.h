@@ -339,7 +339,10 @@ private:
     bool setStructuredResultItems();
     void lstIsoLevel_Click();
     void ctlStructuredResult_Resize(int sizeControl);
+    // The dividers' first places: the table area a useful share of the
+    // control, a third of the rest for the grid, the result below.
     void resetDividers();
+    void placeResultDivider();
     // The table area takes the height the control gains or loses, the grid
     // and the result keep theirs; the first layout at a real height places
     // the dividers as an execution does.

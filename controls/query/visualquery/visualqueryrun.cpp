@@ -29,8 +29,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TessaryQCon {
@@ -40,6 +42,7 @@ using namespace VisualQueryParts;
 namespace {
 
 const QString yes = QStringLiteral("Yes");
+constexpr double boxMargin = 300;  // twips
 
 }  // namespace
 
@@ -61,8 +64,18 @@ void VisualQuery::wireRuns()
 void VisualQuery::resetDividers()
 {
     const int height = int(std::lround(scaleHeight()));
-    resultDivider_ = height / 2;
-    gridDivider_ = height / 4;
+    // Two fifths for the table area, or room for a box of the first size
+    // with a margin above and below and the area's scroll bar, while that
+    // leaves the grid half the control.
+    const double boxRoom = lstTable_[0]->geometryTwips().height() + 2 * boxMargin + placeOf(hsbTable_).height();
+    gridDivider_ = std::max(height * 2 / 5, std::min(int(std::lround(boxRoom)), height / 2));
+    placeResultDivider();
+}
+
+void VisualQuery::placeResultDivider()
+{
+    const int height = int(std::lround(scaleHeight()));
+    resultDivider_ = gridDivider_ + (height - gridDivider_) / 3;
 }
 
 void VisualQuery::execute()
@@ -72,8 +85,14 @@ void VisualQuery::execute()
             return;
         const QPointer<VisualQuery> self(this);
         const BusyScope running(*this, &VisualQuery::running_);
+        // The dividers stay where the user put them (placed afresh once
+        // hiding let them go); a result the grid's divider was dragged past
+        // comes below it.
+        if (gridDivider_ == 0 && resultDivider_ == 0)
+            resetDividers();
+        else if (resultDivider_ <= gridDivider_ + dividerMargin)
+            placeResultDivider();
         resultShown_ = false;
-        resetDividers();
         txtValue_->hide();
         if (!isGrouped_) {
             executeIntern();
@@ -233,7 +252,6 @@ void VisualQuery::closeResult()
     guarded(source, "closeResult", [&] {
         ctlResult_->hide();
         ctlStructuredResult_->hide();
-        resetDividers();
         resultShown_ = false;
         resizeControls();
     });

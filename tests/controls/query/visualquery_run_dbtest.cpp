@@ -23,9 +23,11 @@
 #include "visualquerydesign.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -180,7 +182,7 @@ TEST_F(VisualQueryRun, AFlatRunShowsItsRowsOrItsErrorInRed)
     peopleWith({"Id", "Ci\"ty"});
     cell(Predicate, 1, "> 1");
     cell(Order, 1, "Descending");
-    // Hiding puts the dividers out of place; every run puts them back.
+    // Hiding puts the dividers out of place; the next layout places them afresh.
     vq->hide();
     vq->show();
     ASSERT_EQ(vq->resultDivider(), 0);
@@ -193,8 +195,9 @@ TEST_F(VisualQueryRun, AFlatRunShowsItsRowsOrItsErrorInRed)
     EXPECT_EQ(vq->ctlResult().grid().TextMatrix(1, 1), "5");
     EXPECT_EQ(vq->ctlResult().grid().TextMatrix(2, 2), "Aden");
     const int height = int(std::lround(vq->scaleHeight()));
-    EXPECT_EQ(vq->resultDivider(), height / 2);
-    EXPECT_EQ(vq->gridDivider(), height / 4);
+    EXPECT_GE(vq->gridDivider(), height * 2 / 5);
+    EXPECT_GT(vq->resultDivider(), vq->gridDivider());
+    EXPECT_LT(vq->resultDivider(), height);
     EXPECT_EQ(selectsSent(), 1);
     EXPECT_TRUE(prompt.records().isEmpty());
 
@@ -209,6 +212,38 @@ TEST_F(VisualQueryRun, AFlatRunShowsItsRowsOrItsErrorInRed)
 
     vq->closeResult();
     EXPECT_FALSE(vq->ctlResult().isVisible());
+}
+
+TEST_F(VisualQueryRun, TheTableAreaShowsABoxWholeAndKeepsTheHeightTheUserDraggedItToAcrossARun)
+{
+    // As high as a Visual Query window opens in the workspace of a 1280x800 screen.
+    vq->hide();
+    vq->resize(1000, 440);
+    vq->show();
+    const int box = peopleWith({"Id", "Ci\"ty"});
+    QWidget* area = vq->findChild<QWidget*>("fraTable");
+    EXPECT_TRUE(area->rect().contains(vq->lstTable(box)->geometry()));
+
+    // The grid's divider dragged 60 pixels down.
+    QWidget* grab = vq->findChild<QWidget*>("imgSplitter2");
+    const int before = area->height();
+    QTest::mousePress(grab, Qt::LeftButton, {}, QPoint(20, 2));
+    for (const int y : {20, 40, 62}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, y), grab->mapToGlobal(QPointF(20, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grab, &move);
+    }
+    QTest::mouseRelease(grab, Qt::LeftButton, {}, QPoint(20, 62));
+    const int dragged = area->height();
+    EXPECT_NEAR(dragged, before + 60, 2);
+
+    run();
+    ASSERT_TRUE(vq->resultShown());
+    EXPECT_EQ(area->height(), dragged);
+    EXPECT_TRUE(area->rect().contains(vq->lstTable(box)->geometry()));
+    EXPECT_GT(vq->resultDivider(), vq->gridDivider());
+    vq->closeResult();
+    EXPECT_EQ(area->height(), dragged);
 }
 
 // The clipped view asks the result for scrolling only in SQL mode Internal;

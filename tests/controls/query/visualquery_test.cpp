@@ -319,11 +319,11 @@ TEST(VisualQueryShell, ChildrenAreTheControlsOfTheDesign)
 TEST(VisualQueryShell, LayoutFollowsTheDividers)
 {
     Design d;
-    // Made at its design size of 9600 x 7200 twips, the dividers at a
-    // quarter and a half of it, which they stay at 8000 twips.
-    const int grid = 2000;
+    // Placed at 8000 twips high: the table area two fifths of it, the
+    // grid a third of the rest.
+    const int grid = 3200;
     ASSERT_EQ(d.vq.gridDivider(), grid);
-    ASSERT_EQ(d.vq.resultDivider(), 4000);
+    ASSERT_EQ(d.vq.resultDivider(), 4800);
     EXPECT_EQ(d.at("stbConProp"), QRectF(0, 7670, 12000, 330));
     EXPECT_EQ(d.at("fraTable"), QRectF(0, 0, 11880, grid - 255));
     EXPECT_EQ(d.at("vsbTable"), QRectF(12000 - 283, 0, 255, grid - 255));
