@@ -15,6 +15,7 @@
 #include "util/functions.h"
 #include "util/prompt.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
@@ -452,6 +453,11 @@ void DefinitionControl::watch(QWidget* widget, bool menu, bool dropTarget)
     widget->installEventFilter(this);
     widget->setAcceptDrops(dropTarget);
     widget->setProperty("definitionMenu", menu);
+    // A text box's drops reach its viewport, which would insert the drag's text.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+        area->viewport()->installEventFilter(this);
+        area->viewport()->setAcceptDrops(dropTarget);
+    }
 }
 
 bool DefinitionControl::tabKey(QWidget* from, bool forward)

@@ -194,8 +194,8 @@ protected:
     // Right button: checkMenus, then the menu at the pointer.
     void mouseUpAction(Qt::MouseButton button);
     // Event handling of a child: MouseUp pops the menu (when `menu`), drags
-    // are checked and drops go to dropped() (when `dropTarget`), Tab follows
-    // tabStep.
+    // are checked and drops go to dropped() (when `dropTarget`, on a text
+    // box's viewport too), Tab follows tabStep.
     void watch(QWidget* widget, bool menu, bool dropTarget);
     // Ignores a drag that carries a stored object.
     void checkDragObject(QDragMoveEvent* event) const;

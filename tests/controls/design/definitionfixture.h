@@ -88,11 +88,13 @@ inline std::shared_ptr<TessaryMan::TableObject> tableObject(const QString& owner
     return object;
 }
 
-// Sends a drop to `target` (a drop comes to the widget its drag entered);
-// whether it was accepted.
-inline bool drop(QWidget& target)
+// Sends a drop to `target` (a drop comes to the widget its drag entered),
+// carrying `text` as the catalog's drag does; whether it was accepted.
+inline bool drop(QWidget& target, const QString& text = {})
 {
     QMimeData data;
+    if (!text.isEmpty())
+        data.setText(text);
     QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &enter);
     QDropEvent event(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -130,6 +130,18 @@ TEST_F(Synonym, ARefusedDropKeepsTheFormerTable)
     EXPECT_EQ(control.tableLabel()->text(), QStringLiteral("CUSTOMERS"));
 }
 
+TEST_F(Synonym, ATableDroppedOnTheCommentBoxIsTheSynonymsTable)
+{
+    control.commentBox()->setPlainText(QStringLiteral("typed"));
+    dragTable(QStringLiteral("CUSTOMERS"));
+    // Qt hands a text box's drop to its viewport.
+    EXPECT_TRUE(DefinitionTest::drop(*control.commentBox()->viewport(), QStringLiteral(R"("D66DEF"."CUSTOMERS")")));
+    EXPECT_EQ(control.tableLabel()->text(), QStringLiteral("CUSTOMERS"));
+    EXPECT_EQ(control.tableOwner(), role);
+    EXPECT_EQ(control.commentBox()->toPlainText(), QString());
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(Synonym, GetTableTakesTheChosenTableAndACancelChangesNothing)
 {
     QStringList log;
