@@ -6,6 +6,8 @@
 #include "connectedshell.h"
 #include "sessionroles.h"
 #include "controls/catalogview/catalogview.h"
+#include "controls/common/imagecontrol.h"
+#include "controls/common/navigation.h"
 #include "controls/query/formdialog/qbe.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/enums.h"
@@ -15,10 +17,12 @@
 #include "support/testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace Moravel;
 using TessaryUtil::PromptAnswer;
@@ -38,6 +42,7 @@ protected:
         ShellTest::createRole(formLogin, formLoginPassword);
         TessaryTest::adminSql(R"(CREATE SCHEMA "FormDoc" AUTHORIZATION "FormDoc";
                                  CREATE TABLE "FormDoc"."Parts" (id integer PRIMARY KEY);
+                                 INSERT INTO "FormDoc"."Parts" VALUES (1), (2), (3);
                                  ALTER TABLE "FormDoc"."Parts" OWNER TO "FormDoc";)");
     }
     static void TearDownTestSuite() { TessaryTest::dropRole(formLogin.name); }
@@ -111,6 +116,28 @@ TEST_F(FormDialogWindow, SaveStoresTheDialogInItsFolderAndTheWindowClosesWithout
     prompt.clear();
     EXPECT_TRUE(window->closeByProgram());
     EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+TEST_F(FormDialogWindow, TheFormsKeysWorkAfterAClickOnANavigationArrow)
+{
+    auto* bar = qbe->findChild<TessaryCCon::Navigation*>("ctrDataScroll");
+    ASSERT_NE(bar, nullptr);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(bar->buttonWidget(TessaryCCon::Navigation::NextButton), Qt::LeftButton);
+    EXPECT_EQ(bar->rowInfo(), "2 / 3");
+    // The arrow takes no focus: the keys go wherever the click left it.
+    const struct {
+        Qt::Key key;
+        const char* row;
+    } keys[] = {{Qt::Key_F12, "3 / 3"}, {Qt::Key_F9, "1 / 3"}, {Qt::Key_F11, "2 / 3"}};
+    for (const auto& k : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, k.key);
+        EXPECT_EQ(bar->rowInfo(), k.row) << k.key;
+    }
 }
 
 TEST_F(FormDialogWindow, AFailedStoreKeepsTheWindowDirtyAndTheCloseAsksAgain)

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -34,8 +35,8 @@ constexpr int keyF10 = PlatformKeys::vbKeyF1 + 9;
 constexpr int keyF11 = PlatformKeys::vbKeyF1 + 10;
 constexpr int keyF12 = PlatformKeys::vbKeyF1 + 11;
 
-// Shows the control every key meant for it or one of its parts before the
-// part and Qt's own handling (Tab) see it.
+// Shows the control every key meant for it, one of its parts or the window
+// that holds it before the part and Qt's own handling (Tab) see it.
 class KeyPreview : public QObject {
 public:
     using Handler = std::function<void(QKeyEvent&)>;
@@ -50,7 +51,7 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != control_ && !control_->isAncestorOf(widget)))
+        if (!widget || !inWindow(widget))
             return false;
         // A key its part leaves goes on to the parents and is seen again:
         // only checkMenus runs for it once more.
@@ -61,6 +62,21 @@ protected:
     }
 
 private:
+    // The control, its parts, and the widgets around it up to its window's
+    // frame: a click on a part that takes no focus leaves it there.
+    bool inWindow(const QWidget* widget) const
+    {
+        if (widget == control_ || control_->isAncestorOf(widget))
+            return true;
+        for (const QWidget* outer = control_->parentWidget(); outer; outer = outer->parentWidget()) {
+            if (outer == widget)
+                return true;
+            if (outer->isWindow() || qobject_cast<const QMdiSubWindow*>(outer))
+                return false;
+        }
+        return false;
+    }
+
     QWidget* control_;
     Handler handler_;
 };
