@@ -134,7 +134,7 @@ void displaySQLOrError(Connection& connection, int returnCode, QWidget* /*callin
             if (!executionTime.isEmpty())
                 window->appendText(executionTime + crlf);
         } else {
-            window->appendText(entryText + crlf);
+            window->appendText(error.message() + crlf);
             const QString lastStatement = SqlDialect::maskPasswords(error.lastStatement());
             const int statementStart = window->textLength();
             appendStatement(*window, lastStatement);

@@ -46,6 +46,7 @@ void Error::reset()
         sqlStateErrorNumber_.clear();
         pos_.clear();
         time_.clear();
+        message_.clear();
         noSQLState_.clear();
         noNativeError_.clear();
         wasCancelled_ = false;
@@ -105,6 +106,7 @@ void Error::clearForCheck(SQLRETURN returnCode)
     sqlStateErrorNumber_.clear();
     pos_.clear();
     time_.clear();
+    message_.clear();
     text_ = successText;
 }
 
@@ -156,6 +158,7 @@ bool Error::readDiagnostic(SQLRETURN returnCode, SQLHSTMT hStmt)
         // message as the server wrote it.
         text_ = maskPasswordValues(messageText, statement_);
         sqlState_ = maskPasswordValues(sqlState_, statement_);
+        message_ = maskPasswordValues(message_, statement_);
         isError_ = true;
         setLastError();
     } else {
@@ -181,8 +184,17 @@ void Error::scanErrorText(const QString& message, const QString& state, const QS
         bool isNumber = false;
         const int value = parts.position.trimmed().toInt(&isNumber);
         pos_ = QString::number(isNumber ? value : 0);
+        // The driver's details start with the text again.
+        const QString text = parts.text.trimmed();
+        const QString details = parts.details.trimmed();
+        message_ = details.startsWith(text) ? details : details.isEmpty() ? text : text + u' ' + details;
         time_ = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     });
+}
+
+QString Error::message() const
+{
+    return message_.isEmpty() ? errorTextWithoutPrefix(text_).trimmed() : message_;
 }
 
 void Error::setLastError()

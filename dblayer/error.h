@@ -36,6 +36,10 @@ public:
     QString sqlState() const { return sqlState_; }
     QString sqlStateErrorNumber() const { return sqlStateErrorNumber_; }
     QString pos() const { return pos_; }
+    // The server's message once, as a person reads it: the text without the
+    // driver's prefix and without the native number and position, followed by
+    // what the details add to it.
+    QString message() const;
     QString time() const { return time_; }
 
     QString statement() const { return statement_; }
@@ -115,7 +119,7 @@ private:
 
     bool isError_ = false;
     bool isWarning_ = false;
-    QString rc_, nativeError_, text_, sqlState_, sqlStateErrorNumber_, pos_, time_;
+    QString rc_, nativeError_, text_, sqlState_, sqlStateErrorNumber_, pos_, time_, message_;
     bool wasCancelled_ = false;
 
     Outcome last_;

@@ -66,6 +66,9 @@ public:
                                                        bool bUpdate) = 0;
     // Whether a stored object or folder has the full name.
     virtual bool soFileExists(const QString& fullPath) = 0;
+    // The workbench created, altered or dropped an object of this type in the
+    // owner's schema: the tree shows the owner's objects as they are now.
+    virtual void reloadOwner(TessaryMan::CvItemType /*itemType*/, const QString& /*owner*/) {}
 
 signals:
     void Activate();

@@ -172,4 +172,9 @@ bool CatalogViewPane::soFileExists(const QString& fullPath)
     return view_->soFileExists(fullPath);
 }
 
+void CatalogViewPane::reloadOwner(TessaryMan::CvItemType itemType, const QString& owner)
+{
+    view_->reloadOwner(itemType, owner);
+}
+
 }  // namespace Moravel

@@ -42,6 +42,7 @@ public:
     TessaryMan::FileSaveState saveFileInFolder(const std::shared_ptr<TessaryMan::StoredFileContent>& content,
                                                const QString& sPath, const QString& sFileName, bool bUpdate) override;
     bool soFileExists(const QString& fullPath) override;
+    void reloadOwner(TessaryMan::CvItemType itemType, const QString& owner) override;
 
 private:
     void relayEvents();

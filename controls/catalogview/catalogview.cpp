@@ -540,6 +540,47 @@ void CatalogView::mnuCMRefresh_Click()
     });
 }
 
+void CatalogView::reloadOwner(CvItemType itemType, const QString& owner)
+{
+    guarded(controlSource, "reloadOwner", [&] {
+        const CmItemsToLoad kind = kindOfItemType(itemType);
+        if (kind == itemNone || owner.isEmpty() || isBusy())
+            return;
+        // Found first: every load rebuilds part of the tree.
+        QStringList ownerKeys;
+        QStringList folderKeys;
+        for (int i = 1; i <= tvwCM_->count(); ++i) {
+            Node* folder = tvwCM_->item(i);
+            if (Keys::withoutLoadedMark(folder->tag()) != Keys::kindWord(kind) || !folder->isExpanded())
+                continue;
+            Node* ownerNode = folder->child();
+            while (ownerNode && ownerNode->nodeText() != owner)
+                ownerNode = ownerNode->next();
+            if (!ownerNode)
+                folderKeys << folder->key();
+            else if (ownerNode->isExpanded())
+                ownerKeys << ownerNode->key();
+        }
+        if (ownerKeys.isEmpty() && folderKeys.isEmpty())
+            return;
+        QPointer<CatalogView> self(this);
+        Node* selected = tvwCM_->selectedItem();
+        const QString selectedKey = selected ? selected->key() : QString();
+        for (const QString& key : ownerKeys) {
+            if (self)
+                loadItems(key, kind);
+        }
+        for (const QString& key : folderKeys) {
+            if (self)
+                loadItemOwners(key, kind);
+        }
+        if (!self)
+            return;
+        if (Node* former = selectedKey.isEmpty() ? nullptr : tvwCM_->find(selectedKey))
+            tvwCM_->setSelectedItem(former);
+    });
+}
+
 void CatalogView::clearResults()
 {
     guarded(controlSource, "clearResults", [&] {

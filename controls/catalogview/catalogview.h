@@ -143,6 +143,11 @@ public:
     void checkLastCutImage(PlatformTreeView::Node* node, TessaryMan::CvItemType itemType);
     // The Refresh command on the selected node.
     void mnuCMRefresh_Click();
+    // Another part of the program created, altered or dropped an object of
+    // this type in the owner's schema: an open owner node of its folder reads
+    // its objects again, an open folder without that owner its owners. The
+    // selection stays where it was.
+    void reloadOwner(TessaryMan::CvItemType itemType, const QString& owner);
     // The context menu; its items are enabled by the last menu check.
     CatalogMenu& menu() const { return *mnuCM_; }
     // The selected database object as the table chooser takes it (a TableObject), else null.

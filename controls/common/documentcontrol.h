@@ -81,6 +81,12 @@ signals:
     void Resize(int controlSize);
     void ShowSQLInDirectSQL(std::shared_ptr<TessaryMan::StoredFileContent> content);
     void CloseMe();
+    // The control created, altered or dropped an object of this type in the
+    // owner's schema.
+    void CatalogChanged(TessaryMan::CvItemType itemType, const QString& owner);
+    // A line for the main window's state bar; with the timer it goes again
+    // after a while.
+    void SetState(const QString& state, bool withTimer);
     void SaveMe(std::shared_ptr<TessaryMan::StoredFileContent>& content, bool saveAs);
 
 private:

@@ -1,5 +1,6 @@
 #include "controls/design/common.h"
 
+#include "controls/common/documentcontrol.h"
 #include "controls/design/reporter.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
@@ -226,7 +227,7 @@ bool namesFit(const std::shared_ptr<TessaryDBL::Connection>& connection, const Q
 
 bool runInOneTransaction(TessaryMan::BreakStatement& runner,
                          const std::shared_ptr<TessaryDBL::Connection>& connection, QWidget* callingWindow,
-                         const QStringList& statements, QObject* owner)
+                         const QStringList& statements, QObject* owner, QString& refusal)
 {
     const QPointer<QObject> alive(owner);
     // Held here: the owner may let its connection go while a statement polls.
@@ -248,11 +249,18 @@ bool runInOneTransaction(TessaryMan::BreakStatement& runner,
     if (done && alive)
         done = runAsWritten(runner, QStringLiteral("COMMIT"));
     if (!done) {
+        refusal = held->error().message();
         held->error().showError();
         if (alive)
             runAsWritten(runner, QStringLiteral("ROLLBACK"));
     }
     return done && alive;
+}
+
+void refused(TessaryCCon::DocumentControl& control, const QString& command, const QString& refusal)
+{
+    if (!refusal.isEmpty())
+        emit control.SetState(command + QStringLiteral(" refused: ") + refusal, true);
 }
 
 bool isTabKey(const QKeyEvent& key)

@@ -18,6 +18,9 @@ class QLineEdit;
 class QObject;
 class QWidget;
 
+namespace TessaryCCon {
+class DocumentControl;
+}
 namespace TessaryMan {
 class BreakStatement;
 }
@@ -101,10 +104,16 @@ bool namesFit(const std::shared_ptr<TessaryDBL::Connection>& connection, const Q
 // the first failure, COMMIT included, the connection's error is shown and
 // ROLLBACK runs. The connection counts busy meanwhile. When `owner` is gone
 // after a statement nothing more runs: its window's disconnect rolls back. A
-// closed connection runs nothing and tells the user so. True when committed.
+// closed connection runs nothing and tells the user so. True when committed;
+// otherwise `refusal` holds the server's message of the failed statement.
 bool runInOneTransaction(TessaryMan::BreakStatement& runner,
                          const std::shared_ptr<TessaryDBL::Connection>& connection, QWidget* callingWindow,
-                         const QStringList& statements, QObject* owner);
+                         const QStringList& statements, QObject* owner, QString& refusal);
+
+// Tells the main window's state bar that the database refused the
+// command (its menu caption) with the server's message `refusal`; nothing
+// when there is no message.
+void refused(TessaryCCon::DocumentControl& control, const QString& command, const QString& refusal);
 
 // Tab keys of the editors, which move the focus themselves: Tab with Shift,
 // Ctrl or Alt held walks backward, other modifiers count for nothing. Every

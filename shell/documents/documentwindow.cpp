@@ -392,6 +392,14 @@ void DocumentWindow::relayControlEvents()
     connect(control, &DocumentControl::CloseMe, this, [this] {
         reporter().guard(kind_.errorSource, "CloseMe", [&] { closeByProgram(); });
     });
+    connect(control, &DocumentControl::SetState, this, [this](const QString& state, bool withTimer) {
+        if (main_)
+            main_->setState(state, withTimer);
+    });
+    connect(control, &DocumentControl::CatalogChanged, this, [this](TessaryMan::CvItemType itemType, const QString& owner) {
+        if (main_ && main_->ctlCM())
+            main_->ctlCM()->reloadOwner(itemType, owner);
+    });
     connect(control, &DocumentControl::SaveMe, this, &DocumentWindow::SaveMe, Qt::DirectConnection);
     connect(
         this, &DocumentWindow::SaveMe, this,

@@ -1,5 +1,7 @@
 #include "shell/catalogviewpane.h"
 #include "shell/common.h"
+#include "shell/documents/documentwindow.h"
+#include "shell/documents/tableopeners.h"
 #include "shell/formregistry.h"
 #include "shell/frmmain.h"
 #include "shell/session.h"
@@ -7,6 +9,7 @@
 
 #include "controls/catalogview/catalogview.h"
 #include "controls/catalogview/nodekeys.h"
+#include "controls/design/table/tabledefinition.h"
 #include "dblayer/connections.h"
 #include "dblayer/enums.h"
 #include "fakes.h"
@@ -14,11 +17,15 @@
 #include "management/session/enums.h"
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
+#include "platform/plinthos/plinthos.h"
 #include "platform/treeview/treeview.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QTest>
@@ -207,6 +214,27 @@ TEST_F(CatalogViewPaneDb, DeleteInThePaneAsksBeforeDroppingTheTable)
     EXPECT_EQ(TessaryTest::adminSql(tableCount), "0");
     EXPECT_EQ(texts(child(tablesFolder(), owner)), QStringList{"ORDERS"});
     EXPECT_TRUE(openers.calls.isEmpty()) << openers.calls.join('|').toStdString();
+}
+
+TEST_F(CatalogViewPaneDb, ATableTheTableDefinitionCreatedShowsInItsOwnersOpenNode)
+{
+    TessaryTest::adminSql(QString("DROP TABLE IF EXISTS %1.\"NEWT\"").arg(quoted(owner)));
+    ASSERT_EQ(texts(ownerNode()), (QStringList{"Lines'Q", "ORDERS"}));
+    openNewTableDefinition(QString(), QString());
+    ASSERT_FALSE(loadedForms().entries().isEmpty());
+    auto* window = documentWindow(loadedForms().entries().last().form);
+    ASSERT_NE(window, nullptr);
+    auto* table = qobject_cast<TessaryCDCon::TableDefinition*>(&window->control());
+    ASSERT_NE(table, nullptr);
+    table->schemaBox()->setCurrentIndex(table->schemaBox()->findText(owner));
+    QTest::keyClicks(table->tablenameBox(), "NEWT");
+    const std::int32_t column = Plinthos::table_addColumn(table->tableDef());
+    Plinthos::column_setName(column, "ID");
+    Plinthos::column_setDataType(column, "Integer");
+    prompt.answer(PromptAnswer::Ok);
+    table->windowMenu()->findChild<QAction*>("mnuCreateTable")->trigger();
+    ASSERT_EQ(messages(), QStringList{"Table successfully created."});
+    EXPECT_EQ(texts(child(tablesFolder(), owner)), (QStringList{"Lines'Q", "NEWT", "ORDERS"}));
 }
 
 TEST_F(CatalogViewPaneDb, TheFocusEnteringTheTreeMakesThePaneActiveAndArmsExecute)

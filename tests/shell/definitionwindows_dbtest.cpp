@@ -543,4 +543,34 @@ TEST_F(DefinitionWindows, ARefusedTableSaysWhyWhileTheStatusWindowIsHidden)
     TessaryTest::adminSql(R"(DROP TABLE "DefWin'S"."TAKEN")");
 }
 
+// With the status window shown, the server's refusal goes there alone: the
+// status text holds the message once and the state bar says the change was
+// refused.
+TEST_F(DefinitionWindows, ARefusedAlterTellsTheStateBarAndTheStatusWindowOnce)
+{
+    TessaryTest::adminSql(R"(DROP TABLE IF EXISTS "DefWin'S"."NARROW"; CREATE TABLE "DefWin'S"."NARROW" ("V" varchar(20));
+        INSERT INTO "DefWin'S"."NARROW" VALUES ('longer than five');
+        GRANT ALL ON "DefWin'S"."NARROW" TO PUBLIC; ALTER TABLE "DefWin'S"."NARROW" OWNER TO "DEFWIN_STD";)");
+    connectAs(standardUser);
+    if (main->ctlStatusWindow()->isHidden())
+        main->action("mnuViewStatusWindow")->trigger();
+    ASSERT_FALSE(main->ctlStatusWindow()->isHidden());
+    openAlterTableDefinition(QStringLiteral("NARROW"), schema, TessaryMan::cmTable);
+    auto* control = newestControl<TessaryCDCon::TableDefinition>();
+    ASSERT_NE(control, nullptr);
+    TessaryCDCon::TableDefinition* table = control;
+    Plinthos::column_setDimension(Plinthos::table_column(table->tableDef(), 0), QStringLiteral("5"));
+    main->ctlStatusWindow()->protWindow()->setText(QString());
+    prompt.clear();
+    table->windowMenu()->findChild<QAction*>(QStringLiteral("mnuCreateTable"))->trigger();
+    settle();
+    const QString refusal = QStringLiteral("value too long for type character varying(5)");
+    EXPECT_TRUE(main->panelText("xState").startsWith("Alter Table refused: " + refusal))
+        << main->panelText("xState").toStdString();
+    const QString status = main->ctlStatusWindow()->protWindow()->text();
+    EXPECT_EQ(status.count(refusal), 1) << status.toStdString();
+    EXPECT_FALSE(status.contains(QLatin1String("POS("))) << status.toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
 }  // namespace

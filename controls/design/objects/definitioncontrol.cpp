@@ -144,9 +144,17 @@ void DefinitionControl::execute()
         }
         if (!Common::namesFit(connection_, composition.names, loadString(messages_.createdTitle)) || !self)
             return;
+        QString refusal;
         const bool done = Common::runInOneTransaction(*breakStatement_, connection_, callingWindow(),
-                                                      composition.statements, self);
-        if (!done)
+                                                      composition.statements, self, refusal);
+        if (!self)
+            return;
+        if (!done) {
+            Common::refused(*this, loadString(messages_.createdTitle), refusal);
+            return;
+        }
+        emit CatalogChanged(composition.createdType, composition.createdOwner);
+        if (!self)
             return;
         message(messages_.createdText, messages_.createdTitle);
         if (self)

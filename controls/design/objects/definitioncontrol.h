@@ -63,6 +63,9 @@ public:
         // The names the statements give objects, checked against what the
         // server keeps of a name before they run.
         QList<Common::WrittenName> names;
+        // The object they create: its type and the owner it goes to.
+        TessaryMan::CvItemType createdType = TessaryMan::cmUnknown;
+        QString createdOwner;
 
         // CR LF, then the statements separated by lines holding "//".
         QString text() const;

@@ -295,6 +295,8 @@ DefinitionControl::Composition IndexDefinition::composeSQLStatement()
     if (!comment.isEmpty())
         composition.statements.append(comment);
     composition.names = {writtenName(IndexNameText)};
+    composition.createdType = TessaryMan::cmIndex;
+    composition.createdOwner = tableOwner_;
     return composition;
 }
 

@@ -213,6 +213,8 @@ DefinitionControl::Composition SequenceDefinition::composeSQLStatement()
     if (!comment.isEmpty())
         composition.statements.append(comment);
     composition.names = {writtenName(SequenceNameText), {cmbSchema_->toolTip(), cmbSchema_->currentText()}};
+    composition.createdType = TessaryMan::cmSequence;
+    composition.createdOwner = cmbSchema_->currentText();
     return composition;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/design/reporter.h"
 #include "controls/design/strings.h"
 #include "dblayer/column.h"
+#include "dblayer/connections.h"
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
@@ -110,6 +111,12 @@ DefinitionControl::Composition SynonymDefinition::composeSQLStatement()
     if (!comment.isEmpty())
         composition.statements.append(comment);
     composition.names = {writtenName(SynonymNameText)};
+    // The database keeps a public synonym in schema public, a private one in
+    // the user's own.
+    composition.createdType = TessaryMan::cmSynonym;
+    composition.createdOwner = !isPublic.isEmpty() ? QStringLiteral("public")
+                               : globalInfo()           ? globalInfo()->conMan()->uid()
+                                                        : QString();
     return composition;
 }
 

@@ -293,6 +293,8 @@ DefinitionControl::Composition ViewDefinition::composeSQLStatement()
     QString create = (chkReplace_->isChecked() ? QStringLiteral("CREATE OR REPLACE VIEW ") : QStringLiteral("CREATE VIEW "))
                      + name;
     composition.names = {writtenName(ViewNameText), {cmbSchema_->toolTip(), cmbSchema_->currentText()}};
+    composition.createdType = TessaryMan::cmView;
+    composition.createdOwner = cmbSchema_->currentText();
     if (anyAlias()) {
         create += lineBreak + QStringLiteral(" (") + lineBreak;
         for (int row = 1; row < grdColumns_->Rows(); ++row) {

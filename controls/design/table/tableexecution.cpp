@@ -235,7 +235,16 @@ void TableDefinition::executeDefinition(bool closeOnSuccess)
             return;
         // Kept here: the control may go while a statement polls.
         const std::shared_ptr<TessaryMan::BreakStatement> runner = runner_;
-        if (!Common::runInOneTransaction(*runner, connection_, callingWindow(), statements, self) || !self)
+        QString refusal;
+        const bool done = Common::runInOneTransaction(*runner, connection_, callingWindow(), statements, self, refusal);
+        if (!self)
+            return;
+        if (!done) {
+            Common::refused(*this, altering ? alterTitle : QStringLiteral("Create Table"), refusal);
+            return;
+        }
+        emit CatalogChanged(TessaryMan::cmTable, Plinthos::table_owner(tableDef_));
+        if (!self)
             return;
         TessaryUtil::messageBox(altering ? QStringLiteral("Table successfully modified.")
                                          : QStringLiteral("Table successfully created."),

@@ -309,7 +309,9 @@ TEST_F(SqlDialog, ServerMessagesReachTheErrorDialogTheStateLineAndTheProtocolAsW
         EXPECT_EQ(fields.value("txtSQLState"), paragraphs("[ODBC] [P0001] " + c.text)) << c.name;
         EXPECT_TRUE(fields.value("txtErrorText").startsWith(paragraphs(" " + c.text + ";" + native + " POS(0) ")))
             << c.name;
-        EXPECT_TRUE(protocol.text().contains("\r\n " + c.text + ";" + native + " POS(0) " + c.text + ". ")) << c.name;
+        // The status text holds the server's message once.
+        EXPECT_TRUE(protocol.text().contains("\r\n" + c.text + ". ")) << c.name;
+        EXPECT_FALSE(protocol.text().contains(native + " POS(")) << c.name;
     }
 
     protocol.setText(QString());
@@ -317,7 +319,8 @@ TEST_F(SqlDialog, ServerMessagesReachTheErrorDialogTheStateLineAndTheProtocolAsW
     const auto fields = dialogFields();
     EXPECT_EQ(fields.value("txtSQLState"), R"([ODBC] [42P01] relation "x;y]z" does not exist)");
     EXPECT_EQ(fields.value("txtPosition"), "15");
-    EXPECT_TRUE(protocol.text().contains(R"(relation "x;y]z" does not exist;)")) << protocol.text().toStdString();
+    EXPECT_TRUE(protocol.text().contains("\r\n" R"(relation "x;y]z" does not exist)")) << protocol.text().toStdString();
+    EXPECT_FALSE(protocol.text().contains("POS(")) << protocol.text().toStdString();
 }
 
 TEST_F(SqlDialog, ALostBackendOffersToReconnect)
