@@ -572,7 +572,7 @@ TEST_F(CatalogViewDb, ATimedOutQueryIsRepeatedThreeTimesThenShown)
     EXPECT_FALSE(commonResultOperation(*session.info, result, "select pg_temp.cv_timeout()"));
     EXPECT_TRUE(prompt.unanswered().isEmpty());
     // With a protocol window the error is written there, once per run.
-    EXPECT_EQ(session.protocol.text().count("Timeout expired;"), 4) << session.protocol.text().toStdString();
+    EXPECT_EQ(session.protocol.text().count("Timeout expired."), 4) << session.protocol.text().toStdString();
     TessaryDBL::Result tries;
     tries.setConnection(session.connection);
     ASSERT_TRUE(tries.openResult("select currval('cv_tries')", TessaryDBL::Internal));
