@@ -775,6 +775,12 @@ bool FlexGrid::mouseEvent(QObject* watched, QEvent* event)
         emit MouseDown(PlatformKeys::buttonMask(mouse->button()), shift, x, y);
         break;
     case QEvent::MouseButtonRelease:
+        // The view brings a clicked cell into view only after the double-click
+        // time, which would scroll the grid after the click was handled; the
+        // classic grid's scroll comes first.
+        if (watched == main_->viewport() && mouse->button() == Qt::LeftButton && main_->hasAutoScroll()
+            && cell.isValid() && cell == main_->currentIndex())
+            main_->scrollTo(cell);
         emit MouseUp(PlatformKeys::buttonMask(mouse->button()), shift, x, y);
         if (mouse->button() == Qt::LeftButton)
             emit Click();

@@ -169,6 +169,9 @@ void ViewDefinition::gridScrolled()
 {
     if (settingTopRow_)
         return;
+    // Keys typed into the dropped input go on to the grid, not the next box.
+    if (txtInput_->hasFocus())
+        grdColumns_->setFocus();
     hideInput();
     lastVisibleRow_ = grdColumns_->TopRow() + visibleRows_ - 1;
 }

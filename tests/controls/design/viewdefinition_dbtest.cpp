@@ -5,6 +5,7 @@
 #include "util/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -284,6 +285,30 @@ TEST_F(View, AClickOnAnotherRowsAliasTakesTheOpenOneAndOpensThatRow)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+TEST_F(View, AClickOnTheHighlightedAliasCutByTheGridsEdgeKeepsItsInputOpenForTheKeys)
+{
+    showActive();
+    control.loadTableDefinition(role, QStringLiteral("T"));
+    PlatformFlexGrid::FlexGrid& grid = *control.grid();
+    ASSERT_EQ(QApplication::focusWidget(), control.nameBox());
+    QScrollBar& across = *grid.view()->horizontalScrollBar();
+    ASSERT_EQ(across.value(), 0);
+    ASSERT_GT(across.maximum(), 0) << "the alias column must reach past the grid's right edge";
+    QWidget* viewport = grid.view()->viewport();
+    const QPoint inGrid =
+        TessaryUtil::Twips::toPixels(grid.ColPos(2), grid.RowPos(1), grid.ColWidth(2), grid.RowHeight(1)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&grid, inGrid));
+    // The view brings a clicked cell fully into view once a double click can
+    // no longer follow; the person types only after that.
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ord"));
+    EXPECT_TRUE(control.inputFrame()->isVisible());
+    EXPECT_EQ(control.inputBox()->text(), QStringLiteral("ORD"));
+    EXPECT_EQ(control.nameBox()->text(), QString());
+    QTest::keyClick(control.inputBox(), Qt::Key_Return);
+    EXPECT_EQ(rows(), (QStringList{"id|ORD", "name|"}));
+}
+
 TEST_F(View, DownFromTheLastRowInViewScrollsAndTakesTheAliasWhileAUserScrollDropsIt)
 {
     showActive();
@@ -310,6 +335,8 @@ TEST_F(View, DownFromTheLastRowInViewScrollsAndTakesTheAliasWhileAUserScrollDrop
     control.inputBox()->setText(QStringLiteral("lost"));
     grid.view()->verticalScrollBar()->setValue(grid.view()->verticalScrollBar()->value() + 3);
     EXPECT_FALSE(control.inputFrame()->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_EQ(control.nameBox()->text(), QString());
     EXPECT_EQ(grid.TextMatrix(11, 2), QString());
     EXPECT_EQ(control.lastVisibleRow(), grid.TopRow() + 9);
     EXPECT_TRUE(prompt.records().isEmpty());
