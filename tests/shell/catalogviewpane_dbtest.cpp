@@ -235,6 +235,7 @@ TEST_F(CatalogViewPaneDb, ATableTheTableDefinitionCreatedShowsInItsOwnersOpenNod
     table->windowMenu()->findChild<QAction*>("mnuCreateTable")->trigger();
     ASSERT_EQ(messages(), QStringList{"Table successfully created."});
     EXPECT_EQ(texts(child(tablesFolder(), owner)), (QStringList{"Lines'Q", "NEWT", "ORDERS"}));
+    TessaryTest::adminSql(QString("DROP TABLE %1.\"NEWT\"").arg(quoted(owner)));
 }
 
 TEST_F(CatalogViewPaneDb, TheFocusEnteringTheTreeMakesThePaneActiveAndArmsExecute)

@@ -33,6 +33,7 @@
 using namespace Moravel;
 using ShellTest::backends;
 using ShellTest::Role;
+using TessaryUtil::PromptAnswer;
 using TessaryUtil::PromptIcon;
 
 namespace {
@@ -562,6 +563,7 @@ TEST_F(DefinitionWindows, ARefusedAlterTellsTheStateBarAndTheStatusWindowOnce)
     Plinthos::column_setDimension(Plinthos::table_column(table->tableDef(), 0), QStringLiteral("5"));
     main->ctlStatusWindow()->protWindow()->setText(QString());
     prompt.clear();
+    prompt.answer(PromptAnswer::Yes);  // the shorter type may cut values: go on
     table->windowMenu()->findChild<QAction*>(QStringLiteral("mnuCreateTable"))->trigger();
     settle();
     const QString refusal = QStringLiteral("value too long for type character varying(5)");
@@ -570,7 +572,9 @@ TEST_F(DefinitionWindows, ARefusedAlterTellsTheStateBarAndTheStatusWindowOnce)
     const QString status = main->ctlStatusWindow()->protWindow()->text();
     EXPECT_EQ(status.count(refusal), 1) << status.toStdString();
     EXPECT_FALSE(status.contains(QLatin1String("POS("))) << status.toStdString();
-    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    // The question before the change is the only one: the refusal is no message.
+    ASSERT_EQ(prompt.records().size(), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(prompt.records().first().title, QStringLiteral("Alter Table"));
 }
 
 }  // namespace
