@@ -111,11 +111,15 @@ RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
 $$;
 
 -- Declares the table stale, for good whatever becomes of the caller's
--- transaction.
+-- transaction. It runs where the bookkeeping already failed, so it never
+-- fails the caller's statement in turn: a counter it cannot lock at once is
+-- left as it is.
 CREATE OR REPLACE FUNCTION domain.catalog_names_forget()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   PERFORM nextval('domain.catalog_names_generation');
+EXCEPTION WHEN OTHERS THEN
+  NULL;
 END
 $$;
 
