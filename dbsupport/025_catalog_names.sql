@@ -112,14 +112,25 @@ $$;
 
 -- Declares the table stale, for good whatever becomes of the caller's
 -- transaction. It runs where the bookkeeping already failed, so it never
--- fails the caller's statement in turn: a counter it cannot lock at once is
--- left as it is.
+-- fails the caller's statement in turn.
+--
+-- A lock wait that ends just as lock_timeout strikes leaves its cancel
+-- pending: it is raised at the next check for interrupts, wherever that is,
+-- even after another error was caught. The callers' blocks and handlers end
+-- with pg_sleep(0), which checks at once, so such a cancel lands where it is
+-- caught (a user's cancel is not: WHEN OTHERS leaves query_canceled alone).
 CREATE OR REPLACE FUNCTION domain.catalog_names_forget()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  PERFORM nextval('domain.catalog_names_generation');
-EXCEPTION WHEN OTHERS THEN
-  NULL;
+  FOR attempt IN 1..3 LOOP
+    BEGIN
+      PERFORM nextval('domain.catalog_names_generation');
+      PERFORM pg_sleep(0);
+      RETURN;
+    EXCEPTION WHEN OTHERS THEN
+      NULL;
+    END;
+  END LOOP;
 END
 $$;
 
@@ -206,6 +217,7 @@ DECLARE
   extensions oid[];
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
+    PERFORM pg_sleep(0);
     RETURN;
   END IF;
   -- ALTER TABLE ... RENAME CONSTRAINT names only the constraint, whose index it renames.
@@ -229,7 +241,13 @@ BEGIN
   IF cardinality(relations) > 0 THEN
     PERFORM domain.catalog_names_refresh(relations);
   END IF;
+  PERFORM pg_sleep(0);  -- lands a cancel a lock wait left pending (see catalog_names_forget)
 EXCEPTION WHEN OTHERS THEN
+  BEGIN
+    PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
+  EXCEPTION WHEN OTHERS THEN
+    NULL;
+  END;
   PERFORM domain.catalog_names_forget();
 END
 $$;
@@ -239,13 +257,20 @@ RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_cat
 SET lock_timeout = 1 SET tessary.catalog_names_keeping = on AS $$
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
+    PERFORM pg_sleep(0);
     RETURN;
   END IF;
   DELETE FROM domain.catalog_names k
   USING pg_event_trigger_dropped_objects() o
   WHERE (o.classid = 'pg_class'::regclass AND k.oid = o.objid)
      OR (o.classid = 'pg_namespace'::regclass AND k.nspoid = o.objid);
+  PERFORM pg_sleep(0);
 EXCEPTION WHEN OTHERS THEN
+  BEGIN
+    PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
+  EXCEPTION WHEN OTHERS THEN
+    NULL;
+  END;
   PERFORM domain.catalog_names_forget();
 END
 $$;
@@ -278,8 +303,14 @@ BEGIN
                AND NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
     PERFORM domain.catalog_names_forget();
   END IF;
+  PERFORM pg_sleep(0);
   RETURN NULL;
 EXCEPTION WHEN OTHERS THEN
+  BEGIN
+    PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
+  EXCEPTION WHEN OTHERS THEN
+    NULL;
+  END;
   PERFORM domain.catalog_names_forget();
   RETURN NULL;
 END
