@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -107,6 +108,17 @@ QSize captionNeeds(const QWidget* widget)
         const QFontMetrics metrics = button->fontMetrics();
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         return {metrics.horizontalAdvance(text) + icon + 4, metrics.height()};
+    }
+    if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+        // A closed list shows its choice: that text whole beside the arrow.
+        // The SQL Dialog's list of results shows statements, which are data.
+        if (list->isEditable() || list->currentText().isEmpty() || list->objectName() == QLatin1String("lstResults"))
+            return {};
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QFontMetrics metrics = list->fontMetrics();
+        const QSize text(metrics.horizontalAdvance(list->currentText()), metrics.height());
+        return {list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width(), 0};
     }
     if (const auto* frame = qobject_cast<const QGroupBox*>(widget)) {
         if (frame->title().isEmpty())

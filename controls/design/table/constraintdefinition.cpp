@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include <algorithm>
@@ -710,6 +712,21 @@ void ConstraintDefinitionControl::resizeEvent(QResizeEvent* event)
     });
 }
 
+std::int32_t ConstraintDefinitionControl::logOpListWidth() const
+{
+    if (rows_.empty())
+        return 0;
+    const QComboBox& list = *rows_[0].cbLogOp;
+    const QFontMetrics metrics = list.fontMetrics();
+    int text = 0;
+    for (const QString& entry : logOperatorEntries())
+        text = std::max(text, metrics.horizontalAdvance(entry));
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    const QSize needs = list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), &list);
+    return TessaryUtil::Twips::fromPixelsX(needs.width());
+}
+
 void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_t height)
 {
     std::int32_t pictureHeight = rowEditor_.pictureHeight();
@@ -727,8 +744,16 @@ void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_
                                     cellPlaces_[ccPredicate].height};
         cellPlaces_[ccExpression] = {cellPlaces_[ccPredicate].left + cellPlaces_[ccPredicate].width + margin,
                                      share(0.20), cellPlaces_[ccExpression].height};
+        const std::int32_t logOpRight = pictureWidth_ - roundedTwips(1.5 * margin);
+        // The AND/OR list shows its widest entry whole: the expression box,
+        // which scrolls its text, gives up what the list lacks.
+        const std::int32_t logOpLacks = logOpListWidth()
+                                        - (logOpRight - cellPlaces_[ccExpression].left
+                                           - cellPlaces_[ccExpression].width - margin);
+        if (logOpLacks > 0)
+            cellPlaces_[ccExpression].width -= std::min(logOpLacks, cellPlaces_[ccExpression].width / 2);
         cellPlaces_[ccLogOp].left = cellPlaces_[ccExpression].left + cellPlaces_[ccExpression].width + margin;
-        const std::int32_t logOpWidth = pictureWidth_ - cellPlaces_[ccLogOp].left - roundedTwips(1.5 * margin);
+        const std::int32_t logOpWidth = logOpRight - cellPlaces_[ccLogOp].left;
         if (logOpWidth > 0)
             cellPlaces_[ccLogOp].width = logOpWidth;
         for (int i = 0; i < createdRows(); ++i)

@@ -145,6 +145,8 @@ private:
     void shiftRow(int from, int to);
     void enableByPredicate(int index);
     void resizeControls(std::int32_t width, std::int32_t height);
+    // Twips the AND/OR list needs for its widest entry.
+    std::int32_t logOpListWidth() const;
     void scrolled();
     // The picture box and the captions: clicks there close the box.
     bool isSurface(const QObject* watched) const;

@@ -504,6 +504,25 @@ TEST(ConstraintDefinition, AlterModeDisablesEveryRebuiltNameBoxImportedOnesToo)
     EXPECT_TRUE(editor.ctl.row(0).txtName->isEnabled());
 }
 
+// 776 is the width an Alter Table window gets beside the catalog on a
+// 1280x800 screen at 120 dpi.
+TEST(ConstraintDefinition, TheAndOrListsShowTheirWidestEntryWholeInANarrowWindow)
+{
+    Editor editor;
+    editor.load({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                {std::begin(threeAndOne), std::end(threeAndOne)});
+    QComboBox widest;
+    widest.setFont(editor.ctl.row(0).cbLogOp->font());
+    widest.addItems(logOperatorEntries());
+    for (int width : {640, 776}) {
+        editor.table.resize(width, 500);
+        QApplication::processEvents();
+        for (int i = 0; i < editor.ctl.rowCount(); ++i)
+            EXPECT_GE(editor.ctl.row(i).cbLogOp->width(), widest.sizeHint().width()) << "row " << i << " at " << width;
+        EXPECT_GT(editor.ctl.row(0).txtExpression->width(), 0);
+    }
+}
+
 TEST(ConstraintDefinition, ScrollMaximumIsTheWholePagesOfTheContent)
 {
     struct Case {
