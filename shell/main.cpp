@@ -3,6 +3,7 @@
 #include "shell/common.h"
 #include "shell/fontconfigahead.h"
 #include "shell/start.h"
+#include "util/pixelsnappedframes.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"))
         fontConfig = Moravel::loadFontConfigAhead();
     QApplication application(arguments.argc(), arguments.argv());
+    TessaryUtil::snapFramesToDevicePixels();
     if (!fontConfig.valid())
         fontConfig = Moravel::loadFontConfigAhead();
     Moravel::nameApplication();

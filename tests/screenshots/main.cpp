@@ -10,6 +10,7 @@
 
 #include "platform/odbcdriver/clientencoding.h"
 #include "shell/start.h"
+#include "util/pixelsnappedframes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // Drawn as the program draws them.
+    TessaryUtil::snapFramesToDevicePixels();
     // Named as the program names itself, so captions show as the user sees them.
     Moravel::nameApplication();
     const QDir folder(first);
