@@ -1,5 +1,7 @@
 #include "platform/odbcdriver/handlestate.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 
@@ -26,12 +28,38 @@ std::optional<DiagRecord> HandleState::takeNextError()
     return records_[nextError_++];
 }
 
+namespace {
+
+// How long a side spins before it sleeps: about the time a block of rows
+// takes to read, so that reading a result keeps both threads awake.
+constexpr auto spinLimit = std::chrono::microseconds(3000);
+
+// Spins until `done` holds or `limit` has passed; whether it holds.
+template <typename Done>
+bool spinUntil(Done done, std::chrono::microseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (int round = 0; round < 64; ++round) {
+            if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+    }
+}
+
+}  // namespace
+
 void StmtState::startWork(std::function<SQLRETURN()> work)
 {
     {
         std::lock_guard gate(cancelGate);
         work_ = std::move(work);
         working = true;
+        ended_.store(false, std::memory_order_relaxed);
+        posted_.store(true, std::memory_order_release);
     }
     if (!worker_.joinable())
         worker_ = std::thread([this] { runWorker(); });
@@ -42,19 +70,28 @@ void StmtState::runWorker()
 {
     std::unique_lock gate(cancelGate);
     for (;;) {
+        if (!work_ && !quitting_) {
+            gate.unlock();
+            spinUntil([this] { return posted_.load(std::memory_order_acquire); }, spinLimit);
+            gate.lock();
+        }
         workPosted_.wait(gate, [this] { return work_ || quitting_; });
         if (!work_) return;
         const std::function<SQLRETURN()> work = std::exchange(work_, nullptr);
+        posted_.store(false, std::memory_order_relaxed);
         gate.unlock();
         asyncResult.store(work());
         gate.lock();
         working = false;
+        ended_.store(true, std::memory_order_release);
         workEnded_.notify_all();
     }
 }
 
 bool StmtState::workerDone(std::chrono::milliseconds grace)
 {
+    spinUntil([this] { return ended_.load(std::memory_order_acquire); },
+              std::min<std::chrono::microseconds>(grace, spinLimit));
     std::unique_lock gate(cancelGate);
     return workEnded_.wait_for(gate, grace, [this] { return !working; });
 }
@@ -71,6 +108,7 @@ StmtState::~StmtState()
     {
         std::lock_guard gate(cancelGate);
         quitting_ = true;
+        posted_.store(true, std::memory_order_release);
     }
     workPosted_.notify_one();
     worker_.join();

@@ -133,7 +133,10 @@ struct StmtState : HandleState {
 
     // Runs `work` on the statement's worker thread, which is started on first
     // use and waits for the statement's next call (handing a call to a
-    // waiting thread costs far less than starting one).
+    // waiting thread costs far less than starting one). Both sides spin a
+    // little before they sleep: a result read block by block hands a call
+    // over every few milliseconds, and waking a sleeping thread can take a
+    // virtual machine most of a millisecond, longer than a block takes.
     void startWork(std::function<SQLRETURN()> work);
     // Whether the worker has ended its call, waiting up to `grace` for it.
     bool workerDone(std::chrono::milliseconds grace);
@@ -147,6 +150,10 @@ private:
     std::condition_variable workPosted_;
     std::condition_variable workEnded_;
     std::function<SQLRETURN()> work_;
+    // Mirror `work_` and `working` for the spinning side, which reads them
+    // without the gate.
+    std::atomic<bool> posted_{false};
+    std::atomic<bool> ended_{true};
     bool quitting_ = false;
     std::thread worker_;
 };
