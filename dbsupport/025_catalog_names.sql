@@ -185,12 +185,15 @@ END
 $$;
 
 -- Brings the rows of the given relations, of their partitions, of their
--- indexes and of the sequences they own in line with the catalog.
+-- indexes and of the sequences they own in line with the catalog. Only rows
+-- that differ are written: most DDL (a column added to a table with many
+-- indexes) changes no name.
 CREATE OR REPLACE FUNCTION domain.catalog_names_refresh(relations oid[])
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 SET tessary.catalog_names_keeping = on AS $$
 DECLARE
   affected oid[];
+  fresh domain.catalog_names[];
 BEGIN
   -- DDL on a partitioned table or index reaches its partitions unannounced.
   relations := ARRAY(SELECT unnest(relations)
@@ -201,8 +204,17 @@ BEGIN
                     UNION SELECT d.objid FROM pg_depend d
                           WHERE d.refclassid = 'pg_class'::regclass AND d.refobjid = ANY (relations)
                             AND d.classid = 'pg_class'::regclass);
-  DELETE FROM domain.catalog_names WHERE oid = ANY (affected) OR parent = ANY (relations);
-  INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations WHERE oid = ANY (affected);
+  fresh := ARRAY(SELECT ROW(c.*)::domain.catalog_names FROM domain.catalog_relations c WHERE c.oid = ANY (affected));
+  -- Names compare as text here: a rename that changes only letter case is a change.
+  DELETE FROM domain.catalog_names k
+  WHERE (k.oid = ANY (affected) OR k.parent = ANY (relations))
+    AND NOT EXISTS (SELECT 1 FROM unnest(fresh) f
+                    WHERE f.oid = k.oid AND f.nspoid = k.nspoid AND f.schema::text = k.schema::text
+                      AND f.name::text = k.name::text AND f.family = k.family
+                      AND f.parent IS NOT DISTINCT FROM k.parent);
+  INSERT INTO domain.catalog_names
+  SELECT f.* FROM unnest(fresh) f
+  WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = f.oid);
 END
 $$;
 
