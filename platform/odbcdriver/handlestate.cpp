@@ -34,10 +34,13 @@ namespace {
 // takes to read, so that reading a result keeps both threads awake.
 constexpr auto spinLimit = std::chrono::microseconds(3000);
 
-// Spins until `done` holds or `limit` has passed; whether it holds.
+// Spins until `done` holds or `limit` has passed; whether it holds. On a
+// single processor the other thread cannot run meanwhile: no spinning there.
 template <typename Done>
 bool spinUntil(Done done, std::chrono::microseconds limit)
 {
+    static const bool severalProcessors = std::thread::hardware_concurrency() > 1;
+    if (!severalProcessors) return done();
     const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         for (int round = 0; round < 64; ++round) {
