@@ -406,7 +406,9 @@ void rewriteRowNo(PassContext& c)
         if (t.isWord(i, u"FOR") && forClause < 0 && rowno >= 0)
             forClause = i;
     }
-    if (rowno < 1 || rowno + 2 >= t.size())
+    // An incomplete condition (nothing before the WHERE, nothing after the
+    // AND) is left for the server to report.
+    if (rowno < 2 || rowno + 2 >= t.size())
         return;
     const bool below = t.isOperator(rowno + 1, u"<");
     if (!below && !t.isOperator(rowno + 1, u"<="))
@@ -438,6 +440,8 @@ void rewriteRowNo(PassContext& c)
         c.askServer = true;
         return;
     }
+    if (t.isWord(bound + 1, u"AND") && (bound + 2 >= t.size() || t.isPunct(bound + 2, u';')))
+        return;
     if (t.isWord(rowno - 1, u"AND")) {
         c.edits.replace(t[rowno - 2].end(), t[bound].end(), QString());
     } else if (t.isWord(rowno - 1, u"WHERE")) {

@@ -88,6 +88,10 @@ TEST(SqlDialect, RewritesFormsInsideQueries)
         {R"(SELECT * FROM "O"."T" WHERE ROWNO < 0)", R"(SELECT * FROM "O"."T" LIMIT 0)"},
         {R"(SELECT * FROM "T" WHERE ("A" = 1 OR "B" = 2) AND ROWNO <= 3 AND "C" = 4)",
          R"(SELECT * FROM "T" WHERE ("A" = 1 OR "B" = 2) AND "C" = 4 LIMIT 3)"},
+        // Incomplete conditions go to the server as they are, for it to report.
+        {R"(SELECT * FROM "O"."T" WHERE ROWNO <= 4 AND)", R"(SELECT * FROM "O"."T" WHERE ROWNO <= 4 AND)"},
+        {R"(SELECT * FROM "O"."T" WHERE ROWNO <= 4 AND;)", R"(SELECT * FROM "O"."T" WHERE ROWNO <= 4 AND;)"},
+        {R"(WHERE ROWNO <= 5)", R"(WHERE ROWNO <= 5)"},
         // Patterns that sound alike.
         {R"(SELECT * FROM "T" WHERE  "NAME" SOUNDS LIKE 'Meier')",
          R"(SELECT * FROM "T" WHERE  soundex("NAME") = soundex('Meier'))"},
