@@ -20,12 +20,10 @@ double toWholePixel(double at)
 void PixelSnappedFrames::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                        const QWidget* widget) const
 {
-    if (element != PE_Frame || !painter) {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        return;
-    }
-    const QTransform toDevice = painter->deviceTransform();
-    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+    const QTransform toDevice = painter ? painter->deviceTransform() : QTransform();
+    const bool snaps = element == PE_Frame && painter && toDevice.type() <= QTransform::TxScale &&
+                       toDevice.m11() > 0 && toDevice.m22() > 0;
+    if (!snaps) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }

@@ -17,13 +17,13 @@ namespace {
 
 constexpr double scale = 1.25;  // 120 dpi
 
-// Whether `widget`, drawn at (left, top) on a picture of 1.25 device pixels
-// to a pixel, shows its frame's top line and its left line.
 struct Lines {
     bool top = false;
     bool left = false;
 };
 
+// Whether `widget`, drawn at (left, top) on a picture of 1.25 device pixels
+// to a pixel, shows its frame's top line and its left line.
 Lines frameLinesAt(QWidget& widget, int left, int top)
 {
     QImage picture(QSize(400, 200), QImage::Format_ARGB32);
