@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <optional>
 
 namespace TessaryDBL {
@@ -305,6 +306,37 @@ void Column::setBrivaneColumnCodeType(const QString& codeTypeName)
         brivaneColCodeType_ = brivaneColCodeTypeUNICODE;
     else
         brivaneColCodeType_ = brivaneColCodeTypeUnknown;
+}
+
+namespace {
+
+// Whether the held string can take `size` characters without a new one.
+bool reusable(const QString& held, qsizetype size)
+{
+    return held.isDetached() && held.capacity() >= size;
+}
+
+}  // namespace
+
+void Column::setColValueLatin1(const char* bytes, qsizetype size)
+{
+    if (!reusable(colValue_, size)) {
+        colValue_ = QString::fromLatin1(bytes, size);
+        return;
+    }
+    colValue_.resize(size);
+    std::copy(reinterpret_cast<const uchar*>(bytes), reinterpret_cast<const uchar*>(bytes) + size,
+              reinterpret_cast<char16_t*>(colValue_.data()));
+}
+
+void Column::setColValueUtf16(const char16_t* units, qsizetype size)
+{
+    if (!reusable(colValue_, size)) {
+        colValue_ = QString::fromUtf16(units, size);
+        return;
+    }
+    colValue_.resize(size);
+    std::copy(units, units + size, reinterpret_cast<char16_t*>(colValue_.data()));
 }
 
 QString Column::brivaneColTypeAsString() const

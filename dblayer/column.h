@@ -35,6 +35,11 @@ public:
     void setColNullable(short nullable) { colNullable_ = nullable != 0; }
     QString colValue() const { return colValue_; }
     void setColValue(QString value) { colValue_ = std::move(value); }
+    // The value from Latin-1 bytes or UTF-16 units, written into the string
+    // the column holds when that is its own and large enough: a result read
+    // row by row would otherwise make and free a string for every value.
+    void setColValueLatin1(const char* bytes, qsizetype size);
+    void setColValueUtf16(const char16_t* units, qsizetype size);
     bool colIsNull() const { return colIsNull_; }
     // The last read of this column failed: colValue holds nothing of it.
     bool colReadFailed() const { return colReadFailed_; }

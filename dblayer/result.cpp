@@ -35,9 +35,11 @@ Functions& Result::functions()
     return *functions_;
 }
 
+// A connection has an environment handle only while it has its connection
+// handle: one look at the connection tells both (it is asked for every row).
 bool Result::handlesOk() const
 {
-    return connection_ && connection_->hEnv() != SQL_NULL_HENV && connection_->hDbc() != SQL_NULL_HDBC;
+    return connection_ && connection_->hEnv() != SQL_NULL_HENV;
 }
 
 void Result::writeEntry(int rc)

@@ -185,6 +185,10 @@ private:
     static bool markReadFailed(Column& column);
     static bool storeNull(Column& column, const QString& nullText);
     static bool storeValue(Column& column, QString value);
+    // The value already put into the column is not null.
+    static bool storeValue(Column& column);
+    // Stores UTF-8 bytes as the column's value.
+    static bool storeText(Column& column, const char* data, qsizetype bytes);
     void writeEntry(int rc);
     void forgetPieceTail();
 

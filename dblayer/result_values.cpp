@@ -72,20 +72,32 @@ qsizetype wholeCharactersLength(const char16_t* units, qsizetype count)
     return count > 0 && QChar::isHighSurrogate(units[count - 1]) ? count - 1 : count;
 }
 
-// The `bytes` of a value of `group` as text. A value cut at the buffer
-// (`cut`) may end inside a character: that character is left out rather
-// than mangled.
-QString textOf(Group group, const char* data, qsizetype bytes, bool cut)
+// Whether every one of `count` bytes is ASCII: such UTF-8 is Latin-1 too.
+bool ascii(const char* bytes, qsizetype count)
+{
+    return std::all_of(bytes, bytes + count, [](char c) { return uchar(c) < 0x80; });
+}
+
+// Puts the `bytes` of a value of `group` into `column` as text. A value cut
+// at the buffer (`cut`) may end inside a character: that character is left
+// out rather than mangled.
+void putText(Column& column, Group group, const char* data, qsizetype bytes, bool cut)
 {
     if (group == Group::Wide) {
         const auto* units = reinterpret_cast<const char16_t*>(data);
-        return QString::fromUtf16(units, cut ? wholeCharactersLength(units, bytes / 2) : bytes / 2);
+        column.setColValueUtf16(units, cut ? wholeCharactersLength(units, bytes / 2) : bytes / 2);
+        return;
     }
-    if (group == Group::Binary)
-        return QString::fromLatin1(data, bytes);
+    if (group == Group::Binary) {
+        column.setColValueLatin1(data, bytes);
+        return;
+    }
     if (cut)
         bytes = wholeCharactersLength(QByteArray::fromRawData(data, bytes));
-    return QString::fromUtf8(data, bytes);
+    if (ascii(data, bytes))
+        column.setColValueLatin1(data, bytes);
+    else
+        column.setColValue(QString::fromUtf8(data, bytes));
 }
 
 // Whether every one of `count` characters is printable ASCII: such a text is
@@ -228,8 +240,19 @@ bool Result::storeNull(Column& column, const QString& nullText)
 bool Result::storeValue(Column& column, QString value)
 {
     column.setColValue(std::move(value));
+    return storeValue(column);
+}
+
+bool Result::storeValue(Column& column)
+{
     column.setColIsNull(false);
     return true;
+}
+
+bool Result::storeText(Column& column, const char* data, qsizetype bytes)
+{
+    putText(column, Group::Character, data, bytes, false);
+    return storeValue(column);
 }
 
 bool Result::getColData(short n, Column& column)
@@ -267,7 +290,7 @@ bool Result::getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQ
         }
         const qsizetype got = qBound<SQLLEN>(0, ind, length - 1);
         if (value.isEmpty())
-            return storeValue(column, QString::fromUtf8(buffer.constData(), got));
+            return storeText(column, buffer.constData(), got);
         value.append(buffer.constData(), got);
         break;
     }
@@ -340,9 +363,11 @@ bool Result::getBufferedData(short n, Column& column)
         return true;
     if (ind == SQL_NO_TOTAL || ind > layout.length || (layout.terminator > 0 && ind >= layout.length)) {
         // Cut at the buffer: the terminating NUL is left out.
-        return storeValue(column, textOf(group, buffer.constData(), layout.length - layout.terminator, true));
+        putText(column, group, buffer.constData(), layout.length - layout.terminator, true);
+        return storeValue(column);
     }
-    return storeValue(column, textOf(group, buffer.constData(), ind, false));
+    putText(column, group, buffer.constData(), ind, false);
+    return storeValue(column);
 }
 
 ValueLayout Result::boundLayout(const Column& column) const
@@ -376,7 +401,8 @@ bool Result::storeBound(Column& column, const char* data, SQLLEN indicator)
         return storeValue(column, QString::fromLatin1(*data != 0 ? trueText : falseText));
     // A value read whole comes as bytes: text as UTF-8, whatever its kind.
     const Group textGroup = readWhole(type) && group == Group::Wide ? Group::Character : group;
-    return storeValue(column, textOf(textGroup, data, indicator, false));
+    putText(column, textGroup, data, indicator, false);
+    return storeValue(column);
 }
 
 bool Result::appendPlainBound(SQLSMALLINT cType, const char* data, SQLLEN indicator, QByteArray& text) const

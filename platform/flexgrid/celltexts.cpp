@@ -69,6 +69,17 @@ public:
         wide_ = false;
     }
 
+    // Takes as much room as `other` fills: rows of a result come alike, so
+    // a block filled row by row rarely has to move its texts as it grows.
+    void reserveLike(const Block& other)
+    {
+        text_.reserve(other.text_.size());
+        if (other.wide_)
+            wideEnds_.reserve(other.wideEnds_.size());
+        else
+            narrowEnds_.reserve(other.narrowEnds_.size());
+    }
+
     void trim()
     {
         text_.shrink_to_fit();
@@ -134,8 +145,10 @@ void CellTexts::setRows(int rows)
     for (; rows_ < rows; ++rows_) {
         if (rows_ % blockRows == 0) {
             blocks_.emplace_back();
-            if (blocks_.size() > 1)
+            if (blocks_.size() > 1) {
                 settle(blocks_.size() - 2);
+                blocks_.back().reserveLike(blocks_[blocks_.size() - 2]);
+            }
         }
         blocks_.back().insertRow(blocks_.back().rows(), cols_);
     }

@@ -9,6 +9,8 @@
 #include "dblayer/result.h"
 #include "util/prompt.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -103,6 +105,31 @@ TEST_P(TextEncodingDb, EveryCharacterColumnKindReadsBackWhole)
             EXPECT_TRUE(structured.column(n)->colValue().contains(sample))
                 << "column " << n << ", type " << structured.column(n)->odbcColType() << ": "
                 << structured.column(n)->colValue().toStdString();
+    }
+}
+
+// Reading a row writes into the strings the columns hold: the values a
+// caller kept from earlier rows stay as they were read.
+TEST_P(TextEncodingDb, ValuesKeptFromEarlierRowsKeepTheirText)
+{
+    const QStringList texts = {QStringLiteral("a longer ascii text"), QStringLiteral("short"),
+                               QStringLiteral("Grüße, 東京"), QStringLiteral("ascii again"), QString()};
+    Result result;
+    result.setConnection(session.first);
+    ASSERT_TRUE(result.openResult("select x, (n * 1.5)::numeric(6,1), date '2024-01-01' + n "
+                                  "from (values (1, 'a longer ascii text'), (2, 'short'), (3, 'Grüße, 東京'), "
+                                  "(4, 'ascii again'), (5, '')) v(n, x) order by n",
+                                  Internal));
+    QList<QStringList> kept;
+    while (result.fetch() && !result.noRows()) {
+        ASSERT_TRUE(result.getData());
+        kept.append({result.column(1)->colValue(), result.column(2)->colValue(), result.column(3)->colValue()});
+    }
+    ASSERT_EQ(kept.size(), texts.size());
+    for (int row = 0; row < texts.size(); ++row) {
+        EXPECT_EQ(kept[row][0], texts[row]) << "row " << row;
+        EXPECT_EQ(kept[row][1], QString::number((row + 1) * 1.5, 'f', 1)) << "row " << row;
+        EXPECT_EQ(kept[row][2], QDate(2024, 1, 2).addDays(row).toString(Qt::ISODate)) << "row " << row;
     }
 }
 
