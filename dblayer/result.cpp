@@ -438,6 +438,7 @@ void Result::freeStatement()
     commonFreeStmt(hResult_);
     // Nothing is bound to the buffers any more.
     bound_.reset();
+    arrayFetching_ = false;
 }
 
 void Result::showError()

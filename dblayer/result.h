@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +95,20 @@ public:
     bool appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray& line) const;
     // Back to one row per fetch, read by the value reads.
     void unbindRowset();
+    // Reads row `row` of the rowset fetched last as getData reads the
+    // current row: a value the buffers do not hold whole is read by getData's
+    // read of its column, at that row.
+    bool readRowsetRowAsGetData(int row);
+    // Whether readRowsetRowAsGetData reads every column of a row as getData
+    // would: every column is on display and none is binary, and a LONG value
+    // the buffers hold whole is not longer than the limit of getData.
+    bool rowsetReadsAsGetData() const;
+    // After bindRowset, for reading forward: fetches the next rowset of at
+    // most `rows` rows into the buffers (SQLFetchScroll, which unlike
+    // extendedFetch may follow fetch on the same cursor); `fetched` gets the
+    // rows it holds, noRows() tells the end. Like fetch, a cancelled fetch
+    // ends the result.
+    bool fetchNextRowset(int rows, int& fetched);
     int getBookMark();
     int getCursorPos();
     // Reads every column of the current row; false when a column could not be
@@ -222,6 +237,11 @@ private:
     QList<std::shared_ptr<Column>> columns_;
     // The buffers of bindRowset while it lasts.
     std::unique_ptr<BoundRowset> bound_;
+    // The most rows the next bound fetch takes, and the rows fetchNextRowset
+    // fetched (the driver writes them; set while arrayFetching_).
+    int boundRowsLimit_ = INT_MAX;
+    SQLULEN arrayRowsFetched_ = 0;
+    bool arrayFetching_ = false;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<Functions> functions_;
     bool getCharByteAsHex_ = true;

@@ -6,6 +6,7 @@
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/error.h"
+#include "dblayer/functions.h"
 #include "dblayer/reporter.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
@@ -44,6 +45,7 @@ bool Result::bindRowset(int rows)
                 }
             }
             bound_ = std::move(bound);
+            boundRowsLimit_ = INT_MAX;
             return true;
         },
         false);
@@ -54,8 +56,12 @@ void Result::prepareBoundFetch()
     int rows = 0;
     qint64 bytes = 0;
     bound_->measureWritten(rows, bytes);
+    qint64 next = rowsetSize_;
     if (rows > 0)
-        setRowsetSize(int(qBound<qint64>(1, rowsetValueBytes * rows / qMax<qint64>(bytes, 1), qint64(bound_->rows()))));
+        next = qBound<qint64>(1, rowsetValueBytes * rows / qMax<qint64>(bytes, 1), qint64(bound_->rows()));
+    next = qMin<qint64>(next, boundRowsLimit_);
+    if (next != rowsetSize_)
+        setRowsetSize(int(next));
     bound_->markUnread();
 }
 
@@ -89,6 +95,74 @@ bool Result::readRowsetRow(int row)
         false);
 }
 
+bool Result::fetchNextRowset(int rows, int& fetched)
+{
+    fetched = 0;
+    return guarded(
+        source, "fetchNextRowset",
+        [&] {
+            noRows_ = false;
+            if (!bound_ || !handlesOk())
+                return false;
+            Error& error = connection_->error();
+            boundRowsLimit_ = qMax(rows, 1);
+            prepareBoundFetch();
+            SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROW_ARRAY_SIZE,
+                                                      reinterpret_cast<SQLPOINTER>(SQLULEN(rowsetSize_)), 0);
+            if (rc == SQL_SUCCESS || error.checkRC(rc, hResult_))
+                rc = OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROWS_FETCHED_PTR, &arrayRowsFetched_, 0);
+            arrayFetching_ = true;
+            if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
+                writeEntry(rc);
+                return false;
+            }
+            arrayRowsFetched_ = 0;
+            forgetPieceTail();
+            rc = functions().complete(hResult_, [this] { return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0); });
+            if (!error.checkRC(rc, hResult_)) {
+                if (error.wasCancelled())
+                    noRows_ = true;
+                writeEntry(-1);
+                return false;
+            }
+            if (rc == SQL_NO_DATA || arrayRowsFetched_ == 0) {
+                noRows_ = true;
+                return true;
+            }
+            fetched = int(arrayRowsFetched_);
+            fetchedRows_ += fetched;
+            return true;
+        },
+        false);
+}
+
+bool Result::readRowsetRowAsGetData(int row)
+{
+    return guarded(
+        source, "readRowsetRowAsGetData",
+        [&] {
+            if (!handlesOk())
+                return false;
+            bool positioned = false;
+            bool allRead = true;
+            for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
+                Column& column = *columns_.at(n - 1);
+                const char* data = nullptr;
+                SQLLEN indicator = 0;
+                if (bound_ && bound_->value(n, row, data, indicator)) {
+                    storeBound(column, data, indicator);
+                    continue;
+                }
+                if (!positioned && !positionInRowset(row))
+                    return false;
+                positioned = true;
+                allRead = getColData(n, column) && allRead;
+            }
+            return allRead;
+        },
+        false);
+}
+
 bool Result::appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray& line) const
 {
     return guarded(
@@ -117,6 +191,11 @@ bool Result::appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray&
 void Result::unbindRowset()
 {
     guarded(source, "unbindRowset", [&] {
+        if (arrayFetching_ && hResult_ != SQL_NULL_HSTMT) {
+            OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        }
+        arrayFetching_ = false;
         if (bound_ && hResult_ != SQL_NULL_HSTMT) {
             const SQLRETURN rc = OdbcDriver::SQLFreeStmt(hResult_, SQL_UNBIND);
             // Buffers the driver may still write into stay until the statement goes.

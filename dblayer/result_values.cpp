@@ -390,6 +390,21 @@ ValueLayout Result::boundLayout(const Column& column) const
     }
 }
 
+bool Result::rowsetReadsAsGetData() const
+{
+    if (colCount_ <= 0 || colCount_ > columns_.size())
+        return false;
+    // A LONG value the bound buffer holds whole is one getData reads whole.
+    const bool longValuesWhole = limitForLong_ < 0 || limitForLong_ >= boundValueBytes;
+    for (short n = 1; n <= colCount_; ++n) {
+        const Column& column = *columns_.at(n - 1);
+        const int type = column.odbcColType();
+        if (!column.colDisplayVisible() || groupOf(type) == Group::Binary || (readWhole(type) && !longValuesWhole))
+            return false;
+    }
+    return true;
+}
+
 bool Result::storeBound(Column& column, const char* data, SQLLEN indicator)
 {
     column.setColReadFailed(false);

@@ -93,6 +93,11 @@ struct StmtState : HandleState {
     SQLULEN sqlMode = 1;
     SQLULEN parameterDirection = 0;
     SQLULEN keyset = 0;
+    // The rows SQLFetch and SQLFetchScroll fetch at a time, and where the
+    // caller has them count the rows they fetched (SQL_ATTR_ROW_ARRAY_SIZE,
+    // SQL_ATTR_ROWS_FETCHED_PTR).
+    SQLULEN rowArraySize = 1;
+    SQLULEN* rowsFetched = nullptr;
     // The prepared statement as the caller wrote it (for the trace).
     QString preparedText;
     // Statements the dialect layer put before the prepared one; run by each

@@ -558,6 +558,14 @@ SQLLEN fetchOffset(const StmtState& state, AsyncCall kind, SQLSMALLINT orientati
     return bookmark ? *bookmark + offset : 0;
 }
 
+// The rows a fetch of the driver's own cursor hands out at a time, as the
+// reading of the result counts them: SQLExtendedFetch is counted a row a
+// call.
+qint64 forwardRowset(const StmtState& state, AsyncCall kind)
+{
+    return kind == AsyncCall::ExtendedFetch ? 1 : qint64(state.rowArraySize);
+}
+
 // A fetch as the caller asked for it: follows the caller's forward reading of
 // the result; a forward fetch of a result whose cursor was lost, a scroll
 // that found its session or cursor gone, and any fetch after a failed one,
@@ -586,13 +594,16 @@ SQLRETURN fetchNow(StmtState& state, AsyncCall kind, SQLSMALLINT orientation, SQ
         return rc;
     }
     if (orientation != SQL_FETCH_NEXT) reading.rows = -1;
-    if (const auto lost = open.lostBeforeFetch(state.conn->handle, state.handle, reading, orientation)) {
+    const qint64 rowset = forwardRowset(state, kind);
+    if (const auto lost = open.lostBeforeFetch(state.conn->handle, state.handle, reading, orientation, rowset)) {
         state.setRecords(*lost);
         return SQL_ERROR;
     }
     const bool scroll = reading.rows < 0 && open.mayAskServer(reading, orientation);
     qint64 rows = 1;
     const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle, call(&rows, orientation, offset));
+    if (kind != AsyncCall::ExtendedFetch && rowset > 1)
+        rows = state.rowsFetched ? qint64(*state.rowsFetched) : rowset;
     if (scroll && (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)) {
         const bool broughtRow = SQL_SUCCEEDED(rc) && rows > 0;
         if (const auto lost = open.lostAfterScroll(state.conn->handle, state.handle, reading, broughtRow)) {
@@ -626,7 +637,8 @@ SQLRETURN fetching(SQLHSTMT statement, AsyncCall kind, SQLSMALLINT orientation, 
         state->owned ? !state->reading.fetchFailed &&
                            !answeredAtOnce(*state, orientation, fetchOffset(*state, kind, orientation, offset),
                                                 rowsetSize(*state, kind))
-                     : state->conn->openResults.mayAskServer(state->reading, orientation);
+                     : state->conn->openResults.mayAskServer(state->reading, orientation,
+                                                             forwardRowset(*state, kind));
     if (!state->asyncEnabled || !mayAskServer) return fetchNow(*state, kind, orientation, offset, call);
     startOnWorker(*state, kind, [state, kind, orientation, offset, call]() mutable {
         return fetchNow(*state, kind, orientation, offset, call);
@@ -995,8 +1007,13 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
     case KeysetAttr:
         state->keyset = number;
         break;
-    default:
-        return keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLSetStmtAttrW(statement, attribute, value, length));
+    default: {
+        const SQLRETURN rc =
+            keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLSetStmtAttrW(statement, attribute, value, length));
+        if (SQL_SUCCEEDED(rc) && attribute == SQL_ATTR_ROW_ARRAY_SIZE) state->rowArraySize = std::max<SQLULEN>(number, 1);
+        if (SQL_SUCCEEDED(rc) && attribute == SQL_ATTR_ROWS_FETCHED_PTR) state->rowsFetched = static_cast<SQLULEN*>(value);
+        return rc;
+    }
     }
     state->clearRecords();
     return SQL_SUCCESS;

@@ -61,6 +61,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -119,16 +120,16 @@ public:
     // Starts following the reading of a result just opened.
     ResultReading reading(bool throughCursor) const;
 
-    // Whether a fetch in `orientation` may have to ask the server for rows:
-    // a forward fetch of a result read through a cursor when the rows handed
-    // out so far fill whole blocks (the first block comes with the
-    // execution), and any fetch after the result was scrolled; never after a
-    // failed fetch.
-    bool mayAskServer(const ResultReading& reading, SQLSMALLINT orientation) const
+    // Whether a fetch in `orientation` of `rowset` rows may have to ask the
+    // server for rows: a forward fetch of a result read through a cursor
+    // that reaches past the block the last row handed out came from (the
+    // first block comes with the execution), and any fetch after the result
+    // was scrolled; never after a failed fetch.
+    bool mayAskServer(const ResultReading& reading, SQLSMALLINT orientation, qint64 rowset = 1) const
     {
         if (!reading.throughCursor || reading.fetchFailed || blockRows_.load(std::memory_order_relaxed) <= 0)
             return false;
-        return orientation != SQL_FETCH_NEXT || reading.rows < 0 || needsNextBlock(reading);
+        return orientation != SQL_FETCH_NEXT || reading.rows < 0 || needsNextBlock(reading, rowset);
     }
 
     // The error records of a fetch after one of the same result failed.
@@ -140,11 +141,11 @@ public:
     // the fetch may need rows of a cursor that no longer exists (asked only
     // after a risk).
     std::optional<DiagRecords> lostBeforeFetch(SQLHDBC connection, SQLHSTMT statement, ResultReading& reading,
-                                               SQLSMALLINT orientation) const
+                                               SQLSMALLINT orientation, qint64 rowset = 1) const
     {
         if (!reading.throughCursor || reading.knownAlive == risks_.load(std::memory_order_relaxed)) return std::nullopt;
         const bool forward = orientation == SQL_FETCH_NEXT && reading.rows >= 0;
-        if (forward ? reading.rows == 0 || !needsNextBlock(reading) : !mayAskServer(reading, orientation))
+        if (forward ? !needsNextBlock(reading, rowset) : !mayAskServer(reading, orientation))
             return std::nullopt;
         return checkCursor(connection, statement, reading);
     }
@@ -156,11 +157,15 @@ public:
                                                bool broughtRow) const;
 
 private:
-    // The driver asks for the next block only after handing out a full one.
-    bool needsNextBlock(const ResultReading& reading) const
+    // The driver holds the rows up to the end of the block the last row
+    // handed out came from, and asks for the next block only for a row past
+    // those.
+    bool needsNextBlock(const ResultReading& reading, qint64 rowset) const
     {
         const qint64 block = blockRows_.load(std::memory_order_relaxed);
-        return block > 0 && reading.rows > 0 && reading.rows % block == 0;
+        if (block <= 0 || reading.rows < 0) return false;
+        const qint64 held = std::max<qint64>(1, (reading.rows + block - 1) / block) * block;
+        return reading.rows + rowset > held;
     }
     // The error records when the cursor of `statement` is gone or the server
     // cannot be asked.

@@ -44,6 +44,10 @@ constexpr int statusBarHeight = 270;
 constexpr int navigateBarThickness = 310;
 constexpr int titleWidth = 512;
 const QString readyTag = QStringLiteral("IAMREADY");
+// A block of at least this many rows is read a rowset of as many rows at a
+// time, into buffers bound to the columns: one call of the driver for the
+// rowset instead of one for each value.
+constexpr int rowsetRows = 1000;
 
 bool alignedRight(int odbcColType)
 {
@@ -392,6 +396,9 @@ int ResultGrid::appendBlock(int maxRows, bool& failed, bool countFetches)
 {
     const QPointer<ResultGrid> self(this);
     const std::shared_ptr<TessaryDBL::Result> result = result_;
+    if (maxRows / (countFetches ? 2 : 1) >= rowsetRows && result->rowsetReadsAsGetData() &&
+        result->bindRowset(rowsetRows))
+        return appendRowsets(maxRows, failed, countFetches);
     int count = 0;
     do {
         const bool fetched = result->fetch();
@@ -425,15 +432,67 @@ int ResultGrid::appendBlock(int maxRows, bool& failed, bool countFetches)
             break;
         }
         ++count;
-        ++rowsShown_;
-        const int gridRow = aggregateRowCount_ + rowsShown_;
-        grdResult_->setRows(gridRow + 1);
-        grdResult_->setRow(gridRow);
-        grdResult_->setTextMatrix(gridRow, 0, QString::number(rowsShown_));
-        setSpreadValue();
-        keepRowFields();
+        appendReadRow();
     } while (count < maxRows);
     return count;
+}
+
+// The rows of a rowset are the cursor's: a row that cannot be read is left
+// out (the first such row's message shown), and the rest of its rowset is
+// shown before the block ends.
+int ResultGrid::appendRowsets(int maxRows, bool& failed, bool countFetches)
+{
+    const QPointer<ResultGrid> self(this);
+    const std::shared_ptr<TessaryDBL::Result> result = result_;
+    const int perRow = countFetches ? 2 : 1;
+    int count = 0;
+    bool readFailed = false;
+    while (!readFailed && count + perRow <= maxRows) {
+        int rows = 0;
+        const bool fetched = result->fetchNextRowset(std::min((maxRows - count) / perRow, rowsetRows), rows);
+        if (!self || result_ != result) {
+            result->unbindRowset();
+            if (self)
+                failed = true;
+            return count;
+        }
+        if (!fetched) {
+            result->unbindRowset();
+            grdResult_->setRedraw(true);
+            failed = true;
+            reportFailure(*result);
+            return count;
+        }
+        if (result->noRows()) {
+            if (countFetches)
+                ++count;
+            endOfResultReached_ = true;
+            break;
+        }
+        for (int row = 1; row <= rows; ++row) {
+            if (!result->readRowsetRowAsGetData(row)) {
+                if (!readFailed)
+                    result->showError();
+                readFailed = true;
+                continue;
+            }
+            count += perRow;
+            appendReadRow();
+        }
+    }
+    result->unbindRowset();
+    return count;
+}
+
+void ResultGrid::appendReadRow()
+{
+    ++rowsShown_;
+    const int gridRow = aggregateRowCount_ + rowsShown_;
+    grdResult_->setRows(gridRow + 1);
+    grdResult_->setRow(gridRow);
+    grdResult_->setTextMatrix(gridRow, 0, QString::number(rowsShown_));
+    setSpreadValue();
+    keepRowFields();
 }
 
 int ResultGrid::visibleRows() const

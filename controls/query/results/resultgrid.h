@@ -252,6 +252,10 @@ private:
     void relayMouseMove(int button, int shift, double x, double y);
     void buildMenu();
     int appendBlock(int maxRows, bool& failed, bool countFetches);
+    // appendBlock for a long read of a result bound a rowset at a time.
+    int appendRowsets(int maxRows, bool& failed, bool countFetches);
+    // Shows the row the result read last below the rows shown.
+    void appendReadRow();
     // Keeps the values of the row just read as row rowsShown, when asked to.
     void keepRowFields();
     void writeAggregateRows(const QStringList& values);

@@ -6,6 +6,7 @@
 
 #include "controls/common/imagecontrol.h"
 #include "controls/common/navigatebar.h"
+#include "dblayer/column.h"
 #include "dblayer/dbfixture.h"
 #include "dblayer/enums.h"
 #include "dblayer/error.h"
@@ -288,6 +289,39 @@ TEST_F(Navigation, EndOfResultInTheSimpleViewShowsEveryRowAtOnce)
     EXPECT_EQ(grid->statusPanelText(2), QStringLiteral("Unknown"));
     EXPECT_FALSE(grid->navigating());
     EXPECT_TRUE(grid->checkCursor());
+    EXPECT_TRUE(prompt.records().isEmpty());
+}
+
+// A long read to the end takes many rows at a time: every value reads as
+// the row-by-row read gives it, NULLs, texts beyond ASCII and texts longer
+// than the buffers of such a read among them.
+TEST_F(Navigation, EndOfResultOverManyRowsShowsEveryValueAsARowByRowReadDoes)
+{
+    const QString manyRows = QStringLiteral(
+        "SELECT g AS id, CASE WHEN g % 7 = 0 THEN NULL ELSE 'Grüße ' || g END AS greeting, "
+        "CASE WHEN g % 1000 = 3 THEN repeat('long ', 300) || g ELSE 'short ' || g END AS note, "
+        "(g * 1.25)::numeric(12,2) AS amount, timestamp '2024-01-01' + g * interval '1 minute' AS at, "
+        "g % 2 = 0 AS even FROM generate_series(1, 6000) g");
+    showIn(10, manyRows, brivaneSimpleMode);
+    action(QStringLiteral("&End of Result"))->trigger();
+    ASSERT_TRUE(grid->endOfResultReached());
+    ASSERT_EQ(grid->rowsShown(), 6000);
+
+    TessaryDBL::Result rowByRow;
+    rowByRow.setConnection(session.first);
+    rowByRow.setRepresentationOfNullValue(globalInfo->userProfile()->repOfNullValue());
+    rowByRow.setLimitForLong(globalInfo->userProfile()->limitForLongColumn());
+    ASSERT_TRUE(rowByRow.openResult(manyRows, TessaryDBL::Internal));
+    for (int row = 1; row <= 6000; ++row) {
+        ASSERT_TRUE(rowByRow.fetch() && !rowByRow.noRows());
+        ASSERT_TRUE(rowByRow.getData());
+        ASSERT_EQ(number(row), QString::number(row));
+        for (short col = 1; col <= rowByRow.colCount(); ++col)
+            ASSERT_EQ(cells().TextMatrix(row, col), rowByRow.column(col)->colValue()) << "row " << row << ", column " << col;
+    }
+    EXPECT_TRUE(cells().TextMatrix(3, 3).startsWith(QStringLiteral("long long")));
+    EXPECT_EQ(cells().TextMatrix(7, 2), globalInfo->userProfile()->repOfNullValue());
+    EXPECT_EQ(cells().TextMatrix(6000, 6), QStringLiteral("TRUE"));
     EXPECT_TRUE(prompt.records().isEmpty());
 }
 
