@@ -23,11 +23,53 @@ SQLRETURN BoundRowset::bind(SQLHSTMT statement, short column, const ValueLayout&
     if (buffers_.size() <= size_t(column))
         buffers_.resize(size_t(column) + 1);
     Buffer& buffer = buffers_[size_t(column)];
+    allocate(buffer, layout);
+    return bindBuffer(statement, column, buffer);
+}
+
+std::unique_ptr<BoundRowset> BoundRowset::twin() const
+{
+    auto other = std::make_unique<BoundRowset>(rows_);
+    other->buffers_.resize(buffers_.size());
+    for (size_t column = 0; column < buffers_.size(); ++column)
+        if (!buffers_[column].indicators.empty())
+            allocate(other->buffers_[column], buffers_[column].layout);
+    return other;
+}
+
+SQLRETURN BoundRowset::bindAll(SQLHSTMT statement)
+{
+    for (size_t column = 1; column < buffers_.size(); ++column) {
+        if (buffers_[column].indicators.empty())
+            continue;
+        const SQLRETURN rc = bindBuffer(statement, short(column), buffers_[column]);
+        if (!SQL_SUCCEEDED(rc))
+            return rc;
+    }
+    return SQL_SUCCESS;
+}
+
+bool BoundRowset::holdEvery(int rows) const
+{
+    const auto count = size_t(std::clamp(rows, 0, rows_));
+    return std::all_of(buffers_.begin(), buffers_.end(), [&](const Buffer& buffer) {
+        return buffer.indicators.empty() ||
+               std::all_of(buffer.indicators.begin(), buffer.indicators.begin() + qsizetype(count),
+                           [&](SQLLEN indicator) { return buffer.layout.holds(indicator); });
+    });
+}
+
+void BoundRowset::allocate(Buffer& buffer, const ValueLayout& layout) const
+{
     buffer.layout = layout;
     buffer.values = QByteArray(qsizetype(layout.length) * rows_, '\0');
     buffer.indicators.assign(size_t(rows_), unread);
-    return OdbcDriver::SQLBindCol(statement, SQLUSMALLINT(column), layout.cType, buffer.values.data(), layout.length,
-                                  buffer.indicators.data());
+}
+
+SQLRETURN BoundRowset::bindBuffer(SQLHSTMT statement, short column, Buffer& buffer)
+{
+    return OdbcDriver::SQLBindCol(statement, SQLUSMALLINT(column), buffer.layout.cType, buffer.values.data(),
+                                  buffer.layout.length, buffer.indicators.data());
 }
 
 void BoundRowset::markUnread()
@@ -50,6 +92,15 @@ void BoundRowset::measureWritten(int& rows, qint64& bytes) const
         }
         rows = std::max(rows, written);
     }
+}
+
+void BoundRowset::prefetch(int row) const
+{
+    if (row < 1 || row > rows_)
+        return;
+    for (const Buffer& buffer : buffers_)
+        if (!buffer.indicators.empty())
+            __builtin_prefetch(buffer.values.constData() + qsizetype(row - 1) * buffer.layout.length);
 }
 
 bool BoundRowset::value(short column, int row, const char*& data, SQLLEN& indicator) const

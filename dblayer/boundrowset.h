@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <memory>
 #include <vector>
 
 namespace TessaryDBL {
@@ -21,6 +22,13 @@ public:
     int rows() const { return rows_; }
     // Binds a buffer laid out as `layout` to `column` (from 1) of `statement`.
     SQLRETURN bind(SQLHSTMT statement, short column, const ValueLayout& layout);
+    // Buffers for as many rows laid out as these, bound to nothing yet.
+    std::unique_ptr<BoundRowset> twin() const;
+    // Binds every buffer of the set to its column of `statement`, in place
+    // of whatever buffers were bound there.
+    SQLRETURN bindAll(SQLHSTMT statement);
+    // Whether the buffers hold every value of the first `rows` rows whole.
+    bool holdEvery(int rows) const;
     void markUnread();
     // The rows the driver wrote since markUnread, and the bytes of their values.
     void measureWritten(int& rows, qint64& bytes) const;
@@ -28,10 +36,18 @@ public:
     // when its buffer holds it whole; false for a column not bound and for a
     // value unread or longer than its buffer.
     bool value(short column, int row, const char*& data, SQLLEN& indicator) const;
+    // Asks the processor to load the values of row `row` ahead of their
+    // reading: the driver wrote them on another thread, and each sits in a
+    // buffer of its own.
+    void prefetch(int row) const;
     // The C type the buffer of `column` takes its values as (a bound column).
     SQLSMALLINT cType(short column) const { return buffers_[size_t(column)].layout.cType; }
 
 private:
+    struct Buffer;
+    void allocate(Buffer& buffer, const ValueLayout& layout) const;
+    static SQLRETURN bindBuffer(SQLHSTMT statement, short column, Buffer& buffer);
+
     struct Buffer {
         ValueLayout layout;
         QByteArray values;

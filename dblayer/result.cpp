@@ -296,7 +296,7 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
             }
             // The rowset size may change here: rowStatus grows to it after.
             if (bound_)
-                prepareBoundFetch();
+                prepareBoundFetch(*bound_);
             if (rowStatus.size() < size_t(rowsetSize_))
                 rowStatus.resize(size_t(rowsetSize_));
             forgetPieceTail();
@@ -438,6 +438,8 @@ void Result::freeStatement()
     commonFreeStmt(hResult_);
     // Nothing is bound to the buffers any more.
     bound_.reset();
+    ahead_.reset();
+    spare_.reset();
     arrayFetching_ = false;
 }
 

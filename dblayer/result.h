@@ -107,8 +107,12 @@ public:
     // most `rows` rows into the buffers (SQLFetchScroll, which unlike
     // extendedFetch may follow fetch on the same cursor); `fetched` gets the
     // rows it holds, noRows() tells the end. Like fetch, a cancelled fetch
-    // ends the result.
-    bool fetchNextRowset(int rows, int& fetched);
+    // ends the result. With `rowsAfter` the caller will ask for that many
+    // rows next: when the buffers hold the rowset whole, those are fetched
+    // into other buffers while the caller reads this rowset, and the next
+    // call collects them (the caller makes no other call of the result
+    // before).
+    bool fetchNextRowset(int rows, int& fetched, int rowsAfter = 0);
     int getBookMark();
     int getCursorPos();
     // Reads every column of the current row; false when a column could not be
@@ -194,7 +198,13 @@ private:
     bool appendPlainBound(SQLSMALLINT cType, const char* data, SQLLEN indicator, QByteArray& text) const;
     // Before a fetch into the bound buffers: sizes the rowset by the one
     // fetched last and marks every value unread.
-    void prepareBoundFetch();
+    void prepareBoundFetch(BoundRowset& into);
+    // Starts the fetch of a rowset of at most `rows` rows into `into`; a
+    // fetch `ahead` answers SQL_STILL_EXECUTING as soon as it has started.
+    SQLRETURN startRowsetFetch(BoundRowset& into, int rows, bool ahead);
+    void fetchAhead(int rows);
+    // Stops a fetch ahead that is still running: its rows are not wanted.
+    void dropFetchAhead();
     // The column's value after a read: none when it could not be read, the
     // null text, or the value.
     static bool markReadFailed(Column& column);
@@ -242,6 +252,12 @@ private:
     int boundRowsLimit_ = INT_MAX;
     SQLULEN arrayRowsFetched_ = 0;
     bool arrayFetching_ = false;
+    // While fetchNextRowset fetches ahead: the buffers the next rowset goes
+    // to and the first answer of its fetch (SQL_STILL_EXECUTING while it
+    // runs); the buffers of an earlier rowset wait for the next fetch ahead.
+    std::unique_ptr<BoundRowset> ahead_;
+    SQLRETURN aheadRc_ = SQL_SUCCESS;
+    std::unique_ptr<BoundRowset> spare_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<Functions> functions_;
     bool getCharByteAsHex_ = true;

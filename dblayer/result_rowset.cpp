@@ -10,7 +10,16 @@
 #include "dblayer/reporter.h"
 #include "platform/odbcdriver/odbcdriver.h"
 
+#include <utility>
+
 namespace TessaryDBL {
+
+namespace {
+
+// How many rows ahead of its reading a row's values are loaded.
+constexpr int prefetchDistance = 4;
+
+}  // namespace
 
 bool Result::bindRowset(int rows)
 {
@@ -51,7 +60,7 @@ bool Result::bindRowset(int rows)
         false);
 }
 
-void Result::prepareBoundFetch()
+void Result::prepareBoundFetch(BoundRowset& into)
 {
     int rows = 0;
     qint64 bytes = 0;
@@ -62,7 +71,7 @@ void Result::prepareBoundFetch()
     next = qMin<qint64>(next, boundRowsLimit_);
     if (next != rowsetSize_)
         setRowsetSize(int(next));
-    bound_->markUnread();
+    into.markUnread();
 }
 
 bool Result::readRowsetRow(int row)
@@ -95,7 +104,7 @@ bool Result::readRowsetRow(int row)
         false);
 }
 
-bool Result::fetchNextRowset(int rows, int& fetched)
+bool Result::fetchNextRowset(int rows, int& fetched, int rowsAfter)
 {
     fetched = 0;
     return guarded(
@@ -105,20 +114,16 @@ bool Result::fetchNextRowset(int rows, int& fetched)
             if (!bound_ || !handlesOk())
                 return false;
             Error& error = connection_->error();
-            boundRowsLimit_ = qMax(rows, 1);
-            prepareBoundFetch();
-            SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROW_ARRAY_SIZE,
-                                                      reinterpret_cast<SQLPOINTER>(SQLULEN(rowsetSize_)), 0);
-            if (rc == SQL_SUCCESS || error.checkRC(rc, hResult_))
-                rc = OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROWS_FETCHED_PTR, &arrayRowsFetched_, 0);
-            arrayFetching_ = true;
-            if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
-                writeEntry(rc);
-                return false;
+            SQLRETURN rc = SQL_SUCCESS;
+            if (ahead_) {
+                rc = aheadRc_;
+                spare_ = std::exchange(bound_, std::exchange(ahead_, nullptr));
+            } else {
+                rc = startRowsetFetch(*bound_, rows, false);
             }
-            arrayRowsFetched_ = 0;
-            forgetPieceTail();
-            rc = functions().complete(hResult_, [this] { return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0); });
+            if (rc == SQL_STILL_EXECUTING)
+                rc = functions().complete(hResult_,
+                                          [this] { return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0); });
             if (!error.checkRC(rc, hResult_)) {
                 if (error.wasCancelled())
                     noRows_ = true;
@@ -131,9 +136,58 @@ bool Result::fetchNextRowset(int rows, int& fetched)
             }
             fetched = int(arrayRowsFetched_);
             fetchedRows_ += fetched;
+            if (rowsAfter > 0 && bound_->holdEvery(fetched))
+                fetchAhead(rowsAfter);
             return true;
         },
         false);
+}
+
+SQLRETURN Result::startRowsetFetch(BoundRowset& into, int rows, bool ahead)
+{
+    Error& error = connection_->error();
+    boundRowsLimit_ = qMax(rows, 1);
+    prepareBoundFetch(into);
+    arrayFetching_ = true;
+    const std::pair<SQLINTEGER, SQLPOINTER> attributes[] = {
+        {SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rowsetSize_))},
+        {SQL_ATTR_ROWS_FETCHED_PTR, &arrayRowsFetched_},
+        {OdbcDriver::FetchAheadAttr, reinterpret_cast<SQLPOINTER>(SQLULEN(ahead ? 1 : 0))},
+    };
+    for (const auto& [attribute, value] : attributes) {
+        const SQLRETURN rc = OdbcDriver::SQLSetStmtAttr(hResult_, attribute, value, 0);
+        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+            return rc;
+    }
+    arrayRowsFetched_ = 0;
+    forgetPieceTail();
+    return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0);
+}
+
+// The next rowset goes to other buffers than the one the caller reads.
+void Result::fetchAhead(int rows)
+{
+    std::unique_ptr<BoundRowset> next = spare_ ? std::move(spare_) : bound_->twin();
+    if (!SQL_SUCCEEDED(next->bindAll(hResult_))) {
+        // The rowset read stays bound; the next rowset is fetched when asked for.
+        bound_->bindAll(hResult_);
+        spare_ = std::move(next);
+        return;
+    }
+    ahead_ = std::move(next);
+    aheadRc_ = startRowsetFetch(*ahead_, rows, true);
+}
+
+void Result::dropFetchAhead()
+{
+    if (!ahead_)
+        return;
+    if (aheadRc_ == SQL_STILL_EXECUTING) {
+        OdbcDriver::SQLCancel(hResult_);
+        while (OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0) == SQL_STILL_EXECUTING) {
+        }
+    }
+    ahead_.reset();
 }
 
 bool Result::readRowsetRowAsGetData(int row)
@@ -143,6 +197,8 @@ bool Result::readRowsetRowAsGetData(int row)
         [&] {
             if (!handlesOk())
                 return false;
+            if (bound_)
+                bound_->prefetch(row + prefetchDistance);
             bool positioned = false;
             bool allRead = true;
             for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
@@ -191,9 +247,12 @@ bool Result::appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray&
 void Result::unbindRowset()
 {
     guarded(source, "unbindRowset", [&] {
+        dropFetchAhead();
+        spare_.reset();
         if (arrayFetching_ && hResult_ != SQL_NULL_HSTMT) {
             OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
             OdbcDriver::SQLSetStmtAttr(hResult_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            OdbcDriver::SQLSetStmtAttr(hResult_, OdbcDriver::FetchAheadAttr, nullptr, 0);
         }
         arrayFetching_ = false;
         if (bound_ && hResult_ != SQL_NULL_HSTMT) {

@@ -75,7 +75,10 @@ qsizetype wholeCharactersLength(const char16_t* units, qsizetype count)
 // Whether every one of `count` bytes is ASCII: such UTF-8 is Latin-1 too.
 bool ascii(const char* bytes, qsizetype count)
 {
-    return std::all_of(bytes, bytes + count, [](char c) { return uchar(c) < 0x80; });
+    uchar all = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        all |= uchar(bytes[i]);
+    return all < 0x80;
 }
 
 // Puts the `bytes` of a value of `group` into `column` as text. A value cut

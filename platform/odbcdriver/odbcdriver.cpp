@@ -534,7 +534,8 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
 
 // How long an asynchronous fetch may keep its caller before it answers
 // SQL_STILL_EXECUTING: a block the server sends at once is handed over
-// without a round of polling, a slow one leaves the caller free.
+// without a round of polling, a slow one leaves the caller free. A fetch
+// ahead (FetchAheadAttr) leaves its caller at once.
 constexpr std::chrono::milliseconds fetchGrace{10};
 
 // The rows of a rowset: SQLExtendedFetch reads SQL_ROWSET_SIZE, the others
@@ -643,7 +644,7 @@ SQLRETURN fetching(SQLHSTMT statement, AsyncCall kind, SQLSMALLINT orientation, 
     startOnWorker(*state, kind, [state, kind, orientation, offset, call]() mutable {
         return fetchNow(*state, kind, orientation, offset, call);
     });
-    return collect(*state, kind, fetchGrace);
+    return collect(*state, kind, state->fetchAhead ? std::chrono::milliseconds{} : fetchGrace);
 }
 
 // Ends a running asynchronous call before its handle goes away.
@@ -1006,6 +1007,9 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
         break;
     case KeysetAttr:
         state->keyset = number;
+        break;
+    case FetchAheadAttr:
+        state->fetchAhead = number != 0;
         break;
     default: {
         const SQLRETURN rc =

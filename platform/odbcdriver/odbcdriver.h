@@ -58,6 +58,11 @@ constexpr SQLINTEGER TimeoutAttr = 1011;             // connection: session time
 constexpr SQLINTEGER UnicodeDatabaseAttr = 1014;     // connection, read only: 1 = unicode database
 constexpr SQLINTEGER PendingChangesAttr = 1015;      // connection, read only: 1 = the open transaction wrote data
 constexpr SQLINTEGER KeysetAttr = 3002;              // statement: keyset cursor asked for
+// statement: 1 = an asynchronous fetch that asks the server answers
+// SQL_STILL_EXECUTING as it starts, so that its caller reads what it holds
+// while the rows arrive (and collects them by calling the fetch again);
+// 0 (the default) = it keeps its caller a few milliseconds first.
+constexpr SQLINTEGER FetchAheadAttr = 3003;
 
 // Isolation level beyond the ODBC bits: versioning, run as REPEATABLE READ.
 constexpr SQLUINTEGER IsoVersionizing = 16;

@@ -449,7 +449,10 @@ int ResultGrid::appendRowsets(int maxRows, bool& failed, bool countFetches)
     bool readFailed = false;
     while (!readFailed && count + perRow <= maxRows) {
         int rows = 0;
-        const bool fetched = result->fetchNextRowset(std::min((maxRows - count) / perRow, rowsetRows), rows);
+        // The rows after this rowset come while this one is shown.
+        const int wanted = std::min((maxRows - count) / perRow, rowsetRows);
+        const int after = std::min((maxRows - count) / perRow - wanted, rowsetRows);
+        const bool fetched = result->fetchNextRowset(wanted, rows, after);
         if (!self || result_ != result) {
             result->unbindRowset();
             if (self)
