@@ -797,3 +797,39 @@ TEST_F(Navigation, EndOfResultAfterTheSessionEndedReportsItAndNeverMarksTheEnd)
         EXPECT_EQ(prompt.records().first().text, QStringLiteral("Try Reconnect ?"));
     }
 }
+
+// The session ends while End of Result fetches the next rows ahead of the
+// grid: the rows shown are every row up to some point, none left out.
+TEST_F(Navigation, EndOfResultWhoseSessionEndsWhileItFetchesAheadShowsNoGap)
+{
+    const QString slowTail = QStringLiteral(
+        "SELECT g AS id, CASE WHEN g > 2500 THEN pg_sleep(0.001)::text END AS pause FROM generate_series(1, 8000) g");
+    session.first = session.another(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn);
+    ASSERT_TRUE(session.first);
+    showIn(10, slowTail, brivaneSimpleMode);
+    const QString backend = DblTest::firstValue(session.first, QStringLiteral("SELECT pg_backend_pid()"));
+    bool killed = false;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, grid, [&] {
+        if (!killed && grid->rowsShown() >= 2500 && grid->navigating()) {
+            killed = true;
+            TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        }
+    });
+    ticker.start();
+    prompt.clear();
+    prompt.answer(TessaryUtil::PromptAnswer::No);
+    grid->mnuToTheEnd_Click();
+    ticker.stop();
+    settle();
+
+    ASSERT_TRUE(killed);
+    EXPECT_FALSE(grid->endOfResultReached());
+    EXPECT_GE(grid->rowsShown(), 2500);
+    EXPECT_LT(grid->rowsShown(), 8000);
+    for (int row = 1; row <= grid->rowsShown(); ++row)
+        ASSERT_EQ(id(row), QString::number(row));
+    ASSERT_EQ(prompt.records().size(), 1);
+    EXPECT_EQ(prompt.records().first().text, QStringLiteral("Try Reconnect ?"));
+}
