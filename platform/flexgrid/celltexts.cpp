@@ -4,27 +4,65 @@
 
 namespace PlatformFlexGrid {
 
+namespace {
+
+bool latin1Only(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// Puts `count` characters from `first` at `at` of `buffer`, each converted
+// to the buffer's kind (a Latin-1 byte or a UTF-16 unit).
+template <typename To, typename From>
+void insertConverted(std::vector<To>& buffer, size_t at, const From* first, size_t count)
+{
+    const auto gap = buffer.insert(buffer.begin() + qsizetype(at), count, To());
+    std::transform(first, first + count, gap, [](From c) { return To(c); });
+}
+
+template <typename To, typename From>
+void overwriteConverted(std::vector<To>& buffer, size_t at, const From* first, size_t count)
+{
+    std::transform(first, first + count, buffer.begin() + qsizetype(at), [](From c) { return To(c); });
+}
+
+}  // namespace
+
 // The rows of one block: their texts back to back, row after row, and the
 // end of every cell in that buffer, as 16-bit numbers until the texts pass
-// 65,535 characters.
+// 65,535 characters. While every text of the block is Latin-1 (as most
+// results are) the texts take a byte a character; the first other character
+// widens the block's texts to UTF-16.
 class CellTexts::Block {
 public:
     int rows() const { return rows_; }
 
-    QStringView cell(size_t i) const { return QStringView(text_.data() + start(i), end(i) - start(i)); }
+    QString cell(size_t i) const
+    {
+        const quint32 from = start(i);
+        const qsizetype length = end(i) - from;
+        if (latin1_)
+            return QString::fromLatin1(reinterpret_cast<const char*>(latin1Text_.data()) + from, length);
+        return QString(reinterpret_cast<const QChar*>(text_.data()) + from, length);
+    }
 
     void replace(size_t i, QStringView text)
     {
+        if (latin1_ && !latin1Only(text))
+            widen();
         const quint32 from = start(i);
         const quint32 to = end(i);
-        fit(text_.size() - (to - from) + size_t(text.size()));
-        const auto at = text_.begin() + from;
-        const auto kept = std::min<size_t>(to - from, size_t(text.size()));
-        std::copy_n(text.utf16(), kept, at);
-        if (size_t(text.size()) > kept)
-            text_.insert(at + qsizetype(kept), text.utf16() + kept, text.utf16() + text.size());
-        else
-            text_.erase(at + qsizetype(kept), at + (to - from));
+        fit(textSize() - (to - from) + size_t(text.size()));
+        withText([&](auto& buffer) {
+            const auto* units = text.utf16();
+            const auto size = size_t(text.size());
+            const auto kept = std::min<size_t>(to - from, size);
+            overwriteConverted(buffer, from, units, kept);
+            if (size > kept)
+                insertConverted(buffer, from + kept, units + kept, size - kept);
+            else
+                buffer.erase(buffer.begin() + qsizetype(from + kept), buffer.begin() + qsizetype(to));
+        });
         shiftEnds(i, qint64(text.size()) - (to - from));
     }
 
@@ -38,10 +76,16 @@ public:
         const quint32 sourceEnd = source ? source->start(sourceFirst + size_t(copied)) : 0;
         const size_t first = size_t(at) * size_t(cols);
         const quint32 offset = start(first);
-        fit(text_.size() + (sourceEnd - sourceStart));
-        if (source)
-            text_.insert(text_.begin() + offset, source->text_.begin() + sourceStart,
-                         source->text_.begin() + sourceEnd);
+        if (source && latin1_ && !source->latin1_)
+            widen();
+        fit(textSize() + (sourceEnd - sourceStart));
+        if (source) {
+            withText([&](auto& buffer) {
+                source->withText([&](const auto& from) {
+                    insertConverted(buffer, offset, from.data() + sourceStart, sourceEnd - sourceStart);
+                });
+            });
+        }
         shiftEnds(first, sourceEnd - sourceStart);
         withEnds([&](auto& ends) {
             using End = typename std::decay_t<decltype(ends)>::value_type;
@@ -56,14 +100,17 @@ public:
     void truncate(int from, int cols)
     {
         const size_t kept = size_t(from) * size_t(cols);
-        text_.resize(start(kept));
+        const quint32 length = start(kept);
+        withText([&](auto& buffer) { buffer.resize(length); });
         withEnds([&](auto& ends) { ends.resize(kept); });
         rows_ = from;
     }
 
     void clear()
     {
+        std::vector<uchar>().swap(latin1Text_);
         std::vector<char16_t>().swap(text_);
+        latin1_ = true;
         narrowEnds_.assign(narrowEnds_.size() + wideEnds_.size(), 0);
         std::vector<quint32>().swap(wideEnds_);
         wide_ = false;
@@ -73,7 +120,8 @@ public:
     // a block filled row by row rarely has to move its texts as it grows.
     void reserveLike(const Block& other)
     {
-        text_.reserve(other.text_.size());
+        const size_t size = other.textSize();
+        withText([&](auto& buffer) { buffer.reserve(size); });
         if (other.wide_)
             wideEnds_.reserve(other.wideEnds_.size());
         else
@@ -82,6 +130,7 @@ public:
 
     void trim()
     {
+        latin1Text_.shrink_to_fit();
         text_.shrink_to_fit();
         narrowEnds_.shrink_to_fit();
         wideEnds_.shrink_to_fit();
@@ -95,6 +144,33 @@ private:
             change(wideEnds_);
         else
             change(narrowEnds_);
+    }
+
+    template <typename Change>
+    void withText(Change change)
+    {
+        if (latin1_)
+            change(latin1Text_);
+        else
+            change(text_);
+    }
+
+    template <typename Read>
+    void withText(Read read) const
+    {
+        if (latin1_)
+            read(latin1Text_);
+        else
+            read(text_);
+    }
+
+    size_t textSize() const { return latin1_ ? latin1Text_.size() : text_.size(); }
+
+    void widen()
+    {
+        text_.assign(latin1Text_.begin(), latin1Text_.end());
+        std::vector<uchar>().swap(latin1Text_);
+        latin1_ = false;
     }
 
     quint32 end(size_t i) const { return wide_ ? wideEnds_[i] : narrowEnds_[i]; }
@@ -123,6 +199,8 @@ private:
         });
     }
 
+    bool latin1_ = true;
+    std::vector<uchar> latin1Text_;
     std::vector<char16_t> text_;
     std::vector<quint16> narrowEnds_;
     std::vector<quint32> wideEnds_;
@@ -193,7 +271,7 @@ QString CellTexts::text(int row, int col) const
 {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
         return {};
-    return blocks_[size_t(row / blockRows)].cell(size_t(row % blockRows) * size_t(cols_) + size_t(col)).toString();
+    return blocks_[size_t(row / blockRows)].cell(size_t(row % blockRows) * size_t(cols_) + size_t(col));
 }
 
 void CellTexts::setText(int row, int col, QStringView text)

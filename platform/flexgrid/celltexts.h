@@ -10,9 +10,10 @@ namespace PlatformFlexGrid {
 
 // The texts of a table of cells, kept compactly for grids of millions of
 // rows: the rows go in blocks of a fixed number of rows, and each block keeps
-// its texts back to back in one UTF-16 buffer with the end of every cell in
-// it. A row costs the UTF-16 size of its texts plus two bytes a cell (four in
-// a block whose texts pass 65,535 characters).
+// its texts back to back in one buffer with the end of every cell in it. A
+// row costs a byte a character of its texts (two in a block holding any
+// character beyond Latin-1) plus two bytes a cell (four in a block whose
+// texts pass 65,535 characters).
 //
 // Every cell starts empty; an empty text and a null one are the same.
 class CellTexts {

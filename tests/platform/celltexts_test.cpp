@@ -141,6 +141,28 @@ const Case cases[] = {
          m.setRows(100); m.insertRow(5); m.setCols(2);
          m.setText(100, 1, QStringLiteral("late"));
      }},
+    {"a text beyond Latin-1 widens its block only",
+     [](Mirrored& m) {
+         m.setCols(3); m.setRows(150); m.fill();
+         m.setText(10, 1, QStringLiteral("Grüße, 東京, 😀"));
+         m.setText(70, 2, QStringLiteral("café ÿ"));
+         m.setText(10, 2, QStringLiteral("after the widening"));
+         m.setText(149, 0, QStringLiteral("ÄÖÜ"));
+     }},
+    {"rows move between Latin-1 and wide blocks",
+     [](Mirrored& m) {
+         m.setCols(2); m.setRows(130); m.fill();
+         m.setText(63, 1, QStringLiteral("Ελληνικά at a block's end"));
+         m.setText(64, 0, QStringLiteral("naïve"));
+         m.insertRow(0);
+         m.insertRow(65);
+         m.setText(0, 0, QStringLiteral("𝄞 first"));
+         m.insertRow(1);
+         m.setCols(3);
+         m.setText(129, 2, QStringLiteral("plain"));
+         m.setRows(60);
+         m.setRows(70);
+     }},
     {"clear empties every cell and keeps the shape",
      [](Mirrored& m) {
          m.setCols(3); m.setRows(150); m.fill();
