@@ -148,9 +148,12 @@ public:
                                 db.database, "-c",
                                 QStringLiteral("BEGIN; %1; SELECT pg_sleep(%2); COMMIT").arg(work).arg(seconds)});
         // A loaded machine may take seconds to start psql: wait generously.
-        for (int i = 0; i < 1200 && TessaryTest::adminSql(sleeping) != "1"; ++i)
+        // Asking again after the session was seen asleep could find its
+        // short sleep over already.
+        bool seen = false;
+        for (int i = 0; i < 1200 && !(seen = TessaryTest::adminSql(sleeping) == "1"); ++i)
             QThread::msleep(50);
-        EXPECT_EQ(TessaryTest::adminSql(sleeping), "1");
+        EXPECT_TRUE(seen) << "the helper session never slept";
     }
     ~HeldTransaction()
     {
