@@ -196,9 +196,15 @@ private:
     // Appends the text storeBound would store of a value of C type `cType`
     // to `text` when it is printable ASCII; false otherwise.
     bool appendPlainBound(SQLSMALLINT cType, const char* data, SQLLEN indicator, QByteArray& text) const;
-    // Before a fetch into the bound buffers: sizes the rowset by the one
-    // fetched last and marks every value unread.
+    // Before a fetch into `into`: sizes the rowset by the one fetched last
+    // and marks every value of `into` unread.
     void prepareBoundFetch(BoundRowset& into);
+    // Reads row `row` of the rowset fetched last into the shown columns: the
+    // values the buffers hold whole from there, the others by `readAtRow`
+    // (column number, column) once the cursor is at that row; stops at the
+    // first value that cannot be read.
+    template <typename ReadAtRow>
+    bool readRowsetValues(int row, const char* name, ReadAtRow readAtRow);
     // Starts the fetch of a rowset of at most `rows` rows into `into`; a
     // fetch `ahead` answers SQL_STILL_EXECUTING as soon as it has started.
     SQLRETURN startRowsetFetch(BoundRowset& into, int rows, bool ahead);

@@ -74,13 +74,16 @@ void Result::prepareBoundFetch(BoundRowset& into)
     into.markUnread();
 }
 
-bool Result::readRowsetRow(int row)
+template <typename ReadAtRow>
+bool Result::readRowsetValues(int row, const char* name, ReadAtRow readAtRow)
 {
     return guarded(
-        source, "readRowsetRow",
+        source, name,
         [&] {
             if (!handlesOk())
                 return false;
+            if (bound_)
+                bound_->prefetch(row + prefetchDistance);
             bool positioned = false;
             for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
                 Column& column = *columns_.at(n - 1);
@@ -96,12 +99,23 @@ bool Result::readRowsetRow(int row)
                 if (!positioned && !positionInRowset(row))
                     return false;
                 positioned = true;
-                if (!getColumnDataWhole(n))
+                if (!readAtRow(n, column))
                     return false;
             }
             return true;
         },
         false);
+}
+
+bool Result::readRowsetRow(int row)
+{
+    return readRowsetValues(row, "readRowsetRow", [this](short n, Column&) { return getColumnDataWhole(n); });
+}
+
+bool Result::readRowsetRowAsGetData(int row)
+{
+    return readRowsetValues(row, "readRowsetRowAsGetData",
+                            [this](short n, Column& column) { return getColData(n, column); });
 }
 
 bool Result::fetchNextRowset(int rows, int& fetched, int rowsAfter)
@@ -188,35 +202,6 @@ void Result::dropFetchAhead()
         }
     }
     ahead_.reset();
-}
-
-bool Result::readRowsetRowAsGetData(int row)
-{
-    return guarded(
-        source, "readRowsetRowAsGetData",
-        [&] {
-            if (!handlesOk())
-                return false;
-            if (bound_)
-                bound_->prefetch(row + prefetchDistance);
-            bool positioned = false;
-            bool allRead = true;
-            for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
-                Column& column = *columns_.at(n - 1);
-                const char* data = nullptr;
-                SQLLEN indicator = 0;
-                if (bound_ && bound_->value(n, row, data, indicator)) {
-                    storeBound(column, data, indicator);
-                    continue;
-                }
-                if (!positioned && !positionInRowset(row))
-                    return false;
-                positioned = true;
-                allRead = getColData(n, column) && allRead;
-            }
-            return allRead;
-        },
-        false);
 }
 
 bool Result::appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray& line) const

@@ -93,7 +93,7 @@ struct StmtState : HandleState {
     SQLULEN sqlMode = 1;
     SQLULEN parameterDirection = 0;
     SQLULEN keyset = 0;
-    bool fetchAhead = false;
+    bool fetchAhead = false;  // FetchAheadAttr
     // The rows SQLFetch and SQLFetchScroll fetch at a time, and where the
     // caller has them count the rows they fetched (SQL_ATTR_ROW_ARRAY_SIZE,
     // SQL_ATTR_ROWS_FETCHED_PTR).
