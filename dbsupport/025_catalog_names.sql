@@ -93,21 +93,27 @@ RETURNS SETOF domain.catalog_relations LANGUAGE sql STABLE ROWS 1 SET search_pat
 $$;
 
 -- Who keeps the table, with their current state: changed when a trigger is
--- disabled, enabled, replaced or restored.
+-- disabled, enabled, replaced or restored. This and the check below are
+-- PL/pgSQL, which keeps its plans for the session: a SQL function with a SET
+-- clause is planned again at every call, and every DDL statement asks.
 CREATE OR REPLACE FUNCTION domain.catalog_names_keepers()
-RETURNS text LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-  SELECT string_agg(evtname || ':' || oid || ':' || xmin || ':' || evtenabled::text, ',' ORDER BY evtname)
-  FROM pg_catalog.pg_event_trigger
-  WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop')
+RETURNS text LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN (SELECT string_agg(evtname || ':' || oid || ':' || xmin || ':' || evtenabled::text, ',' ORDER BY evtname)
+          FROM pg_event_trigger
+          WHERE evtname IN ('tessary_catalog_names_change', 'tessary_catalog_names_drop'));
+END
 $$;
 
 -- True while the table holds exactly the catalog's relations.
 CREATE OR REPLACE FUNCTION domain.catalog_names_filled()
-RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-  SELECT EXISTS (SELECT 1 FROM domain.catalog_names_state s
+RETURNS boolean LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT 1 FROM domain.catalog_names_state s
                  WHERE s.triggers = domain.catalog_names_keepers()
                    AND s.version = current_setting('server_version_num')::integer
-                   AND s.generation = (SELECT g.last_value FROM domain.catalog_names_generation g))
+                   AND s.generation = (SELECT g.last_value FROM domain.catalog_names_generation g));
+END
 $$;
 
 -- Declares the table stale, for good whatever becomes of the caller's
@@ -190,7 +196,8 @@ $$;
 -- indexes) changes no name.
 CREATE OR REPLACE FUNCTION domain.catalog_names_refresh(relations oid[])
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET tessary.catalog_names_keeping = on AS $$
+SET tessary.catalog_names_keeping = on
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   affected oid[];
   fresh domain.catalog_names[];
@@ -220,9 +227,12 @@ $$;
 
 -- The event triggers' functions wait for no lock (lock_timeout: 1 ms) and
 -- catch every error: the user's statement goes on, the table goes stale.
+-- They and the refresh plan their queries once a session: a plan made for
+-- the oids at hand would cost more than the statement that asks.
 CREATE OR REPLACE FUNCTION domain.catalog_names_change()
 RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET lock_timeout = 1 SET tessary.catalog_names_keeping = on AS $$
+SET lock_timeout = 1 SET tessary.catalog_names_keeping = on
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   relations oid[];
   schemas oid[];
@@ -266,7 +276,8 @@ $$;
 
 CREATE OR REPLACE FUNCTION domain.catalog_names_drop()
 RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET lock_timeout = 1 SET tessary.catalog_names_keeping = on AS $$
+SET lock_timeout = 1 SET tessary.catalog_names_keeping = on
+SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
     PERFORM pg_sleep(0);
@@ -308,7 +319,8 @@ ALTER TABLE domain.catalog_names_state ENABLE ALWAYS TRIGGER catalog_names_touch
 -- A schema renamed by another session while this one's rows waited for its
 -- commit: checked when this one commits (the check never fails the commit).
 CREATE OR REPLACE FUNCTION domain.catalog_names_settled()
-RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
   IF EXISTS (SELECT 1 FROM domain.catalog_names k
              WHERE k.oid = NEW.oid AND k.nspoid = NEW.nspoid
