@@ -242,13 +242,17 @@ BEGIN
     PERFORM pg_sleep(0);
     RETURN;
   END IF;
-  -- ALTER TABLE ... RENAME CONSTRAINT names only the constraint, whose index it renames.
-  SELECT array_agg(coalesce(k.conrelid, e.objid)) FILTER (WHERE e.classid = 'pg_class'::regclass OR k.conrelid <> 0),
+  -- ALTER TABLE ... RENAME CONSTRAINT names only the constraint, whose index
+  -- it renames. The constraint is looked up by key for each command: a join
+  -- would be planned as a scan of every constraint of the database.
+  SELECT array_agg(coalesce(e.conrelid, e.objid)) FILTER (WHERE e.classid = 'pg_class'::regclass OR e.conrelid <> 0),
          array_agg(e.objid) FILTER (WHERE e.classid = 'pg_namespace'::regclass),
          array_agg(e.objid) FILTER (WHERE e.classid = 'pg_extension'::regclass)
     INTO relations, schemas, extensions
-  FROM pg_event_trigger_ddl_commands() e
-  LEFT JOIN pg_constraint k ON e.classid = 'pg_constraint'::regclass AND k.oid = e.objid;
+  FROM (SELECT c.classid, c.objid,
+               CASE WHEN c.classid = 'pg_constraint'::regclass
+                    THEN (SELECT k.conrelid FROM pg_constraint k WHERE k.oid = c.objid) END AS conrelid
+        FROM pg_event_trigger_ddl_commands() c) e;
   -- ALTER EXTENSION ... SET SCHEMA names only the extension.
   IF extensions IS NOT NULL THEN
     relations := relations || ARRAY(SELECT d.objid FROM pg_depend d
