@@ -140,6 +140,26 @@ BEGIN
 END
 $$;
 
+-- Notes the relations whose rows this transaction wrote, for the check at
+-- its commit (catalog_names_settled); '*' stands for every row, and for
+-- more rows than a short list holds (a transaction of a hundred thousand
+-- statements would copy a long one at each). Only the first write since the
+-- last check queues that check. The setting is the session's, not the
+-- transaction's: a SET LOCAL would end with the function that wrote the
+-- rows. The check empties it, a rollback restores it.
+CREATE OR REPLACE FUNCTION domain.catalog_names_written(oids text)
+RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  noted text := current_setting('tessary.catalog_names_written', true);
+BEGIN
+  PERFORM set_config('tessary.catalog_names_written',
+                     CASE WHEN oids = '*' OR noted = '*' OR length(noted) > 65536 THEN '*'
+                          WHEN coalesce(noted, '') = '' THEN oids
+                          ELSE noted || ',' || oids END,
+                     false);
+END
+$$;
+
 -- Whether the views read the table; the setting tessary.catalog_scan = on
 -- makes a session read the catalog itself.
 CREATE OR REPLACE FUNCTION domain.catalog_names_current()
@@ -184,6 +204,7 @@ BEGIN
   DELETE FROM domain.catalog_names_state;
   DELETE FROM domain.catalog_names;
   INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations;
+  PERFORM domain.catalog_names_written('*');
   ANALYZE domain.catalog_names;
   INSERT INTO domain.catalog_names_state (triggers, version, generation)
   VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer, generation);
@@ -201,6 +222,7 @@ SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   affected oid[];
   fresh domain.catalog_names[];
+  written oid[];
 BEGIN
   -- DDL on a partitioned table or index reaches its partitions unannounced.
   relations := ARRAY(SELECT unnest(relations)
@@ -219,9 +241,14 @@ BEGIN
                     WHERE f.oid = k.oid AND f.nspoid = k.nspoid AND f.schema::text = k.schema::text
                       AND f.name::text = k.name::text AND f.family = k.family
                       AND f.parent IS NOT DISTINCT FROM k.parent);
-  INSERT INTO domain.catalog_names
-  SELECT f.* FROM unnest(fresh) f
-  WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = f.oid);
+  WITH inserted AS (INSERT INTO domain.catalog_names
+                    SELECT f.* FROM unnest(fresh) f
+                    WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = f.oid)
+                    RETURNING oid)
+  SELECT array_agg(oid) INTO written FROM inserted;
+  IF written IS NOT NULL THEN
+    PERFORM domain.catalog_names_written(array_to_string(written, ','));
+  END IF;
 END
 $$;
 
@@ -237,6 +264,7 @@ DECLARE
   relations oid[];
   schemas oid[];
   extensions oid[];
+  renamed oid[];
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
     PERFORM pg_sleep(0);
@@ -260,9 +288,14 @@ BEGIN
                                       AND d.classid = 'pg_class'::regclass AND d.deptype = 'e');
   END IF;
   IF schemas IS NOT NULL THEN
-    UPDATE domain.catalog_names k SET schema = n.nspname::text
-    FROM pg_namespace n
-    WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text;
+    WITH moved AS (UPDATE domain.catalog_names k SET schema = n.nspname::text
+                   FROM pg_namespace n
+                   WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text
+                   RETURNING k.oid)
+    SELECT array_agg(oid) INTO renamed FROM moved;
+    IF renamed IS NOT NULL THEN
+      PERFORM domain.catalog_names_written(array_to_string(renamed, ','));
+    END IF;
   END IF;
   IF cardinality(relations) > 0 THEN
     PERFORM domain.catalog_names_refresh(relations);
@@ -322,30 +355,48 @@ ALTER TABLE domain.catalog_names_state ENABLE ALWAYS TRIGGER catalog_names_touch
 
 -- A schema renamed by another session while this one's rows waited for its
 -- commit: checked when this one commits (the check never fails the commit).
+-- One check covers every row the transaction wrote (catalog_names_written):
+-- a check of its own for each row made committing a thousand CREATE TABLE
+-- cost more than half a second.
 CREATE OR REPLACE FUNCTION domain.catalog_names_settled()
 RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  written text := current_setting('tessary.catalog_names_written', true);
 BEGIN
-  IF EXISTS (SELECT 1 FROM domain.catalog_names k
-             WHERE k.oid = NEW.oid AND k.nspoid = NEW.nspoid
-               AND NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
-    PERFORM domain.catalog_names_forget();
+  IF coalesce(written, '') = '' THEN
+    RETURN NULL;  -- checked already by an earlier event of the same writes
   END IF;
-  PERFORM pg_sleep(0);
-  RETURN NULL;
-EXCEPTION WHEN OTHERS THEN
   BEGIN
-    PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
+    PERFORM set_config('tessary.catalog_names_written', '', false);
+    IF written = '*' THEN
+      IF EXISTS (SELECT 1 FROM domain.catalog_names k
+                 WHERE NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
+        PERFORM domain.catalog_names_forget();
+      END IF;
+    ELSIF EXISTS (SELECT 1 FROM domain.catalog_names k
+                  WHERE k.oid = ANY (string_to_array(written, ',')::oid[])
+                    AND NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
+      PERFORM domain.catalog_names_forget();
+    END IF;
+    PERFORM pg_sleep(0);
   EXCEPTION WHEN OTHERS THEN
-    NULL;
+    BEGIN
+      PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
+    EXCEPTION WHEN OTHERS THEN
+      NULL;
+    END;
+    PERFORM set_config('tessary.catalog_names_written', '', false);
+    PERFORM domain.catalog_names_forget();
   END;
-  PERFORM domain.catalog_names_forget();
   RETURN NULL;
 END
 $$;
 DROP TRIGGER IF EXISTS catalog_names_settled ON domain.catalog_names;
 CREATE CONSTRAINT TRIGGER catalog_names_settled AFTER INSERT OR UPDATE ON domain.catalog_names
-  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION domain.catalog_names_settled();
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
+  WHEN (coalesce(pg_catalog.current_setting('tessary.catalog_names_written', true), '') OPERATOR(pg_catalog.=) '')
+  EXECUTE FUNCTION domain.catalog_names_settled();
 ALTER TABLE domain.catalog_names ENABLE ALWAYS TRIGGER catalog_names_settled;
 
 DO $$

@@ -893,7 +893,8 @@ TEST_F(KeptCatalogNames, StayExactThroughStatementsThatAnnounceOnlyPartOfWhatThe
     }
 }
 
-// A schema renamed while another session's DDL in it waits for its commit.
+// A schema renamed while another session's DDL in it waits for its commit;
+// the DDL there follows DDL elsewhere in the same transaction.
 TEST_F(KeptCatalogNames, FollowASchemaRenamedBesideAnotherSessionsOpenDdl)
 {
     const auto& db = TessaryTest::testDatabase();
@@ -903,11 +904,13 @@ TEST_F(KeptCatalogNames, FollowASchemaRenamedBesideAnotherSessionsOpenDdl)
     refill(admin);
     ASSERT_TRUE(admin.run("CREATE SCHEMA \"Moving\" AUTHORIZATION " + quoted(db.user)).ok);
     ASSERT_TRUE(owner.run("BEGIN").ok);
+    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Staying\" (id integer PRIMARY KEY)").ok);
     ASSERT_TRUE(owner.run("CREATE TABLE \"Moving\".\"Pending\" (id integer PRIMARY KEY)").ok);
     ASSERT_TRUE(admin.run("ALTER SCHEMA \"Moving\" RENAME TO \"Moved\"").ok);
     ASSERT_TRUE(owner.run("COMMIT").ok);
     expectViewsAsTheCatalog({&admin, &owner});
     ASSERT_TRUE(admin.run("DROP SCHEMA \"Moved\" CASCADE").ok);
+    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Staying\"").ok);
     refill(admin);
 }
 
