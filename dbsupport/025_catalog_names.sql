@@ -146,12 +146,16 @@ $$;
 -- statements would copy a long one at each). Only the first write since the
 -- last check queues that check. The setting is the session's, not the
 -- transaction's: a SET LOCAL would end with the function that wrote the
--- rows. The check empties it, a rollback restores it.
+-- rows. The check empties it, a rollback restores it. No oids (NULL): no
+-- write to note.
 CREATE OR REPLACE FUNCTION domain.catalog_names_written(oids text)
 RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   noted text := current_setting('tessary.catalog_names_written', true);
 BEGIN
+  IF oids IS NULL THEN
+    RETURN;
+  END IF;
   PERFORM set_config('tessary.catalog_names_written',
                      CASE WHEN oids = '*' OR noted = '*' OR length(noted) > 65536 THEN '*'
                           WHEN coalesce(noted, '') = '' THEN oids
@@ -222,7 +226,7 @@ SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   affected oid[];
   fresh domain.catalog_names[];
-  written oid[];
+  written text;
 BEGIN
   -- DDL on a partitioned table or index reaches its partitions unannounced.
   relations := ARRAY(SELECT unnest(relations)
@@ -245,10 +249,8 @@ BEGIN
                     SELECT f.* FROM unnest(fresh) f
                     WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = f.oid)
                     RETURNING oid)
-  SELECT array_agg(oid) INTO written FROM inserted;
-  IF written IS NOT NULL THEN
-    PERFORM domain.catalog_names_written(array_to_string(written, ','));
-  END IF;
+  SELECT string_agg(oid::text, ',') INTO written FROM inserted;
+  PERFORM domain.catalog_names_written(written);
 END
 $$;
 
@@ -264,7 +266,7 @@ DECLARE
   relations oid[];
   schemas oid[];
   extensions oid[];
-  renamed oid[];
+  renamed text;
 BEGIN
   IF NOT domain.catalog_names_filled() THEN
     PERFORM pg_sleep(0);
@@ -292,10 +294,8 @@ BEGIN
                    FROM pg_namespace n
                    WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text
                    RETURNING k.oid)
-    SELECT array_agg(oid) INTO renamed FROM moved;
-    IF renamed IS NOT NULL THEN
-      PERFORM domain.catalog_names_written(array_to_string(renamed, ','));
-    END IF;
+    SELECT string_agg(oid::text, ',') INTO renamed FROM moved;
+    PERFORM domain.catalog_names_written(renamed);
   END IF;
   IF cardinality(relations) > 0 THEN
     PERFORM domain.catalog_names_refresh(relations);
