@@ -288,10 +288,20 @@ TEST_F(DefinitionWindows, AWindowOpenedBeforeTheFirstSQLDialogLeavesItItsConnect
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.captions.first().toStdString());
-        prompt.clear();
-        ASSERT_NO_FATAL_FAILURE(startConnect(standardUser, password));
-        ASSERT_TRUE(manager().windowConnectionAhead());
-        ASSERT_TRUE(windows().isEmpty());
+        // The connect opens the first SQL Dialog itself when its connection
+        // has logged in by then, as it may on a busy machine: connect again.
+        bool ahead = false;
+        for (int attempt = 0; attempt < 10 && !ahead; ++attempt) {
+            prompt.clear();
+            ASSERT_NO_FATAL_FAILURE(startConnect(standardUser, password));
+            ahead = manager().windowConnectionAhead() && windows().isEmpty();
+            if (!ahead) {
+                int cancel = 0;
+                Moravel::disconnect(cancel);
+                settle();
+            }
+        }
+        ASSERT_TRUE(ahead);
         c.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return int(windows().size()) == c.captions.size(); }, 10000))
             << messages().join('|').toStdString();
