@@ -3,8 +3,11 @@
 -- from an index. The catalog views compare names as citext, which no index
 -- of pg_class serves (and system catalogs take no expression indexes).
 --
--- Event triggers keep the table exact in the transaction of every DDL
--- statement; they are enabled ALWAYS, so sessions in replica mode keep it
+-- Event triggers note the relations and schemas each DDL statement changed;
+-- the table is brought in line with the catalog once, when the transaction
+-- commits. Until then the session that made the changes reads the catalog
+-- itself (no other session sees them before the commit anyway). The
+-- triggers are enabled ALWAYS, so sessions in replica mode keep the table
 -- too. The bookkeeping never fails, waits for or deadlocks another user's
 -- statement: whatever goes wrong in it (a lock it would wait for, a
 -- serialization failure, a missing part of dbsupport) is caught, and the
@@ -140,35 +143,153 @@ BEGIN
 END
 $$;
 
--- Notes the relations whose rows this transaction wrote, for the check at
--- its commit (catalog_names_settled); '*' stands for every row, and for
--- more rows than a short list holds (a transaction of a hundred thousand
--- statements would copy a long one at each). Only the first write since the
--- last check queues that check. The setting is the session's, not the
--- transaction's: a SET LOCAL would end with the function that wrote the
--- rows. The check empties it, a rollback restores it. No oids (NULL): no
--- write to note.
-CREATE OR REPLACE FUNCTION domain.catalog_names_written(oids text)
-RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-  noted text := current_setting('tessary.catalog_names_written', true);
+-- What a transaction's DDL changed waits for the refresh at its commit in
+-- the session's setting tessary.catalog_names_pending (a SET LOCAL would end
+-- with the function that set it; a rollback, also to a savepoint, restores
+-- it, and the refresh empties it): '' when nothing waits, else
+--   seal;first;token;row;notes
+-- token and row name the row of catalog_names_pending that queued the
+-- refresh; notes holds one note per statement, relations/schemas as
+-- comma-separated oids, the notes separated by '|' ('*': every relation,
+-- once the notes would pass 64 KB, which each statement copies). Any user
+-- may set the setting, so it is sealed with a key that only the bookkeeping
+-- reads and with the transaction's id: first seals the token, each note is
+-- sealed after the seal before it, and seal is the last. Every statement
+-- checks first (notes made up before the transaction's first DDL would keep
+-- its refresh from being queued); the refresh checks all of them once.
+-- Notes changed by hand leave the table stale, never wrong.
+CREATE TABLE IF NOT EXISTS domain.catalog_names_key (
+  one boolean PRIMARY KEY DEFAULT true CHECK (one),
+  key text NOT NULL
+);
+REVOKE ALL ON domain.catalog_names_key FROM PUBLIC;
+INSERT INTO domain.catalog_names_key (key) VALUES (gen_random_uuid()::text || gen_random_uuid()::text)
+ON CONFLICT DO NOTHING;
+
+-- A row written here queues the refresh at the commit (catalog_names_settle),
+-- which deletes it again.
+CREATE UNLOGGED TABLE IF NOT EXISTS domain.catalog_names_pending (token uuid NOT NULL);
+REVOKE ALL ON domain.catalog_names_pending FROM PUBLIC;
+
+-- The seal of a note following the seal before it ('' for the first).
+CREATE OR REPLACE FUNCTION domain.catalog_names_seal(before text, note text)
+RETURNS text LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  IF oids IS NULL THEN
-    RETURN;
+  -- A key dropped by hand must not fail DDL: no seal then, and the notes never hold.
+  IF to_regclass('domain.catalog_names_key') IS NULL THEN
+    RETURN NULL;
   END IF;
-  PERFORM set_config('tessary.catalog_names_written',
-                     CASE WHEN oids = '*' OR noted = '*' OR length(noted) > 65536 THEN '*'
-                          WHEN coalesce(noted, '') = '' THEN oids
-                          ELSE noted || ',' || oids END,
-                     false);
+  RETURN md5((SELECT k.key FROM domain.catalog_names_key k) || ';' || pg_current_xact_id()::text || ';'
+             || before || ';' || note);
 END
 $$;
 
--- Whether the views read the table; the setting tessary.catalog_scan = on
--- makes a session read the catalog itself.
+-- Queues the refresh at the commit: the first DDL statement of a
+-- transaction calls it. It waits for no lock, and a failure leaves the
+-- table stale (NULL) instead of failing the statement.
+CREATE OR REPLACE FUNCTION domain.catalog_names_queue(token uuid)
+RETURNS tid LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET lock_timeout = 1 AS $$
+DECLARE
+  pending_row tid;
+BEGIN
+  INSERT INTO domain.catalog_names_pending VALUES (token) RETURNING ctid INTO pending_row;
+  PERFORM pg_sleep(0);  -- lands a cancel a lock wait left pending (see catalog_names_forget)
+  RETURN pending_row;
+EXCEPTION WHEN OTHERS THEN
+  BEGIN
+    PERFORM pg_sleep(0);
+  EXCEPTION WHEN OTHERS THEN
+    NULL;
+  END;
+  PERFORM domain.catalog_names_forget();
+  RETURN NULL;
+END
+$$;
+
+-- The session's notes in their parts; all of them '' when nothing waits.
+CREATE OR REPLACE FUNCTION domain.catalog_names_noted(OUT seal text, OUT first text, OUT token text,
+                                                      OUT pending_row text, OUT notes text)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  noted text := coalesce(current_setting('tessary.catalog_names_pending', true), '');
+BEGIN
+  seal := split_part(noted, ';', 1);
+  first := split_part(noted, ';', 2);
+  token := split_part(noted, ';', 3);
+  pending_row := split_part(noted, ';', 4);
+  notes := substr(noted, length(seal) + length(first) + length(token) + length(pending_row) + 5);
+END
+$$;
+
+-- Notes relations and schemas (comma-separated oids, NULL for none) for the
+-- refresh at the commit. Every DDL statement calls it: it only appends to
+-- the session's notes, and the one thing in it that can fail, queueing the
+-- refresh, is caught.
+CREATE OR REPLACE FUNCTION domain.catalog_names_note(relations text, schemas text)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  seal text;
+  first text;
+  token text;
+  pending_row text;
+  notes text;
+  note text := coalesce(relations, '') || '/' || coalesce(schemas, '');
+  queued tid;
+BEGIN
+  IF relations IS NULL AND schemas IS NULL THEN
+    RETURN;
+  END IF;
+  SELECT * INTO seal, first, token, pending_row, notes FROM domain.catalog_names_noted();
+  IF token = '' THEN
+    -- The notes come first: after SET CONSTRAINTS ALL IMMEDIATE the refresh
+    -- runs as soon as the row that queues it is written.
+    token := gen_random_uuid()::text;
+    first := domain.catalog_names_seal('', token);
+    seal := domain.catalog_names_seal(first, note);
+    PERFORM set_config('tessary.catalog_names_pending', concat_ws(';', seal, first, token, '', note), false);
+    queued := domain.catalog_names_queue(token::uuid);
+    IF queued IS NULL THEN
+      PERFORM set_config('tessary.catalog_names_pending', '', false);
+    ELSIF current_setting('tessary.catalog_names_pending') = '' THEN
+      DELETE FROM domain.catalog_names_pending WHERE ctid = queued;
+    ELSE
+      PERFORM set_config('tessary.catalog_names_pending', concat_ws(';', seal, first, token, queued::text, note), false);
+    END IF;
+    RETURN;
+  END IF;
+  IF first IS DISTINCT FROM domain.catalog_names_seal('', token) THEN
+    PERFORM domain.catalog_names_forget();
+    RETURN;
+  END IF;
+  IF notes = '*' THEN
+    RETURN;
+  ELSIF length(notes) > 65536 THEN
+    notes := '*';
+    seal := domain.catalog_names_seal(first, '*');
+  ELSE
+    notes := notes || '|' || note;
+    seal := domain.catalog_names_seal(seal, note);
+  END IF;
+  PERFORM set_config('tessary.catalog_names_pending', concat_ws(';', seal, first, token, pending_row, notes), false);
+END
+$$;
+
+-- The oids of a noted list.
+CREATE OR REPLACE FUNCTION domain.catalog_names_oids(noted text)
+RETURNS oid[] LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RETURN ARRAY(SELECT DISTINCT o::oid FROM unnest(string_to_array(noted, ',')) o WHERE o <> '');
+END
+$$;
+
+-- Whether the views read the table: not while the session's own DDL waits
+-- for the refresh at its commit; the setting tessary.catalog_scan = on makes
+-- a session read the catalog itself.
 CREATE OR REPLACE FUNCTION domain.catalog_names_current()
 RETURNS boolean LANGUAGE sql STABLE AS $$
   SELECT domain.catalog_names_filled()
+     AND coalesce(pg_catalog.current_setting('tessary.catalog_names_pending', true), '') OPERATOR(pg_catalog.=) ''
      AND coalesce(pg_catalog.current_setting('tessary.catalog_scan', true), '') OPERATOR(pg_catalog.<>) 'on'
 $$;
 
@@ -208,7 +329,8 @@ BEGIN
   DELETE FROM domain.catalog_names_state;
   DELETE FROM domain.catalog_names;
   INSERT INTO domain.catalog_names SELECT * FROM domain.catalog_relations;
-  PERFORM domain.catalog_names_written('*');
+  -- rows of transactions whose notes were changed by hand
+  DELETE FROM domain.catalog_names_pending;
   ANALYZE domain.catalog_names;
   INSERT INTO domain.catalog_names_state (triggers, version, generation)
   VALUES (domain.catalog_names_keepers(), current_setting('server_version_num')::integer, generation);
@@ -226,7 +348,6 @@ SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   affected oid[];
   fresh domain.catalog_names[];
-  written text;
 BEGIN
   -- DDL on a partitioned table or index reaches its partitions unannounced.
   relations := ARRAY(SELECT unnest(relations)
@@ -245,38 +366,46 @@ BEGIN
                     WHERE f.oid = k.oid AND f.nspoid = k.nspoid AND f.schema::text = k.schema::text
                       AND f.name::text = k.name::text AND f.family = k.family
                       AND f.parent IS NOT DISTINCT FROM k.parent);
-  WITH inserted AS (INSERT INTO domain.catalog_names
-                    SELECT f.* FROM unnest(fresh) f
-                    WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = f.oid)
-                    RETURNING oid)
-  SELECT string_agg(oid::text, ',') INTO written FROM inserted;
-  PERFORM domain.catalog_names_written(written);
+  INSERT INTO domain.catalog_names
+  SELECT f.* FROM unnest(fresh) f
+  WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = f.oid);
 END
 $$;
 
--- The event triggers' functions wait for no lock (lock_timeout: 1 ms) and
--- catch every error: the user's statement goes on, the table goes stale.
--- They and the refresh plan their queries once a session: a plan made for
--- the oids at hand would cost more than the statement that asks.
-CREATE OR REPLACE FUNCTION domain.catalog_names_change()
-RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET lock_timeout = 1 SET tessary.catalog_names_keeping = on
-SET plan_cache_mode = force_generic_plan AS $$
-DECLARE
-  relations oid[];
-  schemas oid[];
-  extensions oid[];
-  renamed text;
+-- Brings every row in line with the catalog, for a transaction that noted
+-- more than a list holds. Unlike a refill it takes no lock beyond the rows
+-- it writes.
+CREATE OR REPLACE FUNCTION domain.catalog_names_resync()
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET tessary.catalog_names_keeping = on AS $$
 BEGIN
-  IF NOT domain.catalog_names_filled() THEN
-    PERFORM pg_sleep(0);
-    RETURN;
-  END IF;
+  DELETE FROM domain.catalog_names k
+  WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_relations c
+                    WHERE c.oid = k.oid AND c.nspoid = k.nspoid AND c.schema::text = k.schema::text
+                      AND c.name::text = k.name::text AND c.family = k.family
+                      AND c.parent IS NOT DISTINCT FROM k.parent);
+  INSERT INTO domain.catalog_names
+  SELECT c.* FROM domain.catalog_relations c
+  WHERE NOT EXISTS (SELECT 1 FROM domain.catalog_names k WHERE k.oid = c.oid);
+END
+$$;
+
+-- The event triggers' functions only note what changed: they run at every
+-- DDL statement of every user, and a subtransaction, which catching a
+-- failure takes, costs a statement more the more its transaction did before.
+CREATE OR REPLACE FUNCTION domain.catalog_names_change()
+RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  relations text;
+  schemas text;
+  extensions oid[];
+BEGIN
   -- ALTER TABLE ... RENAME CONSTRAINT names only the constraint, whose index
   -- it renames. The constraint is looked up by key for each command: a join
   -- would be planned as a scan of every constraint of the database.
-  SELECT array_agg(coalesce(e.conrelid, e.objid)) FILTER (WHERE e.classid = 'pg_class'::regclass OR e.conrelid <> 0),
-         array_agg(e.objid) FILTER (WHERE e.classid = 'pg_namespace'::regclass),
+  SELECT string_agg(coalesce(e.conrelid, e.objid)::text, ',')
+           FILTER (WHERE e.classid = 'pg_class'::regclass OR e.conrelid <> 0),
+         string_agg(e.objid::text, ',') FILTER (WHERE e.classid = 'pg_namespace'::regclass),
          array_agg(e.objid) FILTER (WHERE e.classid = 'pg_extension'::regclass)
     INTO relations, schemas, extensions
   FROM (SELECT c.classid, c.objid,
@@ -285,55 +414,103 @@ BEGIN
         FROM pg_event_trigger_ddl_commands() c) e;
   -- ALTER EXTENSION ... SET SCHEMA names only the extension.
   IF extensions IS NOT NULL THEN
-    relations := relations || ARRAY(SELECT d.objid FROM pg_depend d
-                                    WHERE d.refclassid = 'pg_extension'::regclass AND d.refobjid = ANY (extensions)
-                                      AND d.classid = 'pg_class'::regclass AND d.deptype = 'e');
+    relations := concat_ws(',', relations,
+                           (SELECT string_agg(d.objid::text, ',') FROM pg_depend d
+                            WHERE d.refclassid = 'pg_extension'::regclass AND d.refobjid = ANY (extensions)
+                              AND d.classid = 'pg_class'::regclass AND d.deptype = 'e'));
   END IF;
-  IF schemas IS NOT NULL THEN
-    WITH moved AS (UPDATE domain.catalog_names k SET schema = n.nspname::text
-                   FROM pg_namespace n
-                   WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text
-                   RETURNING k.oid)
-    SELECT string_agg(oid::text, ',') INTO renamed FROM moved;
-    PERFORM domain.catalog_names_written(renamed);
-  END IF;
-  IF cardinality(relations) > 0 THEN
-    PERFORM domain.catalog_names_refresh(relations);
-  END IF;
-  PERFORM pg_sleep(0);  -- lands a cancel a lock wait left pending (see catalog_names_forget)
-EXCEPTION WHEN OTHERS THEN
-  BEGIN
-    PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
-  EXCEPTION WHEN OTHERS THEN
-    NULL;
-  END;
-  PERFORM domain.catalog_names_forget();
+  PERFORM domain.catalog_names_note(nullif(relations, ''), schemas);
 END
 $$;
 
 CREATE OR REPLACE FUNCTION domain.catalog_names_drop()
-RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET lock_timeout = 1 SET tessary.catalog_names_keeping = on
-SET plan_cache_mode = force_generic_plan AS $$
+RETURNS event_trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  relations text;
+  schemas text;
 BEGIN
-  IF NOT domain.catalog_names_filled() THEN
-    PERFORM pg_sleep(0);
-    RETURN;
-  END IF;
-  DELETE FROM domain.catalog_names k
-  USING pg_event_trigger_dropped_objects() o
-  WHERE (o.classid = 'pg_class'::regclass AND k.oid = o.objid)
-     OR (o.classid = 'pg_namespace'::regclass AND k.nspoid = o.objid);
-  PERFORM pg_sleep(0);
-EXCEPTION WHEN OTHERS THEN
-  BEGIN
-    PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
-  EXCEPTION WHEN OTHERS THEN
-    NULL;
-  END;
-  PERFORM domain.catalog_names_forget();
+  SELECT string_agg(o.objid::text, ',') FILTER (WHERE o.classid = 'pg_class'::regclass),
+         string_agg(o.objid::text, ',') FILTER (WHERE o.classid = 'pg_namespace'::regclass)
+    INTO relations, schemas
+  FROM pg_event_trigger_dropped_objects() o;
+  PERFORM domain.catalog_names_note(relations, schemas);
 END
 $$;
+
+-- The refresh at the commit (or at SET CONSTRAINTS ... IMMEDIATE) of a
+-- transaction whose DDL noted changes. It waits for no lock and catches
+-- every error: the commit goes on, the table goes stale. So do notes
+-- changed by hand, and a row whose notes were replaced.
+CREATE OR REPLACE FUNCTION domain.catalog_names_settle()
+RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+SET lock_timeout = 1 SET tessary.catalog_names_keeping = on
+SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  seal text;
+  first text;
+  token text;
+  pending_row text;
+  notes text[];
+  expected text;
+  note text;
+  schemas oid[];
+BEGIN
+  SELECT n.seal, n.first, n.token, n.pending_row, string_to_array(n.notes, '|')
+    INTO seal, first, token, pending_row, notes
+  FROM domain.catalog_names_noted() n;
+  PERFORM set_config('tessary.catalog_names_pending', '', false);
+  BEGIN
+    -- No row yet: the refresh runs at once (SET CONSTRAINTS ALL IMMEDIATE),
+    -- and the writer of the row deletes it.
+    IF pending_row <> '' THEN
+      DELETE FROM domain.catalog_names_pending
+      WHERE ctid = pending_row::tid AND catalog_names_pending.token = NEW.token;
+    END IF;
+    IF token = NEW.token::text AND first = domain.catalog_names_seal('', token) THEN
+      expected := first;
+      FOREACH note IN ARRAY notes LOOP
+        expected := domain.catalog_names_seal(expected, note);
+      END LOOP;
+    END IF;
+    IF expected IS DISTINCT FROM seal THEN
+      -- changed by hand, or queued anew after that
+      PERFORM domain.catalog_names_forget();
+    ELSIF domain.catalog_names_filled() THEN
+      schemas := domain.catalog_names_oids(array_to_string(ARRAY(SELECT split_part(n, '/', 2) FROM unnest(notes) n), ','));
+      IF cardinality(schemas) > 0 THEN
+        UPDATE domain.catalog_names k SET schema = n.nspname::text
+        FROM pg_namespace n
+        WHERE n.oid = ANY (schemas) AND k.nspoid = n.oid AND k.schema::text <> n.nspname::text;
+        DELETE FROM domain.catalog_names k
+        WHERE k.nspoid = ANY (schemas) AND NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid);
+      END IF;
+      IF notes = '{*}' THEN
+        PERFORM domain.catalog_names_resync();
+      ELSE
+        PERFORM domain.catalog_names_refresh(
+          domain.catalog_names_oids(array_to_string(ARRAY(SELECT split_part(n, '/', 1) FROM unnest(notes) n), ',')));
+      END IF;
+    END IF;
+    PERFORM pg_sleep(0);  -- lands a cancel a lock wait left pending (see catalog_names_forget)
+  EXCEPTION WHEN OTHERS THEN
+    BEGIN
+      PERFORM pg_sleep(0);
+      IF pending_row <> '' THEN
+        DELETE FROM domain.catalog_names_pending
+        WHERE ctid = pending_row::tid AND catalog_names_pending.token = NEW.token;
+      END IF;
+    EXCEPTION WHEN OTHERS THEN
+      NULL;
+    END;
+    PERFORM domain.catalog_names_forget();
+  END;
+  RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS catalog_names_settle ON domain.catalog_names_pending;
+CREATE CONSTRAINT TRIGGER catalog_names_settle AFTER INSERT ON domain.catalog_names_pending
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION domain.catalog_names_settle();
+ALTER TABLE domain.catalog_names_pending ENABLE ALWAYS TRIGGER catalog_names_settle;
 
 -- Rows written by anyone but the functions above (a superuser's DELETE or
 -- TRUNCATE) leave the table stale.
@@ -353,51 +530,10 @@ CREATE OR REPLACE TRIGGER catalog_names_touched AFTER INSERT OR UPDATE OR DELETE
 ALTER TABLE domain.catalog_names ENABLE ALWAYS TRIGGER catalog_names_touched;
 ALTER TABLE domain.catalog_names_state ENABLE ALWAYS TRIGGER catalog_names_touched;
 
--- A schema renamed by another session while this one's rows waited for its
--- commit: checked when this one commits (the check never fails the commit).
--- One check covers every row the transaction wrote (catalog_names_written):
--- a check of its own for each row made committing a thousand CREATE TABLE
--- cost more than half a second.
-CREATE OR REPLACE FUNCTION domain.catalog_names_settled()
-RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-SET plan_cache_mode = force_generic_plan AS $$
-DECLARE
-  written text := current_setting('tessary.catalog_names_written', true);
-BEGIN
-  IF coalesce(written, '') = '' THEN
-    RETURN NULL;  -- checked already by an earlier event of the same writes
-  END IF;
-  BEGIN
-    PERFORM set_config('tessary.catalog_names_written', '', false);
-    IF written = '*' THEN
-      IF EXISTS (SELECT 1 FROM domain.catalog_names k
-                 WHERE NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
-        PERFORM domain.catalog_names_forget();
-      END IF;
-    ELSIF EXISTS (SELECT 1 FROM domain.catalog_names k
-                  WHERE k.oid = ANY (string_to_array(written, ',')::oid[])
-                    AND NOT EXISTS (SELECT 1 FROM pg_namespace n WHERE n.oid = k.nspoid AND n.nspname = k.schema::text)) THEN
-      PERFORM domain.catalog_names_forget();
-    END IF;
-    PERFORM pg_sleep(0);
-  EXCEPTION WHEN OTHERS THEN
-    BEGIN
-      PERFORM pg_sleep(0);  -- lands a cancel the failure left pending (see catalog_names_forget)
-    EXCEPTION WHEN OTHERS THEN
-      NULL;
-    END;
-    PERFORM set_config('tessary.catalog_names_written', '', false);
-    PERFORM domain.catalog_names_forget();
-  END;
-  RETURN NULL;
-END
-$$;
+-- Left by an earlier form of the bookkeeping, which checked the rows it wrote at the commit.
 DROP TRIGGER IF EXISTS catalog_names_settled ON domain.catalog_names;
-CREATE CONSTRAINT TRIGGER catalog_names_settled AFTER INSERT OR UPDATE ON domain.catalog_names
-  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
-  WHEN (coalesce(pg_catalog.current_setting('tessary.catalog_names_written', true), '') OPERATOR(pg_catalog.=) '')
-  EXECUTE FUNCTION domain.catalog_names_settled();
-ALTER TABLE domain.catalog_names ENABLE ALWAYS TRIGGER catalog_names_settled;
+DROP FUNCTION IF EXISTS domain.catalog_names_settled();
+DROP FUNCTION IF EXISTS domain.catalog_names_written(text);
 
 DO $$
 BEGIN
@@ -414,8 +550,9 @@ $$;
 ALTER EVENT TRIGGER tessary_catalog_names_change ENABLE ALWAYS;
 ALTER EVENT TRIGGER tessary_catalog_names_drop ENABLE ALWAYS;
 
-REVOKE ALL ON FUNCTION domain.catalog_names_fill(), domain.catalog_names_refresh(oid[]), domain.catalog_names_forget()
-  FROM PUBLIC;
+REVOKE ALL ON FUNCTION domain.catalog_names_fill(), domain.catalog_names_refresh(oid[]), domain.catalog_names_forget(),
+  domain.catalog_names_seal(text, text), domain.catalog_names_queue(uuid), domain.catalog_names_note(text, text),
+  domain.catalog_names_resync() FROM PUBLIC;
 GRANT SELECT ON domain.catalog_names, domain.catalog_names_state, domain.catalog_relations, domain.relation_names,
   domain.catalog_names_generation TO PUBLIC;
 

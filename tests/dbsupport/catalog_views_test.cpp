@@ -914,6 +914,122 @@ TEST_F(KeptCatalogNames, FollowASchemaRenamedBesideAnotherSessionsOpenDdl)
     refill(admin);
 }
 
+// A transaction's DDL reaches the table at its commit (or as soon as its
+// constraints are checked at once), what a savepoint took back and a
+// statement that failed included; until then the session reads its own
+// changes through the views, and no one else sees them.
+TEST_F(KeptCatalogNames, FollowATransactionOfManyStatementsToItsCommit)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    refill(admin);
+    const auto count = [](OdbcQuery& session, const QString& name) {
+        return texts(session.run("SELECT count(*) FROM domain.tables WHERE schema = 'tessary' AND tablename = '" + name
+                                 + "'").rows.value(0));
+    };
+    ASSERT_TRUE(owner.run("BEGIN").ok);
+    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Open\" (id integer PRIMARY KEY)").ok);
+    EXPECT_EQ(count(owner, "OPEN"), QStringList{"1"});
+    EXPECT_EQ(count(admin, "OPEN"), QStringList{"0"});
+    ASSERT_TRUE(owner.run("SAVEPOINT before").ok);
+    ASSERT_TRUE(owner.run("ALTER TABLE \"TESSARY\".\"Open\" RENAME TO \"Gone\"").ok);
+    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Dropped\" (id integer)").ok);
+    EXPECT_EQ(count(owner, "GONE"), QStringList{"1"});
+    ASSERT_TRUE(owner.run("ROLLBACK TO SAVEPOINT before").ok);
+    EXPECT_EQ(count(owner, "GONE"), QStringList{"0"});
+    // Checked at once from here on: each statement refreshes the table.
+    ASSERT_TRUE(owner.run("SET CONSTRAINTS ALL IMMEDIATE").ok);
+    ASSERT_TRUE(owner.run("CREATE INDEX \"OpenId\" ON \"TESSARY\".\"Open\" (id)").ok);
+    ASSERT_TRUE(owner.run("SAVEPOINT failing").ok);
+    EXPECT_FALSE(owner.run("CREATE TABLE \"TESSARY\".\"Open\" (id integer)").ok);
+    ASSERT_TRUE(owner.run("ROLLBACK TO SAVEPOINT failing").ok);
+    ASSERT_TRUE(owner.run("COMMIT").ok);
+    expectExactTable(admin);
+    expectViewsAsTheCatalog({&admin, &owner});
+    EXPECT_EQ(count(admin, "OPEN"), QStringList{"1"});
+    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Open\"").ok);
+    expectExactTable(admin);
+}
+
+// A transaction of more statements than their notes hold brings every row
+// in line at its commit.
+TEST_F(KeptCatalogNames, FollowATransactionOfThousandsOfStatements)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    refill(admin);
+    const auto made = admin.run("DO $$ BEGIN "
+                                "CREATE SCHEMA \"Many\"; "
+                                "FOR i IN 1..3000 LOOP "
+                                "  EXECUTE format('CREATE TABLE \"Many\".%I (id serial PRIMARY KEY)', 'M' || i); "
+                                "END LOOP; "
+                                "ALTER TABLE \"Many\".\"M1\" RENAME TO \"First\"; "
+                                "END $$");
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    expectExactTable(admin);
+    // In parts: dropping them all at once would need more locks than a test cluster has.
+    const auto dropped = admin.run("DO $$ BEGIN "
+                                   "FOR i IN 2..3000 LOOP "
+                                   "  EXECUTE format('DROP TABLE \"Many\".%I', 'M' || i); "
+                                   "  IF i % 1000 = 0 THEN COMMIT; END IF; "
+                                   "END LOOP; "
+                                   "DROP SCHEMA \"Many\" CASCADE; "
+                                   "END $$");
+    ASSERT_TRUE(dropped.ok) << dropped.error.toStdString();
+    expectExactTable(admin);
+}
+
+// Any user may set the setting that holds what the open transaction's DDL
+// changed: notes made up, cut short or emptied leave the table stale, never
+// current and wrong.
+TEST_F(KeptCatalogNames, AreNeverLedAstrayByNotesChangedByHand)
+{
+    const auto& db = TessaryTest::testDatabase();
+    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(database(), db.user, db.password));
+    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    const auto notes = [](const QString& value) {
+        return "SELECT set_config('tessary.catalog_names_pending', " + value + ", false)";
+    };
+    // Sealed notes of an earlier transaction.
+    ASSERT_TRUE(owner.run("BEGIN").ok);
+    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Earlier\" (id integer)").ok);
+    const QString earlier = texts(owner.run("SELECT current_setting('tessary.catalog_names_pending')").rows.value(0)).value(0);
+    ASSERT_TRUE(owner.run("ROLLBACK").ok);
+    ASSERT_FALSE(earlier.isEmpty());
+    const struct {
+        const char* label;
+        QString before;  // run before the transaction's first DDL
+        QString after;   // run after it
+    } cases[] = {
+        {"emptied", {}, notes("''")},
+        {"cut short", {}, notes("regexp_replace(current_setting('tessary.catalog_names_pending'), '[0-9,]+/', '/', 'g')")},
+        {"made up", {}, notes("'x'")},
+        {"made up before", notes("'0;0;(0,1);0;'"), {}},
+        {"taken from another transaction", notes(literal(earlier)), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        refill(admin);
+        ASSERT_TRUE(owner.run("BEGIN").ok);
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(owner.run(c.before).ok);
+        }
+        ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Hidden\" (id integer PRIMARY KEY)").ok);
+        if (!c.after.isEmpty()) {
+            ASSERT_TRUE(owner.run(c.after).ok);
+        }
+        ASSERT_TRUE(owner.run("COMMIT").ok);
+        owner.run(notes("''"));
+        EXPECT_EQ(filled(admin), QStringList{"false"});
+        expectViewsAsTheCatalog({&admin});
+        ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Hidden\"").ok);
+    }
+    refill(admin);
+}
+
 // Whatever keeps the bookkeeping from its work leaves the user's statement
 // alone: the table goes stale and the views read the catalog until it is
 // filled again.
