@@ -275,13 +275,16 @@ BEGIN
 END
 $$;
 
--- The oids of a noted list.
-CREATE OR REPLACE FUNCTION domain.catalog_names_oids(noted text)
+-- The oids of one part of the notes: 1 relations, 2 schemas.
+CREATE OR REPLACE FUNCTION domain.catalog_names_oids(notes text[], part integer)
 RETURNS oid[] LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  RETURN ARRAY(SELECT DISTINCT o::oid FROM unnest(string_to_array(noted, ',')) o WHERE o <> '');
+  RETURN ARRAY(SELECT DISTINCT o::oid
+               FROM unnest(notes) n, unnest(string_to_array(split_part(n, '/', part), ',')) o
+               WHERE o <> '');
 END
 $$;
+DROP FUNCTION IF EXISTS domain.catalog_names_oids(text);
 
 -- Whether the views read the table: not while the session's own DDL waits
 -- for the refresh at its commit; the setting tessary.catalog_scan = on makes
@@ -440,7 +443,9 @@ $$;
 -- The refresh at the commit (or at SET CONSTRAINTS ... IMMEDIATE) of a
 -- transaction whose DDL noted changes. It waits for no lock and catches
 -- every error: the commit goes on, the table goes stale. So do notes
--- changed by hand, and a row whose notes were replaced.
+-- changed by hand, and a row whose notes were replaced. It and the refresh
+-- plan their queries once a session: a plan made for the oids at hand would
+-- cost more than the statement that asks.
 CREATE OR REPLACE FUNCTION domain.catalog_names_settle()
 RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 SET lock_timeout = 1 SET tessary.catalog_names_keeping = on
@@ -476,7 +481,7 @@ BEGIN
       -- changed by hand, or queued anew after that
       PERFORM domain.catalog_names_forget();
     ELSIF domain.catalog_names_filled() THEN
-      schemas := domain.catalog_names_oids(array_to_string(ARRAY(SELECT split_part(n, '/', 2) FROM unnest(notes) n), ','));
+      schemas := domain.catalog_names_oids(notes, 2);
       IF cardinality(schemas) > 0 THEN
         UPDATE domain.catalog_names k SET schema = n.nspname::text
         FROM pg_namespace n
@@ -487,8 +492,7 @@ BEGIN
       IF notes = '{*}' THEN
         PERFORM domain.catalog_names_resync();
       ELSE
-        PERFORM domain.catalog_names_refresh(
-          domain.catalog_names_oids(array_to_string(ARRAY(SELECT split_part(n, '/', 1) FROM unnest(notes) n), ',')));
+        PERFORM domain.catalog_names_refresh(domain.catalog_names_oids(notes, 1));
       END IF;
     END IF;
     PERFORM pg_sleep(0);  -- lands a cancel a lock wait left pending (see catalog_names_forget)

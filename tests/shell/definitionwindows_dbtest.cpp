@@ -286,6 +286,11 @@ TEST_F(DefinitionWindows, AWindowOpenedBeforeTheFirstSQLDialogLeavesItItsConnect
          {}},
         {[] { openViewDefinition("V'gone", schema, false); }, {"SQL Dialog 1"}, {"Cannot read view definition."}},
     };
+    const auto disconnect = [] {
+        int cancel = 0;
+        Moravel::disconnect(cancel);
+        settle();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.captions.first().toStdString());
         // The connect opens the first SQL Dialog itself when its connection
@@ -295,11 +300,8 @@ TEST_F(DefinitionWindows, AWindowOpenedBeforeTheFirstSQLDialogLeavesItItsConnect
             prompt.clear();
             ASSERT_NO_FATAL_FAILURE(startConnect(standardUser, password));
             ahead = manager().windowConnectionAhead() && windows().isEmpty();
-            if (!ahead) {
-                int cancel = 0;
-                Moravel::disconnect(cancel);
-                settle();
-            }
+            if (!ahead)
+                disconnect();
         }
         ASSERT_TRUE(ahead);
         c.open();
@@ -315,9 +317,7 @@ TEST_F(DefinitionWindows, AWindowOpenedBeforeTheFirstSQLDialogLeavesItItsConnect
         EXPECT_EQ(connections.size(), c.captions.size() + 1);
         EXPECT_FALSE(connections.contains(nullptr));
         EXPECT_EQ(messages(), c.messages);
-        int cancel = 0;
-        Moravel::disconnect(cancel);
-        settle();
+        disconnect();
     }
 }
 
