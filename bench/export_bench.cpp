@@ -31,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sql.h>
-#include <sqlext.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -41,7 +40,6 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -214,11 +212,7 @@ void copyOnce()
 // as the export writes a plain one.
 void driverFloorOnce(const BenchSupport::BareOdbcConnection& bare)
 {
-    constexpr SQLULEN rowsetRows = 1000;
-    constexpr SQLLEN valueBytes = 512;
     constexpr int columns = 5;
-    std::vector<char> values(rowsetRows * valueBytes * columns);
-    std::vector<SQLLEN> indicators(rowsetRows * columns);
     const QByteArray null = globalInfo->userProfile()->repOfNullValue().toUtf8();
     const QString fileName = folder->filePath(QStringLiteral("floor.txt"));
     QFile file(fileName);
@@ -226,27 +220,16 @@ void driverFloorOnce(const BenchSupport::BareOdbcConnection& bare)
         throw std::runtime_error("cannot write the driver floor's file");
     const double wall = wallClock();
     const double cpu = processCpu();
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_STMT, bare.handle(), &statement);
-    SQLULEN fetched = 0;
-    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsetRows), 0);
-    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    const QByteArray text = query.toUtf8();
-    if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)text.constData(), SQL_NTS)))
-        throw std::runtime_error("the driver floor's query failed");
-    for (int column = 0; column < columns; ++column)
-        SQLBindCol(statement, SQLUSMALLINT(column + 1), SQL_C_CHAR, values.data() + column * rowsetRows * valueBytes,
-                   valueBytes, indicators.data() + column * rowsetRows);
+    BenchSupport::BoundTextRowsets rowsets(bare, query.toUtf8(), columns);
     QByteArray block;
-    SQLRETURN rc = SQL_SUCCESS;
-    while (SQL_SUCCEEDED(rc = SQLFetch(statement))) {
-        for (SQLULEN row = 0; row < fetched; ++row) {
+    while (rowsets.next()) {
+        for (SQLULEN row = 0; row < rowsets.rows(); ++row) {
             for (int column = 0; column < columns; ++column) {
-                const SQLLEN indicator = indicators[column * rowsetRows + row];
-                if (indicator == SQL_NULL_DATA)
-                    block += null;
+                SQLLEN length = 0;
+                if (const char* value = rowsets.value(row, column, length))
+                    block.append(value, length);
                 else
-                    block.append(values.data() + (column * rowsetRows + row) * valueBytes, indicator);
+                    block += null;
                 block += '\t';
             }
             block += "\r\n";
@@ -256,9 +239,6 @@ void driverFloorOnce(const BenchSupport::BareOdbcConnection& bare)
             block.resize(0);
         }
     }
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    if (rc != SQL_NO_DATA)
-        throw std::runtime_error("the driver floor's fetch failed");
     file.write(block);
     file.close();
     floorCost.wall = std::min(floorCost.wall, wallClock() - wall);

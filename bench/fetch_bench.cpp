@@ -4,7 +4,8 @@
 // environment (PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE).
 //
 // Both paths read a 1,000,000-row, 5-column SELECT row by row, every column
-// of every row as text. The last line printed is
+// of every row as text, in turns; the fastest of five runs of each counts.
+// The last line printed is
 //   fetch ratio: <Result time / bare time> peak MB: <peak resident memory>
 #include "bareodbc.h"
 #include "benchsession.h"
@@ -50,67 +51,72 @@ void createTable()
         "from generate_series(1, 1000000) g");
 }
 
-// The fastest of the iterations of each path: the least disturbed by
-// whatever else the machine does.
+// The fastest of the runs of each path: the least disturbed by whatever
+// else the machine does.
 double resultSeconds = std::numeric_limits<double>::infinity();
 double bareSeconds = std::numeric_limits<double>::infinity();
 
-void BM_Result(benchmark::State& state)
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
-    createTable();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        TessaryDBL::Result result;
-        result.setConnection(session().connection);
-        if (!result.openResult(query, TessaryDBL::Internal))
-            throw std::runtime_error("the benchmark query did not open");
-        long rows = 0;
-        while (result.fetch() && !result.noRows()) {
-            result.getData();
-            ++rows;
-        }
-        benchmark::DoNotOptimize(result.column(3)->colValue());
-        result.closeResult();
-        resultSeconds = std::min(resultSeconds,
-                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (rows != rowCount)
-            throw std::runtime_error("the Result path read " + std::to_string(rows) + " rows");
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(rowCount) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_BareOdbc(benchmark::State& state)
+void readThroughResult()
+{
+    const auto start = std::chrono::steady_clock::now();
+    TessaryDBL::Result result;
+    result.setConnection(session().connection);
+    if (!result.openResult(query, TessaryDBL::Internal))
+        throw std::runtime_error("the benchmark query did not open");
+    long rows = 0;
+    while (result.fetch() && !result.noRows()) {
+        result.getData();
+        ++rows;
+    }
+    benchmark::DoNotOptimize(result.column(3)->colValue());
+    result.closeResult();
+    resultSeconds = std::min(resultSeconds, secondsSince(start));
+    if (rows != rowCount)
+        throw std::runtime_error("the Result path read " + std::to_string(rows) + " rows");
+}
+
+void readThroughBareOdbc(const BenchSupport::BareOdbcConnection& bare)
+{
+    const auto start = std::chrono::steady_clock::now();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, bare.handle(), &stmt);
+    SQLExecDirect(stmt, (SQLCHAR*)query, SQL_NTS);
+    long rows = 0;
+    char buffer[8192];
+    SQLLEN indicator = 0;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        for (SQLUSMALLINT column = 1; column <= 5; ++column) {
+            SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+            benchmark::DoNotOptimize(buffer);
+        }
+        ++rows;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    bareSeconds = std::min(bareSeconds, secondsSince(start));
+    if (rows != rowCount)
+        throw std::runtime_error("the bare loop read " + std::to_string(rows) + " rows");
+}
+
+// The two paths take turns, so that a slower spell of the machine falls on
+// both alike.
+void BM_ResultAgainstBareOdbc(benchmark::State& state)
 {
     createTable();
     const BenchSupport::BareOdbcConnection bare;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, bare.handle(), &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)query, SQL_NTS);
-        long rows = 0;
-        char buffer[8192];
-        SQLLEN indicator = 0;
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (SQLUSMALLINT column = 1; column <= 5; ++column) {
-                SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                benchmark::DoNotOptimize(buffer);
-            }
-            ++rows;
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        bareSeconds = std::min(bareSeconds,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (rows != rowCount)
-            throw std::runtime_error("the bare loop read " + std::to_string(rows) + " rows");
+        readThroughBareOdbc(bare);
+        readThroughResult();
     }
-    state.counters["rows/s"] = benchmark::Counter(double(rowCount) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["bare s"] = bareSeconds;
+    state.counters["Result s"] = resultSeconds;
 }
 
-BENCHMARK(BM_BareOdbc)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Result)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ResultAgainstBareOdbc)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -12,12 +12,17 @@
 // the UTF-16 size of their texts: its peak resident memory, counted from
 // just before the command, is set against the texts of every cell the grid
 // then holds (titles and row numbers included). Its time is set against
-// psql's \copy of the same rows to /dev/null (the fastest of 3 runs).
+// psql's \copy of the same rows to /dev/null (the fastest of 3 runs), and
+// so is the driver's floor: the same rows read through the driver alone in
+// bound rowsets of text, the least End of Result through this driver can
+// cost (the fastest of 3 runs, alternating with psql's).
 //
 // The last line printed is
 //   grid first page: scale ratio <t(10M)/t(100)> peak MB <peak resident memory
 //   until then> simple end 1M s <t(End)> ratio <t(End)/t(psql)> peak MB <peak
-//   of End of Result> text MB <texts>
+//   of End of Result> text MB <texts> driver floor s <t(floor)> ratio
+//   <t(floor)/t(psql)>
+#include "bareodbc.h"
 #include "benchsession.h"
 
 #include "controls/query/results/resultgrid.h"
@@ -65,7 +70,9 @@ double simpleEndPeakMB = 0;
 double simpleEndTextMB = 0;
 double simpleEndSeconds = std::numeric_limits<double>::infinity();
 double copySeconds = std::numeric_limits<double>::infinity();
+double floorSeconds = std::numeric_limits<double>::infinity();
 const QString wideQuery = QStringLiteral("select * from grid_bench_wide");
+constexpr int wideColumns = 11;
 
 // Tables are filled once per cluster; selecting from a set-returning function
 // instead would make the server produce every row before the first.
@@ -177,12 +184,40 @@ void BM_SimpleEnd(benchmark::State& state)
 
 BENCHMARK(BM_SimpleEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Every value of the wide rows through the driver alone.
+void readWideThroughDriver(const BenchSupport::BareOdbcConnection& bare)
+{
+    BenchSupport::BoundTextRowsets rowsets(bare, wideQuery.toUtf8(), wideColumns);
+    long rows = 0;
+    SQLLEN bytes = 0;
+    while (rowsets.next()) {
+        for (SQLULEN row = 0; row < rowsets.rows(); ++row) {
+            for (int column = 0; column < wideColumns; ++column) {
+                SQLLEN length = 0;
+                if (rowsets.value(row, column, length))
+                    bytes += length;
+            }
+        }
+        rows += long(rowsets.rows());
+    }
+    benchmark::DoNotOptimize(bytes);
+    if (rows != wideRows)
+        throw std::runtime_error("the driver alone read " + std::to_string(rows) + " rows");
+}
+
 void BM_PsqlCopiesWide(benchmark::State& state)
 {
     createWideTable();
     const QStringList arguments{QStringLiteral("-c"), QStringLiteral("\\copy (%1) to '/dev/null'").arg(wideQuery)};
-    for (auto _ : state)
+    const BenchSupport::BareOdbcConnection bare;
+    for (auto _ : state) {
         copySeconds = std::min(copySeconds, BenchSupport::psqlSeconds(arguments));
+        const auto start = std::chrono::steady_clock::now();
+        readWideThroughDriver(bare);
+        floorSeconds =
+            std::min(floorSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["floor s"] = floorSeconds;
 }
 
 BENCHMARK(BM_PsqlCopiesWide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -204,10 +239,13 @@ int main(int argc, char** argv)
         },
         [] {
             const bool timed = std::isfinite(simpleEndSeconds) && std::isfinite(copySeconds);
-            char simpleEnd[160];
-            std::snprintf(simpleEnd, sizeof simpleEnd, " simple end 1M s %.2f ratio %.2f peak MB %.0f text MB %.0f",
+            const bool floorTimed = std::isfinite(floorSeconds) && std::isfinite(copySeconds);
+            char simpleEnd[200];
+            std::snprintf(simpleEnd, sizeof simpleEnd,
+                          " simple end 1M s %.2f ratio %.2f peak MB %.0f text MB %.0f driver floor s %.2f ratio %.2f",
                           timed ? simpleEndSeconds : 0.0, timed ? simpleEndSeconds / copySeconds : 0.0,
-                          simpleEndPeakMB, simpleEndTextMB);
+                          simpleEndPeakMB, simpleEndTextMB, floorTimed ? floorSeconds : 0.0,
+                          floorTimed ? floorSeconds / copySeconds : 0.0);
             return BenchSupport::scaleLine("grid first page", fastest,
                                            firstPagePeakMB < 0 ? BenchSupport::peakMegabytes() : firstPagePeakMB) +
                    simpleEnd;
