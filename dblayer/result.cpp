@@ -259,6 +259,10 @@ bool Result::fetch()
     return guarded(
         source, "fetch",
         [&] {
+            if (readAhead_.due() && mayReadAhead())
+                startReadingAhead();
+            if (readAhead_.active())
+                return fetchReadAhead();
             noRows_ = false;
             if (!handlesOk())
                 return false;
@@ -288,6 +292,8 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
     return guarded(
         source, "extendedFetch",
         [&] {
+            if (!leaveReadAhead())
+                return false;
             if (fetchType == SQL_FETCH_FIRST || fetchType == SQL_FETCH_LAST || fetchType == SQL_FETCH_ABSOLUTE)
                 fetchedRows_ = 0;
             if (!connection_ || connection_->hDbc() == SQL_NULL_HDBC) {
@@ -363,7 +369,7 @@ int Result::getBookMark()
     return guarded(
         source, "getBookMark",
         [&] {
-            if (!handlesOk())
+            if (!handlesOk() || !atCurrentRow())
                 return -1;
             SQLULEN value = 0;
             const SQLRETURN rc = OdbcDriver::SQLGetStmtOption(hResult_, SQL_GET_BOOKMARK, &value);
@@ -382,6 +388,10 @@ int Result::getCursorPos()
         [&] {
             if (!handlesOk())
                 return -1;
+            readAhead_.touchedOtherwise();
+            // Read forward from the first row, the current row is the rows fetched so far.
+            if (readAhead_.active())
+                return fetchedRows_;
             SQLULEN value = 0;
             const SQLRETURN rc = OdbcDriver::SQLGetStmtOption(hResult_, SQL_ROW_NUMBER, &value);
             if (rc == SQL_SUCCESS || connection_->error().checkRC(rc, hResult_))
@@ -424,6 +434,7 @@ void Result::closeResult()
 
 bool Result::allocateStatement()
 {
+    readAhead_.reset();
     const bool allocated = functions().allocStmt(hResult_);
     if (hResult_ != SQL_NULL_HSTMT)
         connection_->resultOpened(this);
@@ -441,6 +452,7 @@ void Result::freeStatement()
     ahead_.reset();
     spare_.reset();
     arrayFetching_ = false;
+    readAhead_.reset();
 }
 
 void Result::showError()

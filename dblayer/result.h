@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dblayer/enums.h"
+#include "dblayer/readahead.h"
 #include "dblayer/valuelayout.h"
 
 #include <sql.h>
@@ -38,6 +39,12 @@ class Functions;
 // block is polled as an execution is (the application runs meanwhile, Escape
 // and cancel stop it); a cancelled fetch fails and ends the result (noRows),
 // the rows read before it stay with the caller.
+//
+// A result of the simple mode read row by row with getData for long enough
+// reads rowsets ahead of its caller (see readahead.h): fetch then hands out
+// the rows of the rowset, getData reads them from its buffers, and a read
+// of a column or a bookmark is made at the current row. Until the caller has
+// had every row fetched ahead, bindRowset and extendedFetch refuse.
 class Result {
 public:
     // What a NULL value reads as until told otherwise.
@@ -66,6 +73,9 @@ public:
     void setLimitForLong(int limit) { limitForLong_ = limit; }
     int resultMode() const { return resultMode_; }
     void setResultMode(int mode) { resultMode_ = mode; }
+    // Whether the result may read rowsets ahead (on by default); off for a
+    // reader that switches to rowsets of its own at any row.
+    void setReadsAhead(bool readsAhead) { readAhead_.setAllowed(readsAhead); }
     void setCallingWindow(QWidget* window);
     QString resultName() const { return resultName_; }
     void setResultName(const QString& name) { resultName_ = name; }
@@ -211,6 +221,21 @@ private:
     void fetchAhead(int rows);
     // Stops a fetch ahead that is still running: its rows are not wanted.
     void dropFetchAhead();
+    // bindRowset and unbindRowset without regard to a read ahead, and
+    // fetchNextRowset's fetch.
+    bool bindRows(int rows);
+    void releaseRowset();
+    bool fetchRowset(int rows, int& fetched, int rowsAfter);
+    // Reading rowsets ahead of a caller that reads row by row.
+    bool mayReadAhead() const;
+    void startReadingAhead();
+    bool fetchReadAhead();
+    // Ends a read ahead before a rowset read of the caller's own: false
+    // while the caller has not had every row fetched ahead.
+    bool leaveReadAhead();
+    // Puts the driver's cursor on the row the caller is at, for a read of
+    // the driver's own; marks the result as read otherwise than by getData.
+    bool atCurrentRow();
     // The column's value after a read: none when it could not be read, the
     // null text, or the value.
     static bool markReadFailed(Column& column);
@@ -264,6 +289,7 @@ private:
     std::unique_ptr<BoundRowset> ahead_;
     SQLRETURN aheadRc_ = SQL_SUCCESS;
     std::unique_ptr<BoundRowset> spare_;
+    ReadAhead readAhead_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<Functions> functions_;
     bool getCharByteAsHex_ = true;

@@ -23,13 +23,18 @@ constexpr int prefetchDistance = 4;
 
 bool Result::bindRowset(int rows)
 {
+    return guarded(source, "bindRowset", [&] { return leaveReadAhead() && bindRows(rows); }, false);
+}
+
+bool Result::bindRows(int rows)
+{
     return guarded(
-        source, "bindRowset",
+        source, "bindRows",
         [&] {
             if (!handlesOk() || hResult_ == SQL_NULL_HSTMT)
                 return false;
             if (bound_)
-                unbindRowset();
+                releaseRowset();
             QList<std::pair<short, ValueLayout>> shown;
             SQLLEN rowBytes = 0;
             for (short n = 1; n <= colCount_ && n <= columns_.size(); ++n) {
@@ -49,7 +54,7 @@ bool Result::bindRowset(int rows)
                     writeEntry(rc);
                     // The columns bound so far keep their buffers until they are unbound.
                     bound_ = std::move(bound);
-                    unbindRowset();
+                    releaseRowset();
                     return false;
                 }
             }
@@ -124,37 +129,44 @@ bool Result::fetchNextRowset(int rows, int& fetched, int rowsAfter)
     return guarded(
         source, "fetchNextRowset",
         [&] {
-            noRows_ = false;
-            if (!bound_ || !handlesOk())
-                return false;
-            Error& error = connection_->error();
-            SQLRETURN rc = SQL_SUCCESS;
-            if (ahead_) {
-                rc = aheadRc_;
-                spare_ = std::exchange(bound_, std::exchange(ahead_, nullptr));
-            } else {
-                rc = startRowsetFetch(*bound_, rows, false);
-            }
-            if (rc == SQL_STILL_EXECUTING)
-                rc = functions().complete(hResult_,
-                                          [this] { return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0); });
-            if (!error.checkRC(rc, hResult_)) {
-                if (error.wasCancelled())
-                    noRows_ = true;
-                writeEntry(-1);
-                return false;
-            }
-            if (rc == SQL_NO_DATA || arrayRowsFetched_ == 0) {
-                noRows_ = true;
-                return true;
-            }
-            fetched = int(arrayRowsFetched_);
-            fetchedRows_ += fetched;
-            if (rowsAfter > 0 && bound_->holdEvery(fetched))
-                fetchAhead(rowsAfter);
-            return true;
+            readAhead_.touchedOtherwise();
+            // The buffers are the read ahead's: the caller did not bind its own.
+            return !readAhead_.active() && fetchRowset(rows, fetched, rowsAfter);
         },
         false);
+}
+
+bool Result::fetchRowset(int rows, int& fetched, int rowsAfter)
+{
+    fetched = 0;
+    noRows_ = false;
+    if (!bound_ || !handlesOk())
+        return false;
+    Error& error = connection_->error();
+    SQLRETURN rc = SQL_SUCCESS;
+    if (ahead_) {
+        rc = aheadRc_;
+        spare_ = std::exchange(bound_, std::exchange(ahead_, nullptr));
+    } else {
+        rc = startRowsetFetch(*bound_, rows, false);
+    }
+    if (rc == SQL_STILL_EXECUTING)
+        rc = functions().complete(hResult_, [this] { return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0); });
+    if (!error.checkRC(rc, hResult_)) {
+        if (error.wasCancelled())
+            noRows_ = true;
+        writeEntry(-1);
+        return false;
+    }
+    if (rc == SQL_NO_DATA || arrayRowsFetched_ == 0) {
+        noRows_ = true;
+        return true;
+    }
+    fetched = int(arrayRowsFetched_);
+    fetchedRows_ += fetched;
+    if (rowsAfter > 0 && bound_->holdEvery(fetched))
+        fetchAhead(rowsAfter);
+    return true;
 }
 
 SQLRETURN Result::startRowsetFetch(BoundRowset& into, int rows, bool ahead)
@@ -231,7 +243,15 @@ bool Result::appendPlainRowsetRow(int row, QByteArrayView separator, QByteArray&
 
 void Result::unbindRowset()
 {
-    guarded(source, "unbindRowset", [&] {
+    readAhead_.touchedOtherwise();
+    // The buffers of a read ahead stay until the result closes.
+    if (!readAhead_.active())
+        releaseRowset();
+}
+
+void Result::releaseRowset()
+{
+    guarded(source, "releaseRowset", [&] {
         dropFetchAhead();
         spare_.reset();
         if (arrayFetching_ && hResult_ != SQL_NULL_HSTMT) {
@@ -250,6 +270,61 @@ void Result::unbindRowset()
         }
         setRowsetSize(1);
     });
+}
+
+bool Result::mayReadAhead() const
+{
+    return resultMode_ == brivaneSimpleMode && !dbProcedureResult_ && !bound_ && hResult_ != SQL_NULL_HSTMT &&
+           !noRows_ && rowsetReadsAsGetData();
+}
+
+void Result::startReadingAhead()
+{
+    if (bindRows(ReadAhead::rowsetRows))
+        readAhead_.start();
+    else
+        readAhead_.touchedOtherwise();
+}
+
+bool Result::fetchReadAhead()
+{
+    noRows_ = false;
+    if (!readAhead_.nextInRowset()) {
+        // fetch counts the rows as it hands them out, one at a time.
+        const int handedOut = fetchedRows_;
+        int fetched = 0;
+        const bool ok = fetchRowset(ReadAhead::rowsetRows, fetched, 0);
+        fetchedRows_ = handedOut;
+        readAhead_.rowsetFetched(fetched);
+        if (!ok || noRows_)
+            return ok;
+    }
+    ++fetchedRows_;
+    return true;
+}
+
+bool Result::leaveReadAhead()
+{
+    readAhead_.touchedOtherwise();
+    if (!readAhead_.active())
+        return true;
+    // Rows fetched ahead that the caller has not had would be lost.
+    if (readAhead_.holdsUnreadRows())
+        return false;
+    readAhead_.stop();
+    releaseRowset();
+    return true;
+}
+
+bool Result::atCurrentRow()
+{
+    readAhead_.touchedOtherwise();
+    if (!readAhead_.active() || readAhead_.positioned())
+        return true;
+    if (!positionInRowset(readAhead_.row()))
+        return false;
+    readAhead_.markPositioned();
+    return true;
 }
 
 }  // namespace TessaryDBL

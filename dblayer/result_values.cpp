@@ -131,6 +131,14 @@ bool Result::getData()
         [&] {
             if (!handlesOk())
                 return false;
+            if (readAhead_.active()) {
+                if (rowsetReadsAsGetData())
+                    return readRowsetRowAsGetData(readAhead_.row());
+                if (!atCurrentRow())
+                    return false;
+            } else {
+                readAhead_.rowReadByGetData();
+            }
             // The handles were checked once for the whole row.
             bool allRead = true;
             const short count = qMin<short>(colCount_, short(columns_.size()));
@@ -158,7 +166,7 @@ bool Result::getColumnData(short nCol)
         source, "getColumnData",
         [&] {
             Column* target = columnToRead(nCol);
-            return target && getColData(nCol, *target);
+            return target && atCurrentRow() && getColData(nCol, *target);
         },
         false);
 }
@@ -169,7 +177,7 @@ bool Result::getColumnDataWhole(short nCol)
         source, "getColumnDataWhole",
         [&] {
             Column* target = columnToRead(nCol);
-            if (!target)
+            if (!target || !atCurrentRow())
                 return false;
             const int type = target->odbcColType();
             if (!readWhole(type))
@@ -470,6 +478,8 @@ bool Result::getLongData(QString& value, int amount, int columnNo, bool oneChunk
             if (!target)
                 throw TessaryUtil::RuntimeError(TessaryUtil::SubscriptOutOfRange,
                                                 QStringLiteral("Column %1 is not in the result.").arg(columnNo));
+            if (!atCurrentRow())
+                return false;
             Error& error = connection_->error();
             const bool binary = groupOf(target->odbcColType()) == Group::Binary;
             if (pieceColumn_ != columnNo) {
@@ -535,6 +545,8 @@ QByteArray Result::getRawBinaryData(short nCol, int size, SQLLEN& used)
             const int type = target->odbcColType();
             if (type != odbcColTypeLongVarChar && type != odbcColTypeVarBinary && type != odbcColTypeLongVarBinary
                 && type != odbcColTypeWLongVarChar)
+                return QByteArray();
+            if (!atCurrentRow())
                 return QByteArray();
             Error& error = connection_->error();
             QByteArray bytes(qMax(size, 0) + 1, '\0');

@@ -71,4 +71,17 @@ ScriptedKeyState::~ScriptedKeyState()
     installKeyState(previous_);
 }
 
+void PrintTo(const Value& value, std::ostream* out)
+{
+    *out << (value.isNull ? "NULL " : "") << '"' << value.text.left(40).toStdString() << '"';
+}
+
+Row valuesOf(const TessaryDBL::Result& result)
+{
+    Row row;
+    for (const auto& column : result.columns())
+        row.push_back({column->colValue(), column->colIsNull()});
+    return row;
+}
+
 }  // namespace DblTest

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <vector>
 
 namespace TessaryDBL {
 class Result;
@@ -39,6 +41,18 @@ bool execute(const std::shared_ptr<TessaryDBL::Connection>& connection, const QS
 // The first column of the first row of `query` as text, "<no value>" when
 // there is none.
 QString firstValue(const std::shared_ptr<TessaryDBL::Connection>& connection, const QString& query);
+
+// A column's value as a read left it: its text, and whether it is NULL.
+struct Value {
+    QString text;
+    bool isNull = false;
+    bool operator==(const Value&) const = default;
+};
+using Row = std::vector<Value>;
+void PrintTo(const Value& value, std::ostream* out);
+
+// The values every column of `result` holds.
+Row valuesOf(const TessaryDBL::Result& result);
 
 // Fetches up to `count` rows of `result`; how many came.
 int fetchRows(TessaryDBL::Result& result, int count);

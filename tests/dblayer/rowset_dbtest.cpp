@@ -12,7 +12,10 @@
 #include <vector>
 
 using namespace TessaryDBL;
+using DblTest::Row;
 using DblTest::Session;
+using DblTest::Value;
+using DblTest::valuesOf;
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -36,26 +39,6 @@ select g,
   case when g % 4 = 3 then null else md5(g::text)::uuid end as u,
   (array['a', 'abc', null])[1 + g % 3]::char(3) as ch
 from generate_series(1, 12) g order by g)");
-
-struct Value {
-    QString text;
-    bool isNull = false;
-    bool operator==(const Value&) const = default;
-};
-using Row = std::vector<Value>;
-
-void PrintTo(const Value& value, std::ostream* out)
-{
-    *out << (value.isNull ? "NULL " : "") << '"' << value.text.left(40).toStdString() << '"';
-}
-
-Row valuesOf(const Result& result)
-{
-    Row row;
-    for (const auto& column : result.columns())
-        row.push_back({column->colValue(), column->colIsNull()});
-    return row;
-}
 
 class RowsetDb : public ::testing::Test {
 protected:

@@ -45,6 +45,8 @@ void ResultGrid::setResult(std::shared_ptr<TessaryDBL::Result> result)
         if (!result)
             return;
         result_ = std::move(result);
+        // The grid reads rowsets of its own (End of Result, exports) after any row.
+        result_->setReadsAhead(false);
         grdResult_->setScrollBars(clippedView() ? FlexGrid::ScrollBarsNone : FlexGrid::ScrollBarsBoth);
         if (globalInfo_)
             result_->setGetCharByteAsHex(globalInfo_->userProfile()->displayCharByteAsHex());
