@@ -14,30 +14,49 @@ SET client_min_messages = warning;
 
 -- Tables, views, materialized views (SNAPSHOT), objects of the system
 -- schemas (SYSTEM, with tabletype TABLE or VIEW) and synonyms (SYNONYM).
--- The view behind a synonym is listed only as the synonym.
+-- The view behind a synonym is listed only as the synonym. Both branches of
+-- the union are plain reads of one table, filtered only outside the union:
+-- so they stay members of the query that reads the view, and a schema's
+-- listing in name order comes from pg_class's index instead of a sort of
+-- the whole schema. Temporary tables are left out by their persistence,
+-- which the planner can estimate.
 CREATE OR REPLACE VIEW domain.tables AS
-SELECT r.schema,
-       r.schema AS owner,
-       r.name AS tablename,
-       CASE WHEN r.oid IS NULL THEN 'SYNONYM'
-            WHEN domain.is_system_schema(r.schema::text) THEN 'SYSTEM'
-            WHEN c.relkind = 'v' THEN 'VIEW'
-            WHEN c.relkind = 'm' THEN 'SNAPSHOT'
+SELECT coalesce(r.synonymowner, n.nspname::text)::citext COLLATE "C" AS schema,
+       coalesce(r.synonymowner, n.nspname::text)::citext COLLATE "C" AS owner,
+       r.tablename,
+       CASE WHEN r.kind IS NULL THEN 'SYNONYM'
+            WHEN domain.is_system_schema(n.nspname) THEN 'SYSTEM'
+            WHEN r.kind = 'v' THEN 'VIEW'
+            WHEN r.kind = 'm' THEN 'SNAPSHOT'
             ELSE 'TABLE' END AS type,
-       CASE WHEN r.oid IS NULL THEN 'SYNONYM' WHEN c.relkind = 'v' THEN 'VIEW' ELSE 'TABLE' END AS tabletype,
-       CASE WHEN r.oid IS NULL THEN s.comment ELSE d.description END AS comment
-FROM domain.relation_names r
-LEFT JOIN pg_catalog.pg_class c ON c.oid = r.oid
-LEFT JOIN pg_catalog.pg_description d
-  ON d.objoid = r.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-LEFT JOIN domain.synonym_registry s
-  ON r.oid IS NULL AND s.owner = r.schema::text AND s.synonymname = r.name::text
-WHERE r.family = 't'
+       CASE WHEN r.kind IS NULL THEN 'SYNONYM' WHEN r.kind = 'v' THEN 'VIEW' ELSE 'TABLE' END AS tabletype,
+       r.comment,
+       r.relationid,
+       r.schemaid,
+       r.exactname
+FROM (SELECT NULL::text AS synonymowner,
+             c.relname::text::citext COLLATE "C" AS tablename,
+             (SELECT d.description FROM pg_catalog.pg_description d
+              WHERE d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0) AS comment,
+             c.oid AS relationid,
+             c.relnamespace AS schemaid,
+             c.relname AS exactname,
+             c.relkind AS kind,
+             c.relpersistence AS persistence
+      FROM pg_catalog.pg_class c
+      UNION ALL
+      SELECT s.owner, s.synonymname::citext COLLATE "C", s.comment COLLATE "C", NULL::oid,
+             (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = s.owner::name), s.synonymname::name,
+             NULL::"char", 'p'::"char"
+      FROM domain.synonym_registry s) r
+LEFT JOIN pg_catalog.pg_namespace n ON n.oid = r.schemaid
+WHERE (r.kind = ANY ('{r,p,f,v,m}') OR r.kind IS NULL)
+  AND r.persistence <> 't'
   -- A synonym's view is listed as the synonym. Only views are looked up: an
   -- anti-join over every table of a large schema costs more than the listing.
-  AND (c.relkind IS DISTINCT FROM 'v'
+  AND (r.kind IS DISTINCT FROM 'v'
        OR NOT EXISTS (SELECT 1 FROM domain.synonym_registry v
-                      WHERE v.viewschema = r.schema::text AND v.synonymname = c.relname::text));
+                      WHERE v.viewschema = n.nspname::text AND v.synonymname = r.exactname::text));
 
 -- Columns in column order. mode: KEY (primary key), MAN (NOT NULL) or OPT;
 -- nullable: NO or YES; columnprivileges: the caller's rights on the column
@@ -66,7 +85,10 @@ SELECT r.schema,
                            a.attidentity) AS "default",
        CASE WHEN a.attnotnull THEN 'NO' ELSE 'YES' END AS nullable,
        d.description AS comment,
-       a.attnum::integer AS columnno
+       a.attnum::integer AS columnno,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_class c ON c.oid = r.oid
 JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid
@@ -75,7 +97,7 @@ LEFT JOIN pg_catalog.pg_constraint pk ON pk.conrelid = c.oid AND pk.contype = 'p
 LEFT JOIN pg_catalog.pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = a.attnum
-WHERE r.family = 't' AND a.attnum > 0 AND NOT a.attisdropped
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND a.attnum > 0 AND NOT a.attisdropped
 ORDER BY r.schema::text, r.name::text, a.attnum;
 
 -- Indexes. A primary key's index is named SYSPRIMARYKEYINDEX; type is
@@ -83,18 +105,21 @@ ORDER BY r.schema::text, r.name::text, a.attnum;
 CREATE OR REPLACE VIEW domain.indexes AS
 SELECT r.schema,
        r.schema AS owner,
-       r.name AS indexname,
+       -- from the index row the view reads anyway, not from the name's own look-up
+       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE r.exactname::text END)::citext COLLATE "C" AS indexname,
        c.relname::citext AS tablename,
        CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
        d.description AS comment,
-       ic.relname::citext AS realname
+       r.exactname::text::citext COLLATE "C" AS realname,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_index i ON i.indexrelid = r.oid
-JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
 JOIN pg_catalog.pg_class c ON c.oid = i.indrelid
 LEFT JOIN pg_catalog.pg_description d
-  ON d.objoid = ic.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE r.family = 'i';
+  ON d.objoid = r.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
+WHERE r.relkind = ANY ('{i,I}');
 
 -- Key columns of indexes (expressions left out), in index order: columnno
 -- counts from 1, sort is ASC or DESC.
@@ -106,13 +131,16 @@ SELECT r.schema,
        a.attname::citext AS columnname,
        k.position::integer AS columnno,
        CASE WHEN (i.indoption[k.position - 1] & 1) = 1 THEN 'DESC' ELSE 'ASC' END AS sort,
-       CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type
+       CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_index i ON i.indrelid = r.oid
 CROSS JOIN LATERAL unnest(i.indkey::smallint[]) WITH ORDINALITY AS k(attnum, position)
 JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
 JOIN pg_catalog.pg_attribute a ON a.attrelid = r.oid AND a.attnum = k.attnum
-WHERE r.family = 't' AND k.position <= i.indnkeyatts
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND k.position <= i.indnkeyatts
 ORDER BY r.schema::text, r.name::text, ic.relname, k.position;
 
 -- Check constraints; definition is the condition.
@@ -148,14 +176,17 @@ SELECT r.schema,
        rn.nspname::citext AS refowner,
        rc.relname::citext AS reftablename,
        domain.delete_rule(k.confdeltype) AS rule,
-       d.description AS comment
+       d.description AS comment,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_constraint k ON k.conrelid = r.oid
 JOIN pg_catalog.pg_class rc ON rc.oid = k.confrelid
 JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
-WHERE r.family = 't' AND k.contype = 'f';
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND k.contype = 'f';
 
 CREATE OR REPLACE VIEW domain.foreignkeycolumns AS
 SELECT r.schema,
@@ -168,7 +199,10 @@ SELECT r.schema,
        ra.attname::citext AS refcolumnname,
        domain.delete_rule(k.confdeltype) AS rule,
        d.description AS comment,
-       p.position::integer AS columnno
+       p.position::integer AS columnno,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_constraint k ON k.conrelid = r.oid
 CROSS JOIN LATERAL unnest(k.conkey, k.confkey) WITH ORDINALITY AS p(attnum, refattnum, position)
@@ -178,7 +212,7 @@ JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace
 JOIN pg_catalog.pg_attribute ra ON ra.attrelid = rc.oid AND ra.attnum = p.refattnum
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = k.oid AND d.classoid = 'pg_catalog.pg_constraint'::regclass AND d.objsubid = 0
-WHERE r.family = 't' AND k.contype = 'f'
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND k.contype = 'f'
 ORDER BY r.schema::text, r.name::text, k.conname, p.position;
 
 -- Foreign key columns under the column names of older catalogs.
@@ -191,7 +225,7 @@ FROM domain.foreignkeycolumns;
 CREATE OR REPLACE VIEW sysodbc.indexes AS
 SELECT schema AS table_owner, tablename AS table_name, indexname AS index_name,
        columnname AS column_name, CASE WHEN type = 'UNIQUE' THEN 0 ELSE 1 END AS non_unique,
-       columnno AS ordinal_position, sort AS asc_or_desc
+       columnno AS ordinal_position, sort AS asc_or_desc, relationid, schemaid, exactname
 FROM domain.indexcolumns;
 
 CREATE OR REPLACE VIEW sysdba.sysodbcindexes AS
@@ -228,12 +262,15 @@ SELECT r.schema,
        'N'::text AS order_flag,
        s.seqcache AS cache_size,
        domain.sequence_last_number(r.oid, s.seqstart) AS last_number,
-       d.description AS comment
+       d.description AS comment,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_sequence s ON s.seqrelid = r.oid
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = r.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE r.family = 's';
+WHERE r.relkind = 'S';
 
 -- Views: the comment, the definition as CREATE VIEW <name> AS <query>
 -- [WITH CHECK OPTION], and the columns in order.
@@ -243,12 +280,15 @@ SELECT r.schema,
        r.name AS viewname,
        d.description AS comment,
        CASE WHEN c.reloptions @> '{check_option=local}' OR c.reloptions @> '{check_option=cascaded}'
-            THEN 'YES' ELSE 'NO' END AS checkoption
+            THEN 'YES' ELSE 'NO' END AS checkoption,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_class c ON c.oid = r.oid
 LEFT JOIN pg_catalog.pg_description d
   ON d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0
-WHERE r.family = 't' AND c.relkind = 'v';
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND c.relkind = 'v';
 
 CREATE OR REPLACE VIEW domain.viewdefs AS
 SELECT r.schema,
@@ -257,10 +297,13 @@ SELECT r.schema,
        'CREATE VIEW ' || quote_ident(r.schema::text) || '.' || quote_ident(c.relname) || ' AS '
          || rtrim(btrim(pg_get_viewdef(c.oid), E' \n'), ';')
          || CASE WHEN c.reloptions @> '{check_option=local}' OR c.reloptions @> '{check_option=cascaded}'
-                 THEN ' WITH CHECK OPTION' ELSE '' END AS definition
+                 THEN ' WITH CHECK OPTION' ELSE '' END AS definition,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_class c ON c.oid = r.oid
-WHERE r.family = 't' AND c.relkind = 'v';
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND c.relkind = 'v';
 
 CREATE OR REPLACE VIEW domain.viewcolumns AS
 SELECT r.schema,
@@ -268,11 +311,14 @@ SELECT r.schema,
        r.name AS viewname,
        a.attname::citext AS columnname,
        a.attname::citext AS viewcolumnname,
-       a.attnum::integer AS columnno
+       a.attnum::integer AS columnno,
+       r.oid AS relationid,
+       r.nspoid AS schemaid,
+       r.exactname
 FROM domain.relation_names r
 JOIN pg_catalog.pg_class c ON c.oid = r.oid
 JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid
-WHERE r.family = 't' AND c.relkind = 'v' AND a.attnum > 0 AND NOT a.attisdropped
+WHERE r.relkind = ANY ('{r,p,f,v,m}') AND c.relkind = 'v' AND a.attnum > 0 AND NOT a.attisdropped
 ORDER BY r.schema::text, r.name::text, a.attnum;
 
 -- Triggers made by users (not the internal ones behind foreign keys). The

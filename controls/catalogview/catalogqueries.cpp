@@ -9,6 +9,7 @@
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
@@ -75,17 +76,20 @@ QString CatalogQueries::generateSQLStatement(CmItemsToLoad kind, const QString& 
 {
     return guarded(controlSource, "generateSQLStatement", [&]() -> QString {
         const QString ofOwner = isExactly(ownerWord, owner);
+        // Relations of the owner in the order of their exact names, which the catalog's index keeps.
+        const QString ofSchema = TessaryUtil::relationsOfSchema(owner);
+        const QString inOrder = " ORDER BY " + TessaryUtil::relationOrder();
         const QString f = filterText();
         switch (kind) {
         case itemTables:
-            return "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE " + ofOwner + " AND " + tableTypeWhere +
-                   " AND TABLENAME LIKE '" + f + "%'" + " ORDER BY TABLENAME";
+            return "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE " + ofSchema + " AND " + tableTypeWhere +
+                   " AND TABLENAME LIKE '" + f + "%'" + inOrder;
         case itemSequence:
-            return "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE " + ofOwner + " AND SEQUENCE_NAME LIKE '" + f +
-                   "%'" + " ORDER BY SEQUENCE_NAME";
+            return "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE " + ofSchema + " AND SEQUENCE_NAME LIKE '" + f +
+                   "%'" + inOrder;
         case itemIndexes:
-            return "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE " + ofOwner + " AND " +
-                   "INDEXNAME <> 'SYSPRIMARYKEYINDEX'" + " AND INDEXNAME LIKE '" + f + "%'" + " ORDER BY INDEXNAME";
+            return "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE " + ofSchema + " AND " +
+                   "INDEXNAME <> 'SYSPRIMARYKEYINDEX'" + " AND INDEXNAME LIKE '" + f + "%'" + inOrder;
         case itemDBProc:
             return "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE " +
                    (kernel75() ? isExactly(QStringLiteral("OWNER"), owner) : ofOwner) + " AND DBPROCNAME LIKE '" + f +

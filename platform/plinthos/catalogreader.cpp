@@ -183,7 +183,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
     const QString ownerColumn = hasSchemaCatalog ? QStringLiteral("schema") : QStringLiteral("owner");
     const auto tables = query(connection,
                               QStringLiteral("SELECT %1, tablename, comment FROM domain.tables "
-                                             "WHERE %1 = ? AND tablename = ? AND type <> 'SYNONYM'")
+                                             "WHERE relationid = ANY (domain.relation_oids(?, ?, 't')) AND type <> 'SYNONYM'")
                                   .arg(ownerColumn),
                               {owner, tableName});
     if (!tables)
@@ -195,14 +195,12 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
 
     const auto columns = query(connection,
                                QStringLiteral("SELECT columnname, datatype, codetype, len, dec, \"default\", nullable, comment "
-                                              "FROM domain.columns WHERE %1::text = ? AND tablename::text = ? "
-                                              "ORDER BY columnno")
-                                   .arg(ownerColumn),
+                                              "FROM domain.columns WHERE schemaid = domain.schema_oid(?) AND exactname = ? "
+                                              "ORDER BY columnno"),
                                exact);
     const auto indexes = query(connection,
                                QStringLiteral("SELECT indexname, columnname, columnno, type FROM domain.indexcolumns "
-                                              "WHERE %1::text = ? AND tablename::text = ? ORDER BY indexname, columnno")
-                                   .arg(ownerColumn),
+                                              "WHERE schemaid = domain.schema_oid(?) AND exactname = ? ORDER BY indexname, columnno"),
                                exact);
     const auto checks = query(connection,
                               QStringLiteral("SELECT constraintname::text, definition FROM domain.constraints "
@@ -213,8 +211,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
         query(connection,
               QStringLiteral("SELECT fkeyname::text, columnname::text, refowner::text, reftablename::text, "
                              "refcolumnname::text, rule, comment FROM domain.foreignkeycolumns "
-                             "WHERE %1::text = ? AND tablename::text = ? ORDER BY fkeyname::text, columnno")
-                  .arg(ownerColumn),
+                             "WHERE schemaid = domain.schema_oid(?) AND exactname = ? ORDER BY fkeyname::text, columnno"),
               exact);
     if (!columns || !indexes || !checks || !foreignKeys || columns->empty())
         return std::nullopt;

@@ -21,6 +21,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 
@@ -108,8 +109,7 @@ void openDefinition(const DefinitionValues& values, const DefinitionNames& names
         if (!openDefinitionConnection(asNew, connection))
             return;
         if (!asNew
-            && !checkResult(definitionCheckQuery(values.kind, names.name, names.owner, names.table,
-                                                 schemaOrOwner(*connection)))) {
+            && !checkResult(definitionCheckQuery(values.kind, names.name, names.owner, names.table))) {
             // No window takes the connection: it goes at once.
             connection->disconnect();
             TessaryUtil::messageBox(QString::fromLatin1(values.missingText), PromptButtons::Ok, PromptIcon::Critical,
@@ -147,21 +147,19 @@ void openDefinition(const DefinitionValues& values, const DefinitionNames& names
 
 }  // namespace
 
-QString definitionCheckQuery(DocumentKind kind, const QString& name, const QString& owner, const QString& table,
-                             const QString& ownerWord)
+QString definitionCheckQuery(DocumentKind kind, const QString& name, const QString& owner, const QString& table)
 {
-    const QString ownerIs = ownerWord + QStringLiteral(" = '") + quoted(owner) + u'\'';
     switch (kind) {
     case DocumentKind::ViewDefinition:
-        return QStringLiteral("SELECT definition FROM domain.viewdefs WHERE viewname = '") + quoted(name)
-               + QStringLiteral("' AND ") + ownerIs;
+        return QStringLiteral("SELECT definition FROM domain.viewdefs WHERE ")
+               + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, name);
     case DocumentKind::IndexDefinition:
         return QStringLiteral("SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = '") + quoted(name)
-               + QStringLiteral("' AND ") + ownerIs + QStringLiteral(" AND TABLENAME ='") + quoted(table) + u'\'';
+               + QStringLiteral("' AND ") + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, table);
     case DocumentKind::SequenceDefinition:
         return QStringLiteral("SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, "
-                              "comment FROM domain.sequences WHERE sequence_name = '")
-               + quoted(name) + QStringLiteral("' AND ") + ownerIs;
+                              "comment FROM domain.sequences WHERE ")
+               + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Sequence, owner, name);
     case DocumentKind::SynonymDefinition:
         return QStringLiteral("SELECT tablename, public, comment FROM domain.synonyms WHERE synonymname = '")
                + quoted(name) + QStringLiteral("' AND OWNER = '") + quoted(owner) + u'\'';

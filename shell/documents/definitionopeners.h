@@ -38,9 +38,8 @@ void openSynonymDefinition(const QString& name, const QString& owner, bool asNew
 
 // The statement that tells whether the object a definition window is to
 // show exists: its names between single quotes with their quotes doubled,
-// the owner column named `ownerWord` ("schema" or "owner"; synonyms always
-// name OWNER). `table` counts for indexes only.
-QString definitionCheckQuery(DocumentKind kind, const QString& name, const QString& owner, const QString& table,
-                             const QString& ownerWord);
+// a view, an index's table or a sequence found as TessaryUtil::relationNamed
+// finds it. `table` counts for indexes only.
+QString definitionCheckQuery(DocumentKind kind, const QString& name, const QString& owner, const QString& table);
 
 }  // namespace Moravel

@@ -4,8 +4,6 @@
 #include "support/testdb.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -156,8 +154,9 @@ const QList<CatalogCase> catalogCases = {
     {"table owners", "SELECT DISTINCT schema FROM domain.tables WHERE  TYPE LIKE '%' AND TABLENAME LIKE 'BIGSPEND%'",
      Match::Exact, {{"Dbs'Shop"}}},
     {"tables of an owner",
-     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schema = 'DBS''SHOP' AND  (TYPE = 'SYSTEM' OR "
-     "TYPE = 'TABLE' OR TYPE = 'VIEW' OR TYPE = 'SYNONYM' OR TYPE = 'SNAPSHOT') AND TABLENAME LIKE '%' ORDER BY TABLENAME",
+     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND  (TYPE = "
+     "'SYSTEM' OR TYPE = 'TABLE' OR TYPE = 'VIEW' OR TYPE = 'SYNONYM' OR TYPE = 'SNAPSHOT') AND TABLENAME LIKE '%' "
+     "ORDER BY exactname",
      Match::Exact,
      {{"BigSpenders", "VIEW", "VIEW"},
       {"Buyers", "SYNONYM", "SYNONYM"},
@@ -166,23 +165,26 @@ const QList<CatalogCase> catalogCases = {
       {"orders", "TABLE", "TABLE"},
       {"totals", "SNAPSHOT", "TABLE"}}},
     {"tables filtered in upper case",
-     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schema = 'Dbs''Shop' AND  TYPE LIKE '%' AND "
-     "TABLENAME LIKE 'CUST%' ORDER BY TABLENAME",
+     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND  TYPE LIKE "
+     "'%' AND TABLENAME LIKE 'CUST%' ORDER BY exactname",
      Match::Exact, {{"Customers", "TABLE", "TABLE"}}},
-    {"system objects", "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schema = 'DOMAIN' AND  TYPE = 'SYSTEM' "
-     "AND TABLENAME LIKE 'USERS%' ORDER BY TABLENAME", Match::Exact, {{"users", "SYSTEM", "VIEW"}}},
-    {"no table of a synonym's name", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE TABLENAME  = 'BUYERS' AND TYPE <> 'SYNONYM'",
-     Match::Exact, {}},
+    {"system objects", "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('domain') AND "
+     " TYPE = 'SYSTEM' AND TABLENAME LIKE 'USERS%' ORDER BY exactname", Match::Exact, {{"users", "SYSTEM", "VIEW"}}},
+    {"no table of a synonym's name", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY (domain.relation_oids(NULL, "
+     "'BUYERS', 't')) AND TYPE <> 'SYNONYM'", Match::Exact, {}},
+    {"a table by a name of other letter case", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY "
+     "(domain.relation_oids(NULL, 'CUSTOMERS', 't')) AND TYPE <> 'SYNONYM'", Match::Exact, {{"Customers"}}},
     {"sequence owners", "SELECT DISTINCT schema FROM domain.sequences WHERE SEQUENCE_NAME LIKE 'ORDERNUMB%'", Match::Exact,
      {{"Dbs'Shop"}}},
     {"sequences of an owner",
-     "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE schema = 'Dbs''Shop' AND SEQUENCE_NAME LIKE '%' ORDER BY SEQUENCE_NAME",
+     "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND SEQUENCE_NAME LIKE '%' "
+     "ORDER BY exactname",
      Match::Exact, {{"OrderNumbers"}, {"orders_line_seq"}}},
     {"index owners", "SELECT DISTINCT schema FROM domain.indexes WHERE indexname <> 'SYSPRIMARYKEYINDEX' AND INDEXNAME LIKE 'BYCUST%'",
      Match::Exact, {{"Dbs'Shop"}}},
     {"indexes of an owner, primary keys left out",
-     "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schema = 'DBS''SHOP' AND INDEXNAME <> 'SYSPRIMARYKEYINDEX' "
-     "AND INDEXNAME LIKE '%' ORDER BY INDEXNAME",
+     "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND INDEXNAME <> "
+     "'SYSPRIMARYKEYINDEX' AND INDEXNAME LIKE '%' ORDER BY exactname",
      Match::Exact, {{"ByCustomer", "orders"}}},
     {"procedure owners", "SELECT DISTINCT schema FROM domain.dbprocedures WHERE DBPROCNAME LIKE 'SPLIT%'", Match::Exact,
      {{"Dbs'Shop"}}},
@@ -208,15 +210,16 @@ const QList<CatalogCase> catalogCases = {
      Match::Exact, {{"TESSARY", "", "DbsLoner", "STANDARD", "SINGLE"}}},
     {"show schema", "select * FROM domain.schemas WHERE owner ='TESSARY' AND schema_name ='Dbs''Shop'",
      Match::Exact, {{"Dbs'Shop", "TESSARY"}}},
-    {"index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'ByCustomer' AND schema = 'Dbs''Shop' "
-     "AND TABLENAME ='orders'", Match::Exact, {{"customer", "ASC"}, {"line", "DESC"}}},
+    {"index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'ByCustomer' AND relationid = ANY "
+     "(domain.relation_oids('Dbs''Shop', 'orders', 't'))", Match::Exact, {{"customer", "ASC"}, {"line", "DESC"}}},
     {"primary key index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'SYSPRIMARYKEYINDEX' "
-     "AND schema = 'Dbs''Shop' AND TABLENAME ='ORDERS'", Match::Exact, {{"OrderNo", "ASC"}, {"line", "ASC"}}},
+     "AND relationid = ANY (domain.relation_oids('Dbs''Shop', 'ORDERS', 't'))", Match::Exact,
+     {{"OrderNo", "ASC"}, {"line", "ASC"}}},
     {"show sequence", "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
-     "domain.sequences WHERE sequence_name = 'OrderNumbers' AND schema = 'Dbs''Shop'",
+     "domain.sequences WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'OrderNumbers', 's'))",
      Match::Exact, {{"10", "1000", "5", "Y", "N", "3", "order numbers"}}},
     {"sequence definition", "SELECT min_value,max_value,increment_by,cycle_flag,cache_size,comment,last_number FROM sequences "
-     "WHERE sequence_name = 'OrderNumbers' AND schema = 'Dbs''Shop'",
+     "WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'ORDERNUMBERS', 's'))",
      Match::Exact, {{"10", "1000", "5", "Y", "3", "order numbers", "10"}}},
     {"show synonym", "SELECT tablename, public, comment FROM domain.synonyms WHERE synonymname = 'Buyers' AND OWNER = 'Dbs''Shop'",
      Match::Exact, {{"Customers", "NO", "old name"}}},
@@ -246,7 +249,7 @@ const QList<CatalogCase> catalogCases = {
       {"part", "FLOAT", "INOUT", "38", "?", "?", "?", "?"},
       {"rest", "INTEGER", "OUT", "10", "?", "?", "?", "?"}}},
     {"form dialog columns", "SELECT mode, columnprivileges, columnname, datatype, codetype, len, dec, \"DEFAULT\" FROM "
-     "domain.columns WHERE schema = 'Dbs''Shop' AND tablename = 'CUSTOMERS'",
+     "domain.columns WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'CUSTOMERS', 't'))",
      Match::Exact,
      {{"KEY", "SEL+UPD+INS+REF", "Id", "INTEGER", "?", "10", "?", "?"},
       {"MAN", "SEL+UPD+INS+REF", "name", "VARCHAR", "ASCII", "40", "?", "DEFAULT 'n/a'"},
@@ -262,8 +265,8 @@ const QList<CatalogCase> catalogCases = {
       {"OPT", "SEL+UPD+INS+REF", "alarm", "TIME", "?", "8", "?", "DEFAULT TIME"},
       {"OPT", "SEL+UPD+INS+REF", "created", "TIMESTAMP", "?", "26", "?", "DEFAULT TIMESTAMP"},
       {"OPT", "SEL+UPD+INS+REF", "creator", "VARCHAR", "ASCII", "64", "?", "DEFAULT USER"}}},
-    {"visual query columns", "SELECT columnname,mode,datatype,codetype from domain.columns WHERE schema = 'Dbs''Shop' AND "
-     "tablename = 'orders'",
+    {"visual query columns", "SELECT columnname,mode,datatype,codetype from domain.columns WHERE relationid = ANY "
+     "(domain.relation_oids('Dbs''Shop', 'orders', 't'))",
      Match::Exact,
      {{"OrderNo", "KEY", "INTEGER", "?"}, {"line", "KEY", "INTEGER", "?"}, {"customer", "OPT", "INTEGER", "?"},
       {"stamp", "OPT", "LONG", "BYTE"}}},
@@ -294,24 +297,26 @@ const QList<CatalogCase> catalogCases = {
      "comment FROM  foreignkeycolumns WHERE schema = 'Dbs''Shop' ORDER BY tablename, fkeyname",
      Match::Exact, {{"Dbs'Shop", "orders", "ToCustomer", "customer", "Dbs'Shop", "Customers", "Id", "DELETE CASCADE", "?"}}},
     {"indexed columns", "select distinct A.column_name, B.datatype, B.len from sysodbc.indexes A, domain.columns B WHERE  "
-     "A.table_owner= 'Dbs''Shop' AND    A.table_name = 'ORDERS' AND    A.column_name != 'SYSKEY' AND    A.column_name = "
-     "B.columnname AND    A.table_name = B.tablename",
+     "A.relationid = ANY (domain.relation_oids('Dbs''Shop', 'ORDERS', 't')) AND    A.column_name != 'SYSKEY' AND    "
+     "A.column_name = B.columnname AND    B.relationid = A.relationid AND    B.relationid = ANY "
+     "(domain.relation_oids('Dbs''Shop', 'ORDERS', 't'))",
      Match::Set, {{"customer", "INTEGER", "10"}, {"line", "INTEGER", "10"}, {"OrderNo", "INTEGER", "10"}}},
-    {"indexed columns, older kernel", "select distinct A.column_name from sysdba.sysodbcindexes A WHERE A.table_owner= "
-     "'Dbs''Shop' AND A.table_name = 'Customers'", Match::Exact, {{"Id"}}},
+    {"indexed columns, older kernel", "select distinct A.column_name from sysdba.sysodbcindexes A WHERE A.relationid = ANY "
+     "(domain.relation_oids('Dbs''Shop', 'Customers', 't'))", Match::Exact, {{"Id"}}},
     {"columns for a new index", "SELECT A.columnname, A.datatype, A.len, A.dec, A.comment FROM   domain.columns A WHERE  "
-     "tablename = 'BigSpenders' AND schema = 'Dbs''Shop' AND datatype <> 'LONG'",
+     "relationid = ANY (domain.relation_oids('Dbs''Shop', 'BigSpenders', 't')) AND datatype <> 'LONG'",
      Match::Exact, {{"Id", "INTEGER", "10", "?", "?"}, {"name", "VARCHAR", "40", "?", "?"}}},
     {"show index", "SELECT A.columnname, A.datatype, A.len, A.dec, A.comment,B.sort FROM   domain.columns A, "
-     "domain.indexcolumns B WHERE  A.tablename = 'orders' AND    A.schema = 'Dbs''Shop' AND    A.datatype <> 'LONG' AND    "
-     "B.indexname = 'ByCustomer' AND    A.schema = B.schema AND    A.tablename = B.tablename AND    A.columnname = "
-     "B.columnname ORDER BY B.COLUMNNO ASC",
+     "domain.indexcolumns B WHERE  A.relationid = ANY (domain.relation_oids('Dbs''Shop', 'orders', 't')) AND    "
+     "A.datatype <> 'LONG' AND    B.indexname = 'ByCustomer' AND    B.relationid = A.relationid AND    B.relationid = "
+     "ANY (domain.relation_oids('Dbs''Shop', 'orders', 't')) AND    A.columnname = B.columnname ORDER BY B.COLUMNNO ASC",
      Match::Exact, {{"customer", "INTEGER", "10", "?", "?", "ASC"}, {"line", "INTEGER", "10", "?", "?", "DESC"}}},
-    {"index kind", "SELECT type, comment FROM indexes WHERE indexname = 'ByCustomer' AND schema = 'Dbs''Shop' AND "
-     "TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "one line per customer"}}},
-    {"view columns", "SELECT columnname, viewcolumnname FROM viewcolumns WHERE viewname = 'BigSpenders' AND schema = 'Dbs''Shop'",
-     Match::Exact, {{"Id", "Id"}, {"name", "name"}}},
-    {"view comment", "SELECT comment FROM views WHERE viewname = 'BigSpenders' AND schema = 'Dbs''Shop'", Match::Exact, {{"rich"}}},
+    {"index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'ByCustomer', "
+     "'i')) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "one line per customer"}}},
+    {"view columns", "SELECT columnname, viewcolumnname FROM viewcolumns WHERE relationid = ANY "
+     "(domain.relation_oids('Dbs''Shop', 'BigSpenders', 't'))", Match::Exact, {{"Id", "Id"}, {"name", "name"}}},
+    {"view comment", "SELECT comment FROM views WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'BIGSPENDERS', 't'))",
+     Match::Exact, {{"rich"}}},
     {"one row without a table", "SELECT * FROM SYSDBA.DUAL", Match::Exact, {{"a"}}},
 };
 
@@ -568,11 +573,15 @@ TEST_F(CatalogViews, RunNothingThatUsersPutOnTheReadersSearchPath)
                                "pg_catalog.set_config('tessary.planted', '', true)").rows.value(0)).mid(0, 1);
     };
 
-    for (const auto& row : views.rows) {
-        const QString view = row.value(0).value_or(QString());
-        SCOPED_TRACE(view.toStdString());
-        const auto read = admin.run("SELECT v::text FROM " + view + " v");
-        EXPECT_TRUE(read.ok) << read.error.toStdString();
+    QStringList reads;
+    for (const auto& row : views.rows)
+        reads << "SELECT v::text FROM " + row.value(0).value_or(QString()) + " v";
+    reads << "SELECT domain.relation_oids('Dbs''Shop', 'Customers', 't'), domain.schema_oid('Dbs''Shop')"
+          << "SELECT domain.relation_oids('DBS''SHOP', 'CUSTOMERS', 't'), domain.relation_oids(NULL, 'ByCustomer', 'i')";
+    for (const QString& read : reads) {
+        SCOPED_TRACE(read.toStdString());
+        const auto answer = admin.run(read);
+        EXPECT_TRUE(answer.ok) << answer.error.toStdString();
         EXPECT_EQ(ran(), QStringList{""});
     }
     // The planted code does take over where a statement leaves the choice to the search path.
@@ -614,21 +623,19 @@ TEST(DbSupport, AppliesAgainToAPreparedDatabase)
 
 }  // namespace
 
-// --- the catalog's names kept in a table for the views' indexes ---
+// --- relations found by name through pg_class's own index ---
 
 // A database of its own (the other test programs' DDL would change the
 // catalog between two reads), which held objects before scripts/dbsetup ran.
-class KeptCatalogNames : public ::testing::Test {
+class CatalogNames : public ::testing::Test {
 protected:
     static QString database() { return QStringLiteral("tessary_names_%1").arg(QCoreApplication::applicationPid()); }
-    static QString restored() { return database() + QStringLiteral("_restored"); }
 
     static void SetUpTestSuite()
     {
         const auto& db = TessaryTest::testDatabase();
         TessaryTest::dropRole(guest);
-        for (const QString& statement : {"DROP DATABASE IF EXISTS " + database(), "DROP DATABASE IF EXISTS " + restored(),
-                                         "CREATE DATABASE " + database()})
+        for (const QString& statement : {"DROP DATABASE IF EXISTS " + database(), "CREATE DATABASE " + database()})
             TessaryTest::adminSql(statement);
         TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(quoted(guest), literal(guestPassword)));
         QString error;
@@ -644,71 +651,64 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (const QString& name : {database(), restored()})
-            TessaryTest::adminSql("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        TessaryTest::adminSql("DROP DATABASE IF EXISTS " + database() + " WITH (FORCE)");
         TessaryTest::dropRole(guest);
     }
 
-    static QString connectString(const QString& in, const QString& user, const QString& password)
+    static QString connectString(const QString& user, const QString& password)
     {
         const auto& db = TessaryTest::testDatabase();
-        return db.odbcConnectString(user, password).replace("DATABASE=" + db.database + ";", "DATABASE=" + in + ";");
+        return db.odbcConnectString(user, password).replace("DATABASE=" + db.database + ";", "DATABASE=" + database() + ";");
     }
 
-    // The rows of `view` as `session` reads them, from the table or from the catalog itself.
-    static QList<QStringList> rowsOf(OdbcQuery& session, const QString& view, bool scanning)
+    // Every relation of the users' schemas, looked up by its names as they
+    // are, in upper and in lower case, and as the views show them: the exact
+    // names find that relation alone, other spellings what the views' own
+    // citext comparison finds. A schema's listing in the order of its exact
+    // names holds the same relations as the catalog.
+    static void expectLookupsAsTheCatalog(OdbcQuery& session)
     {
-        session.run(scanning ? "SET tessary.catalog_scan = on" : "RESET tessary.catalog_scan");
-        const auto answer = session.run("SELECT t::text FROM " + view + " t ORDER BY 1");
-        EXPECT_TRUE(answer.ok) << view.toStdString() << ": " << answer.error.toStdString();
-        QList<QStringList> rows;
-        for (const auto& row : answer.rows)
-            rows << texts(row);
-        return rows;
-    }
-
-    // Every catalog view reads alike from the table and from the catalog, for every session.
-    static void expectViewsAsTheCatalog(const QList<OdbcQuery*>& sessions)
-    {
-        static const QStringList views{"domain.tables", "domain.columns", "domain.indexes", "domain.indexcolumns",
-                                       "domain.sequences", "domain.views", "domain.viewdefs", "domain.viewcolumns",
-                                       "domain.foreignkeys", "domain.foreignkeycolumns", "domain.fkc_refs_col",
-                                       "domain.synonyms", "sysodbc.indexes", "domain.users"};
-        for (OdbcQuery* session : sessions) {
-            for (const auto& view : views) {
-                SCOPED_TRACE(view.toStdString());
-                // One snapshot for both reads: other tests on the cluster add and drop roles meanwhile.
-                session->run("BEGIN ISOLATION LEVEL REPEATABLE READ");
-                const auto kept = rowsOf(*session, view, false);
-                EXPECT_EQ(kept, rowsOf(*session, view, true));
-                session->run("COMMIT");
-            }
-            session->run("RESET tessary.catalog_scan");
-        }
-    }
-
-    // The table holds exactly the catalog's relations, and the views read it.
-    static void expectExactTable(OdbcQuery& admin)
-    {
-        const auto filled = admin.run("SELECT domain.catalog_names_filled()::text");
-        EXPECT_EQ(texts(filled.rows.value(0)), QStringList{"true"}) << filled.error.toStdString();
-        const auto difference = admin.run(
-            "SELECT count(*) FROM ((TABLE domain.catalog_names EXCEPT ALL TABLE domain.catalog_relations) "
-            "UNION ALL (TABLE domain.catalog_relations EXCEPT ALL TABLE domain.catalog_names)) d");
-        EXPECT_EQ(texts(difference.rows.value(0)), QStringList{"0"}) << difference.error.toStdString();
-    }
-
-    // Fills the table again, as scripts/dbsetup does.
-    static void refill(OdbcQuery& admin)
-    {
-        const auto filled = admin.run("SELECT domain.catalog_names_fill()");
-        ASSERT_TRUE(filled.ok) << filled.error.toStdString();
-        expectExactTable(admin);
-    }
-
-    static QStringList filled(OdbcQuery& admin)
-    {
-        return texts(admin.run("SELECT domain.catalog_names_filled()::text").rows.value(0));
+        const auto wrong = session.run(R"SQL(
+WITH ref AS (
+  SELECT c.oid, n.nspname::text AS schema, c.relname::text AS name, c.relkind,
+         CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END AS shown,
+         CASE WHEN c.relkind IN ('r', 'p', 'f', 'v', 'm') THEN 't' WHEN c.relkind = 'S' THEN 's' ELSE 'i' END AS family
+  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_index i ON i.indexrelid = c.oid
+  WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm', 'S', 'i', 'I')
+    AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%'),
+probes AS (
+  SELECT DISTINCT a.s, b.v, ref.family FROM ref,
+    LATERAL (VALUES (schema), (upper(schema)), (lower(schema))) a(s),
+    LATERAL (VALUES (name), (upper(name)), (lower(name)), (shown)) b(v)
+  WHERE schema NOT IN ('pg_catalog', 'information_schema', 'domain', 'sysdba', 'sysodbc')),
+lookups AS (
+  SELECT p.*, ARRAY(SELECT o FROM unnest(domain.relation_oids(p.s, p.v, p.family::"char")) o ORDER BY o) AS found,
+         coalesce(nullif(ARRAY(SELECT oid FROM ref WHERE schema = p.s AND name = p.v AND family = p.family ORDER BY oid),
+                         '{}'),
+                  ARRAY(SELECT oid FROM ref WHERE schema::citext = p.s::citext AND shown::citext = p.v::citext
+                                              AND family = p.family ORDER BY oid)) AS expected
+  FROM probes p),
+listings AS (
+  SELECT s.nspname,
+         ARRAY(SELECT exactname::text FROM domain.tables WHERE schemaid = domain.schema_oid(s.nspname)
+                 AND type <> 'SYNONYM' ORDER BY exactname) AS listed,
+         ARRAY(SELECT name FROM ref WHERE schema = s.nspname AND family = 't'
+                 AND (SELECT relpersistence FROM pg_class WHERE oid = ref.oid) <> 't'
+                 AND NOT EXISTS (SELECT 1 FROM domain.synonym_registry y
+                                 WHERE y.viewschema = ref.schema AND y.synonymname = ref.name AND ref.relkind = 'v')
+               ORDER BY name COLLATE "C") AS expected
+  FROM pg_namespace s)
+SELECT (SELECT count(*) FROM probes),
+       (SELECT string_agg(format('%s.%s/%s: %s, not %s', s, v, family, found, expected), '; ')
+        FROM lookups WHERE found IS DISTINCT FROM expected),
+       (SELECT string_agg(format('%s: %s, not %s', nspname, listed, expected), '; ')
+        FROM listings WHERE listed IS DISTINCT FROM expected)
+)SQL");
+        ASSERT_TRUE(wrong.ok) << wrong.error.toStdString();
+        const QStringList answer = texts(wrong.rows.value(0));
+        EXPECT_GT(answer.value(0).toInt(), 0);
+        EXPECT_EQ(answer.value(1), "?") << "lookups";
+        EXPECT_EQ(answer.value(2), "?") << "listings";
     }
 
     static inline const QString guest = QStringLiteral("DbsNamesGuest");
@@ -732,6 +732,11 @@ const QList<DdlCase> ddlCases = {
     {"CREATE INDEX %N ON %R (v)", false},
     {"CREATE UNIQUE INDEX %N ON %R (id)", false},
     {"CREATE TEMP TABLE %N (id integer PRIMARY KEY)", false},
+    {"INSERT INTO %R (id, v) VALUES (1, 'twice'), (1, 'twice')", false},
+    {"CREATE UNIQUE INDEX CONCURRENTLY %N ON %R (id)", false},
+    {"REINDEX TABLE CONCURRENTLY %R", false},
+    {"REINDEX INDEX CONCURRENTLY %R", false},
+    {"REINDEX SCHEMA CONCURRENTLY %S", true},
     {"ALTER TABLE %R RENAME TO %N", false},
     {"ALTER INDEX %R RENAME TO %N", false},
     {"ALTER SEQUENCE %R RENAME TO %N", false},
@@ -794,16 +799,15 @@ QString drawStatement(const DdlCase& c, std::mt19937& random)
     return out;
 }
 
-TEST_F(KeptCatalogNames, StayTheCatalogsOwnThroughRandomChangesBySeveralRoles)
+TEST_F(CatalogNames, FindEveryRelationThroughRandomChangesBySeveralRoles)
 {
     const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
-    OdbcQuery visitor(connectString(database(), guest, guestPassword));
+    OdbcQuery admin(connectString(db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(db.user, db.password));
+    OdbcQuery visitor(connectString(guest, guestPassword));
     for (OdbcQuery* session : {&admin, &owner, &visitor})
         ASSERT_TRUE(session->connected()) << session->connectError().toStdString();
-    // Set up on a database that held objects already.
-    expectExactTable(admin);
+    expectLookupsAsTheCatalog(visitor);
 
     const QList<OdbcQuery*> roles{&admin, &owner, &visitor};
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -812,66 +816,29 @@ TEST_F(KeptCatalogNames, StayTheCatalogsOwnThroughRandomChangesBySeveralRoles)
         for (int step = 0; step < 80; ++step) {
             const auto& c = ddlCases[std::uniform_int_distribution<qsizetype>(0, ddlCases.size() - 1)(random)];
             OdbcQuery* role = c.superuserOnly ? &admin : roles[std::uniform_int_distribution<int>(0, 2)(random)];
-            // Now and then the superuser's statement runs with triggers off for replication.
-            const bool replica = role == &admin && std::uniform_int_distribution<int>(0, 3)(random) == 0;
-            if (replica)
-                admin.run("SET session_replication_role = replica");
             role->run(drawStatement(c, random));  // refusals and failures are part of the sequence
-            if (replica)
-                admin.run("RESET session_replication_role");
         }
-        expectExactTable(admin);
-        expectViewsAsTheCatalog(roles);
+        expectLookupsAsTheCatalog(admin);
+        expectLookupsAsTheCatalog(visitor);
     }
 }
 
-TEST_F(KeptCatalogNames, AreLeftAsideWhenTheirTriggersWereOffUntilFilledAgain)
+// Statements that fire no event or change more than they name: indexes
+// rebuilt concurrently, a concurrent index that failed half-way, a
+// constraint's index renamed, partitions' indexes made or rebuilt, indexes
+// and identity sequences replaced, a schema renamed while another session's
+// DDL in it waits for its commit.
+TEST_F(CatalogNames, FindWhatStatementsChangedBeyondWhatTheyName)
 {
     const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
-
-    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_change DISABLE").ok);
-    ASSERT_TRUE(admin.run("CREATE TABLE \"TESSARY\".\"Unseen\" (id integer)").ok);
-    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_change ENABLE ALWAYS").ok);
-    EXPECT_EQ(filled(admin), QStringList{"false"});
-    expectViewsAsTheCatalog({&admin});
-    EXPECT_EQ(admin.run("SELECT tablename FROM domain.tables WHERE schema = 'tessary' AND tablename = 'UNSEEN'").rows.size(), 1);
-
-    // A change leaves the refill to scripts/dbsetup.
-    ASSERT_TRUE(admin.run("DROP TABLE \"TESSARY\".\"Unseen\"").ok);
-    EXPECT_EQ(filled(admin), QStringList{"false"});
-    refill(admin);
-
-    // A restored copy holds the old database's oids: it reads the catalog
-    // itself until a change fills its table again.
-    QString error;
-    const QString dump = QDir::temp().filePath(database() + ".dump");
-    ASSERT_TRUE(runAsAdmin("pg_dump", {"-Fc", "-f", dump, database()}, error)) << error.toStdString();
-    TessaryTest::adminSql("CREATE DATABASE " + restored());
-    runAsAdmin("pg_restore", {"-d", restored(), dump}, error);
-    QFile::remove(dump);
-    OdbcQuery copy(connectString(restored(), db.adminUser, db.adminPassword));
-    ASSERT_TRUE(copy.connected()) << copy.connectError().toStdString();
-    expectViewsAsTheCatalog({&copy});
-    ASSERT_TRUE(copy.run("CREATE TABLE \"TESSARY\".\"Fresh\" (id integer)").ok);
-    EXPECT_EQ(filled(copy), QStringList{"false"});
-    refill(copy);
-}
-
-// Statements that announce only part of what they change: a constraint's
-// index renamed, partitions' indexes made or rebuilt, indexes and identity
-// sequences replaced.
-TEST_F(KeptCatalogNames, StayExactThroughStatementsThatAnnounceOnlyPartOfWhatTheyChange)
-{
-    const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
+    OdbcQuery admin(connectString(db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(db.user, db.password));
     ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
-    refill(admin);
     for (const char* statement : {
              "CREATE TABLE \"TESSARY\".u (id integer, CONSTRAINT u_key UNIQUE (id))",
              "ALTER TABLE \"TESSARY\".u RENAME CONSTRAINT u_key TO \"U_Key\"",
+             "REINDEX TABLE CONCURRENTLY \"TESSARY\".u",
+             "REINDEX INDEX CONCURRENTLY \"TESSARY\".\"U_Key\"",
              "CREATE TABLE \"TESSARY\".p (id integer NOT NULL, v text) PARTITION BY RANGE (id)",
              "CREATE TABLE \"TESSARY\".p1 PARTITION OF \"TESSARY\".p FOR VALUES FROM (0) TO (100) PARTITION BY RANGE (id)",
              "CREATE TABLE \"TESSARY\".p11 PARTITION OF \"TESSARY\".p1 FOR VALUES FROM (0) TO (50)",
@@ -881,182 +848,66 @@ TEST_F(KeptCatalogNames, StayExactThroughStatementsThatAnnounceOnlyPartOfWhatThe
              "ALTER TABLE \"TESSARY\".p ALTER COLUMN w TYPE bigint",
              "CREATE TABLE \"TESSARY\".p2 (id integer NOT NULL, v text, w bigint)",
              "ALTER TABLE \"TESSARY\".p ATTACH PARTITION \"TESSARY\".p2 FOR VALUES FROM (100) TO (200)",
+             "REINDEX SCHEMA CONCURRENTLY \"TESSARY\"",
              "CREATE TABLE \"TESSARY\".ident (id integer GENERATED ALWAYS AS IDENTITY, v text)",
              "ALTER TABLE \"TESSARY\".ident ALTER COLUMN id DROP IDENTITY",
              "CREATE INDEX tv ON \"TESSARY\".ident (v)",
-             "ALTER TABLE \"TESSARY\".ident ALTER COLUMN v TYPE varchar(10)",
-             "DROP TABLE \"TESSARY\".u, \"TESSARY\".p, \"TESSARY\".ident"}) {
+             "ALTER TABLE \"TESSARY\".ident ALTER COLUMN v TYPE varchar(10)"}) {
         SCOPED_TRACE(statement);
         const auto done = owner.run(statement);
         ASSERT_TRUE(done.ok) << done.error.toStdString();
-        expectExactTable(admin);
+        expectLookupsAsTheCatalog(owner);
     }
-}
 
-// A schema renamed while another session's DDL in it waits for its commit;
-// the DDL there follows DDL elsewhere in the same transaction.
-TEST_F(KeptCatalogNames, FollowASchemaRenamedBesideAnotherSessionsOpenDdl)
-{
-    const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
-    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
-    refill(admin);
+    // A unique index built concurrently over duplicates fails after its
+    // first step: the invalid index it leaves is listed, found and dropped by
+    // its name.
+    ASSERT_TRUE(owner.run("INSERT INTO \"TESSARY\".ident (id, v) VALUES (1, 'a'), (1, 'b')").ok);
+    EXPECT_FALSE(owner.run("CREATE UNIQUE INDEX CONCURRENTLY \"Half\" ON \"TESSARY\".ident (id)").ok);
+    const auto listed = owner.run("SELECT INDEXNAME FROM DOMAIN.INDEXES WHERE schemaid = domain.schema_oid('TESSARY') "
+                                  "AND INDEXNAME LIKE 'HALF%' ORDER BY exactname");
+    EXPECT_EQ(listed.rows.size(), 1) << listed.error.toStdString();
+    expectLookupsAsTheCatalog(owner);
+    const auto dropped = owner.run("DROP INDEX \"TESSARY\".\"Half\"");
+    EXPECT_TRUE(dropped.ok) << dropped.error.toStdString();
+
+    // The other session's table is found under the schema's new name.
     ASSERT_TRUE(admin.run("CREATE SCHEMA \"Moving\" AUTHORIZATION " + quoted(db.user)).ok);
     ASSERT_TRUE(owner.run("BEGIN").ok);
-    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Staying\" (id integer PRIMARY KEY)").ok);
     ASSERT_TRUE(owner.run("CREATE TABLE \"Moving\".\"Pending\" (id integer PRIMARY KEY)").ok);
     ASSERT_TRUE(admin.run("ALTER SCHEMA \"Moving\" RENAME TO \"Moved\"").ok);
     ASSERT_TRUE(owner.run("COMMIT").ok);
-    expectViewsAsTheCatalog({&admin, &owner});
+    const auto moved = admin.run("SELECT tablename FROM domain.tables WHERE "
+                                 "relationid = ANY (domain.relation_oids('MOVED', 'PENDING', 't'))");
+    EXPECT_EQ(texts(moved.rows.value(0)), QStringList{"Pending"}) << moved.error.toStdString();
+    expectLookupsAsTheCatalog(admin);
     ASSERT_TRUE(admin.run("DROP SCHEMA \"Moved\" CASCADE").ok);
-    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Staying\"").ok);
-    refill(admin);
+    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".u, \"TESSARY\".p, \"TESSARY\".ident").ok);
 }
 
-// A transaction's DDL reaches the table at its commit (or as soon as its
-// constraints are checked at once), what a savepoint took back and a
-// statement that failed included; until then the session reads its own
-// changes through the views, and no one else sees them.
-TEST_F(KeptCatalogNames, FollowATransactionOfManyStatementsToItsCommit)
+// Nothing the catalog views rely on runs at DDL: no statement of any user
+// fails, waits or deadlocks because of them, whatever its isolation, beside
+// an idle transaction, or after the extension the views need was dropped.
+TEST_F(CatalogNames, NeverFailOrHoldUpAUsersDdl)
 {
     const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
-    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
-    refill(admin);
-    const auto count = [](OdbcQuery& session, const QString& name) {
-        return texts(session.run("SELECT count(*) FROM domain.tables WHERE schema = 'tessary' AND tablename = '" + name
-                                 + "'").rows.value(0));
-    };
-    ASSERT_TRUE(owner.run("BEGIN").ok);
-    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Open\" (id integer PRIMARY KEY)").ok);
-    EXPECT_EQ(count(owner, "OPEN"), QStringList{"1"});
-    EXPECT_EQ(count(admin, "OPEN"), QStringList{"0"});
-    ASSERT_TRUE(owner.run("SAVEPOINT before").ok);
-    ASSERT_TRUE(owner.run("ALTER TABLE \"TESSARY\".\"Open\" RENAME TO \"Gone\"").ok);
-    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Dropped\" (id integer)").ok);
-    EXPECT_EQ(count(owner, "GONE"), QStringList{"1"});
-    ASSERT_TRUE(owner.run("ROLLBACK TO SAVEPOINT before").ok);
-    EXPECT_EQ(count(owner, "GONE"), QStringList{"0"});
-    // Checked at once from here on: each statement refreshes the table.
-    ASSERT_TRUE(owner.run("SET CONSTRAINTS ALL IMMEDIATE").ok);
-    ASSERT_TRUE(owner.run("CREATE INDEX \"OpenId\" ON \"TESSARY\".\"Open\" (id)").ok);
-    ASSERT_TRUE(owner.run("SAVEPOINT failing").ok);
-    EXPECT_FALSE(owner.run("CREATE TABLE \"TESSARY\".\"Open\" (id integer)").ok);
-    ASSERT_TRUE(owner.run("ROLLBACK TO SAVEPOINT failing").ok);
-    ASSERT_TRUE(owner.run("COMMIT").ok);
-    expectExactTable(admin);
-    expectViewsAsTheCatalog({&admin, &owner});
-    EXPECT_EQ(count(admin, "OPEN"), QStringList{"1"});
-    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Open\"").ok);
-    expectExactTable(admin);
-}
-
-// A transaction of more statements than their notes hold brings every row
-// in line at its commit.
-TEST_F(KeptCatalogNames, FollowATransactionOfThousandsOfStatements)
-{
-    const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    refill(admin);
-    const auto made = admin.run("DO $$ BEGIN "
-                                "CREATE SCHEMA \"Many\"; "
-                                "FOR i IN 1..3000 LOOP "
-                                "  EXECUTE format('CREATE TABLE \"Many\".%I (id serial PRIMARY KEY)', 'M' || i); "
-                                "END LOOP; "
-                                "ALTER TABLE \"Many\".\"M1\" RENAME TO \"First\"; "
-                                "END $$");
-    ASSERT_TRUE(made.ok) << made.error.toStdString();
-    expectExactTable(admin);
-    // In parts: dropping them all at once would need more locks than a test cluster has.
-    const auto dropped = admin.run("DO $$ BEGIN "
-                                   "FOR i IN 2..3000 LOOP "
-                                   "  EXECUTE format('DROP TABLE \"Many\".%I', 'M' || i); "
-                                   "  IF i % 1000 = 0 THEN COMMIT; END IF; "
-                                   "END LOOP; "
-                                   "DROP SCHEMA \"Many\" CASCADE; "
-                                   "END $$");
-    ASSERT_TRUE(dropped.ok) << dropped.error.toStdString();
-    expectExactTable(admin);
-}
-
-// Any user may set the setting that holds what the open transaction's DDL
-// changed: notes made up, cut short or emptied leave the table stale, never
-// current and wrong.
-TEST_F(KeptCatalogNames, AreNeverLedAstrayByNotesChangedByHand)
-{
-    const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
-    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
-    const auto notes = [](const QString& value) {
-        return "SELECT set_config('tessary.catalog_names_pending', " + value + ", false)";
-    };
-    // Sealed notes of an earlier transaction.
-    ASSERT_TRUE(owner.run("BEGIN").ok);
-    ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Earlier\" (id integer)").ok);
-    const QString earlier = texts(owner.run("SELECT current_setting('tessary.catalog_names_pending')").rows.value(0)).value(0);
-    ASSERT_TRUE(owner.run("ROLLBACK").ok);
-    ASSERT_FALSE(earlier.isEmpty());
-    const struct {
-        const char* label;
-        QString before;  // run before the transaction's first DDL
-        QString after;   // run after it
-    } cases[] = {
-        {"emptied", {}, notes("''")},
-        {"cut short", {}, notes("regexp_replace(current_setting('tessary.catalog_names_pending'), '[0-9,]+/', '/', 'g')")},
-        {"made up", {}, notes("'x'")},
-        {"made up before", notes("'0;0;(0,1);0;'"), {}},
-        {"taken from another transaction", notes(literal(earlier)), {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        refill(admin);
-        ASSERT_TRUE(owner.run("BEGIN").ok);
-        if (!c.before.isEmpty()) {
-            ASSERT_TRUE(owner.run(c.before).ok);
-        }
-        ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Hidden\" (id integer PRIMARY KEY)").ok);
-        if (!c.after.isEmpty()) {
-            ASSERT_TRUE(owner.run(c.after).ok);
-        }
-        ASSERT_TRUE(owner.run("COMMIT").ok);
-        owner.run(notes("''"));
-        EXPECT_EQ(filled(admin), QStringList{"false"});
-        expectViewsAsTheCatalog({&admin});
-        ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Hidden\"").ok);
-    }
-    refill(admin);
-}
-
-// Whatever keeps the bookkeeping from its work leaves the user's statement
-// alone: the table goes stale and the views read the catalog until it is
-// filled again.
-TEST_F(KeptCatalogNames, NeverFailOrHoldUpAUsersStatement)
-{
-    const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
-    OdbcQuery visitor(connectString(database(), guest, guestPassword));
+    OdbcQuery admin(connectString(db.adminUser, db.adminPassword));
+    OdbcQuery owner(connectString(db.user, db.password));
+    OdbcQuery visitor(connectString(guest, guestPassword));
     ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
     ASSERT_TRUE(visitor.connected()) << visitor.connectError().toStdString();
-    refill(admin);
+    EXPECT_EQ(texts(admin.run("SELECT count(*) FROM pg_event_trigger").rows.value(0)), QStringList{"0"});
 
     // DDL under a snapshot older than another session's change of the same table.
     ASSERT_TRUE(owner.run("CREATE TABLE \"TESSARY\".\"Snap\" (id integer)").ok);
-    ASSERT_TRUE(owner.run("BEGIN ISOLATION LEVEL REPEATABLE READ").ok);
-    ASSERT_TRUE(owner.run("SELECT count(*) FROM domain.catalog_names").ok);
+    ASSERT_TRUE(owner.run("BEGIN ISOLATION LEVEL SERIALIZABLE").ok);
+    ASSERT_TRUE(owner.run("SELECT count(*) FROM domain.tables").ok);
     ASSERT_TRUE(admin.run("ALTER TABLE \"TESSARY\".\"Snap\" ADD COLUMN b integer").ok);
     const auto late = owner.run("ALTER TABLE \"TESSARY\".\"Snap\" ADD COLUMN a integer");
     EXPECT_TRUE(late.ok) << late.error.toStdString();
     EXPECT_TRUE(owner.run("COMMIT").ok);
-    expectViewsAsTheCatalog({&admin, &owner});
-    refill(admin);
 
-    // DDL beside an idle transaction that made a temporary table while the table was stale.
-    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_drop DISABLE").ok);
-    ASSERT_TRUE(admin.run("ALTER EVENT TRIGGER tessary_catalog_names_drop ENABLE ALWAYS").ok);
+    // DDL beside an idle transaction that made a temporary table.
     ASSERT_TRUE(visitor.run("BEGIN").ok);
     ASSERT_TRUE(visitor.run("CREATE TEMP TABLE idle (id integer)").ok);
     ASSERT_TRUE(owner.run("SET lock_timeout = '3s'").ok);
@@ -1064,36 +915,14 @@ TEST_F(KeptCatalogNames, NeverFailOrHoldUpAUsersStatement)
     EXPECT_TRUE(beside.ok) << beside.error.toStdString();
     visitor.run("ROLLBACK");
     owner.run("RESET lock_timeout");
-    expectViewsAsTheCatalog({&admin, &owner});
-    refill(admin);
 
-    // A superuser's own changes of the table.
-    for (const char* change : {"DELETE FROM domain.catalog_names WHERE name = 'Beside'", "TRUNCATE domain.catalog_names"}) {
-        SCOPED_TRACE(change);
-        ASSERT_TRUE(admin.run(change).ok);
-        EXPECT_EQ(filled(admin), QStringList{"false"});
-        expectViewsAsTheCatalog({&admin});
-        refill(admin);
-    }
-    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Snap\", \"TESSARY\".\"Beside\"").ok);
-    expectExactTable(admin);
-}
-
-// Without citext the views are gone; DDL goes on, and scripts/dbsetup brings
-// them back.
-TEST_F(KeptCatalogNames, LetDdlGoOnWithoutTheirExtensionUntilSetUpAgain)
-{
-    const auto& db = TessaryTest::testDatabase();
-    OdbcQuery admin(connectString(database(), db.adminUser, db.adminPassword));
-    OdbcQuery owner(connectString(database(), db.user, db.password));
-    ASSERT_TRUE(owner.connected()) << owner.connectError().toStdString();
+    // Without citext the views are gone; DDL goes on, and scripts/dbsetup brings them back.
     ASSERT_TRUE(admin.run("DROP EXTENSION citext CASCADE").ok);
     const auto made = owner.run("CREATE TABLE \"TESSARY\".\"Meanwhile\" (id integer)");
     EXPECT_TRUE(made.ok) << made.error.toStdString();
     QString error;
     const QString dbsetup = qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup";
     ASSERT_TRUE(runAsAdmin(dbsetup, {"-d", database()}, error)) << error.toStdString();
-    expectExactTable(admin);
-    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Meanwhile\"").ok);
-    expectExactTable(admin);
+    expectLookupsAsTheCatalog(owner);
+    ASSERT_TRUE(owner.run("DROP TABLE \"TESSARY\".\"Snap\", \"TESSARY\".\"Beside\", \"TESSARY\".\"Meanwhile\"").ok);
 }

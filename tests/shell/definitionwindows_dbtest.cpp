@@ -101,22 +101,21 @@ TEST(DefinitionCheckQuery, NamesTheObjectWithItsQuotesDoubled)
 {
     const struct {
         DocumentKind kind;
-        const char* ownerWord;
         const char* query;
     } cases[] = {
-        {DocumentKind::ViewDefinition, "schema",
-         "SELECT definition FROM domain.viewdefs WHERE viewname = 'N''a' AND schema = 'O''w'"},
-        {DocumentKind::IndexDefinition, "owner",
-         "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'N''a' AND owner = 'O''w' "
-         "AND TABLENAME ='T''b'"},
-        {DocumentKind::SequenceDefinition, "schema",
+        {DocumentKind::ViewDefinition,
+         "SELECT definition FROM domain.viewdefs WHERE relationid = ANY (domain.relation_oids('O''w', 'N''a', 't'))"},
+        {DocumentKind::IndexDefinition,
+         "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'N''a' "
+         "AND relationid = ANY (domain.relation_oids('O''w', 'T''b', 't'))"},
+        {DocumentKind::SequenceDefinition,
          "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
-         "domain.sequences WHERE sequence_name = 'N''a' AND schema = 'O''w'"},
-        {DocumentKind::SynonymDefinition, "schema",
+         "domain.sequences WHERE relationid = ANY (domain.relation_oids('O''w', 'N''a', 's'))"},
+        {DocumentKind::SynonymDefinition,
          "SELECT tablename, public, comment FROM domain.synonyms WHERE synonymname = 'N''a' AND OWNER = 'O''w'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(definitionCheckQuery(c.kind, "N'a", "O'w", "T'b", c.ownerWord), c.query);
+        EXPECT_EQ(definitionCheckQuery(c.kind, "N'a", "O'w", "T'b"), c.query);
 }
 
 // The modes a stored draft was saved with stay with its window: a shown

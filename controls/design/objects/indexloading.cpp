@@ -13,6 +13,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 
@@ -30,6 +31,8 @@ namespace {
 
 using namespace IndexParts;
 using TessaryUtil::Functions;
+using TessaryUtil::RelationKind;
+using TessaryUtil::relationNamed;
 
 // A catalog type word in proper case: each word's first letter upper case,
 // the rest lower case.
@@ -155,10 +158,8 @@ void IndexDefinition::loadColumnDefinitionEx(const QString& sOwner, const QStrin
     const QPointer<IndexDefinition> self(this);
     guarded(source, "loadColumnDefinitionEx", [&] {
         const QString query = QStringLiteral("SELECT A.columnname, A.datatype, A.len, A.dec, A.comment ")
-                              + QStringLiteral("FROM   domain.columns A ") + QStringLiteral("WHERE  tablename = '")
-                              + Functions::convertStringForCharCol(sTable, true) + QStringLiteral("' ")
-                              + QStringLiteral("AND ") + ownerColumn() + QStringLiteral(" = '")
-                              + Functions::convertStringForCharCol(sOwner, true) + QStringLiteral("' ")
+                              + QStringLiteral("FROM   domain.columns A ") + QStringLiteral("WHERE  ")
+                              + relationNamed(RelationKind::Table, sOwner, sTable) + QStringLiteral(" ")
                               + QStringLiteral("AND datatype <> 'LONG'");
         std::vector<ColumnRow> rows;
         const bool read = readColumns(query, 0, rows);
@@ -203,16 +204,16 @@ void IndexDefinition::loadIndexDefinition2(const QString& sName, const QString& 
         txtIndexname_->setText(sName);
         tableName_ = sTable;
         tableOwner_ = sOwner;
-        const QString table = Functions::convertStringForCharCol(sTable, true);
-        const QString owner = Functions::convertStringForCharCol(sOwner, true);
         const QString index = Functions::convertStringForCharCol(sName, true);
         const QString query =
             QStringLiteral("SELECT A.columnname, A.datatype, A.len, A.dec, A.comment,B.sort ")
-            + QStringLiteral("FROM   domain.columns A, domain.indexcolumns B ") + QStringLiteral("WHERE  A.tablename = '")
-            + table + QStringLiteral("' ") + QStringLiteral("AND    A.") + ownerColumn() + QStringLiteral(" = '") + owner
-            + QStringLiteral("' ") + QStringLiteral("AND    A.datatype <> 'LONG' ") + QStringLiteral("AND    B.indexname = '")
-            + index + QStringLiteral("' ") + QStringLiteral("AND    A.") + ownerColumn() + QStringLiteral(" = B.")
-            + ownerColumn() + QStringLiteral(" ") + QStringLiteral("AND    A.tablename = B.tablename ")
+            + QStringLiteral("FROM   domain.columns A, domain.indexcolumns B ") + QStringLiteral("WHERE  ")
+            + relationNamed(RelationKind::Table, sOwner, sTable, QStringLiteral("A")) + QStringLiteral(" ")
+            + QStringLiteral("AND    A.datatype <> 'LONG' ") + QStringLiteral("AND    B.indexname = '")
+            + index + QStringLiteral("' ") + QStringLiteral("AND    B.relationid = A.relationid ")
+            // the views keep their rows in order, so each needs the table's condition of its own
+            + QStringLiteral("AND    ") + relationNamed(RelationKind::Table, sOwner, sTable, QStringLiteral("B"))
+            + QStringLiteral(" ")
             + QStringLiteral("AND    A.columnname = B.columnname ") + QStringLiteral("ORDER BY B.COLUMNNO ASC");
         std::vector<ColumnRow> rows;
         const bool read = readColumns(query, 6, rows);
@@ -233,10 +234,8 @@ void IndexDefinition::loadIndexDefinition2(const QString& sName, const QString& 
 bool IndexDefinition::readIndexKind(const QString& sName, const QString& sOwner, const QString& sTable)
 {
     const auto connection = this->connection();
-    const QString query = QStringLiteral("SELECT type, comment FROM indexes WHERE ") + QStringLiteral("indexname = '")
-                          + Functions::convertStringForCharCol(sName, true) + QStringLiteral("' AND ") + ownerColumn()
-                          + QStringLiteral(" = '") + Functions::convertStringForCharCol(sOwner, true)
-                          + QStringLiteral("'") + QStringLiteral(" AND TABLENAME ='")
+    const QString query = QStringLiteral("SELECT type, comment FROM indexes WHERE ")
+                          + relationNamed(RelationKind::Index, sOwner, sName) + QStringLiteral(" AND TABLENAME ='")
                           + Functions::convertStringForCharCol(sTable, true) + QStringLiteral("'");
     TessaryDBL::Result result;
     result.setConnection(connection);

@@ -7,6 +7,7 @@
 #include "dblayer/connection.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -249,10 +250,8 @@ void SequenceDefinition::loadSequenceDefinition(const QString& sName, const QStr
         txtSequencename_->setText(sName);
         const QString query =
             QStringLiteral("SELECT min_value,max_value,increment_by,cycle_flag,cache_size,comment,last_number "
-                           "FROM sequences WHERE sequence_name = '")
-            + TessaryUtil::Functions::convertStringForCharCol(sName, true) + QStringLiteral("' AND ") + ownerColumn()
-            + QStringLiteral(" = '") + TessaryUtil::Functions::convertStringForCharCol(sOwner, true)
-            + QStringLiteral("'");
+                           "FROM sequences WHERE ")
+            + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Sequence, sOwner, sName);
         TessaryDBL::Result result;
         result.setConnection(connection);
         bool found = false;

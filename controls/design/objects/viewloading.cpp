@@ -17,6 +17,7 @@
 #include "management/session/storedfilecontent.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "platform/sqldialect/sqltokens.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@ namespace {
 
 using namespace ViewParts;
 using TessaryUtil::Functions;
+using TessaryUtil::RelationKind;
+using TessaryUtil::relationNamed;
 
 // The kind word a stored object of this type shows in the label; none for a
 // type that holds no query.
@@ -302,9 +305,7 @@ void ViewDefinition::loadViewDefinition(const QString& sName, const QString& sOw
         // The name as the catalog holds it, so that Export names this view.
         setUpperCase(false);
         txtViewname_->setText(sName);
-        const QString where = QStringLiteral("WHERE viewname = '") + Functions::convertStringForCharCol(sName, true)
-                              + QStringLiteral("' AND ") + ownerColumn() + QStringLiteral(" = '")
-                              + Functions::convertStringForCharCol(sOwner, true) + u'\'';
+        const QString where = QStringLiteral("WHERE ") + relationNamed(RelationKind::Table, sOwner, sName);
         TessaryDBL::Result result;
         result.setConnection(connection);
         const Common::ConnectionBusy polling(*connection);

@@ -192,7 +192,6 @@ void RefIntegrityDefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Co
 {
     guarded(source, "p_SET Connection", [&] {
         connection_ = std::move(connection);
-        ownerColumnWord_ = connection_ ? Common::schemaOrOwner(*connection_) : QString();
     });
 }
 

@@ -122,7 +122,6 @@ public:
     int rowsHeight() const { return rowEditor_.contentHeight(); }
     int pictureHeight() const { return rowEditor_.pictureHeight(); }
     bool loading() const { return loading_; }
-    const QString& ownerColumnWord() const { return ownerColumnWord_; }
     QCheckBox* markBox(int row) const { return rows_.at(size_t(row)).mark; }
     QLineEdit* nameBox(int row) const { return rows_.at(size_t(row)).name; }
     QLineEdit* refColumnsBox(int row) const { return rows_.at(size_t(row)).refColumns; }
@@ -241,7 +240,6 @@ private:
     std::int32_t oldTableDef_ = 0;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
-    QString ownerColumnWord_;
     int rowCount_ = 1;
     double pictureWidth_ = RefIntegrityLayout::pictureDesignWidth;
     double barLeft_ = RefIntegrityLayout::barDesignLeft;

@@ -14,6 +14,7 @@
 #include "management/session/dragpayloads.h"
 #include "management/session/globalinfo.h"
 #include "platform/plinthos/plinthos.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -336,12 +337,13 @@ void RefIntegrityDefinitionControl::loadIndexedColumns(const QString& owner, con
             QStringLiteral("select distinct A.column_name, B.datatype, B.len ") +
             (indexView ? QStringLiteral("from sysodbc.indexes A, domain.columns B ")
                        : QStringLiteral("from sysdba.sysodbcindexes A, domain.columns B ")) +
-            QStringLiteral("WHERE  A.table_owner= '") + Functions::convertStringForCharCol(owner, true) +
-            QStringLiteral("' ") + QStringLiteral("AND    A.table_name = '") +
-            Functions::convertStringForCharCol(table, true) + QStringLiteral("' ") +
-            QStringLiteral("AND    A.column_name != 'SYSKEY' ") + QStringLiteral("AND    A.column_name = B.columnname ") +
-            QStringLiteral("AND    A.table_name = B.tablename") + QStringLiteral(" AND    A.table_owner = B.") +
-            ownerColumnWord_;
+            QStringLiteral("WHERE  ") +
+            TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, table, QStringLiteral("A")) +
+            QStringLiteral(" ") + QStringLiteral("AND    A.column_name != 'SYSKEY' ") +
+            QStringLiteral("AND    A.column_name = B.columnname ") + QStringLiteral("AND    B.relationid = A.relationid ") +
+            // the views keep their rows in order, so each needs the table's condition of its own
+            QStringLiteral("AND    ") +
+            TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, table, QStringLiteral("B"));
 
         std::vector<ColumnTypeInfo> found;
         {

@@ -9,6 +9,7 @@
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/enums.h"
+#include "util/catalognames.h"
 #include "util/errorreporter.h"
 #include "util/functions.h"
 
@@ -97,9 +98,8 @@ bool QBEObject::GetColumns(const QString& owner, const QString& tableName)
         const QString statement = QStringLiteral("SELECT ")
             + QStringLiteral("mode, columnprivileges, columnname, datatype, codetype, len, dec, ")
             + QStringLiteral("\"DEFAULT\"") + QStringLiteral(" FROM ") + QStringLiteral("domain.columns")
-            + QStringLiteral(" WHERE ") + Common::schemaOrOwner(*connection_) + QStringLiteral(" = '")
-            + literalText(owner) + QStringLiteral("' AND tablename = '") + literalText(tableName)
-            + QStringLiteral("'");
+            + QStringLiteral(" WHERE ")
+            + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, tableName);
         // A table the catalog does not know has no rows at all.
         if (!result.openResult(statement, TessaryDBL::Internal) || result.noRows() || !result.fetch()
             || result.noRows())

@@ -10,6 +10,7 @@
 #include "management/session/globalinfo.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 #include "util/prompt.h"
 #include "util/twips.h"
@@ -258,8 +259,8 @@ bool tableExists(const std::shared_ptr<TessaryDBL::Connection>& connection, cons
     return guarded(
         source, "tableExists",
         [&] {
-            const QString statement = QStringLiteral("SELECT TABLENAME FROM DOMAIN.TABLES WHERE TABLENAME  = '") +
-                                      literalText(tableName) + QStringLiteral("'") +
+            const QString statement = QStringLiteral("SELECT TABLENAME FROM DOMAIN.TABLES WHERE ") +
+                                      TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, {}, tableName) +
                                       QStringLiteral(" AND TYPE <> 'SYNONYM'");
             return lookUp(connection, statement, [](TessaryDBL::Result* row) { return row != nullptr; });
         },

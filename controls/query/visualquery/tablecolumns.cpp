@@ -5,22 +5,20 @@
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/enums.h"
+#include "util/catalognames.h"
 #include "util/functions.h"
 
 namespace TessaryQCon {
 
-CatalogColumnSource::CatalogColumnSource(std::shared_ptr<TessaryDBL::Connection> connection, QString ownerColumnWord)
-    : connection_(std::move(connection)), ownerColumnWord_(std::move(ownerColumnWord))
+CatalogColumnSource::CatalogColumnSource(std::shared_ptr<TessaryDBL::Connection> connection)
+    : connection_(std::move(connection))
 {
 }
 
-QString CatalogColumnSource::columnQuery(const QString& ownerColumnWord, const QString& owner, const QString& name)
+QString CatalogColumnSource::columnQuery(const QString& owner, const QString& name)
 {
-    using TessaryUtil::Functions;
     return QStringLiteral("SELECT columnname,mode,datatype,codetype from domain.columns ") + QStringLiteral("WHERE ")
-           + ownerColumnWord + QStringLiteral(" = '") + Functions::convertStringForCharCol(owner, true)
-           + QStringLiteral("' AND tablename = '") + Functions::convertStringForCharCol(name, true)
-           + QStringLiteral("'");
+           + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, name);
 }
 
 CatalogColumns CatalogColumnSource::columnsOf(const QString& owner, const QString& name, std::int32_t kind)
@@ -34,7 +32,7 @@ CatalogColumns CatalogColumnSource::columnsOf(const QString& owner, const QStrin
         Common::GetSynonym(connection_, owner, name, tableOwner, tableName);
     TessaryDBL::Result result;
     result.setConnection(connection_);
-    if (!result.openResult(columnQuery(ownerColumnWord_, tableOwner, tableName), TessaryDBL::Internal)
+    if (!result.openResult(columnQuery(tableOwner, tableName), TessaryDBL::Internal)
         || !result.fetch())
         return read;
     read.outcome = CatalogColumns::Broken;

@@ -46,17 +46,15 @@ public:
 // read pumps events: the caller may be gone when it returns.
 class CatalogColumnSource : public TableColumnSource {
 public:
-    // ownerColumnWord: "schema" or "owner", the owner column of the views.
-    CatalogColumnSource(std::shared_ptr<TessaryDBL::Connection> connection, QString ownerColumnWord);
+    explicit CatalogColumnSource(std::shared_ptr<TessaryDBL::Connection> connection);
 
     CatalogColumns columnsOf(const QString& owner, const QString& name, std::int32_t kind) override;
 
     // The SELECT that lists the columns, owner and name as literals.
-    static QString columnQuery(const QString& ownerColumnWord, const QString& owner, const QString& name);
+    static QString columnQuery(const QString& owner, const QString& name);
 
 private:
     std::shared_ptr<TessaryDBL::Connection> connection_;
-    QString ownerColumnWord_;
 };
 
 }  // namespace TessaryQCon

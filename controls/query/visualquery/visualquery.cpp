@@ -98,7 +98,6 @@ void VisualQuery::setConnection(std::shared_ptr<TessaryDBL::Connection> connecti
         ctlStructuredResult_->setConnection(connection_);
         if (!connection_)
             return;
-        ownerColumnWord_ = Common::schemaOrOwner(*connection_);
         storedFileContent()->setAutoCommit(connection_->autoCommit());
         storedFileContent_->setSqlMode(connection_->sqlMode());
         storedFileContent_->setIsoLevel(connection_->isoLevel());

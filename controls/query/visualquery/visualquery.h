@@ -257,7 +257,6 @@ public:
     std::int32_t resultMode() const { return resultMode_; }
     float menuX() const { return menuX_; }
     float menuY() const { return menuY_; }
-    const QString& ownerColumnWord() const { return ownerColumnWord_; }
     QPointer<TessaryCCon::QTable> lstTable(int index) const { return lstTable_.at(std::size_t(index)); }
     // The description of criteria column c; null while it has none.
     std::shared_ptr<TessaryMan::VIQColumn> criteriaColumn(int c) const;
@@ -452,7 +451,6 @@ private:
     float menuY_ = 0;
     bool menuPrepared_ = false;
     bool isoListLoading_ = false;
-    QString ownerColumnWord_;
     int currentTable_ = 0;
     int dragSourceTable_ = 0;
     int lastHScroll_ = 0;

@@ -161,7 +161,7 @@ bool VisualQuery::insertColumns(TessaryCCon::QTable& box)
         if (!info)
             return false;
         const std::shared_ptr<TableColumnSource> columnSource =
-            columnSource_ ? columnSource_ : std::make_shared<CatalogColumnSource>(connection_, ownerColumnWord_);
+            columnSource_ ? columnSource_ : std::make_shared<CatalogColumnSource>(connection_);
         const CatalogColumns read = columnSource->columnsOf(info->owner, info->table, info->kind);
         if (!self || !target || read.outcome == CatalogColumns::NotRead)
             return false;

@@ -278,10 +278,10 @@ TEST_F(CatalogViewDb, EveryNodeKindCarriesItsKeyTagTextAndImage)
         EXPECT_EQ(item->image(), row.image);
         EXPECT_EQ(item->tag(), row.tag);
     }
-    // Rows count from 1 in the order of the names, whatever their case.
+    // Rows count from 1 in the byte order of the exact names, as the catalog's index keeps them.
     Node* tables = session.node(ownerKey("Tables", "CvMix"));
-    EXPECT_EQ(childTexts(tables), (QStringList{"lower_t", "O'X1", "O'X2", "T1", "Tab\"Q", "V1"}));
-    EXPECT_EQ(tables->child()->key(), key({"CvMix", "lower_t", "TABLE", "1", "1"}));
+    EXPECT_EQ(childTexts(tables), (QStringList{"O'X1", "O'X2", "T1", "Tab\"Q", "V1", "lower_t"}));
+    EXPECT_EQ(tables->child()->key(), key({"CvMix", "O'X1", "TABLE", "1", "1"}));
 
     // An owner's placeholder: the folder's loaded tag and the owner twice.
     ASSERT_TRUE(session.expand(tablesKey()));

@@ -67,7 +67,6 @@ TEST_F(ForeignKeyLoad, AnAlteredTableShowsItsKeysAndStaysUnchanged)
     TessaryCDCon::TableDefinition table;
     auto& keys = *static_cast<RefIntegrityDefinitionControl*>(table.refIntegrityEditor());
     table.setConnection(session.another(TessaryDBL::Committed, TessaryDBL::Internal, TessaryDBL::AutoCommitOn));
-    EXPECT_EQ(keys.ownerColumnWord(), QStringLiteral("schema"));
 
     // Altered the way the table editor alters a table from the catalog.
     table.initializeAlterTable(QStringLiteral("CHILD"), QStringLiteral("FK64"), TessaryMan::cmTable);
@@ -226,9 +225,10 @@ protected:
     QString lookup(const QString& view, const QString& schema, const QString& name) const
     {
         return QStringLiteral("select distinct A.column_name, B.datatype, B.len from %1 A, domain.columns B "
-                              "WHERE  A.table_owner= '%2' AND    A.table_name = '%3' AND    A.column_name != 'SYSKEY' "
-                              "AND    A.column_name = B.columnname AND    A.table_name = B.tablename "
-                              "AND    A.table_owner = B.schema")
+                              "WHERE  A.relationid = ANY (domain.relation_oids('%2', '%3', 't')) "
+                              "AND    A.column_name != 'SYSKEY' AND    A.column_name = B.columnname "
+                              "AND    B.relationid = A.relationid "
+                              "AND    B.relationid = ANY (domain.relation_oids('%2', '%3', 't'))")
             .arg(view, QString(schema).replace('\'', "''"), QString(name).replace('\'', "''"));
     }
 

@@ -147,9 +147,9 @@ protected:
 
 TEST_F(TableArea, BoxesListTheCatalogsColumnsAndDescribeEachRow)
 {
-    EXPECT_EQ(TessaryQCon::CatalogColumnSource::columnQuery("schema", "O'X", "T''"),
-              "SELECT columnname,mode,datatype,codetype from domain.columns WHERE schema = 'O''X' AND tablename = "
-              "'T'''''");
+    EXPECT_EQ(TessaryQCon::CatalogColumnSource::columnQuery("O'X", "T''"),
+              "SELECT columnname,mode,datatype,codetype from domain.columns WHERE "
+              "relationid = ANY (domain.relation_oids('O''X', 'T''''', 't'))");
     const QStringList ordersRows = {"*", "Id[key]", lineNo + "[key]", "MixedCase", "note"};
     struct Case {
         QString owner;

@@ -145,7 +145,6 @@ TEST_F(VisualQueryDb, TheConnectionSetsTheStatusBarAndEndsWithTheControl)
     EXPECT_EQ(vq->stbConProp().text(2), own->isoLevelAsString());
     EXPECT_EQ(vq->findChild<QComboBox*>("lstIsoLevel")->currentText(), own->isoLevelAsString());
     EXPECT_TRUE(vq->findChild<QComboBox*>("lstIsoLevel")->isVisibleTo(vq));
-    EXPECT_EQ(vq->ownerColumnWord(), "schema");
     // SQL mode 2: no clipped view.
     EXPECT_EQ(vq->resultMode(), TessaryDBL::brivaneSimpleMode);
     EXPECT_FALSE(vq->menuItem("mnuClippedResultView")->isChecked());

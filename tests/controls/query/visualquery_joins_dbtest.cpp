@@ -56,7 +56,7 @@ const QString olderQuery = QStringLiteral(
 class ColumnsThenMeanwhile : public TessaryQCon::TableColumnSource {
 public:
     explicit ColumnsThenMeanwhile(std::shared_ptr<TessaryDBL::Connection> connection)
-        : catalog(std::move(connection), QStringLiteral("schema"))
+        : catalog(std::move(connection))
     {
     }
 

@@ -1,0 +1,34 @@
+#include "util/catalognames.h"
+
+#include "util/functions.h"
+
+namespace TessaryUtil {
+
+namespace {
+
+QString literal(const QString& value)
+{
+    return u'\'' + Functions::convertStringForCharCol(value, true) + u'\'';
+}
+
+}  // namespace
+
+QString relationNamed(RelationKind kind, const QString& schema, const QString& name, const QString& alias)
+{
+    const QString schemaValue = schema.isEmpty() ? QStringLiteral("NULL") : literal(schema);
+    return (alias.isEmpty() ? QString() : alias + u'.') + QStringLiteral("relationid = ANY (domain.relation_oids(")
+           + schemaValue + QStringLiteral(", ") + literal(name) + QStringLiteral(", '") + QChar(char(kind))
+           + QStringLiteral("'))");
+}
+
+QString relationsOfSchema(const QString& schema)
+{
+    return QStringLiteral("schemaid = domain.schema_oid(") + literal(schema) + u')';
+}
+
+QString relationOrder()
+{
+    return QStringLiteral("exactname");
+}
+
+}  // namespace TessaryUtil
