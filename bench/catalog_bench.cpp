@@ -106,7 +106,8 @@ void TableItemsFirstBatch(benchmark::State& state)
 {
     runQuery(state,
              "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid(" +
-                 literal(env("TESSARY_BENCH_SCHEMA")) + ") AND" + typeCondition + " AND TABLENAME LIKE '%' ORDER BY exactname",
+                 literal(env("TESSARY_BENCH_SCHEMA")) + ") AND" + typeCondition +
+                 " AND TABLENAME LIKE '%' ORDER BY exactname",
              32);
 }
 
@@ -115,7 +116,8 @@ void TableItemsFilteredFirstBatch(benchmark::State& state)
 {
     runQuery(state,
              "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid(" +
-                 literal(env("TESSARY_BENCH_SCHEMA")) + ") AND" + typeCondition + " AND TABLENAME LIKE 'T05%' ORDER BY exactname",
+                 literal(env("TESSARY_BENCH_SCHEMA")) + ") AND" + typeCondition +
+                 " AND TABLENAME LIKE 'T05%' ORDER BY exactname",
              32);
 }
 
@@ -130,7 +132,8 @@ void ColumnsOfOneTable(benchmark::State& state)
 {
     runQuery(state,
              "SELECT mode, columnprivileges, columnname, datatype, codetype, len, dec, \"DEFAULT\" FROM domain.columns "
-             "WHERE relationid = ANY (domain.relation_oids(" + literal(env("TESSARY_BENCH_SCHEMA")) + ", 'T050000', 't'))",
+             "WHERE relationid = ANY (domain.relation_oids(" +
+                 literal(env("TESSARY_BENCH_SCHEMA")) + ", 'T050000', 't'))",
              32);
 }
 

@@ -183,7 +183,8 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
     const QString ownerColumn = hasSchemaCatalog ? QStringLiteral("schema") : QStringLiteral("owner");
     const auto tables = query(connection,
                               QStringLiteral("SELECT %1, tablename, comment FROM domain.tables "
-                                             "WHERE relationid = ANY (domain.relation_oids(?, ?, 't')) AND type <> 'SYNONYM'")
+                                             "WHERE relationid = ANY (domain.relation_oids(?, ?, 't')) "
+                                             "AND type <> 'SYNONYM'")
                                   .arg(ownerColumn),
                               {owner, tableName});
     if (!tables)
@@ -200,7 +201,8 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
                                exact);
     const auto indexes = query(connection,
                                QStringLiteral("SELECT indexname, columnname, columnno, type FROM domain.indexcolumns "
-                                              "WHERE schemaid = domain.schema_oid(?) AND exactname = ? ORDER BY indexname, columnno"),
+                                              "WHERE schemaid = domain.schema_oid(?) AND exactname = ? "
+                                              "ORDER BY indexname, columnno"),
                                exact);
     const auto checks = query(connection,
                               QStringLiteral("SELECT constraintname::text, definition FROM domain.constraints "
@@ -211,7 +213,8 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
         query(connection,
               QStringLiteral("SELECT fkeyname::text, columnname::text, refowner::text, reftablename::text, "
                              "refcolumnname::text, rule, comment FROM domain.foreignkeycolumns "
-                             "WHERE schemaid = domain.schema_oid(?) AND exactname = ? ORDER BY fkeyname::text, columnno"),
+                             "WHERE schemaid = domain.schema_oid(?) AND exactname = ? "
+                             "ORDER BY fkeyname::text, columnno"),
               exact);
     if (!columns || !indexes || !checks || !foreignKeys || columns->empty())
         return std::nullopt;

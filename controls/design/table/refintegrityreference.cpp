@@ -340,7 +340,8 @@ void RefIntegrityDefinitionControl::loadIndexedColumns(const QString& owner, con
             QStringLiteral("WHERE  ") +
             TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, table, QStringLiteral("A")) +
             QStringLiteral(" ") + QStringLiteral("AND    A.column_name != 'SYSKEY' ") +
-            QStringLiteral("AND    A.column_name = B.columnname ") + QStringLiteral("AND    B.relationid = A.relationid ") +
+            QStringLiteral("AND    A.column_name = B.columnname ") +
+            QStringLiteral("AND    B.relationid = A.relationid ") +
             // the views keep their rows in order, so each needs the table's condition of its own
             QStringLiteral("AND    ") +
             TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, table, QStringLiteral("B"));
