@@ -82,7 +82,6 @@ void DefinitionControl::setConnection(std::shared_ptr<TessaryDBL::Connection> co
 {
     guarded(source_, "p_SET Connection", [&] {
         connection_ = std::move(connection);
-        ownerColumn_ = connection_ ? Common::schemaOrOwner(*connection_) : QString();
     });
 }
 

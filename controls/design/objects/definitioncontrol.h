@@ -79,10 +79,7 @@ public:
     // case from the profile (off when identifiers keep their case).
     void setGlobalInfo(std::shared_ptr<TessaryMan::GlobalInfo> globalInfo) override;
     std::shared_ptr<TessaryDBL::Connection> connection() const override { return connection_; }
-    // Also takes the connection's owner column word.
     void setConnection(std::shared_ptr<TessaryDBL::Connection> connection) override;
-    // "schema" or "owner": the owner column of the catalog queries.
-    QString ownerColumn() const { return ownerColumn_; }
     QWidget* parentControl() const { return parentWidget(); }
     // As wide as the captions need where they begin now: where the widest
     // reaching ends, and a margin; no height of its own.
@@ -255,7 +252,6 @@ private:
     Messages messages_;
     std::shared_ptr<TessaryMan::GlobalInfo> globalInfo_;
     std::shared_ptr<TessaryDBL::Connection> connection_;
-    QString ownerColumn_;
     std::unique_ptr<TessaryMan::BreakStatement> breakStatement_;
     TessaryQCon::TableChooserFactory tableChooserFactory_;
     bool upperCase_ = true;

@@ -50,7 +50,6 @@ protected:
 
 TEST_F(Sequence, CreatesTheSequenceWithItsOptionsAndCommentThenAsksToClose)
 {
-    EXPECT_EQ(control.ownerColumn(), QStringLiteral("schema"));
     EXPECT_EQ(control.schemaBox()->currentText(), role);
     fill(QStringLiteral("seq_a"), QStringLiteral("5"), QStringLiteral("-10"), QStringLiteral("100000"));
     control.incrementBox()->setText(QStringLiteral("5"));
