@@ -670,7 +670,7 @@ protected:
     {
         const auto wrong = session.run(R"SQL(
 WITH ref AS (
-  SELECT c.oid, n.nspname::text AS schema, c.relname::text AS name, c.relkind,
+  SELECT c.oid, n.nspname::text AS schema, c.relname::text AS name, c.relkind, c.relpersistence,
          CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END AS shown,
          CASE WHEN c.relkind IN ('r', 'p', 'f', 'v', 'm') THEN 't' WHEN c.relkind = 'S' THEN 's' ELSE 'i' END AS family
   FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace LEFT JOIN pg_index i ON i.indexrelid = c.oid
@@ -692,8 +692,7 @@ listings AS (
   SELECT s.nspname,
          ARRAY(SELECT exactname::text FROM domain.tables WHERE schemaid = domain.schema_oid(s.nspname)
                  AND type <> 'SYNONYM' ORDER BY exactname) AS listed,
-         ARRAY(SELECT name FROM ref WHERE schema = s.nspname AND family = 't'
-                 AND (SELECT relpersistence FROM pg_class WHERE oid = ref.oid) <> 't'
+         ARRAY(SELECT name FROM ref WHERE schema = s.nspname AND family = 't' AND relpersistence <> 't'
                  AND NOT EXISTS (SELECT 1 FROM domain.synonym_registry y
                                  WHERE y.viewschema = ref.schema AND y.synonymname = ref.name AND ref.relkind = 'v')
                ORDER BY name COLLATE "C") AS expected
