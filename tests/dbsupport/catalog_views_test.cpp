@@ -4,8 +4,6 @@
 #include "support/testdb.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
@@ -17,6 +15,7 @@
 #include <random>
 
 using TessaryTest::OdbcQuery;
+using TessaryTest::runAsAdmin;
 
 namespace {
 
@@ -590,21 +589,6 @@ TEST_F(CatalogViews, RunNothingThatUsersPutOnTheReadersSearchPath)
     admin.run("ROLLBACK");
 }
 
-// Runs a program as the test cluster's administrator; false when it did not
-// finish well, with what it wrote to its error output in `error`.
-bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error)
-{
-    const auto& db = TessaryTest::testDatabase();
-    QProcess process;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", db.adminPassword);
-    process.setProcessEnvironment(env);
-    process.start(program, QStringList{"-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser} + arguments);
-    const bool finished = process.waitForFinished(120000);
-    error = QString::fromUtf8(process.readAllStandardError());
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 TEST(DbSupport, AppliesAgainToAPreparedDatabase)
 {
     // A database of its own: setting up again replaces views that the other
@@ -657,8 +641,7 @@ protected:
 
     static QString connectString(const QString& user, const QString& password)
     {
-        const auto& db = TessaryTest::testDatabase();
-        return db.odbcConnectString(user, password).replace("DATABASE=" + db.database + ";", "DATABASE=" + database() + ";");
+        return TessaryTest::testDatabase().odbcConnectString(user, password, database());
     }
 
     // Every relation of the users' schemas, looked up by its names as they

@@ -19,10 +19,15 @@ DriverConnection::~DriverConnection()
 
 bool DriverConnection::connect(const QString& options)
 {
+    return connectWith(TessaryTest::testDatabase().odbcConnectString() + options);
+}
+
+bool DriverConnection::connectWith(const QString& connectString)
+{
     if (!SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) return false;
     D::SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(D::SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) return false;
-    std::u16string text = D::toWide(TessaryTest::testDatabase().odbcConnectString() + options);
+    std::u16string text = D::toWide(connectString);
     return SQL_SUCCEEDED(D::SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
                                               static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                               SQL_DRIVER_NOPROMPT));

@@ -19,6 +19,8 @@ public:
 
     // Connects with the test login and `options` added to the connect string.
     bool connect(const QString& options = {});
+    // Connects with a connect string of the caller's.
+    bool connectWith(const QString& connectString);
     // A new statement handle, freed with the connection.
     SQLHSTMT statement();
     SQLHDBC handle() const { return dbc_; }

@@ -23,6 +23,13 @@ QString TestDatabase::odbcConnectString(const QString& user, const QString& pass
         .arg(host).arg(port).arg(database, user, bracedPassword);
 }
 
+QString TestDatabase::odbcConnectString(const QString& user, const QString& password,
+                                        const QString& otherDatabase) const
+{
+    return odbcConnectString(user, password)
+        .replace(QStringLiteral(";DATABASE=%1;").arg(database), QStringLiteral(";DATABASE=%1;").arg(otherDatabase));
+}
+
 const TestDatabase& testDatabase()
 {
     static const TestDatabase db = [] {
@@ -63,6 +70,19 @@ QString adminSql(const QString& text)
         return {};
     }
     return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+}
+
+bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error)
+{
+    const auto& db = testDatabase();
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", db.adminPassword);
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList{"-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser} + arguments);
+    const bool finished = process.waitForFinished(120000);
+    error = QString::fromUtf8(process.readAllStandardError());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void dropRole(const QString& role)

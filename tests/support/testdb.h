@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace TessaryTest {
 
@@ -20,6 +21,8 @@ struct TestDatabase {
     // An ODBC connect string for driver TESSARYODBC.
     QString odbcConnectString(const QString& user, const QString& password) const;
     QString odbcConnectString() const { return odbcConnectString(this->user, password); }
+    // The same for another database of the cluster.
+    QString odbcConnectString(const QString& user, const QString& password, const QString& otherDatabase) const;
 };
 
 // The test cluster, or a failed test assertion when the environment lacks it.
@@ -28,6 +31,12 @@ const TestDatabase& testDatabase();
 // Runs SQL as the cluster's superuser through psql; returns psql's output, or
 // a null string on failure (reported as a test failure).
 QString adminSql(const QString& sql);
+
+// Runs a program of PostgreSQL's client (psql, pg_dump, scripts/dbsetup) as
+// the cluster's superuser, with the cluster's host, port and user before
+// `arguments`; false when it did not finish well, with what it wrote to its
+// error output in `error`.
+bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error);
 
 // Ends the sessions of the login role `role` and drops it with its schema,
 // its entry among the exclusive users and everything it owns; a role that
