@@ -61,9 +61,10 @@ GRANT SELECT ON domain.exclusive_users TO PUBLIC;
 -- and without a first column for the workbench's INSERT ... VALUES: made anew.
 DO $$
 BEGIN
-  IF to_regclass('sysdba.sys_myautosuppose') IS NOT NULL
+  IF pg_catalog.to_regclass('sysdba.sys_myautosuppose') IS NOT NULL
      AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute
-                     WHERE attrelid = to_regclass('sysdba.sys_myautosuppose') AND attname = 'owner' AND NOT attisdropped) THEN
+                     WHERE attrelid OPERATOR(pg_catalog.=) pg_catalog.to_regclass('sysdba.sys_myautosuppose')
+                       AND attname OPERATOR(pg_catalog.=) 'owner' AND NOT attisdropped) THEN
     DROP TABLE sysdba.sys_myautosuppose;
   END IF;
 END
@@ -73,7 +74,7 @@ $$;
 -- suggestion belongs to, TYPE the kind of suggestion. Everyone reads the
 -- table; users add and remove only the rows of their own owner name.
 CREATE TABLE IF NOT EXISTS sysdba.sys_myautosuppose (
-  owner   citext  NOT NULL,
+  owner   public.citext NOT NULL,
   type    integer NOT NULL,
   suppose text    NOT NULL
 );
@@ -82,7 +83,7 @@ CREATE INDEX IF NOT EXISTS sys_myautosuppose_type ON sysdba.sys_myautosuppose (t
 -- True when owner names the current user or a role the current user is a member
 -- of. The role of exactly that name is meant; without one, the name is read
 -- without regard to letter case, and only when a single role matches it.
-CREATE OR REPLACE FUNCTION domain.is_own_name(owner citext)
+CREATE OR REPLACE FUNCTION domain.is_own_name(owner public.citext)
 RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT coalesce(
     (SELECT pg_has_role(r.oid, 'MEMBER') FROM pg_catalog.pg_roles r WHERE r.rolname = owner::text),

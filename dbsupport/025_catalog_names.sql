@@ -31,10 +31,10 @@ $$;
 CREATE OR REPLACE VIEW domain.relation_names AS
 SELECT c.oid,
        c.relnamespace AS nspoid,
-       n.nspname::text::citext COLLATE "C" AS schema,
+       n.nspname::text::public.citext COLLATE "C" AS schema,
        (CASE WHEN c.relkind = ANY ('{i,I}')
                   AND EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indexrelid = c.oid AND i.indisprimary)
-             THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END)::citext COLLATE "C" AS name,
+             THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END)::public.citext COLLATE "C" AS name,
        domain.relation_family(c.relkind) AS family,
        c.relkind,
        c.relname AS exactname

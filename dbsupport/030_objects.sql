@@ -21,8 +21,8 @@ SET client_min_messages = warning;
 -- the whole schema. Temporary tables are left out by their persistence,
 -- which the planner can estimate.
 CREATE OR REPLACE VIEW domain.tables AS
-SELECT coalesce(r.synonymowner, n.nspname::text)::citext COLLATE "C" AS schema,
-       coalesce(r.synonymowner, n.nspname::text)::citext COLLATE "C" AS owner,
+SELECT coalesce(r.synonymowner, n.nspname::text)::public.citext COLLATE "C" AS schema,
+       coalesce(r.synonymowner, n.nspname::text)::public.citext COLLATE "C" AS owner,
        r.tablename,
        CASE WHEN r.kind IS NULL THEN 'SYNONYM'
             WHEN domain.is_system_schema(n.nspname) THEN 'SYSTEM'
@@ -35,7 +35,7 @@ SELECT coalesce(r.synonymowner, n.nspname::text)::citext COLLATE "C" AS schema,
        r.schemaid,
        r.exactname
 FROM (SELECT NULL::text AS synonymowner,
-             c.relname::text::citext COLLATE "C" AS tablename,
+             c.relname::text::public.citext COLLATE "C" AS tablename,
              (SELECT d.description FROM pg_catalog.pg_description d
               WHERE d.objoid = c.oid AND d.classoid = 'pg_catalog.pg_class'::regclass AND d.objsubid = 0) AS comment,
              c.oid AS relationid,
@@ -45,7 +45,7 @@ FROM (SELECT NULL::text AS synonymowner,
              c.relpersistence AS persistence
       FROM pg_catalog.pg_class c
       UNION ALL
-      SELECT s.owner, s.synonymname::citext COLLATE "C", s.comment COLLATE "C", NULL::oid,
+      SELECT s.owner, s.synonymname::public.citext COLLATE "C", s.comment COLLATE "C", NULL::oid,
              (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = s.owner::name), s.synonymname::name,
              NULL::"char", 'p'::"char"
       FROM domain.synonym_registry s) r
@@ -66,7 +66,7 @@ CREATE OR REPLACE VIEW domain.columns AS
 SELECT r.schema,
        r.schema AS owner,
        r.name AS tablename,
-       a.attname::citext AS columnname,
+       a.attname::public.citext AS columnname,
        CASE WHEN a.attnum = ANY (pk.conkey) THEN 'KEY'
             WHEN a.attnotnull THEN 'MAN'
             ELSE 'OPT' END AS mode,
@@ -106,11 +106,11 @@ CREATE OR REPLACE VIEW domain.indexes AS
 SELECT r.schema,
        r.schema AS owner,
        -- from the index row the view reads anyway, not from the name's own look-up
-       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE r.exactname::text END)::citext COLLATE "C" AS indexname,
-       c.relname::citext AS tablename,
+       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE r.exactname::text END)::public.citext COLLATE "C" AS indexname,
+       c.relname::public.citext AS tablename,
        CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
        d.description AS comment,
-       r.exactname::text::citext COLLATE "C" AS realname,
+       r.exactname::text::public.citext COLLATE "C" AS realname,
        r.oid AS relationid,
        r.nspoid AS schemaid,
        r.exactname
@@ -126,9 +126,9 @@ WHERE r.relkind = ANY ('{i,I}');
 CREATE OR REPLACE VIEW domain.indexcolumns AS
 SELECT r.schema,
        r.schema AS owner,
-       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE ic.relname::text END)::citext AS indexname,
+       (CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE ic.relname::text END)::public.citext AS indexname,
        r.name AS tablename,
-       a.attname::citext AS columnname,
+       a.attname::public.citext AS columnname,
        k.position::integer AS columnno,
        CASE WHEN (i.indoption[k.position - 1] & 1) = 1 THEN 'DESC' ELSE 'ASC' END AS sort,
        CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
@@ -145,10 +145,10 @@ ORDER BY r.schema::text, r.name::text, ic.relname, k.position;
 
 -- Check constraints; definition is the condition.
 CREATE OR REPLACE VIEW domain.constraints AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       c.relname::citext AS tablename,
-       k.conname::citext AS constraintname,
+SELECT n.nspname::public.citext AS schema,
+       n.nspname::public.citext AS owner,
+       c.relname::public.citext AS tablename,
+       k.conname::public.citext AS constraintname,
        pg_get_expr(k.conbin, k.conrelid) AS definition,
        d.description AS comment
 FROM pg_catalog.pg_constraint k
@@ -172,9 +172,9 @@ CREATE OR REPLACE VIEW domain.foreignkeys AS
 SELECT r.schema,
        r.schema AS owner,
        r.name AS tablename,
-       k.conname::citext AS fkeyname,
-       rn.nspname::citext AS refowner,
-       rc.relname::citext AS reftablename,
+       k.conname::public.citext AS fkeyname,
+       rn.nspname::public.citext AS refowner,
+       rc.relname::public.citext AS reftablename,
        domain.delete_rule(k.confdeltype) AS rule,
        d.description AS comment,
        r.oid AS relationid,
@@ -192,11 +192,11 @@ CREATE OR REPLACE VIEW domain.foreignkeycolumns AS
 SELECT r.schema,
        r.schema AS owner,
        r.name AS tablename,
-       k.conname::citext AS fkeyname,
-       a.attname::citext AS columnname,
-       rn.nspname::citext AS refowner,
-       rc.relname::citext AS reftablename,
-       ra.attname::citext AS refcolumnname,
+       k.conname::public.citext AS fkeyname,
+       a.attname::public.citext AS columnname,
+       rn.nspname::public.citext AS refowner,
+       rc.relname::public.citext AS reftablename,
+       ra.attname::public.citext AS refcolumnname,
        domain.delete_rule(k.confdeltype) AS rule,
        d.description AS comment,
        p.position::integer AS columnno,
@@ -309,8 +309,8 @@ CREATE OR REPLACE VIEW domain.viewcolumns AS
 SELECT r.schema,
        r.schema AS owner,
        r.name AS viewname,
-       a.attname::citext AS columnname,
-       a.attname::citext AS viewcolumnname,
+       a.attname::public.citext AS columnname,
+       a.attname::public.citext AS viewcolumnname,
        a.attnum::integer AS columnno,
        r.oid AS relationid,
        r.nspoid AS schemaid,
@@ -325,10 +325,10 @@ ORDER BY r.schema::text, r.name::text, a.attnum;
 -- definition is the trigger function's source, a line "//", and the
 -- CREATE TRIGGER statement, so that it runs as a script.
 CREATE OR REPLACE VIEW domain.triggers AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       t.tgname::citext AS triggername,
-       c.relname::citext AS tablename,
+SELECT n.nspname::public.citext AS schema,
+       n.nspname::public.citext AS owner,
+       t.tgname::public.citext AS triggername,
+       c.relname::public.citext AS tablename,
        rtrim(pg_get_functiondef(t.tgfoid), E'\n') || E'\n//\n' || pg_get_triggerdef(t.oid, true) AS definition,
        d.description AS comment
 FROM pg_catalog.pg_trigger t
@@ -354,9 +354,9 @@ WHERE p.prokind IN ('f', 'p')
 ORDER BY p.pronamespace, p.proname, p.oid;
 
 CREATE OR REPLACE VIEW domain.dbprocedures AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       p.proname::citext AS dbprocname,
+SELECT n.nspname::public.citext AS schema,
+       n.nspname::public.citext AS owner,
+       p.proname::public.citext AS dbprocname,
        CASE WHEN l.lanname IN ('c', 'internal') THEN coalesce(p.probin, l.lanname::text) END AS package,
        CASE WHEN l.lanname NOT IN ('c', 'internal') THEN pg_get_functiondef(p.oid) END AS definition,
        CASE WHEN p.prokind = 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END AS type,
@@ -371,10 +371,10 @@ LEFT JOIN pg_catalog.pg_description d
 -- Parameters of the routines above, in order. "IN/OUT-TYPE" is IN, OUT or
 -- INOUT; "DATE", "TIME" and "offset" have no counterpart here and are NULL.
 CREATE OR REPLACE VIEW domain.dbprocparaminfo AS
-SELECT n.nspname::citext AS schema,
-       n.nspname::citext AS owner,
-       p.proname::citext AS dbprocedure,
-       coalesce(x.argname, '')::citext AS parametername,
+SELECT n.nspname::public.citext AS schema,
+       n.nspname::public.citext AS owner,
+       p.proname::public.citext AS dbprocedure,
+       coalesce(x.argname, '')::public.citext AS parametername,
        t.datatype,
        t.codetype,
        CASE x.argmode WHEN 'o' THEN 'OUT' WHEN 't' THEN 'OUT' WHEN 'b' THEN 'INOUT' ELSE 'IN' END AS "IN/OUT-TYPE",
@@ -397,16 +397,16 @@ ORDER BY n.nspname, p.proname, x.position;
 -- Synonyms. public is YES or NO; sowner and sname repeat the table's owner
 -- and name.
 CREATE OR REPLACE VIEW domain.synonyms AS
-SELECT s.owner::citext AS schema,
-       s.owner::citext AS owner,
-       s.synonymname::citext AS synonymname,
-       s.tableowner::citext AS tableowner,
-       s.tablename::citext AS tablename,
+SELECT s.owner::public.citext AS schema,
+       s.owner::public.citext AS owner,
+       s.synonymname::public.citext AS synonymname,
+       s.tableowner::public.citext AS tableowner,
+       s.tablename::public.citext AS tablename,
        CASE WHEN s.ispublic THEN 'YES' ELSE 'NO' END AS public,
        s.comment,
-       s.tableowner::citext AS sowner,
-       s.tablename::citext AS sname,
-       s.viewschema::citext AS viewschema
+       s.tableowner::public.citext AS sowner,
+       s.tablename::public.citext AS sname,
+       s.viewschema::public.citext AS viewschema
 FROM domain.synonym_registry s;
 
 GRANT SELECT ON domain.tables, domain.columns, domain.indexes, domain.indexcolumns, domain.constraints,

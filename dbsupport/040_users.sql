@@ -52,9 +52,9 @@ WITH roles AS (
   SELECT u.owner, u.groupname, g.oid
   FROM user_rows u JOIN roles g ON g.rolname::text = u.groupname
 )
-SELECT x.owner::citext AS owner,
-       x.groupname::citext AS groupname,
-       x.username::citext AS username,
+SELECT x.owner::public.citext AS owner,
+       x.groupname::public.citext AS groupname,
+       x.username::public.citext AS username,
        CASE WHEN r.rolsuper THEN 'SYSDBA'
             WHEN r.rolcreaterole THEN 'DBA'
             WHEN r.rolcreatedb THEN 'RESOURCE'
@@ -70,8 +70,8 @@ JOIN roles r ON r.oid = x.oid;
 
 -- Schemas with their owning role.
 CREATE OR REPLACE VIEW domain.schemas AS
-SELECT n.nspname::citext AS schema_name,
-       r.rolname::citext AS owner,
+SELECT n.nspname::public.citext AS schema_name,
+       r.rolname::public.citext AS owner,
        obj_description(n.oid, 'pg_namespace') AS comment
 FROM pg_catalog.pg_namespace n
 JOIN pg_catalog.pg_roles r ON r.oid = n.nspowner
@@ -80,8 +80,8 @@ WHERE NOT domain.is_hidden_schema(n.nspname);
 -- Which user or group may use and create objects in which schema; only
 -- pairs with at least the right to use the schema are listed.
 CREATE OR REPLACE VIEW domain.schemaprivileges AS
-SELECT n.nspname::citext AS schema,
-       r.rolname::citext AS grantee,
+SELECT n.nspname::public.citext AS schema,
+       r.rolname::public.citext AS grantee,
        CASE WHEN has_schema_privilege(r.oid, n.oid, 'CREATE') THEN 'YES' ELSE 'NO' END AS createin,
        CASE WHEN has_schema_privilege(r.oid, n.oid, 'USAGE') THEN 'YES' ELSE 'NO' END AS usage
 FROM pg_catalog.pg_namespace n
@@ -105,7 +105,7 @@ FROM (SELECT current_setting('server_version_num')::integer AS v) s;
 CREATE OR REPLACE VIEW sysdba.transactions AS
 SELECT a.pid AS process,
        substring(a.application_name FROM '(?:^|[^0-9])([0-9]{1,9})$')::integer AS applprocess,
-       a.usename::citext AS username,
+       a.usename::public.citext AS username,
        a.application_name AS application,
        a.client_addr::text AS applnode,
        a.state,
@@ -114,7 +114,7 @@ FROM pg_catalog.pg_stat_activity a
 WHERE a.datname = current_database();
 
 -- One row, for expressions evaluated without a table.
-CREATE OR REPLACE VIEW sysdba.dual AS SELECT 'a'::citext AS dummy;
+CREATE OR REPLACE VIEW sysdba.dual AS SELECT 'a'::public.citext AS dummy;
 
 GRANT SELECT ON domain.role_owners, domain.users, domain.schemas, domain.schemaprivileges, domain.versions,
   sysdba.transactions, sysdba.dual TO PUBLIC;

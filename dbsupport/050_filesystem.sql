@@ -64,8 +64,9 @@ CREATE TABLE IF NOT EXISTS "SYSDBFILESYSTEM"."MY_CONTENT" (
 ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" DROP CONSTRAINT IF EXISTS "MY_CONTENT_pkey";
 DO $$
 BEGIN
-    IF NOT EXISTS (SELECT FROM pg_constraint
-                   WHERE conrelid = '"SYSDBFILESYSTEM"."MY_CONTENT"'::regclass AND conname = 'my_content_key') THEN
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_constraint
+                   WHERE conrelid OPERATOR(pg_catalog.=) '"SYSDBFILESYSTEM"."MY_CONTENT"'::pg_catalog.regclass
+                     AND conname OPERATOR(pg_catalog.=) 'my_content_key') THEN
         ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" ADD CONSTRAINT my_content_key PRIMARY KEY (owner, inode_id);
     END IF;
 END
@@ -76,14 +77,14 @@ DECLARE
     t text;
 BEGIN
     FOREACH t IN ARRAY ARRAY['MY_INODE', 'MY_CONTAINER', 'MY_CONTENT'] LOOP
-        EXECUTE format('ALTER TABLE "SYSDBFILESYSTEM".%I ENABLE ROW LEVEL SECURITY', t);
-        EXECUTE format('ALTER TABLE "SYSDBFILESYSTEM".%I FORCE ROW LEVEL SECURITY', t);
-        EXECUTE format('DROP POLICY IF EXISTS own_tree ON "SYSDBFILESYSTEM".%I', t);
-        EXECUTE format('CREATE POLICY own_tree ON "SYSDBFILESYSTEM".%I USING (owner = current_user) '
-                       'WITH CHECK (owner = current_user)', t);
+        EXECUTE pg_catalog.format('ALTER TABLE "SYSDBFILESYSTEM".%I ENABLE ROW LEVEL SECURITY', t);
+        EXECUTE pg_catalog.format('ALTER TABLE "SYSDBFILESYSTEM".%I FORCE ROW LEVEL SECURITY', t);
+        EXECUTE pg_catalog.format('DROP POLICY IF EXISTS own_tree ON "SYSDBFILESYSTEM".%I', t);
+        EXECUTE pg_catalog.format('CREATE POLICY own_tree ON "SYSDBFILESYSTEM".%I USING (owner = current_user) '
+                                  'WITH CHECK (owner = current_user)', t);
         -- Revoking at table level takes the column privileges with it.
-        EXECUTE format('REVOKE ALL ON "SYSDBFILESYSTEM".%I FROM PUBLIC', t);
-        EXECUTE format('GRANT SELECT, DELETE ON "SYSDBFILESYSTEM".%I TO PUBLIC', t);
+        EXECUTE pg_catalog.format('REVOKE ALL ON "SYSDBFILESYSTEM".%I FROM PUBLIC', t);
+        EXECUTE pg_catalog.format('GRANT SELECT, DELETE ON "SYSDBFILESYSTEM".%I TO PUBLIC', t);
     END LOOP;
 END
 $$;

@@ -5,6 +5,12 @@
 CREATE SCHEMA IF NOT EXISTS tessary;
 GRANT USAGE ON SCHEMA tessary TO PUBLIC;
 
+-- Each procedure either pins its search path or, where it works on the
+-- caller's (the schema a synonym goes into, a table or routine named without
+-- its schema, a statement to parse), names every function and operator it
+-- calls with its schema, so that nothing on the caller's path runs in their
+-- place.
+
 -- CREATE [PUBLIC] SYNONYM name FOR [owner.]table: a view named like the
 -- synonym that selects everything from the table, in the creator's schema
 -- (public synonyms: in schema public, which is on every search path), plus
@@ -13,11 +19,11 @@ GRANT USAGE ON SCHEMA tessary TO PUBLIC;
 CREATE OR REPLACE PROCEDURE tessary.create_synonym(p_name text, p_table_owner text, p_table text, p_public boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
-  v_owner text := current_schema();
+  v_owner text := pg_catalog.current_schema();
   v_table_owner text := p_table_owner;
   v_view_schema text;
 BEGIN
-  IF coalesce(p_name, '') = '' OR coalesce(p_table, '') = '' THEN
+  IF coalesce(p_name, '') OPERATOR(pg_catalog.=) '' OR coalesce(p_table, '') OPERATOR(pg_catalog.=) '' THEN
     RAISE EXCEPTION 'A synonym needs a name and a table.' USING ERRCODE = 'invalid_name';
   END IF;
   IF v_owner IS NULL THEN
@@ -25,17 +31,17 @@ BEGIN
   END IF;
   IF v_table_owner IS NULL THEN
     SELECT n.nspname INTO v_table_owner
-    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-    WHERE c.oid = pg_catalog.to_regclass(pg_catalog.quote_ident(p_table));
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace
+    WHERE c.oid OPERATOR(pg_catalog.=) pg_catalog.to_regclass(pg_catalog.quote_ident(p_table));
     IF v_table_owner IS NULL THEN
       RAISE EXCEPTION 'relation "%" does not exist', p_table USING ERRCODE = 'undefined_table';
     END IF;
   END IF;
   v_view_schema := CASE WHEN p_public THEN 'public' ELSE v_owner END;
-  EXECUTE format('CREATE VIEW %I.%I WITH (security_invoker = true) AS SELECT * FROM %I.%I',
-                 v_view_schema, p_name, v_table_owner, p_table);
+  EXECUTE pg_catalog.format('CREATE VIEW %I.%I WITH (security_invoker = true) AS SELECT * FROM %I.%I',
+                            v_view_schema, p_name, v_table_owner, p_table);
   IF p_public THEN
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', v_view_schema, p_name);
+    EXECUTE pg_catalog.format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I TO PUBLIC', v_view_schema, p_name);
   END IF;
   INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename, ispublic)
   VALUES (v_owner, p_name, v_table_owner, p_table, p_public);
@@ -51,8 +57,8 @@ DECLARE
   r domain.synonym_registry;
 BEGIN
   SELECT * INTO r FROM domain.synonym_registry s
-  WHERE s.synonymname = p_name AND s.ispublic = p_public
-    AND (p_public OR s.owner = coalesce(p_owner, current_schema()));
+  WHERE s.synonymname OPERATOR(pg_catalog.=) p_name AND s.ispublic OPERATOR(pg_catalog.=) p_public
+    AND (p_public OR s.owner OPERATOR(pg_catalog.=) coalesce(p_owner, pg_catalog.current_schema()));
   IF NOT FOUND THEN
     RAISE EXCEPTION '%synonym "%" does not exist', CASE WHEN p_public THEN 'public ' ELSE '' END, p_name
       USING ERRCODE = 'undefined_object';
@@ -65,14 +71,13 @@ CREATE OR REPLACE PROCEDURE tessary.drop_synonym(p_owner text, p_name text, p_pu
 LANGUAGE plpgsql AS $$
 DECLARE
   r domain.synonym_registry := tessary.find_synonym(p_owner, p_name, p_public);
-  n bigint;
 BEGIN
-  DELETE FROM domain.synonym_registry WHERE owner = r.owner AND synonymname = r.synonymname;
-  GET DIAGNOSTICS n = ROW_COUNT;
-  IF n = 0 THEN
+  DELETE FROM domain.synonym_registry
+  WHERE owner OPERATOR(pg_catalog.=) r.owner AND synonymname OPERATOR(pg_catalog.=) r.synonymname;
+  IF NOT FOUND THEN
     RAISE EXCEPTION 'permission denied for synonym "%"', p_name USING ERRCODE = 'insufficient_privilege';
   END IF;
-  EXECUTE format('DROP VIEW IF EXISTS %I.%I', r.viewschema, r.synonymname);
+  EXECUTE pg_catalog.format('DROP VIEW IF EXISTS %I.%I', r.viewschema, r.synonymname);
 END
 $$;
 
@@ -82,7 +87,7 @@ $$;
 -- database gets no notice.
 DO $$
 BEGIN
-  IF to_regprocedure('tessary.rename_synonym(text, text, boolean)') IS NOT NULL THEN
+  IF pg_catalog.to_regprocedure('tessary.rename_synonym(text, text, boolean)') IS NOT NULL THEN
     DROP PROCEDURE tessary.rename_synonym(text, text, boolean);
   END IF;
 END
@@ -91,15 +96,13 @@ CREATE OR REPLACE PROCEDURE tessary.rename_synonym(p_owner text, p_name text, p_
 LANGUAGE plpgsql AS $$
 DECLARE
   r domain.synonym_registry := tessary.find_synonym(p_owner, p_name, p_public);
-  n bigint;
 BEGIN
   UPDATE domain.synonym_registry SET synonymname = p_new_name
-  WHERE owner = r.owner AND synonymname = r.synonymname;
-  GET DIAGNOSTICS n = ROW_COUNT;
-  IF n = 0 THEN
+  WHERE owner OPERATOR(pg_catalog.=) r.owner AND synonymname OPERATOR(pg_catalog.=) r.synonymname;
+  IF NOT FOUND THEN
     RAISE EXCEPTION 'permission denied for synonym "%"', p_name USING ERRCODE = 'insufficient_privilege';
   END IF;
-  EXECUTE format('ALTER VIEW %I.%I RENAME TO %I', r.viewschema, r.synonymname, p_new_name);
+  EXECUTE pg_catalog.format('ALTER VIEW %I.%I RENAME TO %I', r.viewschema, r.synonymname, p_new_name);
 END
 $$;
 
@@ -109,21 +112,21 @@ DECLARE
   r domain.synonym_registry := tessary.find_synonym(NULL, p_name, p_public);
 BEGIN
   UPDATE domain.synonym_registry SET comment = p_comment
-  WHERE owner = r.owner AND synonymname = r.synonymname;
-  EXECUTE format('COMMENT ON VIEW %I.%I IS %L', r.viewschema, r.synonymname, p_comment);
+  WHERE owner OPERATOR(pg_catalog.=) r.owner AND synonymname OPERATOR(pg_catalog.=) r.synonymname;
+  EXECUTE pg_catalog.format('COMMENT ON VIEW %I.%I IS %L', r.viewschema, r.synonymname, p_comment);
 END
 $$;
 
 -- RENAME User: the role, and the schema of the same name that holds the
 -- user's objects when the caller may rename it, so the user keeps them.
 CREATE OR REPLACE PROCEDURE tessary.rename_user(p_name text, p_new_name text)
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   EXECUTE format('ALTER ROLE %I RENAME TO %I', p_name, p_new_name);
-  IF EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-             WHERE n.nspname = p_name AND pg_catalog.pg_get_userbyid(n.nspowner) = p_new_name
-               AND pg_catalog.pg_has_role(n.nspowner, 'MEMBER')
-               AND pg_catalog.has_database_privilege(current_database(), 'CREATE')) THEN
+  IF EXISTS (SELECT 1 FROM pg_namespace n
+             WHERE n.nspname = p_name AND pg_get_userbyid(n.nspowner) = p_new_name
+               AND pg_has_role(n.nspowner, 'MEMBER')
+               AND has_database_privilege(current_database(), 'CREATE')) THEN
     EXECUTE format('ALTER SCHEMA %I RENAME TO %I', p_name, p_new_name);
     UPDATE domain.synonym_registry SET owner = p_new_name WHERE owner = p_name;
     UPDATE domain.synonym_registry SET tableowner = p_new_name WHERE tableowner = p_name;
@@ -140,12 +143,14 @@ DECLARE
   r record;
   dropped boolean := false;
 BEGIN
-  FOR r IN SELECT p.oid::regprocedure AS signature
-           FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
-           WHERE p.proname = p_name AND p.prokind IN ('f', 'p')
-             AND (n.nspname = p_schema OR (p_schema IS NULL AND pg_catalog.pg_function_is_visible(p.oid)))
+  FOR r IN SELECT p.oid::pg_catalog.regprocedure AS signature
+           FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) p.pronamespace
+           WHERE p.proname OPERATOR(pg_catalog.=) p_name
+             AND p.prokind OPERATOR(pg_catalog.=) ANY ('{f,p}'::pg_catalog."char"[])
+             AND (n.nspname OPERATOR(pg_catalog.=) p_schema
+                  OR (p_schema IS NULL AND pg_catalog.pg_function_is_visible(p.oid)))
   LOOP
-    EXECUTE format('DROP ROUTINE %s', r.signature);
+    EXECUTE pg_catalog.format('DROP ROUTINE %s', r.signature);
     dropped := true;
   END LOOP;
   IF NOT dropped THEN
@@ -165,7 +170,7 @@ CREATE OR REPLACE FUNCTION tessary.statement_parses(p_statement text) RETURNS bo
 LANGUAGE plpgsql AS $$
 BEGIN
   BEGIN
-    EXECUTE 'PREPARE tessary_statement_check AS ' || p_statement;
+    EXECUTE 'PREPARE tessary_statement_check AS ' OPERATOR(pg_catalog.||) p_statement;
     DEALLOCATE tessary_statement_check;
     RAISE SQLSTATE 'TSP01';
   EXCEPTION

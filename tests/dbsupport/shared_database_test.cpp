@@ -1,0 +1,472 @@
+// dbsupport/ in a database that several users share: nothing a user planted
+// runs as another user or binds into the catalog, no ordinary login can make
+// another user's catalog read, synonym command or stored-object call wait, a
+// synonym row stands only where its user may create objects and only while
+// its schema and view stand, and a set-up that fails leaves the database as
+// it was. Each test has a database of its own on the private cluster, owned
+// by the test role (the database owner), with an ordinary login and a role
+// with a schema of its own.
+#include "dbsupport/odbc_query.h"
+#include "support/testdb.h"
+#include "util/functions.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TessaryTest::OdbcQuery;
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return TessaryUtil::Functions::quoteIdentifier(name);
+}
+
+QString literal(const QString& text)
+{
+    return TessaryUtil::Functions::quoteLiteralForScript(text);
+}
+
+QString dbsetup()
+{
+    return qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/scripts/dbsetup");
+}
+
+// The first value of an answer, "?" for none.
+std::string first(const OdbcQuery::Answer& answer)
+{
+    return answer.rows.value(0).value(0).value_or(QStringLiteral("?")).toStdString();
+}
+
+// The values of an answer's first row joined by "|", NULL as "?".
+std::string firstRow(const OdbcQuery::Answer& answer)
+{
+    QStringList out;
+    for (const auto& value : answer.rows.value(0))
+        out << value.value_or(QStringLiteral("?"));
+    return out.join('|').toStdString();
+}
+
+// A database of a test's own, made anew and owned by the test role.
+class OwnDatabase {
+public:
+    explicit OwnDatabase(const QString& stem)
+        : name_(QStringLiteral("%1_%2").arg(stem).arg(QCoreApplication::applicationPid()))
+    {
+    }
+    ~OwnDatabase() { TessaryTest::adminSql("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
+    OwnDatabase(const OwnDatabase&) = delete;
+    OwnDatabase& operator=(const OwnDatabase&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // Makes the database; false with psql's error.
+    bool make(QString& error) const
+    {
+        const QString owner = quoted(TessaryTest::testDatabase().user);
+        return psqlOn("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", error)
+            && psqlOn("postgres", "CREATE DATABASE " + name_ + " OWNER " + owner, error);
+    }
+    // Runs scripts/dbsetup on it as the superuser.
+    bool setUp(QString& error) const { return TessaryTest::runAsAdmin(dbsetup(), {"-d", name_}, error); }
+    // Runs SQL in it as the superuser, through psql.
+    bool admin(const QString& sql, QString& error) const { return psqlOn(name_, sql, error); }
+
+    QString connectString(const QString& user, const QString& password) const
+    {
+        return TessaryTest::testDatabase().odbcConnectString(user, password, name_);
+    }
+    QString superuser() const
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return connectString(db.adminUser, db.adminPassword);
+    }
+    QString owner() const
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return connectString(db.user, db.password);
+    }
+
+private:
+    static bool psqlOn(const QString& database, const QString& sql, QString& error)
+    {
+        return TessaryTest::runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql}, error);
+    }
+
+    QString name_;
+};
+
+// A login role of the cluster, made for one test suite.
+struct Login {
+    QString name;
+    QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    void create() const
+    {
+        TessaryTest::dropRole(name);
+        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(quoted(name), literal(password)));
+    }
+};
+
+// --- nothing planted runs or binds ---
+
+// Functions and operators that match the arguments the set-up's statements
+// and the readers' calls give better than pg_catalog's own do (which take
+// text for name, "any" for a variadic list, anyarray for text[]), planted
+// where the superuser's search path finds them. Each one stops the
+// statement that runs it, naming itself, and marks the sequence
+// public.planted_last with its number (a stop that is caught leaves the mark).
+// Besides the ones known to have been run or bound, every operator the
+// catalog uses over every pair of the types it compares, and every function
+// it calls with one to three arguments of text, name and oid.
+const char* const plantingSql = R"SQL(
+CREATE SCHEMA IF NOT EXISTS %1;
+CREATE SEQUENCE IF NOT EXISTS public.planted_last;
+GRANT ALL ON SEQUENCE public.planted_last TO PUBLIC;
+CREATE TABLE IF NOT EXISTS public.planted (n integer PRIMARY KEY, what text);
+DO $plant$
+DECLARE
+  n integer := coalesce((SELECT max(p.n) FROM public.planted p), 0);
+  known text[] := ARRAY['format(text,text)', 'format(text,name)', 'format(text,text,text)',
+                        'format(text,text,text,text)', 'format(text,text,text,text,text)', 'format(text,regprocedure)',
+                        'concat_ws(text,text,text,text,text)', 'quote_ident(name)', 'lower(name)', 'upper(name)',
+                        'obj_description(oid,text)', 'shobj_description(oid,text)'];
+  operators text[] := ARRAY['=', '<>', '<', '<=', '>', '>=', '~', '!~', '~~', '!~~', '~~*', '~*', '@>', '||', '&',
+                            '-', '+', '>>'];
+  types text[] := ARRAY['name', 'text', '"char"', 'smallint', 'integer', 'bigint', 'oid', 'regclass', 'text[]',
+                        'name[]'];
+  functions text[] := ARRAY['format', 'concat_ws', 'quote_ident', 'quote_literal', 'lower', 'upper', 'btrim', 'rtrim',
+                            'substring', 'length', 'strpos', 'regexp_replace', 'string_to_array', 'current_setting',
+                            'set_config', 'to_regclass', 'to_regprocedure', 'to_regnamespace', 'has_schema_privilege',
+                            'has_column_privilege', 'has_sequence_privilege', 'has_database_privilege', 'pg_has_role',
+                            'obj_description', 'shobj_description', 'pg_get_expr', 'pg_get_viewdef', 'pg_get_functiondef',
+                            'pg_get_triggerdef', 'pg_get_userbyid', 'pg_function_is_visible', 'pg_sequence_last_value',
+                            'nextval', 'int8send', 'hashtext', 'format_type', 'unnest', 'lpad', 'to_hex',
+                            'pg_advisory_xact_lock', 'current_schemas'];
+  arguments text[] := ARRAY['text', 'name', 'oid', 'text,text', 'name,name', 'oid,text', 'text,name', 'name,text',
+                            'oid,name', 'oid,oid', 'text,text,text', 'name,name,name', 'oid,oid,text', 'oid,name,text',
+                            'oid,smallint,text', 'text,integer,text'];
+  signature text;
+  op text;
+  l text;
+  r text;
+  result text;
+  plant text;
+BEGIN
+  FOREACH signature IN ARRAY known LOOP
+    n := n + 1;
+    EXECUTE pg_catalog.format('CREATE FUNCTION %s.%s RETURNS text LANGUAGE plpgsql AS $f$BEGIN '
+                              'PERFORM pg_catalog.setval(''public.planted_last'', %s); '
+                              'RAISE EXCEPTION ''planted %% ran'', %L; END$f$',
+                              '%1', signature, n, signature);
+    INSERT INTO public.planted VALUES (n, '%1.' || signature);
+  END LOOP;
+  FOREACH plant IN ARRAY functions LOOP
+    FOREACH signature IN ARRAY arguments LOOP
+      n := n + 1;
+      BEGIN
+        EXECUTE pg_catalog.format('CREATE FUNCTION %s.%I(%s) RETURNS text LANGUAGE plpgsql AS $f$BEGIN '
+                                  'PERFORM pg_catalog.setval(''public.planted_last'', %s); '
+                                  'RAISE EXCEPTION ''planted %% ran'', %L; END$f$',
+                                  '%1', plant, signature, n, plant || '(' || signature || ')');
+        INSERT INTO public.planted VALUES (n, '%1.' || plant || '(' || signature || ')');
+      EXCEPTION WHEN duplicate_function THEN
+        NULL;
+      END;
+    END LOOP;
+  END LOOP;
+  FOREACH op IN ARRAY operators LOOP
+    result := CASE WHEN op = ANY ('{||}') THEN 'text' WHEN op = ANY ('{&,-,+,>>}') THEN 'integer' ELSE 'boolean' END;
+    FOREACH l IN ARRAY types LOOP
+      FOREACH r IN ARRAY types LOOP
+        n := n + 1;
+        EXECUTE pg_catalog.format('CREATE FUNCTION %s.planted_%s(%s, %s) RETURNS %s LANGUAGE plpgsql AS $f$BEGIN '
+                                  'PERFORM pg_catalog.setval(''public.planted_last'', %s); '
+                                  'RAISE EXCEPTION ''planted %% ran'', %L; END$f$',
+                                  '%1', n, l, r, result, n, op || '(' || l || ',' || r || ')');
+        EXECUTE pg_catalog.format('CREATE OPERATOR %s.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %s.planted_%s)',
+                                  '%1', op, l, r, '%1', n);
+        INSERT INTO public.planted VALUES (n, '%1.' || op || '(' || l || ',' || r || ')');
+      END LOOP;
+    END LOOP;
+  END LOOP;
+END
+$plant$;
+)SQL";
+
+class PlantedObjects : public ::testing::Test {
+protected:
+    // A database with objects planted in public before or after its first
+    // set-up, and a few objects to use the catalog on.
+    static void makeDatabase(const QString& stem, bool plantFirst)
+    {
+        renamed.create();
+        db = std::make_unique<OwnDatabase>(stem);
+        QString error;
+        const QString planting = QString::fromUtf8(plantingSql).arg("public");
+        ASSERT_TRUE(db->make(error)) << error.toStdString();
+        ASSERT_TRUE(!plantFirst || db->admin(planting, error)) << error.toStdString();
+        ASSERT_TRUE(db->setUp(error)) << "first set-up: " << error.toStdString();
+        ASSERT_TRUE(plantFirst || db->admin(planting, error)) << error.toStdString();
+        ASSERT_TRUE(db->admin(R"SQL(
+CREATE SCHEMA "Prey";
+CREATE TABLE "Prey"."T" (id integer PRIMARY KEY, v text);
+CREATE SEQUENCE "Prey"."S";
+CREATE VIEW "Prey"."V" AS SELECT id FROM "Prey"."T";
+CREATE SCHEMA "Aside";
+)SQL", error)) << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        TessaryTest::dropRole(renamed.name);
+        TessaryTest::dropRole(renamed.name + "2");
+    }
+
+    static OwnDatabase& database() { return *db; }
+
+    // What planted object ran last, "" when none ever did; `session` has its
+    // search path pinned to pg_catalog, so that its own statements run
+    // nothing planted.
+    static std::string planted(OdbcQuery& session)
+    {
+        const auto answer = session.run("SELECT coalesce((SELECT p.what FROM public.planted p, public.planted_last l "
+                                        "WHERE l.is_called AND p.n = l.last_value), '')");
+        return answer.ok ? first(answer) : answer.error.toStdString();
+    }
+
+    // Objects of dbsupport/ (views, routines, policies, triggers, defaults and
+    // constraints) bound to a planted function or operator. `session` has its
+    // search path pinned, as for planted().
+    static std::string boundToPlanted(OdbcQuery& session)
+    {
+        const auto answer = session.run(R"SQL(
+WITH planted AS (
+  SELECT 'pg_proc'::regclass AS class, p.oid FROM pg_proc p
+  WHERE p.pronamespace IN (SELECT oid FROM pg_namespace WHERE nspname IN ('public', 'postgres'))
+  UNION ALL
+  SELECT 'pg_operator'::regclass, o.oid FROM pg_operator o
+  WHERE o.oprnamespace IN (SELECT oid FROM pg_namespace WHERE nspname IN ('public', 'postgres')))
+SELECT coalesce(string_agg(pg_describe_object(d.classid, d.objid, d.objsubid) || ' -> '
+                           || pg_describe_object(d.refclassid, d.refobjid, 0), '; '), '')
+FROM pg_depend d JOIN planted ON planted.class = d.refclassid AND planted.oid = d.refobjid
+WHERE d.deptype <> 'e'
+  AND NOT EXISTS (SELECT 1 FROM pg_depend e WHERE e.classid = d.refclassid AND e.objid = d.refobjid AND e.deptype = 'e')
+  AND NOT EXISTS (SELECT 1 FROM planted p WHERE p.class = d.classid AND p.oid = d.objid))SQL");
+        return answer.ok ? first(answer) : answer.error.toStdString();
+    }
+
+    // Reads every view and calls every function and procedure of dbsupport/
+    // as the superuser, on the search path the database gives its users.
+    static void useEverything()
+    {
+        OdbcQuery admin(database().superuser());
+        ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+        OdbcQuery checker(database().superuser());
+        ASSERT_TRUE(checker.run("SET search_path = pg_catalog, pg_temp").ok);
+        EXPECT_EQ(boundToPlanted(checker), "");
+        EXPECT_EQ(planted(checker), "");
+
+        const auto views = checker.run("SELECT quote_ident(schemaname) || '.' || quote_ident(viewname) FROM pg_views "
+                                       "WHERE schemaname IN ('domain', 'sysdba', 'sysodbc') ORDER BY 1");
+        ASSERT_GT(views.rows.size(), 20) << views.error.toStdString();
+        struct Use {
+            QString sql;
+            bool succeeds = true;
+        };
+        QList<Use> uses;
+        for (const auto& row : views.rows)
+            uses.append({"SELECT v::text FROM " + row.value(0).value_or(QString()) + " v"});
+        const QString newName = renamed.name + "2";
+        const QList<Use> calls = {
+            {"SELECT domain.datatype_len('numeric', 655366), domain.datatype_dec('numeric', 655366)"},
+            {"SELECT * FROM domain.column_type('pg_catalog.numeric'::pg_catalog.regtype, 655366)"},
+            {"SELECT domain.stamp(), domain.default_text('now()', ''), domain.default_text('''a''::text', '')"},
+            {"SELECT domain.is_system_schema('domain'), domain.is_hidden_schema('pg_temp_3'), domain.relation_family('r')"},
+            {"SELECT domain.relation_oids('Prey', 'T', 't'), domain.relation_oids('PREY', 't', 't'), "
+             "domain.relation_oids(NULL, 'SYSPRIMARYKEYINDEX', 'i'), domain.schema_oid('Prey')"},
+            {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
+             "domain.is_own_name('postgres')"},
+            {"SET search_path = \"Prey\", \"$user\", public, domain"},
+            {"CALL tessary.create_synonym('Syn', NULL, 'T', false)"},
+            {"CALL tessary.create_synonym('PubSyn', 'Prey', 'T', true)"},
+            {"SELECT (tessary.find_synonym(NULL, 'Syn', false)).tablename"},
+            {"CALL tessary.rename_synonym(NULL, 'Syn', 'Syn2', false)"},
+            {"CALL tessary.comment_synonym('Syn2', false, 'noted')"},
+            {"CALL tessary.drop_synonym(NULL, 'Syn2', false)"},
+            {"CALL tessary.drop_synonym(NULL, 'PubSyn', true)"},
+            {"CREATE FUNCTION \"Prey\".doomed() RETURNS integer LANGUAGE sql AS 'SELECT 1'"},
+            {"CALL tessary.drop_dbproc(NULL, 'doomed')"},
+            {"CREATE TEMP TABLE scratch (a integer)"},
+            {"SELECT tessary.statement_parses('SELECT a FROM scratch'), tessary.statement_parses('SELECT b FROM none')"},
+            {"CALL tessary.rename_user(" + literal(renamed.name) + ", " + literal(newName) + ")"},
+            {"CALL tessary.rename_user(" + literal(newName) + ", " + literal(renamed.name) + ")"},
+            {"INSERT INTO sysdba.sys_myautosuppose VALUES ('postgres', 3, 'suggested')"},
+            {"DELETE FROM sysdba.sys_myautosuppose"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_make_root(), \"SYSDBFILESYSTEM\".vlt_root()"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/d'), \"SYSDBFILESYSTEM\".vlt_mkdir('/e')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_store_new('/d/f', 'a')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_store(\"SYSDBFILESYSTEM\".vlt_open_write('/d/f'), 'b')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_read('/d/f'), \"SYSDBFILESYSTEM\".vlt_node('/d'), "
+             "\"SYSDBFILESYSTEM\".vlt_follow('/d/f'), \"SYSDBFILESYSTEM\".vlt_free_slot('/d/g')"},
+            {"SELECT * FROM \"SYSDBFILESYSTEM\".vlt_list('/d')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_link('/d/f', '/d/l')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_copy('/d', '/e')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_move('/e/d/l', '/e')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_rename('/e/l', '/e/l2')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_delete('/d/f')"},
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_rmdir('/e', true), \"SYSDBFILESYSTEM\".vlt_rmdir('/d', true)"},
+            // vlt_fail, with the message of the failure
+            {"SELECT \"SYSDBFILESYSTEM\".vlt_node('/missing')", false},
+        };
+        uses += calls;
+
+        // Every function and procedure is called above (triggers fire from the
+        // statements that mark rows removed and delete suggestions).
+        QString called;
+        for (const auto& use : calls)
+            called += use.sql;
+        const auto routines = checker.run("SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                          "WHERE n.nspname IN ('domain', 'sysdba', 'sysodbc', 'tessary', 'SYSDBFILESYSTEM') "
+                                          "AND p.prorettype <> 'trigger'::regtype");
+        ASSERT_GT(routines.rows.size(), 30) << routines.error.toStdString();
+        for (const auto& row : routines.rows) {
+            const QString name = row.value(0).value_or(QString());
+            EXPECT_TRUE(called.contains(name + '(') || name == "vlt_fail" || name == "vlt_transfer_check"
+                        || name == "vlt_copy_tree")
+                << name.toStdString() << " is not called";
+        }
+
+        for (const auto& use : uses) {
+            SCOPED_TRACE(use.sql.toStdString());
+            const auto answer = admin.run(use.sql);
+            EXPECT_EQ(answer.ok, use.succeeds) << answer.error.toStdString();
+            EXPECT_TRUE(use.succeeds || answer.error.contains("VLT4")) << answer.error.toStdString();
+            EXPECT_EQ(planted(checker), "");
+        }
+        EXPECT_EQ(boundToPlanted(checker), "");
+    }
+
+    static inline std::unique_ptr<OwnDatabase> db;
+    static inline const Login renamed{QStringLiteral("ShdRenamed")};
+};
+
+// Planted by a user who may create in public, after the set-up.
+class PlantedOnTheCallersPath : public PlantedObjects {
+protected:
+    static void SetUpTestSuite() { makeDatabase("tessary_planted_late", false); }
+};
+
+// Planted before the first set-up and again before an upgrade.
+class PlantedBeforeSetUp : public PlantedObjects {
+protected:
+    static void SetUpTestSuite() { makeDatabase("tessary_planted", true); }
+};
+
+// The procedures that work on the caller's search path (the schema a
+// synonym goes into, a table or a routine named without its schema, a
+// statement to parse) still do, and run nothing planted on it.
+TEST_F(PlantedOnTheCallersPath, ProceduresWorkOnTheCallersSearchPath)
+{
+    OdbcQuery admin(database().superuser());
+    OdbcQuery checker(database().superuser());
+    ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+    ASSERT_TRUE(checker.run("SET search_path = pg_catalog, pg_temp").ok);
+    for (const char* sql : {"SET search_path = \"Prey\", \"$user\", public, domain",
+                            "CREATE FUNCTION \"Prey\".twin() RETURNS integer LANGUAGE sql AS 'SELECT 1'",
+                            "CREATE FUNCTION \"Aside\".twin() RETURNS integer LANGUAGE sql AS 'SELECT 2'",
+                            "CREATE TEMP TABLE \"Passing\" (a integer)"})
+        ASSERT_TRUE(admin.run(sql).ok) << sql;
+
+    const auto made = admin.run("CALL tessary.create_synonym('Near', NULL, 'T', false)");
+    EXPECT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(planted(checker), "");
+    EXPECT_EQ(firstRow(checker.run("SELECT owner, tableowner, tablename FROM domain.synonym_registry "
+                                   "WHERE synonymname = 'Near'")),
+              "Prey|Prey|T");
+    EXPECT_EQ(first(checker.run("SELECT to_regclass('\"Prey\".\"Near\"') IS NOT NULL")), "1");
+
+    const auto dropped = admin.run("CALL tessary.drop_dbproc(NULL, 'twin')");
+    EXPECT_TRUE(dropped.ok) << dropped.error.toStdString();
+    EXPECT_EQ(planted(checker), "");
+    EXPECT_EQ(first(checker.run("SELECT string_agg(pronamespace::regnamespace::text, ',') FROM pg_proc "
+                                "WHERE proname = 'twin'")),
+              "\"Aside\"");
+
+    EXPECT_EQ(firstRow(admin.run("SELECT tessary.statement_parses('SELECT a FROM \"Passing\"'), "
+                              "tessary.statement_parses('SELECT a FROM \"Gone\"')")),
+              "1|0");
+    EXPECT_EQ(planted(checker), "");
+    ASSERT_TRUE(admin.run("CALL tessary.drop_synonym(NULL, 'Near', false)").ok);
+}
+
+TEST_F(PlantedBeforeSetUp, NothingPlantedRunsOrBindsAfterAFirstSetUpAndAnUpgrade)
+{
+    useEverything();
+    // Planted again before the database is set up once more, in the
+    // superuser's own schema, which comes first on its search path.
+    QString error;
+    ASSERT_TRUE(database().admin(QString::fromUtf8(plantingSql).arg("postgres"), error)) << error.toStdString();
+    ASSERT_TRUE(database().setUp(error)) << "upgrade: " << error.toStdString();
+    useEverything();
+}
+
+// --- set-up ---
+
+// An earlier form of the set-up kept a view domain.catalog_relations, on
+// which a user built a view of their own: the set-up cannot replace it, and
+// stops with the object in its way named, having changed nothing.
+TEST(DbSetUp, AFailedSetUpLeavesTheDatabaseAsItWas)
+{
+    OwnDatabase db("tessary_setup_fails");
+    QString error;
+    ASSERT_TRUE(db.make(error)) << error.toStdString();
+    ASSERT_TRUE(db.setUp(error)) << error.toStdString();
+    ASSERT_TRUE(db.admin(QStringLiteral(R"SQL(
+CREATE FUNCTION domain.catalog_names_change() RETURNS event_trigger LANGUAGE plpgsql AS $$BEGIN END$$;
+CREATE EVENT TRIGGER tessary_catalog_names_change ON ddl_command_end EXECUTE FUNCTION domain.catalog_names_change();
+CREATE VIEW domain.catalog_relations AS SELECT oid, relname FROM pg_catalog.pg_class;
+GRANT SELECT ON domain.catalog_relations TO PUBLIC;
+CREATE SCHEMA "TESSARY" AUTHORIZATION "TESSARY";
+SET ROLE "TESSARY";
+CREATE VIEW "TESSARY".relation_report AS SELECT relname FROM domain.catalog_relations;
+RESET ROLE;
+ALTER DATABASE %1 SET search_path = "$user", public;
+)SQL").arg(db.name()), error))
+        << error.toStdString();
+
+    OdbcQuery admin(db.superuser());
+    ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+    const QString snapshot = QStringLiteral(R"SQL(
+SELECT (SELECT string_agg(evtname, ',' ORDER BY evtname) FROM pg_event_trigger),
+       (SELECT string_agg(c.oid::regclass::text || ':' || c.relkind::text, ',' ORDER BY c.oid) FROM pg_class c
+        WHERE c.relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname IN ('domain', 'sysdba', 'SYSDBFILESYSTEM'))),
+       (SELECT md5(string_agg(a.attrelid::regclass::text || '.' || a.attname, ',' ORDER BY a.attrelid, a.attnum))
+        FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid
+        WHERE c.relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname IN ('domain', 'sysdba', 'SYSDBFILESYSTEM'))),
+       (SELECT md5(string_agg(pg_get_functiondef(p.oid), ',' ORDER BY p.oid)) FROM pg_proc p
+        WHERE p.prokind IN ('f', 'p')
+          AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE nspname IN ('domain', 'sysdba', 'tessary'))),
+       (SELECT string_agg(array_to_string(setconfig, ','), ';') FROM pg_db_role_setting s
+        JOIN pg_database d ON d.oid = s.setdatabase WHERE d.datname = current_database()))SQL");
+    const auto before = admin.run(snapshot);
+    ASSERT_TRUE(before.ok) << before.error.toStdString();
+    EXPECT_EQ(first(before), "tessary_catalog_names_change");
+
+    EXPECT_FALSE(db.setUp(error));
+    EXPECT_TRUE(error.contains("relation_report")) << error.toStdString();
+    const auto after = admin.run(snapshot);
+    ASSERT_TRUE(after.ok) << after.error.toStdString();
+    EXPECT_EQ(firstRow(after), firstRow(before));
+
+    // With the user's view gone, the set-up goes through.
+    ASSERT_TRUE(db.admin("DROP VIEW \"TESSARY\".relation_report", error)) << error.toStdString();
+    EXPECT_TRUE(db.setUp(error)) << error.toStdString();
+    EXPECT_EQ(first(admin.run("SELECT count(*) FROM pg_event_trigger")), "0");
+}
+
+}  // namespace
