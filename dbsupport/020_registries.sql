@@ -22,12 +22,56 @@ CREATE TABLE IF NOT EXISTS domain.synonym_registry (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS synonym_registry_view
   ON domain.synonym_registry (viewschema, synonymname);
+-- Set by the statement that removes the row (see domain.forget_removed_row).
+ALTER TABLE domain.synonym_registry ADD COLUMN IF NOT EXISTS removed boolean NOT NULL DEFAULT false;
 
--- Ordinary users may write the registry through row-level security (not a
--- SECURITY DEFINER function, so every statement runs with the caller's own
--- rights): everyone reads every row; a row may be added only by its creator
--- and only where the creator may create the synonym's view; a row may be
--- changed or removed by its creator or by the owner of the view's schema.
+-- Whether the current user may keep a synonym row: its owner is a schema the
+-- user may create objects in, not a temporary one, and its view is a view of
+-- the user's own in such a schema. So a row never lists a synonym under a
+-- schema it has no business in, and never hides another user's view (the
+-- catalog lists a synonym's view as the synonym only).
+CREATE OR REPLACE FUNCTION domain.may_keep_synonym(owner text, viewschema text, synonymname text)
+RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_namespace o
+                 WHERE o.nspname = owner::name AND NOT domain.is_hidden_schema(o.nspname)
+                   AND has_schema_privilege(o.oid, 'CREATE'))
+     AND EXISTS (SELECT 1 FROM pg_class v JOIN pg_namespace n ON n.oid = v.relnamespace
+                 WHERE n.nspname = viewschema::name AND v.relname = synonymname::name AND v.relkind = 'v'
+                   AND NOT domain.is_hidden_schema(n.nspname) AND has_schema_privilege(n.oid, 'CREATE')
+                   AND pg_has_role(v.relowner, 'MEMBER'))
+$$;
+
+-- Rows of the registry, of the suggestions and of the file system are never
+-- deleted by their users directly: DELETE on a table would also let anyone
+-- lock it against every reader (LOCK TABLE asks for no more). A user marks a
+-- row removed instead, an UPDATE that the table's policies check as for any
+-- change of the row, and this trigger deletes the marked row with the rights
+-- of the role that set the database up, the tables' owner. The trigger's
+-- arguments name the columns that find the row (compared exactly, also where
+-- citext would not).
+CREATE OR REPLACE FUNCTION domain.forget_removed_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  condition text := 'removed';
+  k text;
+BEGIN
+  FOREACH k IN ARRAY TG_ARGV LOOP
+    condition := condition || format(' AND %I OPERATOR(pg_catalog.=) ($1).%I', k, k);
+  END LOOP;
+  EXECUTE format('DELETE FROM %I.%I WHERE ', TG_TABLE_SCHEMA, TG_TABLE_NAME) || condition USING NEW;
+  RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION domain.forget_removed_row() FROM PUBLIC;
+
+CREATE OR REPLACE TRIGGER synonym_removed AFTER UPDATE OF removed ON domain.synonym_registry
+  FOR EACH ROW WHEN (NEW.removed) EXECUTE FUNCTION domain.forget_removed_row('owner', 'synonymname');
+
+-- Users write the registry through row-level security, so every statement
+-- runs with the caller's own rights: everyone reads every row; a row may be
+-- added only by its creator and only as domain.may_keep_synonym allows; a row
+-- may be changed or marked removed by its creator or by the owner of the
+-- view's schema, and changed only into one the user may keep.
 ALTER TABLE domain.synonym_registry ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS synonym_read ON domain.synonym_registry;
 DROP POLICY IF EXISTS synonym_add ON domain.synonym_registry;
@@ -35,20 +79,17 @@ DROP POLICY IF EXISTS synonym_change ON domain.synonym_registry;
 DROP POLICY IF EXISTS synonym_remove ON domain.synonym_registry;
 CREATE POLICY synonym_read ON domain.synonym_registry FOR SELECT USING (true);
 CREATE POLICY synonym_add ON domain.synonym_registry FOR INSERT
-  WITH CHECK (creator = current_user
-              AND EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-                          WHERE n.nspname::text = viewschema AND has_schema_privilege(n.oid, 'CREATE')));
+  WITH CHECK (creator = current_user AND NOT removed AND domain.may_keep_synonym(owner, viewschema, synonymname));
 CREATE POLICY synonym_change ON domain.synonym_registry FOR UPDATE
   USING (creator = current_user
          OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
                     WHERE n.nspname::text = viewschema AND pg_has_role(n.nspowner, 'USAGE')))
-  WITH CHECK (EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-                      WHERE n.nspname::text = viewschema AND has_schema_privilege(n.oid, 'CREATE')));
-CREATE POLICY synonym_remove ON domain.synonym_registry FOR DELETE
-  USING (creator = current_user
-         OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-                    WHERE n.nspname::text = viewschema AND pg_has_role(n.nspowner, 'USAGE')));
-GRANT SELECT, INSERT, UPDATE, DELETE ON domain.synonym_registry TO PUBLIC;
+  WITH CHECK (removed OR domain.may_keep_synonym(owner, viewschema, synonymname));
+-- Table-level rights beyond these (UPDATE, DELETE, TRUNCATE) would let a user
+-- lock the table against every reader; INSERT locks out DDL only.
+REVOKE ALL ON domain.synonym_registry FROM PUBLIC;
+GRANT SELECT, INSERT ON domain.synonym_registry TO PUBLIC;
+GRANT UPDATE (owner, synonymname, tableowner, comment, removed) ON domain.synonym_registry TO PUBLIC;
 
 -- Roles listed here connect exclusively (connect mode SINGLE); all others
 -- may hold several connections (MULTIPLE). Written by administrators only.
@@ -57,28 +98,63 @@ CREATE TABLE IF NOT EXISTS domain.exclusive_users (
 );
 GRANT SELECT ON domain.exclusive_users TO PUBLIC;
 
--- DROP EXTENSION citext CASCADE leaves the suggestions without their owners,
--- and without a first column for the workbench's INSERT ... VALUES: made anew.
+-- Auto-completion suggestions: OWNER is PUBLIC or the owner (user group) the
+-- suggestion belongs to, TYPE the kind of suggestion. Everyone reads them;
+-- users add and remove only the rows of their own owner name, with the plain
+-- INSERT INTO and DELETE FROM sysdba.sys_myautosuppose of the workbench. The
+-- rows live in sysdba.sys_myautosuppose_rows; sysdba.sys_myautosuppose is a
+-- view of them that checks its reader's own rights (security_invoker), so
+-- that the right to DELETE from the view lets nobody lock the rows.
+--
+-- An earlier form kept the rows in a table of the view's name.
 DO $$
 BEGIN
-  IF pg_catalog.to_regclass('sysdba.sys_myautosuppose') IS NOT NULL
-     AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute
-                     WHERE attrelid OPERATOR(pg_catalog.=) pg_catalog.to_regclass('sysdba.sys_myautosuppose')
-                       AND attname OPERATOR(pg_catalog.=) 'owner' AND NOT attisdropped) THEN
-    DROP TABLE sysdba.sys_myautosuppose;
+  IF (SELECT c.relkind FROM pg_catalog.pg_class c
+      WHERE c.oid OPERATOR(pg_catalog.=) pg_catalog.to_regclass('sysdba.sys_myautosuppose'))
+     OPERATOR(pg_catalog.=) 'r' THEN
+    ALTER TABLE sysdba.sys_myautosuppose RENAME TO sys_myautosuppose_rows;
+    ALTER INDEX IF EXISTS sysdba.sys_myautosuppose_type RENAME TO sys_myautosuppose_rows_type;
   END IF;
 END
 $$;
 
--- Auto-completion suggestions: OWNER is PUBLIC or the owner (user group) the
--- suggestion belongs to, TYPE the kind of suggestion. Everyone reads the
--- table; users add and remove only the rows of their own owner name.
-CREATE TABLE IF NOT EXISTS sysdba.sys_myautosuppose (
+-- DROP EXTENSION citext CASCADE leaves the suggestions without their owners,
+-- and without a first column for the workbench's INSERT ... VALUES: made anew.
+DO $$
+BEGIN
+  IF pg_catalog.to_regclass('sysdba.sys_myautosuppose_rows') IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute
+                     WHERE attrelid OPERATOR(pg_catalog.=) pg_catalog.to_regclass('sysdba.sys_myautosuppose_rows')
+                       AND attname OPERATOR(pg_catalog.=) 'owner' AND NOT attisdropped) THEN
+    DROP TABLE sysdba.sys_myautosuppose_rows CASCADE;
+  END IF;
+END
+$$;
+
+CREATE TABLE IF NOT EXISTS sysdba.sys_myautosuppose_rows (
   owner   public.citext NOT NULL,
   type    integer NOT NULL,
   suppose text    NOT NULL
 );
-CREATE INDEX IF NOT EXISTS sys_myautosuppose_type ON sysdba.sys_myautosuppose (type);
+CREATE INDEX IF NOT EXISTS sys_myautosuppose_rows_type ON sysdba.sys_myautosuppose_rows (type);
+ALTER TABLE sysdba.sys_myautosuppose_rows ADD COLUMN IF NOT EXISTS removed boolean NOT NULL DEFAULT false;
+CREATE OR REPLACE TRIGGER suppose_removed AFTER UPDATE OF removed ON sysdba.sys_myautosuppose_rows
+  FOR EACH ROW WHEN (NEW.removed) EXECUTE FUNCTION domain.forget_removed_row('owner', 'type', 'suppose');
+
+CREATE OR REPLACE VIEW sysdba.sys_myautosuppose WITH (security_invoker = true) AS
+SELECT owner, type, suppose FROM sysdba.sys_myautosuppose_rows;
+
+-- A DELETE from the view marks the caller's own matching rows removed.
+CREATE OR REPLACE FUNCTION sysdba.sys_myautosuppose_delete() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  UPDATE sysdba.sys_myautosuppose_rows SET removed = true
+  WHERE owner::text = OLD.owner::text AND type = OLD.type AND suppose = OLD.suppose AND NOT removed;
+  RETURN CASE WHEN FOUND THEN OLD END;
+END
+$$;
+CREATE OR REPLACE TRIGGER sys_myautosuppose_delete INSTEAD OF DELETE ON sysdba.sys_myautosuppose
+  FOR EACH ROW EXECUTE FUNCTION sysdba.sys_myautosuppose_delete();
 
 -- True when owner names the current user or a role the current user is a member
 -- of. The role of exactly that name is meant; without one, the name is read
@@ -91,11 +167,16 @@ RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
      WHERE lower(r.rolname) = lower(owner::text)))
 $$;
 
-ALTER TABLE sysdba.sys_myautosuppose ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS suppose_read ON sysdba.sys_myautosuppose;
-DROP POLICY IF EXISTS suppose_add ON sysdba.sys_myautosuppose;
-DROP POLICY IF EXISTS suppose_remove ON sysdba.sys_myautosuppose;
-CREATE POLICY suppose_read ON sysdba.sys_myautosuppose FOR SELECT USING (true);
-CREATE POLICY suppose_add ON sysdba.sys_myautosuppose FOR INSERT WITH CHECK (domain.is_own_name(owner));
-CREATE POLICY suppose_remove ON sysdba.sys_myautosuppose FOR DELETE USING (domain.is_own_name(owner));
+ALTER TABLE sysdba.sys_myautosuppose_rows ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS suppose_read ON sysdba.sys_myautosuppose_rows;
+DROP POLICY IF EXISTS suppose_add ON sysdba.sys_myautosuppose_rows;
+DROP POLICY IF EXISTS suppose_remove ON sysdba.sys_myautosuppose_rows;
+CREATE POLICY suppose_read ON sysdba.sys_myautosuppose_rows FOR SELECT USING (true);
+CREATE POLICY suppose_add ON sysdba.sys_myautosuppose_rows FOR INSERT
+  WITH CHECK (NOT removed AND domain.is_own_name(owner));
+CREATE POLICY suppose_remove ON sysdba.sys_myautosuppose_rows FOR UPDATE USING (domain.is_own_name(owner))
+  WITH CHECK (removed);
+REVOKE ALL ON sysdba.sys_myautosuppose_rows FROM PUBLIC;
+GRANT SELECT, INSERT ON sysdba.sys_myautosuppose_rows TO PUBLIC;
+GRANT UPDATE (removed) ON sysdba.sys_myautosuppose_rows TO PUBLIC;
 GRANT SELECT, INSERT, DELETE ON sysdba.sys_myautosuppose TO PUBLIC;

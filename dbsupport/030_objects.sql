@@ -12,6 +12,17 @@
 --   that a schema of 100,000 tables lists its first names at once.
 SET client_min_messages = warning;
 
+-- Whether a synonym of the registry still stands: its owner's schema (not
+-- a temporary one) and its view exist (the view goes with its table). A
+-- synonym whose schema or table was dropped is not listed, and its view, if
+-- one is left, is listed as a view.
+CREATE OR REPLACE FUNCTION domain.synonym_stands(owner text, viewschema text, synonymname text)
+RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_namespace o WHERE o.nspname = owner::name AND NOT domain.is_hidden_schema(o.nspname))
+     AND EXISTS (SELECT 1 FROM pg_class v JOIN pg_namespace n ON n.oid = v.relnamespace
+                 WHERE n.nspname = viewschema::name AND v.relname = synonymname::name AND v.relkind = 'v')
+$$;
+
 -- Tables, views, materialized views (SNAPSHOT), objects of the system
 -- schemas (SYSTEM, with tabletype TABLE or VIEW) and synonyms (SYNONYM).
 -- The view behind a synonym is listed only as the synonym. Both branches of
@@ -48,7 +59,8 @@ FROM (SELECT NULL::text AS synonymowner,
       SELECT s.owner, s.synonymname::public.citext COLLATE "C", s.comment COLLATE "C", NULL::oid,
              (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = s.owner::name), s.synonymname::name,
              NULL::"char", 'p'::"char"
-      FROM domain.synonym_registry s) r
+      FROM domain.synonym_registry s
+      WHERE domain.synonym_stands(s.owner, s.viewschema, s.synonymname)) r
 LEFT JOIN pg_catalog.pg_namespace n ON n.oid = r.schemaid
 WHERE (r.kind = ANY ('{r,p,f,v,m}') OR r.kind IS NULL)
   AND r.persistence <> 't'
@@ -56,7 +68,8 @@ WHERE (r.kind = ANY ('{r,p,f,v,m}') OR r.kind IS NULL)
   -- anti-join over every table of a large schema costs more than the listing.
   AND (r.kind IS DISTINCT FROM 'v'
        OR NOT EXISTS (SELECT 1 FROM domain.synonym_registry v
-                      WHERE v.viewschema = n.nspname::text AND v.synonymname = r.exactname::text));
+                      WHERE v.viewschema = n.nspname::text AND v.synonymname = r.exactname::text
+                        AND domain.synonym_stands(v.owner, v.viewschema, v.synonymname)));
 
 -- Columns in column order. mode: KEY (primary key), MAN (NOT NULL) or OPT;
 -- nullable: NO or YES; columnprivileges: the caller's rights on the column
@@ -407,7 +420,8 @@ SELECT s.owner::public.citext AS schema,
        s.tableowner::public.citext AS sowner,
        s.tablename::public.citext AS sname,
        s.viewschema::public.citext AS viewschema
-FROM domain.synonym_registry s;
+FROM domain.synonym_registry s
+WHERE domain.synonym_stands(s.owner, s.viewschema, s.synonymname);
 
 GRANT SELECT ON domain.tables, domain.columns, domain.indexes, domain.indexcolumns, domain.constraints,
   domain.foreignkeys, domain.foreignkeycolumns, domain.fkc_refs_col, sysodbc.indexes, sysdba.sysodbcindexes,

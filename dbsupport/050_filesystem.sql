@@ -3,7 +3,9 @@
 -- row-level security lets each user see and change only their own rows.
 --
 -- The functions below run with the caller's rights, so the same rules hold for
--- them. They fail with messages "VLT<id>: <text>"; the client library reads the
+-- them. No user holds DELETE on the tables (it would let anyone lock them
+-- against every user): an entry is removed by marking it so, which
+-- domain.forget_removed_row turns into its deletion. They fail with messages "VLT<id>: <text>"; the client library reads the
 -- id from there (4 not found, 5 exists, 6 not a folder, 7 not a file,
 -- 8 folder into itself, 9 folder not empty, 3 bad name, 16 not a link,
 -- 17 too many links, 18 rename across folders).
@@ -41,6 +43,9 @@ DROP INDEX IF EXISTS "SYSDBFILESYSTEM".my_inode_entry;
 -- Ids are the system's alone: nobody claims an id another user's next entry would get.
 ALTER TABLE "SYSDBFILESYSTEM"."MY_INODE" ALTER COLUMN id SET GENERATED ALWAYS;
 CREATE UNIQUE INDEX IF NOT EXISTS my_inode_tree_root ON "SYSDBFILESYSTEM"."MY_INODE" (owner) WHERE parent_id IS NULL;
+ALTER TABLE "SYSDBFILESYSTEM"."MY_INODE" ADD COLUMN IF NOT EXISTS removed boolean NOT NULL DEFAULT false;
+CREATE OR REPLACE TRIGGER my_inode_removed AFTER UPDATE OF removed ON "SYSDBFILESYSTEM"."MY_INODE"
+    FOR EACH ROW WHEN (NEW.removed) EXECUTE FUNCTION domain.forget_removed_row('id');
 
 -- One row per user's file system.
 CREATE TABLE IF NOT EXISTS "SYSDBFILESYSTEM"."MY_CONTAINER" (
@@ -84,13 +89,21 @@ BEGIN
                                   'WITH CHECK (owner = current_user)', t);
         -- Revoking at table level takes the column privileges with it.
         EXECUTE pg_catalog.format('REVOKE ALL ON "SYSDBFILESYSTEM".%I FROM PUBLIC', t);
-        EXECUTE pg_catalog.format('GRANT SELECT, DELETE ON "SYSDBFILESYSTEM".%I TO PUBLIC', t);
+        EXECUTE pg_catalog.format('GRANT SELECT ON "SYSDBFILESYSTEM".%I TO PUBLIC', t);
     END LOOP;
 END
 $$;
+-- An entry marked removed is deleted by the owner of the tables, whom the
+-- policies bind as well (everything below it goes with it by the keys). It
+-- is marked and deleted in one statement: no other session ever sees it.
+DROP POLICY IF EXISTS removal ON "SYSDBFILESYSTEM"."MY_INODE";
+DROP POLICY IF EXISTS removal_seen ON "SYSDBFILESYSTEM"."MY_INODE";
+CREATE POLICY removal ON "SYSDBFILESYSTEM"."MY_INODE" FOR DELETE USING (removed);
+CREATE POLICY removal_seen ON "SYSDBFILESYSTEM"."MY_INODE" FOR SELECT USING (removed);
 -- Ids and owners are never written by a client: the owner is the current user
--- by default and by policy, ids come from the identity alone.
-GRANT INSERT (parent_id, name, kind, link_target, size), UPDATE (parent_id, name, size, modified)
+-- by default and by policy, ids come from the identity alone. Only
+-- column-level rights: they let nobody lock a table.
+GRANT INSERT (parent_id, name, kind, link_target, size), UPDATE (parent_id, name, size, modified, removed)
     ON "SYSDBFILESYSTEM"."MY_INODE" TO PUBLIC;
 GRANT INSERT (root_id) ON "SYSDBFILESYSTEM"."MY_CONTAINER" TO PUBLIC;
 GRANT INSERT (inode_id, data), UPDATE (data) ON "SYSDBFILESYSTEM"."MY_CONTENT" TO PUBLIC;
@@ -278,7 +291,7 @@ BEGIN
     IF node.kind = 1 THEN
         PERFORM "SYSDBFILESYSTEM".vlt_fail(7, 'Is a folder: ' || path);
     END IF;
-    DELETE FROM "SYSDBFILESYSTEM"."MY_INODE" WHERE id = node.id;
+    UPDATE "SYSDBFILESYSTEM"."MY_INODE" SET removed = true WHERE id = node.id;
 END
 $$;
 
@@ -297,7 +310,7 @@ BEGIN
         PERFORM "SYSDBFILESYSTEM".vlt_fail(9, 'The folder is not empty: ' || path);
     END IF;
     -- Everything below goes with it (ON DELETE CASCADE).
-    DELETE FROM "SYSDBFILESYSTEM"."MY_INODE" WHERE id = node.id;
+    UPDATE "SYSDBFILESYSTEM"."MY_INODE" SET removed = true WHERE id = node.id;
 END
 $$;
 
@@ -331,8 +344,10 @@ $$;
 --
 -- Copies and moves of one user run one at a time until their transaction
 -- ends: two moves that each pass the check on their own could otherwise
--- together put two folders into each other, cut off from the root. The lock
--- comes before the lookups, which then see what an earlier move committed.
+-- together put two folders into each other, cut off from the root. They lock
+-- the user's root entry, a row no other user can see or lock (an advisory
+-- lock's key anyone could take). The lock comes before the lookups, which
+-- then see what an earlier move committed.
 CREATE OR REPLACE FUNCTION "SYSDBFILESYSTEM".vlt_transfer_check(item_path text, folder_path text,
                                                              OUT item_id bigint, OUT folder_id bigint)
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $$
@@ -341,7 +356,7 @@ DECLARE
     folder "SYSDBFILESYSTEM"."MY_INODE";
     up bigint;
 BEGIN
-    PERFORM pg_advisory_xact_lock('"SYSDBFILESYSTEM"."MY_INODE"'::regclass::oid::integer, hashtext(current_user));
+    PERFORM FROM "SYSDBFILESYSTEM"."MY_INODE" WHERE parent_id IS NULL AND owner = current_user FOR NO KEY UPDATE;
     item := "SYSDBFILESYSTEM".vlt_node(item_path);
     folder := "SYSDBFILESYSTEM".vlt_node(folder_path);
     up := folder.id;

@@ -15,7 +15,8 @@ GRANT USAGE ON SCHEMA tessary TO PUBLIC;
 -- synonym that selects everything from the table, in the creator's schema
 -- (public synonyms: in schema public, which is on every search path), plus
 -- its row in the synonym registry. The view checks the reader's own rights on
--- the table (security_invoker), so a synonym never widens access.
+-- the table (security_invoker), so a synonym never widens access. A
+-- temporary schema holds no synonym: its view would go with the session.
 CREATE OR REPLACE PROCEDURE tessary.create_synonym(p_name text, p_table_owner text, p_table text, p_public boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -26,7 +27,7 @@ BEGIN
   IF coalesce(p_name, '') OPERATOR(pg_catalog.=) '' OR coalesce(p_table, '') OPERATOR(pg_catalog.=) '' THEN
     RAISE EXCEPTION 'A synonym needs a name and a table.' USING ERRCODE = 'invalid_name';
   END IF;
-  IF v_owner IS NULL THEN
+  IF v_owner IS NULL OR domain.is_hidden_schema(v_owner::pg_catalog.name) THEN
     RAISE EXCEPTION 'No schema on the search path can hold the synonym.' USING ERRCODE = 'invalid_schema_name';
   END IF;
   IF v_table_owner IS NULL THEN
@@ -67,12 +68,13 @@ BEGIN
 END
 $$;
 
+-- The registry row is marked removed (see domain.forget_removed_row).
 CREATE OR REPLACE PROCEDURE tessary.drop_synonym(p_owner text, p_name text, p_public boolean)
 LANGUAGE plpgsql AS $$
 DECLARE
   r domain.synonym_registry := tessary.find_synonym(p_owner, p_name, p_public);
 BEGIN
-  DELETE FROM domain.synonym_registry
+  UPDATE domain.synonym_registry SET removed = true
   WHERE owner OPERATOR(pg_catalog.=) r.owner AND synonymname OPERATOR(pg_catalog.=) r.synonymname;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'permission denied for synonym "%"', p_name USING ERRCODE = 'insufficient_privilege';
@@ -83,6 +85,7 @@ $$;
 
 -- RENAME [PUBLIC] SYNONYM [owner.]name TO new name: the owner names the
 -- private synonym meant, so another schema's synonym of that name stays.
+-- The view is renamed first: the registry keeps only rows whose view exists.
 -- The earlier form without the owner goes; looked up first, so a fresh
 -- database gets no notice.
 DO $$
@@ -97,12 +100,12 @@ LANGUAGE plpgsql AS $$
 DECLARE
   r domain.synonym_registry := tessary.find_synonym(p_owner, p_name, p_public);
 BEGIN
+  EXECUTE pg_catalog.format('ALTER VIEW %I.%I RENAME TO %I', r.viewschema, r.synonymname, p_new_name);
   UPDATE domain.synonym_registry SET synonymname = p_new_name
   WHERE owner OPERATOR(pg_catalog.=) r.owner AND synonymname OPERATOR(pg_catalog.=) r.synonymname;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'permission denied for synonym "%"', p_name USING ERRCODE = 'insufficient_privilege';
   END IF;
-  EXECUTE pg_catalog.format('ALTER VIEW %I.%I RENAME TO %I', r.viewschema, r.synonymname, p_new_name);
 END
 $$;
 

@@ -442,10 +442,12 @@ TEST_F(CatalogViews, LetUsersKeepTheirOwnSynonymsAndSuggestions)
     OdbcQuery member(connectString("DbsMember", memberPassword));
     ASSERT_TRUE(member.connected()) << member.connectError().toStdString();
 
-    // No synonym where one may not create its view, and no hand on others' rows.
+    // No synonym where one may not create its view, and no hand on others' rows
+    // (nobody deletes rows directly: DROP SYNONYM marks them removed).
     EXPECT_FALSE(member.run("INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename) "
                             "VALUES ('Dbs''Shop', 'Sneaky', 'Dbs''Shop', 'Customers')").ok);
-    EXPECT_TRUE(member.run("DELETE FROM domain.synonym_registry WHERE synonymname = 'Buyers'").ok);
+    EXPECT_FALSE(member.run("DELETE FROM domain.synonym_registry WHERE synonymname = 'Buyers'").ok);
+    EXPECT_TRUE(member.run("UPDATE domain.synonym_registry SET removed = true WHERE synonymname = 'Buyers'").ok);
     EXPECT_EQ(owner.run("SELECT 1 FROM domain.synonyms WHERE synonymname = 'Buyers'").rows.size(), 1);
 
     // Suggestions: add and remove under one's own group, never under another's.

@@ -51,6 +51,12 @@ std::string firstRow(const OdbcQuery::Answer& answer)
     return out.join('|').toStdString();
 }
 
+// The SQLSTATE of a failed statement (the diagnostic starts with it).
+std::string state(const OdbcQuery::Answer& answer)
+{
+    return answer.error.left(5).toStdString();
+}
+
 // A database of a test's own, made anew and owned by the test role.
 class OwnDatabase {
 public:
@@ -111,6 +117,13 @@ struct Login {
         TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(quoted(name), literal(password)));
     }
 };
+
+// Relations of the schemas dbsupport/ makes, as "schema"."name" with their kind.
+const char* const supportRelations = R"SQL(
+SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), c.relkind
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname IN ('domain', 'sysdba', 'sysodbc', 'tessary', 'SYSDBFILESYSTEM')
+ORDER BY 1)SQL";
 
 // --- nothing planted runs or binds ---
 
@@ -291,6 +304,7 @@ WHERE d.deptype <> 'e'
              "domain.relation_oids(NULL, 'SYSPRIMARYKEYINDEX', 'i'), domain.schema_oid('Prey')"},
             {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
              "domain.is_own_name('postgres')"},
+            {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V'), domain.synonym_stands('Prey', 'Prey', 'V')"},
             {"SET search_path = \"Prey\", \"$user\", public, domain"},
             {"CALL tessary.create_synonym('Syn', NULL, 'T', false)"},
             {"CALL tessary.create_synonym('PubSyn', 'Prey', 'T', true)"},
@@ -413,6 +427,209 @@ TEST_F(PlantedBeforeSetUp, NothingPlantedRunsOrBindsAfterAFirstSetUpAndAnUpgrade
     ASSERT_TRUE(database().admin(QString::fromUtf8(plantingSql).arg("postgres"), error)) << error.toStdString();
     ASSERT_TRUE(database().setUp(error)) << "upgrade: " << error.toStdString();
     useEverything();
+}
+
+// --- no ordinary login makes others wait or see made-up rows ---
+
+// Public is writable here, as it is in many databases: a guest (an ordinary
+// login without a schema of its own) may create objects in it. The keeper
+// has a schema of its own.
+class SharedDatabase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        guest.create();
+        keeper.create();
+        db = std::make_unique<OwnDatabase>("tessary_shared");
+        QString error;
+        ASSERT_TRUE(db->make(error)) << error.toStdString();
+        ASSERT_TRUE(db->setUp(error)) << error.toStdString();
+        ASSERT_TRUE(db->admin(QStringLiteral("GRANT CREATE ON SCHEMA public TO PUBLIC; "
+                                             "GRANT CREATE ON DATABASE %1 TO %2; "
+                                             "CREATE SCHEMA %2 AUTHORIZATION %2; "
+                                             "CREATE TABLE %2.\"KT\" (id integer PRIMARY KEY); "
+                                             "ALTER TABLE %2.\"KT\" OWNER TO %2;")
+                                  .arg(db->name(), quoted(keeper.name)),
+                              error))
+            << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        TessaryTest::dropRole(guest.name);
+        TessaryTest::dropRole(keeper.name);
+    }
+
+    static QString as(const Login& login) { return db->connectString(login.name, login.password); }
+
+    static inline std::unique_ptr<OwnDatabase> db;
+    static inline const Login guest{QStringLiteral("ShdGuest")};
+    static inline const Login keeper{QStringLiteral("ShdKeeper")};
+};
+
+// LOCK in ACCESS EXCLUSIVE mode, which makes every reader wait, asks for a
+// right to UPDATE, DELETE or TRUNCATE the table: nobody but its owner has
+// one on any relation of dbsupport/. (LOCK takes tables and views only.)
+TEST_F(SharedDatabase, NoOrdinaryLoginLocksARelationOfTheCatalog)
+{
+    OdbcQuery session(as(guest));
+    ASSERT_TRUE(session.connected()) << session.connectError().toStdString();
+    const auto relations = session.run(supportRelations);
+    ASSERT_GT(relations.rows.size(), 40) << relations.error.toStdString();
+    for (const auto& row : relations.rows) {
+        const QString relation = row.value(0).value_or(QString());
+        const bool lockable = QStringLiteral("rpv").contains(row.value(1).value_or(QString()));
+        SCOPED_TRACE(relation.toStdString());
+        ASSERT_TRUE(session.run("BEGIN").ok);
+        const auto locked = session.run("LOCK TABLE " + relation + " IN ACCESS EXCLUSIVE MODE NOWAIT");
+        session.run("ROLLBACK");
+        EXPECT_FALSE(locked.ok);
+        EXPECT_EQ(state(locked), lockable ? "42501" : "42809") << locked.error.toStdString();
+    }
+}
+
+// The guest takes the strongest lock it may on every relation of
+// dbsupport/, the key of the advisory lock copies and moves once took, and
+// every row it may lock, and keeps them: the keeper's catalog reads, synonym
+// commands, suggestions and file-system calls go on without waiting.
+TEST_F(SharedDatabase, NoLockAnOrdinaryLoginMayTakeMakesOthersWait)
+{
+    OdbcQuery attacker(as(guest));
+    OdbcQuery victim(as(keeper));
+    ASSERT_TRUE(attacker.connected()) << attacker.connectError().toStdString();
+    ASSERT_TRUE(victim.connected()) << victim.connectError().toStdString();
+    ASSERT_TRUE(victim.run("SELECT \"SYSDBFILESYSTEM\".vlt_root()").ok);
+
+    ASSERT_TRUE(attacker.run("BEGIN").ok);
+    const QStringList modes{"ACCESS EXCLUSIVE", "EXCLUSIVE", "SHARE ROW EXCLUSIVE", "SHARE", "SHARE UPDATE EXCLUSIVE",
+                            "ROW EXCLUSIVE", "ROW SHARE", "ACCESS SHARE"};
+    const auto relations = attacker.run(supportRelations);
+    ASSERT_FALSE(relations.rows.isEmpty()) << relations.error.toStdString();
+    for (const auto& row : relations.rows) {
+        for (const QString& mode : modes) {
+            attacker.run("SAVEPOINT attempt");
+            if (attacker.run("LOCK TABLE " + row.value(0).value_or(QString()) + " IN " + mode + " MODE NOWAIT").ok)
+                break;
+            attacker.run("ROLLBACK TO SAVEPOINT attempt");
+        }
+    }
+    for (const char* sql : {"SELECT 1 FROM domain.synonym_registry FOR UPDATE",
+                            "SELECT 1 FROM sysdba.sys_myautosuppose_rows FOR UPDATE",
+                            "SELECT 1 FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" FOR UPDATE"}) {
+        attacker.run("SAVEPOINT attempt");
+        if (!attacker.run(sql).ok)
+            attacker.run("ROLLBACK TO SAVEPOINT attempt");
+    }
+    const auto key = attacker.run(QStringLiteral("SELECT pg_advisory_lock('\"SYSDBFILESYSTEM\".\"MY_INODE\"'::regclass::oid::integer, "
+                                                 "hashtext(%1))").arg(literal(keeper.name)));
+    ASSERT_TRUE(key.ok) << key.error.toStdString();
+
+    // A wait shows as a lock timeout (55P03).
+    ASSERT_TRUE(victim.run("SET lock_timeout = '2s'").ok);
+    const QString schema = literal(keeper.name);
+    for (const QString& sql : {
+             "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid(" + schema
+                 + ") AND TABLENAME LIKE '%' ORDER BY exactname",
+             QStringLiteral("SELECT DISTINCT schema FROM domain.tables WHERE  TYPE LIKE '%' AND TABLENAME LIKE '%'"),
+             QStringLiteral("SELECT * FROM domain.columns WHERE relationid = ANY (domain.relation_oids(%1, 'KT', 't'))")
+                 .arg(schema),
+             QStringLiteral("CALL tessary.create_synonym('KSyn', NULL, 'KT', false)"),
+             QStringLiteral("SELECT tablename FROM domain.synonyms WHERE synonymname = 'KSyn'"),
+             QStringLiteral("CALL tessary.rename_synonym(NULL, 'KSyn', 'KSyn2', false)"),
+             QStringLiteral("CALL tessary.drop_synonym(NULL, 'KSyn2', false)"),
+             "INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES (" + schema + ",3,'kept')",
+             QStringLiteral("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE TYPE = 3"),
+             "DELETE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE OWNER::text = " + schema + " AND TYPE = 3 AND SUPPOSE = 'kept'",
+             QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/a'), \"SYSDBFILESYSTEM\".vlt_mkdir('/b')"),
+             QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_move('/a', '/b')"),
+             QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_copy('/b/a', '/')"),
+             QStringLiteral("SELECT * FROM \"SYSDBFILESYSTEM\".vlt_list('/')"),
+             QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_rmdir('/a', false), \"SYSDBFILESYSTEM\".vlt_rmdir('/b', true)")}) {
+        const auto answer = victim.run(sql);
+        EXPECT_TRUE(answer.ok) << sql.toStdString() << "\n" << answer.error.toStdString();
+    }
+    attacker.run("ROLLBACK");
+    attacker.run("SELECT pg_advisory_unlock_all()");
+}
+
+// A synonym row is made only for a schema its user may create objects in,
+// never a temporary one, and only for a view of the user's own: so it never
+// lists a synonym under another schema, nor hides another user's view.
+TEST_F(SharedDatabase, SynonymRowsOnlyWhereTheirUserMayCreateThem)
+{
+    OdbcQuery attacker(as(guest));
+    OdbcQuery victim(as(keeper));
+    OdbcQuery owner(db->owner());
+    ASSERT_TRUE(attacker.connected()) << attacker.connectError().toStdString();
+    ASSERT_TRUE(victim.connected()) << victim.connectError().toStdString();
+    ASSERT_TRUE(victim.run("CREATE VIEW public.\"KView\" AS SELECT 1 AS a").ok);
+    for (const char* sql : {"SET search_path = pg_temp", "CREATE TEMP TABLE gt (a integer)",
+                            "CREATE TEMP VIEW gv AS SELECT a FROM gt", "CREATE VIEW public.\"GView\" AS SELECT 1 AS a"})
+        ASSERT_TRUE(attacker.run(sql).ok) << sql;
+
+    const QString row = QStringLiteral("INSERT INTO domain.synonym_registry (owner, synonymname, tableowner, tablename, "
+                                       "ispublic) VALUES (%1, %2, 'public', 'gt', %3)");
+    const QString temporary = QStringLiteral("pg_my_temp_schema()::regnamespace::text");
+    const struct {
+        const char* what;
+        QString sql;
+    } refused[] = {
+        {"a synonym in the temporary schema", QStringLiteral("CALL tessary.create_synonym('GSyn', NULL, 'gt', false)")},
+        {"a row owned by the temporary schema", row.arg(temporary, "'gv'", "false")},
+        {"a public synonym owned by the temporary schema", row.arg(temporary, "'GView'", "true")},
+        {"a row for another user's view", row.arg("'public'", "'KView'", "true")},
+        {"a row under another user's schema", row.arg(literal(keeper.name), "'GView'", "true")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        const auto answer = attacker.run(r.sql);
+        EXPECT_FALSE(answer.ok);
+    }
+    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.synonym_registry")), "0");
+    EXPECT_EQ(firstRow(owner.run("SELECT type FROM domain.tables WHERE schema = 'public' AND tablename = 'KView'")),
+              "VIEW");
+    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.tables WHERE schema LIKE 'pg_temp%'")), "0");
+
+    // What the guest may create, it may name as a synonym.
+    ASSERT_TRUE(attacker.run("SET search_path = public").ok);
+    ASSERT_TRUE(attacker.run("CREATE TABLE public.\"GT\" (a integer)").ok);
+    const auto made = attacker.run("CALL tessary.create_synonym('GPub', NULL, 'GT', true)");
+    EXPECT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(firstRow(owner.run("SELECT schema, type FROM domain.tables WHERE tablename = 'GPub'")),
+              "public|SYNONYM");
+    EXPECT_TRUE(attacker.run("CALL tessary.drop_synonym(NULL, 'GPub', true)").ok);
+    for (const char* sql : {"DROP TABLE public.\"GT\"", "DROP VIEW public.\"GView\""})
+        attacker.run(sql);
+    victim.run("DROP VIEW public.\"KView\"");
+}
+
+// A synonym goes with its schema, and with its table.
+TEST_F(SharedDatabase, ASynonymIsNotListedAfterItsSchemaOrTableIsGone)
+{
+    OdbcQuery victim(as(keeper));
+    OdbcQuery owner(db->owner());
+    ASSERT_TRUE(victim.connected()) << victim.connectError().toStdString();
+    for (const char* sql : {"CREATE SCHEMA \"Sx\"", "CREATE TABLE \"Sx\".t (a integer)",
+                            "CREATE TABLE \"Sx\".u (a integer)", "SET search_path = \"Sx\", public",
+                            "CALL tessary.create_synonym('syn1', NULL, 't', false)",
+                            "CALL tessary.create_synonym('SxPub', NULL, 't', true)",
+                            "CALL tessary.create_synonym('syn2', NULL, 'u', false)"})
+        ASSERT_TRUE(victim.run(sql).ok) << sql;
+    const QString listing = QStringLiteral("SELECT TABLENAME,TYPE FROM DOMAIN.TABLES WHERE schemaid = "
+                                           "domain.schema_oid('Sx') AND TABLENAME LIKE '%' ORDER BY exactname");
+    EXPECT_EQ(owner.run(listing).rows.size(), 5);
+
+    ASSERT_TRUE(victim.run("DROP TABLE \"Sx\".u CASCADE").ok);
+    EXPECT_EQ(owner.run(listing).rows.size(), 3);
+    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.synonyms WHERE synonymname = 'syn2'")), "0");
+
+    ASSERT_TRUE(victim.run("DROP SCHEMA \"Sx\" CASCADE").ok);
+    for (const char* sql : {"SELECT count(*) FROM domain.tables WHERE schema = 'Sx'",
+                            "SELECT count(*) FROM domain.tables WHERE tablename IN ('syn1', 'SxPub', 'syn2')",
+                            "SELECT count(*) FROM domain.synonyms WHERE schema = 'Sx'",
+                            "SELECT count(*) FROM (SELECT DISTINCT schema FROM domain.tables WHERE TYPE LIKE '%' "
+                            "AND TABLENAME LIKE '%') o WHERE schema = 'Sx'"})
+        EXPECT_EQ(first(owner.run(sql)), "0") << sql;
 }
 
 // --- set-up ---

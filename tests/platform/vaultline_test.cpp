@@ -436,9 +436,11 @@ TEST(Vaultline, UsersSeeAndChangeOnlyTheirOwnTree)
         {"SELECT * FROM " + container + " WHERE owner <> current_user", "0"},
         {"UPDATE " + inode + " SET name = 'taken' WHERE id = " + file, "0"},
         {"UPDATE " + content + " SET data = 'taken' WHERE inode_id = " + file, "0"},
-        {"DELETE FROM " + inode + " WHERE id IN (" + root + ", " + file + ")", "0"},
-        {"DELETE FROM " + content + " WHERE inode_id = " + file, "0"},
-        {"DELETE FROM " + container + " WHERE root_id = " + root, "0"},
+        {"UPDATE " + inode + " SET removed = true WHERE id IN (" + root + ", " + file + ")", "0"},
+        // Nobody deletes directly (nor may lock the tables so).
+        {"DELETE FROM " + inode + " WHERE id IN (" + root + ", " + file + ")", noPrivilege},
+        {"DELETE FROM " + content + " WHERE inode_id = " + file, noPrivilege},
+        {"DELETE FROM " + container + " WHERE root_id = " + root, noPrivilege},
         // A name in a foreign folder fails on the missing parent whether it is taken there or not.
         {"INSERT INTO " + inode + " (parent_id, name, kind) VALUES (" + root + ", 'plans.txt', 2)", noParent},
         {"INSERT INTO " + inode + " (parent_id, name, kind) VALUES (" + root + ", 'absent.txt', 2)", noParent},
