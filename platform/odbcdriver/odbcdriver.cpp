@@ -682,6 +682,20 @@ bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
     return false;
 }
 
+// The session's first statement: the server's encoding and the session's
+// process, and schema domain added at the end of the search path when the
+// path lacks it. domain holds the catalog views that some statements name
+// without their schema; scripts/dbsetup puts it on the database's path, but
+// a database restored from a dump comes without that setting. Every name is
+// written with its schema: the path is still the user's.
+const QString SessionFacts = QStringLiteral(
+    "SELECT pg_catalog.current_setting('server_encoding'), pg_catalog.pg_backend_pid(), "
+    "CASE WHEN pg_catalog.to_regnamespace('domain') IS NOT NULL "
+    "AND NOT 'domain'::pg_catalog.name OPERATOR(pg_catalog.=) ANY (pg_catalog.current_schemas(false)) "
+    "THEN pg_catalog.set_config('search_path', CASE WHEN pg_catalog.current_setting('search_path') "
+    "OPERATOR(pg_catalog.=) '' THEN 'domain' ELSE pg_catalog.current_setting('search_path') "
+    "OPERATOR(pg_catalog.||) ', domain' END, false) END");
+
 // The login of a connect string as libpq options, for a side session.
 QString sideSessionConninfo(const QString& connectString, const QString& applicationName)
 {
@@ -852,8 +866,7 @@ SQLRETURN SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR* inConn
         conn->setRecords(errors);
         return SQL_ERROR;
     }
-    const auto facts = queryInternal(
-        connection, withoutServerCursor(QStringLiteral("SELECT current_setting('server_encoding'), pg_backend_pid()")));
+    const auto facts = queryInternal(connection, withoutServerCursor(SessionFacts));
     const auto row = facts && !facts->rows.isEmpty() ? facts->rows.first() : QList<std::optional<QString>>();
     conn->unicodeDatabase = row.value(0) == QStringLiteral("UTF8");
     if (const auto pid = row.value(1))

@@ -1,0 +1,117 @@
+// A database restored from a dump comes without the search path setting that
+// scripts/dbsetup gives it; the workbench's statements that name catalog views
+// without their schema (viewdefs, synonyms, ...) still find them, through the
+// real driver on the private cluster.
+#include "driverconnection.h"
+
+#include "platform/odbcdriver/internalquery.h"
+#include "support/testdb.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+namespace D = OdbcDriver;
+
+namespace {
+
+QString named(const char* stem)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
+}
+
+// The first value `sql` reads on `dbc`, "<none>" for none or a failure.
+std::string lookup(SQLHDBC dbc, const QString& sql)
+{
+    return D::lookupInternal(dbc, sql).value_or(QStringLiteral("<none>")).toStdString();
+}
+
+bool psql(const QString& database, const QString& sql, QString& error)
+{
+    return TessaryTest::runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql}, error);
+}
+
+class CatalogPath : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        for (const QString& database : {dumped, restored})
+            ASSERT_TRUE(psql("postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error)) << error.toStdString();
+        ASSERT_TRUE(psql("postgres", "CREATE DATABASE " + dumped, error)) << error.toStdString();
+        const QString dbsetup = qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup";
+        ASSERT_TRUE(TessaryTest::runAsAdmin(dbsetup, {"-d", dumped}, error)) << error.toStdString();
+        ASSERT_TRUE(psql(dumped, R"SQL(
+CREATE SCHEMA "Kept";
+CREATE TABLE "Kept"."T" (id integer PRIMARY KEY);
+CREATE VIEW "Kept"."V" AS SELECT id FROM "Kept"."T";
+GRANT USAGE ON SCHEMA "Kept" TO PUBLIC;
+GRANT SELECT ON ALL TABLES IN SCHEMA "Kept" TO PUBLIC;
+SET search_path = "Kept";
+CALL tessary.create_synonym('S', NULL, 'T', false);
+)SQL", error)) << error.toStdString();
+
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath("dump");
+        ASSERT_TRUE(TessaryTest::runAsAdmin("pg_dump", {"-Fc", "-f", file, "-d", dumped}, error)) << error.toStdString();
+        ASSERT_TRUE(psql("postgres", "CREATE DATABASE " + restored, error)) << error.toStdString();
+        ASSERT_TRUE(TessaryTest::runAsAdmin("pg_restore", {"-d", restored, file}, error)) << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        QString error;
+        for (const QString& database : {dumped, restored})
+            psql("postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error);
+    }
+
+    // The test login's connection to `database` through the driver layer.
+    static bool connect(DriverTest::DriverConnection& connection, const QString& database)
+    {
+        const auto& db = TessaryTest::testDatabase();
+        return connection.connectWith(db.odbcConnectString(db.user, db.password, database));
+    }
+
+    static inline const QString dumped = named("tessary_dumped");
+    static inline const QString restored = named("tessary_restored");
+};
+
+TEST_F(CatalogPath, ARestoredDatabaseFindsTheCatalogViewsWithoutTheirSchema)
+{
+    DriverTest::DriverConnection connection;
+    ASSERT_TRUE(connect(connection, restored));
+    const SQLHDBC dbc = connection.handle();
+    // As the view and synonym definitions read them.
+    EXPECT_EQ(lookup(dbc, "SELECT count(*) FROM viewdefs WHERE relationid = ANY (domain.relation_oids('Kept', 'V', 't'))"),
+              "1");
+    EXPECT_EQ(lookup(dbc, "SELECT tablename FROM synonyms WHERE synonymname = 'S' AND owner = 'Kept'"), "T");
+    EXPECT_EQ(lookup(dbc, "SHOW search_path"), "\"$user\", public, domain");
+}
+
+TEST_F(CatalogPath, APathThatHoldsTheCatalogStaysAsItIs)
+{
+    const QString custom = named("tessary_pathuser");
+    TessaryTest::dropRole(custom);
+    QString error;
+    ASSERT_TRUE(psql(dumped, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'p'; "
+                                            "ALTER ROLE %1 IN DATABASE %2 SET search_path = domain, public")
+                                 .arg(custom, dumped),
+                     error))
+        << error.toStdString();
+    for (const auto& [user, password, path] :
+         {std::tuple{TessaryTest::testDatabase().user, TessaryTest::testDatabase().password,
+                     QString("\"$user\", public, domain")},
+          std::tuple{custom, QString("p"), QString("domain, public")}}) {
+        DriverTest::DriverConnection connection;
+        const auto& db = TessaryTest::testDatabase();
+        ASSERT_TRUE(connection.connectWith(db.odbcConnectString(user, password, dumped)));
+        EXPECT_EQ(lookup(connection.handle(), "SHOW search_path"), path.toStdString()) << user.toStdString();
+    }
+    TessaryTest::dropRole(custom);
+}
+
+}  // namespace
