@@ -1,15 +1,11 @@
 #include "dblayer/column.h"
 
+#include "dblayer/typedtemporal.h"
 #include "util/functions.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
-#include <QTime>
 
 #include <algorithm>
-#include <optional>
 
 namespace TessaryDBL {
 
@@ -44,43 +40,6 @@ bool isNumericOdbcType(int type)
 {
     return (type >= odbcColTypeNumeric && type <= odbcColTypeDouble) || type == odbcColTypeBigInt
            || type == odbcColTypeTinyInt;
-}
-
-// A date, time or timestamp typed by the user: ISO first, then the user's
-// regional short, long and narrow forms.
-template <class T, class Read, class Iso>
-std::optional<T> readLocal(const QString& text, Read read, Iso iso)
-{
-    const QString trimmed = text.trimmed();
-    T value = iso(trimmed);
-    if (value.isValid())
-        return value;
-    const QLocale locale = QLocale::system();
-    for (auto format : {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
-        value = read(locale, trimmed, format);
-        if (value.isValid())
-            return value;
-    }
-    return std::nullopt;
-}
-
-// A text with the fraction of a second that follows its "hh:mm:ss" taken
-// off: Qt reads milliseconds only and rounds the rest, which can carry a
-// value into the next second or day. The digits are put back as typed, up to
-// microseconds (finer ones are dropped, never rounded).
-struct SecondsFraction {
-    QString rest;
-    QString suffix;  // "." and the digits, or empty
-};
-
-SecondsFraction takeSecondsFraction(const QString& text)
-{
-    static const QRegularExpression fraction(QStringLiteral(R"((?<=\d:\d\d:\d\d)[.,](\d+))"));
-    const QRegularExpressionMatch match = fraction.match(text);
-    if (!match.hasMatch())
-        return {text, QString()};
-    return {QString(text).remove(match.capturedStart(), match.capturedLength()),
-            QLatin1Char('.') + match.captured(1).left(6)};
 }
 
 }  // namespace
@@ -234,38 +193,17 @@ QString Column::getISONumber(const QString& currentNumber) const
 
 QString Column::getISODate(const QString& currentDate) const
 {
-    if (currentDate.isEmpty())
-        return QString();
-    const auto date = readLocal<QDate>(
-        currentDate, [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toDate(t, f); },
-        [](const QString& t) { return QDate::fromString(t, Qt::ISODate); });
-    return date ? date->toString(QStringLiteral("yyyy-MM-dd")) : currentDate;
+    return TypedTemporal::isoDate(currentDate);
 }
 
 QString Column::getISOTime(const QString& currentTime) const
 {
-    const SecondsFraction parts = takeSecondsFraction(currentTime);
-    const auto time = readLocal<QTime>(
-        parts.rest, [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toTime(t, f); },
-        [](const QString& t) { return QTime::fromString(t, Qt::ISODate); });
-    return time ? time->toString(QStringLiteral("HH:mm:ss")) + parts.suffix : currentTime;
+    return TypedTemporal::isoTime(currentTime);
 }
 
 QString Column::getISOTimeStamp(const QString& currentTimeStamp) const
 {
-    const SecondsFraction parts = takeSecondsFraction(currentTimeStamp);
-    auto stamp = readLocal<QDateTime>(
-        parts.rest,
-        [](const QLocale& l, const QString& t, QLocale::FormatType f) { return l.toDateTime(t, f); },
-        [](const QString& t) { return QDateTime::fromString(t, Qt::ISODate); });
-    if (!stamp) {
-        // "yyyy-mm-dd hh:mm:ss" with a blank, as the driver writes it.
-        QString text = parts.rest.trimmed();
-        const QDateTime value = QDateTime::fromString(text.replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-        if (value.isValid())
-            stamp = value;
-    }
-    return stamp ? stamp->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + parts.suffix : currentTimeStamp;
+    return TypedTemporal::isoTimeStamp(currentTimeStamp);
 }
 
 void Column::setBrivaneColumnType(const QString& typeName)

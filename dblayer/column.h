@@ -57,10 +57,11 @@ public:
 
     QString getFormattedValue(const QString& value) const;
     QString getCodeTypePrefix() const;
-    QString getISODate(const QString& currentDate) const;
     QString getISONumber(const QString& currentNumber) const;
-    // A time and a time stamp keep the fraction of a second they hold, digit
-    // for digit up to microseconds, never rounded.
+    // A date, time or time stamp as typed, in ISO form (see typedtemporal.h):
+    // its era, offset, an hour of 24 and its fraction of a second (digit for
+    // digit up to microseconds, never rounded) kept.
+    QString getISODate(const QString& currentDate) const;
     QString getISOTime(const QString& currentTime) const;
     QString getISOTimeStamp(const QString& currentTimeStamp) const;
     void setThousandSeparator(const QString& separator) { thousandSeparator_ = separator; }

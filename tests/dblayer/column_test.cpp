@@ -2,7 +2,9 @@
 // for an INSERT, with the safe forms for input that is not of its type.
 #include "dblayer/column.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,50 @@ TEST(ColumnLiterals, TimesKeepTheirFractionOfASecond)
     for (const auto& c : cases) {
         EXPECT_EQ(column.getISOTime(c.typed), c.time) << c.typed;
         EXPECT_EQ(column.getISOTimeStamp(c.typed), c.stamp) << c.typed;
+    }
+}
+
+// A date, time or time stamp is written as typed: its era, its offset and an
+// hour of 24 stay, and a text the server would refuse is not made into
+// another valid value (Qt's own reading drops an era and an offset and moves
+// 24:00 to the next day).
+TEST(ColumnLiterals, DatesAndTimesKeepTheirEraOffsetAndHourAsTyped)
+{
+    const struct {
+        int type;
+        const char* typed;
+        const char* literal;
+    } cases[] = {
+        {brivaneColTypeTimeStamp, "2024-06-01 10:00:00.5+05:30", "'2024-06-01 10:00:00.5+05:30'"},
+        {brivaneColTypeTimeStamp, "2024-06-01 10:00:00+05:30", "'2024-06-01 10:00:00+05:30'"},
+        {brivaneColTypeTimeStamp, "2024-06-01T10:00:00.25Z", "'2024-06-01 10:00:00.25Z'"},
+        {brivaneColTypeTimeStamp, " 2024-06-01 10:00 -08 ", "'2024-06-01 10:00:00-08'"},
+        {brivaneColTypeTimeStamp, "2024-06-01 10:00:00+0530", "'2024-06-01 10:00:00+0530'"},
+        {brivaneColTypeTimeStamp, "0044-03-15 10:00:00+01 bc", "'0044-03-15 10:00:00+01 BC'"},
+        {brivaneColTypeTimeStamp, "0044-03-15 BC", "'0044-03-15 00:00:00 BC'"},
+        {brivaneColTypeTimeStamp, "2024-01-01 24:00:00", "'2024-01-01 24:00:00'"},
+        {brivaneColTypeTimeStamp, "2024-01-01 24:00:00.5", "'2024-01-01 24:00:00.5'"},
+        {brivaneColTypeTimeStamp, "2024-01-01 10:00:00 garbage", "'2024-01-01 10:00:00 garbage'"},
+        {brivaneColTypeTime, "24:00:00", "'24:00:00'"},
+        {brivaneColTypeTime, "9:05", "'09:05:00'"},
+        {brivaneColTypeTime, "10:00:00.25+01", "'10:00:00.25+01'"},
+        {brivaneColTypeTime, "24:00:00.5", "'24:00:00.5'"},
+        {brivaneColTypeDate, "0001-01-01 BC", "'0001-01-01 BC'"},
+        {brivaneColTypeDate, "0044-03-15 bc", "'0044-03-15 BC'"},
+        {brivaneColTypeDate, "2024-02-30", "'2024-02-30'"},
+        {brivaneColTypeDate, "0001-01-01 B.C.", "'0001-01-01 B.C.'"},
+    };
+    for (const auto& c : cases) {
+        Column column = columnOf(c.type, brivaneColCodeTypeUnknown);
+        EXPECT_EQ(column.getFormattedValue(c.typed), c.literal) << c.typed;
+        ASSERT_TRUE(column.initODBCColTypeFromBrivaneTypes());
+        EXPECT_EQ(column.getOdbcTypeFormattedValue(c.typed), c.literal) << c.typed;
+    }
+    // A regional form that names an offset keeps it too.
+    const QLocale regional = QLocale::system();
+    if (regional.dateTimeFormat(QLocale::LongFormat).contains(u't')) {
+        const QDateTime stamp(QDate(2024, 6, 1), QTime(10, 0), Qt::OffsetFromUTC, -(8 * 3600 + 30 * 60));
+        EXPECT_EQ(Column().getISOTimeStamp(regional.toString(stamp, QLocale::LongFormat)), "2024-06-01 10:00:00-08:30");
     }
 }
 

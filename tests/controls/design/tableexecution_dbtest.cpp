@@ -373,6 +373,8 @@ TEST_F(TableRunDb, DefaultsTypedOrChosenOnTheDefaultListReachCreateAndAlter)
         {"TS", "Timestamp", "", "T", "TS=LOCALTIMESTAMP"},
         {"TF", "Timestamp", "", "2024-02-29 23:59:59.999999", "TF='2024-02-29 23:59:59.999999'::timestamp without time zone"},
         {"TM", "Time", "", "23:59:59.999999", "TM='23:59:59.999999'::time without time zone"},
+        {"DB", "Date", "", "0044-03-15 BC", "DB='0044-03-15 BC'::date"},
+        {"TH", "Time", "", "24:00:00", "TH='24:00:00'::time without time zone"},
     };
     make();
     name(QStringLiteral("DEFAULTS"));

@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -452,6 +453,77 @@ TEST_F(FormDialogEdit, FractionsOfASecondAreWrittenAsTyped)
     EXPECT_EQ(rowInfo(), "2 / 2");
     EXPECT_EQ(value(1), "2");
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// A date, time or time stamp reaches the table as typed through an update, a
+// new row and the filter: with its offset, its era and an hour of 24, as psql
+// reads the same text. One the server refuses is refused with its own message
+// and nothing is written.
+TEST_F(FormDialogEdit, DatesAndTimesAreWrittenWithTheirOffsetEraAndHour)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Typed" (id int, tz timestamptz, ts timestamp, t time, d date))"));
+    // One row: an updated row moves to the end of the table's order.
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Typed" VALUES (1, '2000-01-01 00:00:00+00', '2000-01-01 00:00:00',)"
+                    R"( '00:00:00', '2000-01-01'))"));
+    open("Typed");
+    enum Field { Id = 1, Tz, Ts, T, D };
+    const QStringList names = {"", "id", "tz", "ts", "t", "d"};
+    const QStringList types = {"", "integer", "timestamptz", "timestamp", "time", "date"};
+    const auto stored = [&](int id, int field) {
+        return TessaryTest::adminSql(
+            QStringLiteral(R"(SELECT %1::text FROM "EditOwner"."Typed" WHERE id = %2)").arg(names[field]).arg(id));
+    };
+    const auto asPsqlReads = [&](int field, const QString& typed) {
+        return TessaryTest::adminSql(QStringLiteral("SELECT '%1'::%2::text").arg(typed, types[field]));
+    };
+    const struct {
+        int field;
+        const char* typed;
+    } updates[] = {{Tz, "2024-06-01 10:00:00.5+05:30"}, {Tz, "2024-06-01 10:00:00+05:30"},
+                   {Tz, "2024-06-01T10:00:00.25Z"},     {Tz, "2024-06-01 10:00:00-08"},
+                   {T, "24:00:00"},                     {D, "0001-01-01 BC"},
+                   {Ts, "2024-01-01 24:00:00"},         {Ts, "0044-03-15 10:00:00 BC"}};
+    for (const auto& c : updates) {
+        type(c.field, c.typed);
+        choose("mnuUpdateRow");
+        EXPECT_EQ(stored(1, c.field), asPsqlReads(c.field, c.typed)) << c.typed;
+    }
+
+    const QList<std::pair<int, const char*>> inserted = {
+        {Tz, "2024-06-01 10:00:00.5+05:30"}, {Ts, "2024-01-01 24:00:00"}, {T, "24:00:00"}, {D, "0044-03-15 BC"}};
+    choose("mnuInsertNew");
+    type(Id, "2");
+    for (const auto& [field, typed] : inserted)
+        type(field, typed);
+    choose("mnuInsertExecute");
+    choose("mnuInsertNew");
+    for (const auto& [field, typed] : inserted)
+        EXPECT_EQ(stored(2, field), asPsqlReads(field, typed)) << typed;
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+
+    // "=" and the value typed into the box beside it: the row of that instant,
+    // not the one at the same clock time in UTC.
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Typed" (id, tz) VALUES (3, '2024-06-01 10:00:00.5+00'))"));
+    prompt.answerDialog([](QDialog& dialog) {
+        dialog.show();
+        QTest::keyClicks(dialog.focusWidget(), "024-06-01 10:00:00.5+05:30");
+        dialog.findChild<QPushButton*>("cmdOk")->click();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClicks(qbe->maskRows().at(Tz).cbExpression->lineEdit(), "2");
+    choose("mnuRefresh");
+    choose("mnuNavigateLast");
+    EXPECT_EQ(rowInfo(), "1 / 1");
+    EXPECT_EQ(value(Id), "2");
+    prompt.clear();
+
+    // An hour of 24 with a fraction is out of range for the server.
+    const QString before = stored(2, Ts);
+    type(Ts, "2024-01-01 24:00:00.5");
+    choose("mnuUpdateRow");
+    EXPECT_EQ(stored(2, Ts), before);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains("date/time field value out of range")) << messages().first().toStdString();
 }
 
 // A copy of the row shown writes its LONG values as they are stored, not as
