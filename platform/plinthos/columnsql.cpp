@@ -259,10 +259,16 @@ bool typeChangeAltersValues(const Column& before, const Column& after)
 {
     const auto from = numericDigits(before);
     const auto to = numericDigits(after);
+    // A binary float cast to an exact number keeps only 15 significant digits
+    // (6 of a real): 0.30000000000000004 becomes 0.3.
     if (from && to)
-        return to->fraction < from->fraction || (to->approximate && to->significant < from->significant);
+        return to->fraction < from->fraction || (to->approximate && to->significant < from->significant)
+               || (from->approximate && !to->approximate);
     const TypeFamily source = typeFamily(before);
     const TypeFamily target = typeFamily(after);
+    // A date is the time stamp of its midnight.
+    if (source == TypeFamily::Date && target == TypeFamily::Timestamp)
+        return false;
     if (source == TypeFamily::Character && target == TypeFamily::Character)
         return dropsBlanks(before, after);
     // The text of a number, a truth value, a date or a time is that value;

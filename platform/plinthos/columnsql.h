@@ -64,7 +64,10 @@ DefaultSql defaultSql(const Column& column);
 // to fewer significant digits, a value cast to another kind of value (a
 // number to a truth value, a text read as a number, a date or a timestamp,
 // losing digits, a time part or an offset; a timestamp cut to its date or
-// time), blanks dropped by a shorter character type or with a Char's padding.
+// time; a binary float made exact, keeping only the digits its cast to text
+// does), blanks dropped by a shorter character type or with a Char's padding.
+// A change that only widens (a date to a timestamp, a number to one that
+// holds all of its digits) is not one.
 bool typeChangeAltersValues(const Column& before, const Column& after);
 
 // The first cell that keeps a non-empty column from being written; nullopt

@@ -263,22 +263,25 @@ TEST_F(TableRunDb, AlterKeepsTheRowsAndAsksBeforeSeveralStatements)
 // Before a type change that may give a column other values than it holds
 // (rounded, cut, converted to another kind of value, blanks dropped) the user
 // is asked; No leaves the table as it was. A value that does not fit a
-// shorter character type is refused by the server and the user reads why.
+// shorter character type is refused by the server and the user reads why. A
+// change that only widens runs unasked.
 TEST_F(TableRunDb, ATypeChangeNeverAltersValuesUnasked)
 {
     TessaryTest::adminSql(QStringLiteral(
         R"(CREATE TABLE "D60RUN"."SHRINK" ("ID" integer PRIMARY KEY, "V" varchar(20), "C" char(8), "T" text, )"
-        R"("P" numeric(10,4), "S" timestamp, "I" integer, "N" text, "D" varchar(20), "Z" text, "B" text); )"
+        R"("P" numeric(10,4), "S" timestamp, "I" integer, "N" text, "D" varchar(20), "Z" text, "B" text, )"
+        R"("F" double precision, "R" real, "W" date); )"
         R"(ALTER TABLE "D60RUN"."SHRINK" OWNER TO "D60RUN"; )"
         R"(INSERT INTO "D60RUN"."SHRINK" VALUES (1, 'abcdefghijkl', 'abcdefgh', 'abcdefghijkl', 1.2345, )"
-        R"('2020-01-02 03:04:05', 5, '1.567', '2024-01-02 13:45', '2024-01-02 10:00+05', 'ab   ');)"));
+        R"('2020-01-02 03:04:05', 5, '1.567', '2024-01-02 13:45', '2024-01-02 10:00+05', 'ab   ', )"
+        R"(0.1::float8 + 0.2::float8, 1.2345678, '0044-03-15 BC');)"));
     const QString refused = QStringLiteral("value too long for type ");
     const QString modified = QStringLiteral("Table successfully modified.");
     const struct {
         const char* column;
         const char* type;
         const char* dimension;
-        const char* asked;  // in the question
+        const char* asked;  // in the question; nullptr: none is asked
         PromptAnswer answer;
         QString then;  // in the message after a Yes
         const char* value;  // afterwards
@@ -297,9 +300,13 @@ TEST_F(TableRunDb, ATypeChangeNeverAltersValuesUnasked)
         {"D", "Date", "", "D: Varchar(20) to Date", PromptAnswer::Yes, modified, "2024-01-02"},
         {"Z", "Timestamp", "", "Z: Long to Timestamp", PromptAnswer::Yes, modified, "2024-01-02 10:00:00"},
         {"B", "Varchar", "2", "B: Long to Varchar(2)", PromptAnswer::No, {}, "ab   "},
+        {"F", "Float", "38", "F: Float(53) to Float(38)", PromptAnswer::No, {}, "0.30000000000000004"},
+        {"R", "Float", "38", "R: Float(24) to Float(38)", PromptAnswer::No, {}, "1.2345678"},
+        {"R", "Float", "38", "R: Float(24) to Float(38)", PromptAnswer::Yes, modified, "1.23457"},
+        {"W", "Timestamp", "", nullptr, PromptAnswer::Yes, modified, "0044-03-15 00:00:00 BC"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.asked);
+        SCOPED_TRACE(c.asked ? c.asked : c.column);
         make();
         control->initializeAlterTable(QStringLiteral("SHRINK"), role, TessaryMan::cmTable);
         for (int i = 0; i < Plinthos::table_columnCount(def()); ++i) {
@@ -310,14 +317,18 @@ TEST_F(TableRunDb, ATypeChangeNeverAltersValuesUnasked)
             }
         }
         prompt.clear();
-        prompt.answer(c.answer);
+        if (c.asked)
+            prompt.answer(c.answer);
         control->execute();
-        ASSERT_EQ(prompt.records().size(), c.answer == PromptAnswer::Yes ? 2 : 1);
-        const TessaryUtil::PromptRecord& question = prompt.records().first();
-        EXPECT_EQ(question.title, QStringLiteral("Alter Table"));
-        EXPECT_EQ(question.buttons, TessaryUtil::PromptButtons::YesNo);
-        EXPECT_TRUE(question.text.contains(QStringLiteral("\n%1\n").arg(QLatin1String(c.asked))))
-            << question.text.toStdString();
+        // The question, when there is one, and the outcome after a Yes.
+        ASSERT_EQ(prompt.records().size(), (c.asked ? 1 : 0) + (c.answer == PromptAnswer::Yes ? 1 : 0));
+        if (c.asked) {
+            const TessaryUtil::PromptRecord& question = prompt.records().first();
+            EXPECT_EQ(question.title, QStringLiteral("Alter Table"));
+            EXPECT_EQ(question.buttons, TessaryUtil::PromptButtons::YesNo);
+            EXPECT_TRUE(question.text.contains(QStringLiteral("\n%1\n").arg(QLatin1String(c.asked))))
+                << question.text.toStdString();
+        }
         if (c.answer == PromptAnswer::Yes) {
             EXPECT_TRUE(prompt.records().last().text.contains(c.then)) << prompt.records().last().text.toStdString();
         }
