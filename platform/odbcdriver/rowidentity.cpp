@@ -108,26 +108,80 @@ bool rowAsRead(StmtState& state)
 }
 
 // With row-level security on the row's table for this user: the policies for
-// the statement's command that apply to the user, named and quoted ("" for
-// none: the server then refuses every row).
-std::optional<QString> rowSecurityPolicies(StmtState& state)
+// the statement's command that apply to the user, and what else may have
+// kept the row from the statement.
+struct RowSecurity {
+    QString policies;  // named and quoted; "" for none: the server then refuses every row
+    // No policy that applies to the user is for UPDATE or DELETE alone: a
+    // DELETE and a row lock apply the same ones.
+    bool noneForUpdateOrDeleteAlone = true;
+    // An enabled BEFORE ROW trigger or an INSTEAD rule for the command.
+    bool triggerOrRule = true;
+};
+
+std::optional<RowSecurity> rowSecurity(StmtState& state)
 {
     const ResultIdentity& identity = state.identity;
-    return lookupInternal(
+    // Trigger types: 1 row, 2 before, 8 delete, 16 update; rule events: 2
+    // update, 4 delete. Enabled: always, or in the session's replication role.
+    static const QString query = QStringLiteral(
+        "/* row check */ WITH applying AS (SELECT p.polname, p.polcmd FROM pg_catalog.pg_policy p "
+        "WHERE p.polrelid = %1::pg_catalog.oid AND EXISTS (SELECT FROM pg_catalog.unnest(p.polroles) r "
+        "WHERE CASE WHEN r = 0 THEN true ELSE pg_catalog.pg_has_role(r, 'MEMBER') END)), "
+        "enabled AS (SELECT CASE pg_catalog.current_setting('session_replication_role') "
+        "WHEN 'replica' THEN 'R' ELSE 'O' END AS mode) "
+        "SELECT coalesce(pg_catalog.string_agg(pg_catalog.quote_ident(polname), ', ' ORDER BY polname) "
+        "FILTER (WHERE polcmd IN ('*', '%2')), ''), "
+        "(NOT coalesce(pg_catalog.bool_or(polcmd IN ('w', 'd')), false))::text, "
+        "(EXISTS (SELECT FROM pg_catalog.pg_trigger t, enabled WHERE t.tgrelid = %1::pg_catalog.oid "
+        "AND t.tgtype::integer & 3 = 3 AND t.tgtype::integer & %3 <> 0 AND t.tgenabled IN ('A', enabled.mode)) "
+        "OR EXISTS (SELECT FROM pg_catalog.pg_rewrite r, enabled WHERE r.ev_class = %1::pg_catalog.oid "
+        "AND r.ev_type = '%4' AND r.is_instead AND r.ev_enabled IN ('A', enabled.mode)))::text "
+        "FROM applying HAVING pg_catalog.row_security_active(%1::pg_catalog.oid)");
+    const bool deletes = identity.deletes;
+    const auto read = queryInternal(
         state.conn->handle,
-        QStringLiteral("/* row check */ SELECT CASE WHEN pg_catalog.row_security_active(%1::pg_catalog.oid) THEN "
-                       "coalesce((SELECT pg_catalog.string_agg(pg_catalog.quote_ident(p.polname), ', ' "
-                       "ORDER BY p.polname) FROM pg_catalog.pg_policy p WHERE p.polrelid = %1::pg_catalog.oid "
-                       "AND p.polcmd IN ('*', '%2') AND EXISTS (SELECT FROM pg_catalog.unnest(p.polroles) r "
-                       "WHERE CASE WHEN r = 0 THEN true ELSE pg_catalog.pg_has_role(r, 'MEMBER') END)), '') END")
-            .arg(SqlDialect::quoteLiteral(identity.row.tableoid),
-                 identity.deletes ? QStringLiteral("d") : QStringLiteral("w")),
-        &state.internal);
+        query.arg(SqlDialect::quoteLiteral(identity.row.tableoid), deletes ? QStringLiteral("d") : QStringLiteral("w"),
+                  deletes ? QStringLiteral("8") : QStringLiteral("16"), deletes ? QStringLiteral("4") : QStringLiteral("2")),
+        nullptr, &state.internal);
+    if (!read || read->rows.isEmpty() || read->rows.first().size() < 3) return std::nullopt;
+    const auto& row = read->rows.first();
+    return RowSecurity{row[0].value_or(QString()), row[1] == QStringLiteral("true"), row[2] != QStringLiteral("false")};
+}
+
+// Whether the row passes the policies a row lock applies: those for SELECT
+// and for UPDATE, as an UPDATE of the row does. Nullopt when the server does
+// not answer (a lock held by another, no UPDATE privilege); asked last, as
+// a failure ends the statement's transaction.
+std::optional<bool> passesLockPolicies(StmtState& state)
+{
+    const SqlDialect::PositionedRow& row = state.identity.row;
+    const auto read = queryInternal(state.conn->handle,
+                                    QStringLiteral("/* row check */ SELECT 1 FROM %1 WHERE %2 FOR KEY SHARE NOWAIT")
+                                        .arg(row.table, SqlDialect::rowCondition(row)),
+                                    nullptr, &state.internal);
+    if (!read) return std::nullopt;
+    return !read->rows.isEmpty();
+}
+
+DiagRecord notChanged(const QString& sqlState, const QString& why)
+{
+    return makeRecord(sqlState, QStringLiteral("The server did not change the row: %1; nothing was written").arg(why));
+}
+
+QString policiesRefuse(const QString& policies)
+{
+    return QStringLiteral("the row-level security policies of the table (%1) do not let this user change it")
+        .arg(policies);
 }
 
 // Why a positioned statement that changed `rows` rows wrote nothing, as far
 // as the server tells it inside the statement's transaction: nullopt when
-// the row as read is gone (see rowGoneReason).
+// the row as read is gone (see rowGoneReason). Row-level security is named
+// only where it refused the row: where a trigger or rule may have skipped it
+// instead, a row lock tells, as it applies the policies of an UPDATE (and
+// those of a DELETE when all of them are for every command); where nothing
+// tells, both are named.
 std::optional<DiagRecord> notWritten(StmtState& state, SQLLEN rows)
 {
     if (rows > 1)
@@ -135,17 +189,19 @@ std::optional<DiagRecord> notWritten(StmtState& state, SQLLEN rows)
                           QStringLiteral("The statement would have changed %1 rows in place of one; nothing was written")
                               .arg(rows));
     if (!rowAsRead(state)) return std::nullopt;
-    if (const auto policies = rowSecurityPolicies(state)) {
-        const QString refusal =
-            policies->isEmpty()
-                ? QStringLiteral("no row-level security policy of the table lets this user change it")
-                : QStringLiteral("the row-level security policies of the table (%1) do not let this user change it")
-                      .arg(*policies);
-        return makeRecord(QStringLiteral("42501"),
-                          QStringLiteral("The server did not change the row: %1; nothing was written").arg(refusal));
+    const QString skipped = QStringLiteral("a trigger or rule skipped it");
+    const QString unknown = QStringLiteral("HY000");
+    const QString refused = QStringLiteral("42501");
+    const std::optional<RowSecurity> security = rowSecurity(state);
+    if (!security) return notChanged(unknown, skipped);
+    if (security->policies.isEmpty())
+        return notChanged(refused, QStringLiteral("no row-level security policy of the table lets this user change it"));
+    if (!security->triggerOrRule) return notChanged(refused, policiesRefuse(security->policies));
+    if (!state.identity.deletes || security->noneForUpdateOrDeleteAlone) {
+        if (const auto passes = passesLockPolicies(state))
+            return *passes ? notChanged(unknown, skipped) : notChanged(refused, policiesRefuse(security->policies));
     }
-    return makeRecord(QStringLiteral("HY000"), QStringLiteral("The server did not change the row: a trigger or "
-                                                              "rule skipped it; nothing was written"));
+    return notChanged(unknown, policiesRefuse(security->policies) + QStringLiteral(", or ") + skipped);
 }
 
 // Why the row as read was gone after the statement, asked once its changes

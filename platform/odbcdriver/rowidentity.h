@@ -22,8 +22,10 @@
 // and after the last piece of data at execution: it is kept when the
 // statement changed exactly one row, and rolled back otherwise, so that a
 // failure reported has written nothing. A row still there as read was
-// refused by the table's row-level security where that applies to the user,
-// else skipped by a trigger or rule; a row gone that is back once the
+// refused by the table's row-level security or skipped by a trigger or rule:
+// the policies are named where they refused it, both where the server
+// cannot tell which (policies for DELETE alone beside such a trigger or
+// rule); a row gone that is back once the
 // statement was rolled back was changed by a trigger or rule in its place;
 // only a row gone even then was changed or deleted by another user. Any
 // other cursor name is PostgreSQL's own and passes unchanged.

@@ -236,8 +236,11 @@ TEST_F(Positioned, ARowATriggerSkipsIsRolledBackWithWhatTheTriggerWrote)
 }
 
 // The row as read was never changed by another user: a rule or trigger that
-// changed it in place of the statement, or row-level security that refuses
-// it, is told as such, and nothing is written.
+// changed it in place of the statement or skipped it, or row-level security
+// that refuses it, is told as such, and nothing is written. Policies are
+// named only where they refused the row, and beside a trigger that skips rows
+// too only where the server cannot tell which did (policies for DELETE
+// alone).
 TEST_F(Positioned, ARowTheServerItselfKeptFromTheChangeSaysWhy)
 {
     const QString table = qualified(QStringLiteral("pos_kept"));
@@ -245,11 +248,17 @@ TEST_F(Positioned, ARowTheServerItselfKeptFromTheChangeSaysWhy)
     const QString security = QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY");
     const QString forced = QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY");
     const QString seen = QStringLiteral("CREATE POLICY seen ON %1 FOR SELECT USING (true)");
+    const QString skipping =
+        QStringLiteral("CREATE FUNCTION %2() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$");
+    const QString skips =
+        QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE OR DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION %2()");
+    const QString everything = QStringLiteral("CREATE POLICY everything ON %1 USING (true) WITH CHECK (true)");
+    const QString triggerSkipped = QStringLiteral("change the row: a trigger or rule skipped it");
     const struct {
         const char* name;
         QStringList setUp;      // %1: the table, %2: the trigger function
         const char* statement;  // %1: the cursor, %2: the table
-        const char* reason;     // the message: why the server did not change the row
+        QString reason;         // the message: why the server did not change the row
     } cases[] = {
         {"soft-delete rule",
          {"CREATE RULE soft AS ON DELETE TO %1 DO INSTEAD UPDATE %1 SET gone = true WHERE a = old.a"},
@@ -267,6 +276,26 @@ TEST_F(Positioned, ARowTheServerItselfKeptFromTheChangeSaysWhy)
         {"no delete policy", {security, forced, seen, "CREATE POLICY kept ON %1 FOR UPDATE USING (true)"},
          "DELETE FROM %2 WHERE CURRENT OF %1",
          "change the row: no row-level security policy of the table lets this user change it"},
+        {"policy for everything, the update skipped by a trigger",
+         {security, forced, everything, skipping, skips},
+         "UPDATE %2 SET b = 'ours' WHERE CURRENT OF %1",
+         triggerSkipped},
+        {"policy for everything, the delete skipped by a trigger",
+         {security, forced, everything, skipping, skips},
+         "DELETE FROM %2 WHERE CURRENT OF %1",
+         triggerSkipped},
+        {"policy for update beside a trigger",
+         {security, forced, seen, "CREATE POLICY \"Big\" ON %1 FOR UPDATE USING (a > 9)", skipping, skips},
+         "UPDATE %2 SET b = 'ours' WHERE CURRENT OF %1",
+         "change the row: the row-level security policies of the table (\"Big\") do not let this user change it"},
+        {"policy for delete alone", {security, forced, seen, "CREATE POLICY gone ON %1 FOR DELETE USING (a > 9)"},
+         "DELETE FROM %2 WHERE CURRENT OF %1",
+         "change the row: the row-level security policies of the table (gone) do not let this user change it"},
+        {"policy for delete alone beside a trigger",
+         {security, forced, seen, "CREATE POLICY gone ON %1 FOR DELETE USING (true)", skipping, skips},
+         "DELETE FROM %2 WHERE CURRENT OF %1",
+         "change the row: the row-level security policies of the table (gone) do not let this user change it, or a "
+         "trigger or rule skipped it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
