@@ -364,6 +364,8 @@ private:
     bool getColumnValues(bool updateForm, const QBEColumnList& fields, ColumnValues& values);
     Written updateRow();
     Written insertRow();
+    // A write the database refused, on the main window's state bar.
+    void reportRefusal(const QString& command);
     bool resumedAfter(Written (QBE::*write)());
     void readAgainAndShow(bool wholeTable, std::int32_t row);
     void showStreamProgress(int pieces, int piece);

@@ -5,8 +5,10 @@
 #include "util/errorreporter.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace TessaryQCon {
 
@@ -55,6 +57,7 @@ bool agreesWithNullText(const QString& text, const QString& nullText)
 
 void MaskValueBox::keyPressEvent(QKeyEvent* event)
 {
+    firstClick_ = false;
     emit keyDown(PlatformKeys::keyCode(event->key()), PlatformKeys::shiftMask(event->modifiers()));
     if (event->key() == Qt::Key_V && event->modifiers() == Qt::ControlModifier) {
         emit pasteKey();
@@ -76,11 +79,24 @@ void MaskValueBox::contextMenuEvent(QContextMenuEvent* event)
 void MaskValueBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    firstClick_ = true;
     emit gotFocus();
+}
+
+// The first click into the box, the one that enters it among others, keeps
+// the whole text selected as the control selected it on entering, so that
+// typing replaces the text (a new row's NULL text among others).
+void MaskValueBox::mousePressEvent(QMouseEvent* event)
+{
+    const bool keepSelection = std::exchange(firstClick_, false) && hasSelectedText() && selectedText() == text();
+    QLineEdit::mousePressEvent(event);
+    if (keepSelection)
+        selectAll();
 }
 
 void MaskValueBox::focusOutEvent(QFocusEvent* event)
 {
+    firstClick_ = false;
     QLineEdit::focusOutEvent(event);
     emit lostFocus();
 }

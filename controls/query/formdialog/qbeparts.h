@@ -82,10 +82,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     KeyPressRule keyPressRule_;
     RightClickRule rightClickRule_;
+    // No click nor key reached the box since it got the focus.
+    bool firstClick_ = false;
 };
 
 }  // namespace TessaryQCon

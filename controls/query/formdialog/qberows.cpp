@@ -111,6 +111,17 @@ bool QBE::getColumnValues(bool updateForm, const QBEColumnList& fields, ColumnVa
     return true;
 }
 
+// A write the database refused names itself and the server's message on the
+// main window's state bar, also while its error goes to the status window.
+void QBE::reportRefusal(const QString& command)
+{
+    const TessaryDBL::Error* error = state_.connection ? &state_.connection->error() : nullptr;
+    // One line: the bar holds one.
+    const QString refusal = error && error->isError() ? error->message().simplified() : QString();
+    if (!refusal.isEmpty())
+        emit SetState(command + QStringLiteral(" refused: ") + refusal, true);
+}
+
 // Makes row currentRow of the result the row its cursor names.
 bool QBE::positionOnRow(bool& found)
 {
@@ -305,6 +316,8 @@ QBE::Written QBE::updateRow()
     if (!statement.allocate())
         return Written::failed;
     const auto failed = [&] {
+        if (self)
+            reportRefusal(QStringLiteral("Update"));
         statement.free();
         if (self)
             resumeAfterFailure();
@@ -384,6 +397,8 @@ QBE::Written QBE::insertRow()
     if (!statement.allocate())
         return Written::failed;
     const auto failed = [&] {
+        if (self)
+            reportRefusal(QStringLiteral("Insert"));
         statement.free();
         if (!self)
             return Written::failed;
@@ -523,6 +538,8 @@ void QBE::mnuDeleteExecute_Click()
         if (!statement.allocate())
             return;
         const auto failed = [&] {
+            if (self)
+                reportRefusal(QStringLiteral("Delete"));
             statement.free();
             if (self)
                 resumeAfterFailure();

@@ -1014,3 +1014,51 @@ TEST_F(FormDialogEdit, WritesAfterLastShowTheRowWritten)
     EXPECT_EQ(value(1), "100000");
     EXPECT_TRUE(messages().isEmpty());
 }
+
+// After New every box shows the NULL text. A box entered by a click has its
+// text selected whole as one entered by Tab, so what is typed replaces the
+// mark; a refused Insert puts the server's message on the state bar, while
+// the message itself goes to the message box or to the status window shown.
+TEST_F(FormDialogEdit, ANewRowTakesWhatIsTypedOverTheNullText)
+{
+    ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Stamped" (id integer PRIMARY KEY, stamp timestamp(1), note varchar(20)))"));
+    ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Stamped" VALUES (1, '2024-01-01 10:00', 'one'))"));
+    QStringList states;
+    QObject::connect(qbe, &QBE::SetState, [&states](const QString& state, bool) { states << state; });
+    open("Stamped");
+    qbe->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qbe));
+    QTest::mouseClick(part<QPushButton>("cmdInsertNew"), Qt::LeftButton);
+    ASSERT_EQ(value(1) + value(2) + value(3), "???");
+    // A click behind the mark, where a user clicks into a box.
+    const auto clickAndType = [this](int row, const QString& text) {
+        QTest::mouseClick(box(row), Qt::LeftButton, {}, QPoint(box(row)->width() - 4, box(row)->height() / 2));
+        QTest::keyClicks(box(row), text);
+    };
+    clickAndType(2, "2025-01-02 03:04:05.5");
+    clickAndType(1, "7");
+    clickAndType(3, "typed");
+    EXPECT_EQ(value(1), "7");
+    EXPECT_EQ(value(2), "2025-01-02 03:04:05.5");
+    QTest::mouseClick(part<QPushButton>("cmdInsert"), Qt::LeftButton);
+    EXPECT_EQ(first(R"(SELECT concat_ws('|', stamp, note) FROM "EditOwner"."Stamped" WHERE id = 7)"),
+              "2025-01-02 03:04:05.5|typed");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_TRUE(states.isEmpty()) << states.join('|').toStdString();
+
+    // The id left at the NULL text: the server refuses the row.
+    clickAndType(3, "no id");
+    for (const bool statusWindowShown : {false, true}) {
+        protocol.setVisible(statusWindowShown);
+        prompt.clear();
+        states.clear();
+        QTest::mouseClick(part<QPushButton>("cmdInsert"), Qt::LeftButton);
+        ASSERT_EQ(states.size(), 1) << statusWindowShown;
+        EXPECT_TRUE(states.first().startsWith(R"(Insert refused: null value in column "id")"))
+            << states.first().toStdString();
+        EXPECT_EQ(messages().size(), statusWindowShown ? 0 : 1) << messages().join('|').toStdString();
+        EXPECT_EQ(value(3), "no id");
+        EXPECT_EQ(qbe->state().currentAction, QBE::actionInsert);
+    }
+    EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Stamped")"), "2");
+}
