@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -368,6 +369,23 @@ private:
     void reportRefusal(const QString& command);
     bool resumedAfter(Written (QBE::*write)());
     void readAgainAndShow(bool wholeTable, std::int32_t row);
+    // The row shown as an Update writes it: its number, and the texts of
+    // its key columns (of every column but the LONG ones without a key),
+    // typed or as read.
+    struct RowShown {
+        std::int32_t row = 0;
+        QList<int> columns;
+        QStringList texts;
+        QList<bool> typed;
+    };
+    // How a row held agrees with one shown: in every text, or in those the
+    // user did not type.
+    enum class Match { none, untouched, whole };
+    RowShown rowShown() const;
+    Match matchOf(const RowShown& shown, std::int32_t row) const;
+    // The number of that row in the result read again; 0 when not found.
+    std::int32_t findRowShown(const RowShown& shown);
+    void showWrittenRow(const RowShown& shown);
     void showStreamProgress(int pieces, int piece);
     bool positionOnRow(bool& found);
     bool showsRowRead();

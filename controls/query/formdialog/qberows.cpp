@@ -512,16 +512,17 @@ void QBE::mnuInsertExecute_Click()
 }
 
 // A failed update keeps what was typed; one with nothing to write reads the
-// row again all the same.
+// row again all the same. The row is shown where the result now has it.
 void QBE::mnuUpdateRow_Click()
 {
     guarded(source, "mnuUpdateRow_Click", [&] {
         if (busy())
             return;
         const QPointer<QBE> self(this);
+        const RowShown shown = rowShown();
         if (updateRow() == Written::failed || !self)
             return;
-        readAgainAndShow(true, state_.currentRow);
+        showWrittenRow(shown);
     });
 }
 

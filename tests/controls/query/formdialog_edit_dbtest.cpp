@@ -901,11 +901,12 @@ TEST_F(FormDialogEdit, ALostConnectionOffersAReconnect)
         const char* shown;  // row and id shown
     } steps[] = {
         {"update, declined", true, "mnuUpdateRow", PromptAnswer::No, "No Database Connection", "4 n1,n2,n3,n4", "3 / ? 3"},
-        // The closed result is opened again first, and the update then runs.
-        {"update, offered again", false, "mnuUpdateRow", PromptAnswer::Yes, nullptr, "4 n1,n2,typed,n4", "3 / ? 4"},
-        {"delete, reconnected", true, "mnuDeleteExecute", PromptAnswer::Yes, "Reconnect successful.", "4 n1,n2,typed,n4", "3 / ? 4"},
-        {"delete, declined", true, "mnuDeleteExecute", PromptAnswer::No, "No Database Connection", "4 n1,n2,typed,n4", "3 / ? 4"},
-        {"delete, offered again", false, "mnuDeleteExecute", PromptAnswer::Yes, nullptr, "3 n1,n2,typed", "2 / ? 2"},
+        // The closed result is opened again first, and the update then runs;
+        // the row written comes back last.
+        {"update, offered again", false, "mnuUpdateRow", PromptAnswer::Yes, nullptr, "4 n1,n2,typed,n4", "150 / 150 3"},
+        {"delete, reconnected", true, "mnuDeleteExecute", PromptAnswer::Yes, "Reconnect successful.", "4 n1,n2,typed,n4", "150 / 150 3"},
+        {"delete, declined", true, "mnuDeleteExecute", PromptAnswer::No, "No Database Connection", "4 n1,n2,typed,n4", "150 / 150 3"},
+        {"delete, offered again", false, "mnuDeleteExecute", PromptAnswer::Yes, nullptr, "3 n1,n2,n4", "149 / 149 150"},
     };
     for (const auto& c : steps) {
         if (c.lose)
@@ -925,7 +926,7 @@ TEST_F(FormDialogEdit, ALostConnectionOffersAReconnect)
         EXPECT_EQ(table(), c.table) << c.step;
         EXPECT_EQ(rowInfo() + ' ' + value(1), c.shown) << c.step;
     }
-    EXPECT_EQ(value(2), "n2");
+    EXPECT_EQ(value(2), "n150");
 
     // A reconnect that fails switches the confirmation off for the session.
     loseConnection();
@@ -1061,4 +1062,42 @@ TEST_F(FormDialogEdit, ANewRowTakesWhatIsTypedOverTheNullText)
         EXPECT_EQ(qbe->state().currentAction, QBE::actionInsert);
     }
     EXPECT_EQ(first(R"(SELECT count(*) FROM "EditOwner"."Stamped")"), "2");
+}
+
+// The server writes an updated row anew, and the table's order may return it
+// elsewhere: the form shows the row written, where it now stands.
+TEST_F(FormDialogEdit, AnUpdateShowsTheRowItWrote)
+{
+    const struct {
+        const char* table;
+        const char* columns;
+        const char* rows;
+        const char* typed;  // into the second field
+        const char* shown;  // the row's fields and its place after the Update
+        const char* stored;  // the second column in order, the other user reads it
+    } cases[] = {
+        {"Keyed", "id int PRIMARY KEY, name varchar(20)", "(1, 'a'), (2, 'b'), (3, 'c')", "changed",
+         "1|changed 3 / 3", "b,c,changed"},
+        // Without a key, the row agrees in every field with what was shown...
+        {"Twins", "a int, b varchar(5)", "(1, 'x'), (1, 'x'), (1, 'x')", "y", "1|y 3 / 3", "x,x,y"},
+        // ... or in those the user did not type, when the server writes the
+        // typed value its own way.
+        {"Amounts", "a int, n numeric(8,2)", "(1, 1), (2, 2), (3, 3)", "5", "1|5.00 3 / 3", "2.00,3.00,5.00"},
+    };
+    for (const auto& c : cases) {
+        const QString table = QStringLiteral(R"("EditOwner"."%1")").arg(c.table);
+        ASSERT_TRUE(sql(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, c.columns))) << c.table;
+        ASSERT_TRUE(sql(QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, c.rows))) << c.table;
+        open(c.table);
+        choose("mnuNavigateFirst");
+        ASSERT_EQ(rowInfo(), "1 / 3") << c.table;
+        type(2, c.typed);
+        QTest::mouseClick(part<QPushButton>("cmdUpdate"), Qt::LeftButton);
+        EXPECT_EQ(value(1) + '|' + value(2) + ' ' + rowInfo(), c.shown) << c.table;
+        const QString second = QString(c.columns).section(',', 1).trimmed().section(' ', 0, 0);
+        EXPECT_EQ(first(QStringLiteral("SELECT string_agg(%1::text, ',' ORDER BY %1) FROM %2").arg(second, table)),
+                  c.stored)
+            << c.table;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
