@@ -312,6 +312,8 @@ void VisualQuery::buildGrid()
                                 tr("Order:"), tr("Predicate:"), tr("Or:")};
     for (int row = 0; row < labels.size(); ++row)
         sprColumn_->setTextMatrix(row, 0, labels.at(row));
+    // A column of a box double-clicked goes in at the current column.
+    sprColumn_->setCol(1);
     fitLabelColumn();
 }
 

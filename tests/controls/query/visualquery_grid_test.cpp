@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -605,3 +606,30 @@ TEST_F(Grid, ColumnsArriveNotWhileABoxIsLoading)
 }
 
 }  // namespace
+
+// A double-click on a row of a box puts its column in at the grid's current
+// column, column 1 from the start, and the grid stays on the column put in:
+// the next one goes before it, until a click makes another column current.
+TEST_F(Grid, ADoubleClickedRowGoesInAtTheCurrentColumnFromTheStart)
+{
+    QWidget* strip = vq.lstTable(box)->findChild<QWidget*>("picColumns");
+    const int h = vq.lstTable(box)->rowHeight();
+    // Rows: *, ID, NOTE, A, B, C. The second press comes as the window system
+    // sends it, as a double click.
+    const auto doubleClick = [&](int row) {
+        const QPoint at(20, (row - 1) * h + h / 2);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, at);
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(strip, &second);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, at);
+    };
+    doubleClick(4);
+    EXPECT_EQ(fields(2), QStringList({"O.T.A", ""}));
+    doubleClick(5);
+    EXPECT_EQ(fields(3), QStringList({"O.T.B", "O.T.A", ""}));
+    click(Predicate, 3);
+    doubleClick(6);
+    EXPECT_EQ(fields(4), QStringList({"O.T.B", "O.T.A", "O.T.C", ""}));
+    EXPECT_TRUE(vq.isDirty());
+}
