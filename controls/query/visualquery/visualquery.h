@@ -391,6 +391,12 @@ private:
     // Menu (visualquerymenu.cpp).
     void buildMenu();
     QAction* addMenuItem(const char* name, const QString& caption, const QKeySequence& key = {});
+    // The enabling rules that follow the design as it is, wherever the
+    // menu is asked for.
+    void checkDesignMenus();
+    // The menu without a popup's point (the menu bar's, or a key of an
+    // item): the design's rules, the items of a point off.
+    void checkMenusWithoutPoint();
     void switchSpecialMenusOff();
     void mnuVisualQuery_Click();
     void mnuClippedResultView_Click();

@@ -48,7 +48,7 @@ QAction* VisualQuery::menuItem(const char* name) const
 
 QAction* VisualQuery::addMenuItem(const char* name, const QString& caption, const QKeySequence& key)
 {
-    return TessaryCCon::addMenuItem(mnuVisualQuery_, this, name, caption, key);
+    return TessaryCCon::addMenuItem(mnuVisualQuery_, this, name, caption, key, [this] { checkMenusWithoutPoint(); });
 }
 
 void VisualQuery::buildMenu()
@@ -105,31 +105,14 @@ void VisualQuery::checkMenus(int area, float x, float y)
         menuPrepared_ = true;
         makeGetValueFieldsInvisible();
         for (const char* name : {"mnuTablePaste", "mnuJoinShow", "mnuJoinDelete", "mnuColumnCopy", "mnuJoinCreate",
-                                 "mnuTableDelete", "mnuColumnPaste", "mnuColumnDelete", "mnuShowSQL", "mnuExecute",
-                                 "mnuClippedResultView"})
+                                 "mnuTableDelete", "mnuColumnPaste", "mnuColumnDelete"})
             menuItem(name)->setEnabled(false);
-        menuItem("mnuTablesArrange")->setEnabled(true);
-        menuItem("mnuTablesCascade")->setEnabled(true);
-        menuItem("mnuCloseResult")->setEnabled(resultShown_);
-        const bool canSave = globalInfo_ && globalInfo_->systemtablesLoaded();
-        menuItem("mnuSave")->setEnabled(canSave);
-        menuItem("mnuSaveAs")->setEnabled(canSave);
+        checkDesignMenus();
         const bool tableWaits = firstPayload(TessaryMan::DBOTable) != nullptr;
         if (design_.boxes.empty()) {
             if (area == areaTables)
                 menuItem("mnuTablePaste")->setEnabled(tableWaits);
             return;
-        }
-        QString sql;
-        if (GetSQLFromVisualQuery(sql) && !sql.isEmpty()) {
-            menuItem("mnuShowSQL")->setEnabled(!isGrouped_);
-            menuItem("mnuExecute")->setEnabled(true);
-        }
-        if (connection_ && connection_->sqlMode() == TessaryDBL::Internal) {
-            menuItem("mnuClippedResultView")->setEnabled(true);
-        } else {
-            resultMode_ = TessaryDBL::brivaneSimpleMode;
-            menuItem("mnuClippedResultView")->setChecked(false);
         }
         const auto column = std::dynamic_pointer_cast<TessaryMan::VIQColumn>(
             firstPayload(TessaryMan::DBOColumn));
@@ -163,6 +146,39 @@ void VisualQuery::checkMenus(int area, float x, float y)
     });
 }
 
+void VisualQuery::checkDesignMenus()
+{
+    guarded(source, "checkMenus", [&] {
+        for (const char* name : {"mnuShowSQL", "mnuExecute", "mnuClippedResultView"})
+            menuItem(name)->setEnabled(false);
+        menuItem("mnuTablesArrange")->setEnabled(true);
+        menuItem("mnuTablesCascade")->setEnabled(true);
+        menuItem("mnuCloseResult")->setEnabled(resultShown_);
+        const bool canSave = globalInfo_ && globalInfo_->systemtablesLoaded();
+        menuItem("mnuSave")->setEnabled(canSave);
+        menuItem("mnuSaveAs")->setEnabled(canSave);
+        if (design_.boxes.empty())
+            return;
+        QString sql;
+        if (GetSQLFromVisualQuery(sql) && !sql.isEmpty()) {
+            menuItem("mnuShowSQL")->setEnabled(!isGrouped_);
+            menuItem("mnuExecute")->setEnabled(true);
+        }
+        if (connection_ && connection_->sqlMode() == TessaryDBL::Internal) {
+            menuItem("mnuClippedResultView")->setEnabled(true);
+        } else {
+            resultMode_ = TessaryDBL::brivaneSimpleMode;
+            menuItem("mnuClippedResultView")->setChecked(false);
+        }
+    });
+}
+
+void VisualQuery::checkMenusWithoutPoint()
+{
+    checkDesignMenus();
+    switchSpecialMenusOff();
+}
+
 void VisualQuery::PopupVisualQueryMenu(int area, float x, float y)
 {
     guarded(source, "PopupVisualQueryMenu", [&] {
@@ -172,12 +188,12 @@ void VisualQuery::PopupVisualQueryMenu(int area, float x, float y)
 }
 
 // Opened from the menu bar, without a popup's check, the items that depend
-// on the point of the click are off.
+// on the point of the click are off and the others follow the design.
 void VisualQuery::mnuVisualQuery_Click()
 {
     guarded(source, "mnuVisualQuery_Click", [&] {
         if (!menuPrepared_)
-            switchSpecialMenusOff();
+            checkMenusWithoutPoint();
         menuPrepared_ = false;
     });
 }

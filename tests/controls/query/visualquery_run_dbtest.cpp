@@ -20,6 +20,7 @@
 #include "support/proberole.h"
 #include "support/testdb.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 #include "visualquerydesign.h"
 
 #include <QAction>
@@ -27,6 +28,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -541,4 +546,70 @@ TEST_F(VisualQueryRun, WhileARunLetsEventsRunNothingElseRuns)
         EXPECT_EQ(cancel, 0);
         info->setDisconnectCanceled(false);
     }
+}
+
+// A new query built with the mouse after a popup on its empty table area: the
+// popup's states do not outlast it. F8 and the menu bar's menu follow the
+// design as it is then, and F8 runs it.
+TEST_F(VisualQueryRun, F8RunsADesignBuiltAfterAPopupOnTheEmptyArea)
+{
+    vq->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(vq));
+    auto* area = vq->findChild<QWidget*>("fraTable");
+    PlatformFlexGrid::FlexGrid& grid = vq->sprColumn();
+    QWidget* cells = grid.view()->viewport();
+    const auto atCell = [&](int row, int c) {
+        return cells->mapFrom(&grid, QPoint(TessaryUtil::Twips::toPixelsX(grid.ColPos(c) + grid.ColWidth(c) / 2.0),
+                                            TessaryUtil::Twips::toPixelsY(grid.RowPos(row) + grid.RowHeight(row) / 2.0)));
+    };
+    // The popup on the empty area and Escape; the table dropped from the
+    // catalog, a cell clicked, the city double-clicked in the box.
+    const auto build = [&] {
+        QTest::mouseClick(area, Qt::RightButton, {}, QPoint(40, 40));
+        ASSERT_TRUE(vq->menu()->isVisible());
+        EXPECT_FALSE(vq->menuItem("mnuExecute")->isEnabled());
+        QTest::keyClick(vq->menu(), Qt::Key_Escape);
+        ASSERT_FALSE(vq->menu()->isVisible());
+        // The window the popup came from is active again, as a window
+        // manager makes it.
+        vq->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(vq));
+        info->addTableObject(0, '"' + schema + '"' + QChar(4) + '"' + people + '"' + QChar(4) + '1',
+                             TessaryMan::DBOTable);
+        QMimeData mime;
+        QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        QDropEvent dropped(QPointF(20, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &dropped);
+        ASSERT_TRUE(vq->lstTable(1));
+        QTest::mouseClick(cells, Qt::LeftButton, {}, atCell(Predicate, 1));
+        QWidget* strip = vq->lstTable(1)->findChild<QWidget*>("picColumns");
+        const int h = vq->lstTable(1)->rowHeight();
+        const QPoint city(20, 2 * h + h / 2);  // *, Id, Ci"ty
+        QTest::mouseClick(strip, Qt::LeftButton, {}, city);
+        QMouseEvent second(QEvent::MouseButtonDblClick, city, strip->mapToGlobal(city), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &second);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, city);
+        ASSERT_EQ(grid.TextMatrix(Field, 1), schema + '.' + people + ".Ci\"ty");
+    };
+    build();
+    protocol.setText(QString());
+    QTest::keyClick(grid.view(), Qt::Key_F8);
+    EXPECT_EQ(selectsSent(), 1) << protocol.text().toStdString();
+    EXPECT_EQ(resultRows(), 5);
+
+    QTest::keyClick(grid.view(), Qt::Key_F2);
+    ASSERT_FALSE(vq->lstTable(1));
+    build();
+    QMenuBar bar;
+    bar.addMenu(vq->menu());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(vq->menu()->menuAction()).center());
+    ASSERT_TRUE(vq->menu()->isVisible());
+    EXPECT_TRUE(vq->menuItem("mnuExecute")->isEnabled());
+    EXPECT_TRUE(vq->menuItem("mnuClippedResultView")->isEnabled());
+    QTest::keyClick(vq->menu(), Qt::Key_Escape);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
