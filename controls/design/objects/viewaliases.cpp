@@ -51,9 +51,14 @@ void ViewDefinition::enterCell()
         const double scrollBar =
             TessaryUtil::Twips::fromPixelsX(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
         const double width = grdColumns_->CellWidth() - scrollBar + 100;
-        place(fraInput_, grid.left() + grdColumns_->CellLeft(), grid.top() + grdColumns_->CellTop() - 100, width,
-              twipsOf(fraInput_).height());
-        setWidth(txtInput_, width - 200);
+        // The box stands on the cell; the border above it stays below the
+        // column captions, so on the top row it goes.
+        const double boxTop = grid.top() + grdColumns_->CellTop();
+        const double captionsBottom = grid.top() + grdColumns_->RowPos(grdColumns_->TopRow());
+        const double frameTop = std::max(boxTop - inputBorder, captionsBottom);
+        place(fraInput_, grid.left() + grdColumns_->CellLeft(), frameTop, width,
+              inputFrameHeight - (frameTop - (boxTop - inputBorder)));
+        place(txtInput_, inputBorder, boxTop - frameTop, width - 2 * inputBorder, twipsOf(txtInput_).height());
         fraInput_->show();
         fraInput_->raise();
         txtInput_->setText(grdColumns_->Text());

@@ -160,11 +160,11 @@ void ViewDefinition::buildGrid()
     fraInput_->setObjectName(QStringLiteral("fraInput"));
     fraInput_->setBackgroundRole(QPalette::Dark);
     fraInput_->setAutoFillBackground(true);
-    place(fraInput_, 4440, 1680, 1755, 515);
+    place(fraInput_, 4440, 1680, 1755, inputFrameHeight);
     fraInput_->hide();
     txtInput_ = new QLineEdit(fraInput_);
     txtInput_->setObjectName(QStringLiteral("txtInput"));
-    place(txtInput_, 100, 100, 1560, 315);
+    place(txtInput_, inputBorder, inputBorder, 1560, 315);
     txtInput_->setAcceptDrops(false);
     txtInput_->installEventFilter(this);
     Common::upperCaseNameBox(*txtInput_, [this] { return upperCase(); }, QString::fromLatin1(source),

@@ -285,6 +285,33 @@ TEST_F(View, AClickOnAnotherRowsAliasTakesTheOpenOneAndOpensThatRow)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// The alias input stands on the cell clicked, and its frame never covers the
+// column captions: on the top row its border above the box goes.
+TEST_F(View, TheAliasInputLeavesTheCaptionsWhole)
+{
+    showActive();
+    control.loadTableDefinition(role, QStringLiteral("wide"));
+    PlatformFlexGrid::FlexGrid& grid = *control.grid();
+    QWidget* viewport = grid.view()->viewport();
+    const auto cell = [&](int row) {
+        return TessaryUtil::Twips::toPixels(grid.ColPos(2), grid.RowPos(row), grid.ColWidth(2), grid.RowHeight(row))
+            .translated(grid.mapTo(&control, QPoint()));
+    };
+    const int captionsBottom = grid.mapTo(&control, QPoint()).y() + TessaryUtil::Twips::toPixelsY(grid.RowPos(1));
+    for (const int row : {1, 2}) {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFrom(&control, cell(row).center()));
+        ASSERT_TRUE(control.inputFrame()->isVisible()) << row;
+        const QRect frame = control.inputFrame()->geometry();
+        const QRect box = control.inputBox()->geometry().translated(frame.topLeft());
+        EXPECT_GE(frame.top(), captionsBottom) << row;
+        EXPECT_NEAR(box.top(), cell(row).top(), 1) << row;
+        QTest::keyClick(control.inputBox(), Qt::Key_Escape);
+    }
+    // Below the top row the border stands above the box again.
+    EXPECT_LT(control.inputFrame()->geometry().top(), cell(2).top());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 TEST_F(View, AClickOnTheHighlightedAliasCutByTheGridsEdgeKeepsItsInputOpenForTheKeys)
 {
     showActive();
