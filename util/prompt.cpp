@@ -5,10 +5,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace TessaryUtil {
 
@@ -78,6 +82,25 @@ PromptAnswer escapeAnswer(PromptButtons buttons)
     return set.size() > 1 ? set.last().answer : PromptAnswer::Ok;
 }
 
+// The title bar's icon, buttons and margins, in heights of its font.
+constexpr int titleBarRoom = 6;
+
+// A message box is as wide as its text; the window manager draws its title
+// in the title bar beside the window's icon and buttons, so the box is made
+// wide enough for the title in a bold title font as well.
+void fitTitle(QMessageBox& box)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + titleBarRoom * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 Prompt& prompt()
@@ -108,6 +131,7 @@ PromptAnswer QtPrompt::message(const MessageQuestion& question)
     box.setStandardButtons(standard);
     const int defaultIndex = std::clamp(question.defaultButton, 0, int(set.size()) - 1);
     box.setDefaultButton(set[defaultIndex].button);
+    fitTitle(box);
     const auto clicked = QMessageBox::StandardButton(box.exec());
     for (const auto& entry : set)
         if (entry.button == clicked)

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -86,6 +88,27 @@ TEST(QtPrompt, ShowsARealMessageBoxOffscreen)
     });
     EXPECT_EQ(qt.message({"Question", "Continue?", PromptIcon::Question, PromptButtons::YesNo, 1}), PromptAnswer::Yes);
     EXPECT_EQ(seenText, "Continue?");
+}
+
+// A short text under a long title: the box leaves room in the title bar for
+// the whole title beside the window's icon and buttons.
+TEST(QtPrompt, AMessageBoxIsWideEnoughForItsTitle)
+{
+    QtPrompt qt;
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        needed = metrics.horizontalAdvance(box->windowTitle()) + 4 * metrics.height();
+        width = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message({"Incomplete Visual Query.", "No fields selected.", PromptIcon::Critical, PromptButtons::Ok, 0});
+    EXPECT_GE(width, needed);
 }
 
 TEST(QtPrompt, RunsADialogModally)
