@@ -1,5 +1,6 @@
 #include "shell/documents/definitionopeners.h"
 #include "shell/documents/tableopeners.h"
+#include "shell/htmlhelp.h"
 #include "shell/statuswindow.h"
 #include "shell/windowcounters.h"
 
@@ -21,10 +22,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -587,3 +591,34 @@ TEST_F(DefinitionWindows, ARefusedAlterTellsTheStateBarAndTheStatusWindowOnce)
 }
 
 }  // namespace
+
+// F1 in a definition window shows its page, and every menu the page names is
+// one the menu bar shows while that window is active.
+TEST_F(DefinitionWindows, TheirHelpNamesOnlyMenusTheMenuBarShows)
+{
+    connectAs(standardUser);
+    const QRegularExpression namedMenu(QStringLiteral(R"(menu\s+<i>([^<]+)</i>|<i>([^<]+)</i>\s+menu)"));
+    for (const Opener& opener : everyKind()) {
+        SCOPED_TRACE(opener.label);
+        opener.open();
+        ASSERT_TRUE(newest()) << messages().join('|').toStdString();
+        QStringList bar;
+        for (const QAction* entry : main->menuBar()->actions())
+            bar << entry->text().remove(u'&');
+        htmlHelp().CloseAll();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QTest::keyClick(main.get(), Qt::Key_F1);
+        QFile page(htmlHelp().shownPage());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+        const QString text = QString::fromUtf8(page.readAll());
+        for (auto found = namedMenu.globalMatch(text); found.hasNext();) {
+            const QRegularExpressionMatch match = found.next();
+            const QString menu = (match.captured(1) + match.captured(2)).simplified();
+            EXPECT_TRUE(bar.contains(menu)) << menu.toStdString() << " not in " << bar.join('|').toStdString();
+        }
+        newest()->closeByProgram();
+        settle();
+    }
+    htmlHelp().CloseAll();
+}
