@@ -301,8 +301,13 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
                 return false;
             }
             // The rowset size may change here: rowStatus grows to it after.
+            // The rows before the rowset: those fetched since the first row
+            // when it reads forward, those before the row it jumps to; any
+            // other rowset is taken to start a block.
             if (bound_)
-                prepareBoundFetch(*bound_);
+                prepareBoundFetch(*bound_, fetchType == SQL_FETCH_NEXT ? fetchedRows_
+                                           : fetchType == SQL_FETCH_ABSOLUTE ? irow - 1
+                                                                             : 0);
             if (rowStatus.size() < size_t(rowsetSize_))
                 rowStatus.resize(size_t(rowsetSize_));
             forgetPieceTail();

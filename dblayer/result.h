@@ -206,9 +206,13 @@ private:
     // Appends the text storeBound would store of a value of C type `cType`
     // to `text` when it is printable ASCII; false otherwise.
     bool appendPlainBound(SQLSMALLINT cType, const char* data, SQLLEN indicator, QByteArray& text) const;
-    // Before a fetch into `into`: sizes the rowset by the one fetched last
-    // and marks every value of `into` unread.
-    void prepareBoundFetch(BoundRowset& into);
+    // Before a fetch into `into` of the rowset that follows the result's
+    // first `rowsBefore` rows: sizes it by the one fetched last, ends it no
+    // later than the block the driver reads its first row from (see
+    // blockRows_), and marks every value of `into` unread.
+    void prepareBoundFetch(BoundRowset& into, int rowsBefore);
+    // Learns blockRows_ of the result, once its rowsets are bound.
+    void readBlockRows();
     // Reads row `row` of the rowset fetched last into the shown columns: the
     // values the buffers hold whole from there, the others by `readAtRow`
     // (column number, column) once the cursor is at that row; stops at the
@@ -278,6 +282,13 @@ private:
     QList<std::shared_ptr<Column>> columns_;
     // The buffers of bindRowset while it lasts.
     std::unique_ptr<BoundRowset> bound_;
+    // The rows of each block the driver reads the result in, counted from
+    // its first row (0: the result came whole). The server answers a block
+    // whole or fails it whole, and a rowset that reaches into the next block
+    // fails with it, rows the driver held before among them: bound rowsets
+    // end where blocks end, so that a failing result hands out every row
+    // that a row-by-row read gets before the failure.
+    int blockRows_ = 0;
     // The most rows the next bound fetch takes, and the rows fetchNextRowset
     // fetched (the driver writes them; set while arrayFetching_).
     int boundRowsLimit_ = INT_MAX;

@@ -60,12 +60,20 @@ bool Result::bindRows(int rows)
             }
             bound_ = std::move(bound);
             boundRowsLimit_ = INT_MAX;
+            readBlockRows();
             return true;
         },
         false);
 }
 
-void Result::prepareBoundFetch(BoundRowset& into)
+void Result::readBlockRows()
+{
+    SQLULEN rows = 0;
+    const SQLRETURN rc = OdbcDriver::SQLGetStmtAttr(hResult_, OdbcDriver::BlockRowsAttr, &rows, 0, nullptr);
+    blockRows_ = SQL_SUCCEEDED(rc) ? int(qMin<SQLULEN>(rows, INT_MAX)) : 0;
+}
+
+void Result::prepareBoundFetch(BoundRowset& into, int rowsBefore)
 {
     int rows = 0;
     qint64 bytes = 0;
@@ -74,6 +82,8 @@ void Result::prepareBoundFetch(BoundRowset& into)
     if (rows > 0)
         next = qBound<qint64>(1, rowsetValueBytes * rows / qMax<qint64>(bytes, 1), qint64(bound_->rows()));
     next = qMin<qint64>(next, boundRowsLimit_);
+    if (blockRows_ > 0)
+        next = qMin<qint64>(next, blockRows_ - qMax(rowsBefore, 0) % blockRows_);
     if (next != rowsetSize_)
         setRowsetSize(int(next));
     into.markUnread();
@@ -173,7 +183,7 @@ SQLRETURN Result::startRowsetFetch(BoundRowset& into, int rows, bool ahead)
 {
     Error& error = connection_->error();
     boundRowsLimit_ = qMax(rows, 1);
-    prepareBoundFetch(into);
+    prepareBoundFetch(into, fetchedRows_);
     arrayFetching_ = true;
     const std::pair<SQLINTEGER, SQLPOINTER> attributes[] = {
         {SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rowsetSize_))},

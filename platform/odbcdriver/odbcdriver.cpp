@@ -1053,6 +1053,9 @@ SQLRETURN SQLGetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
     case SqlModeAttr: own = state->sqlMode; break;
     case ParameterDirectionAttr: own = state->parameterDirection; break;
     case KeysetAttr: own = state->keyset; break;
+    case BlockRowsAttr:
+        own = state->reading.throughCursor ? std::max<qint64>(state->conn->openResults.blockRows(), 0) : 0;
+        break;
     case SQL_ATTR_CURSOR_TYPE:
         if (state->owned) {
             own = state->owned->cursorType;

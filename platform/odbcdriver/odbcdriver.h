@@ -13,7 +13,8 @@
 //    isolation level IsoVersionizing (16) runs as REPEATABLE READ and reads
 //    back as 16;
 //  - statement attributes ParameterDirectionAttr (1001), SqlModeAttr (1002)
-//    and KeysetAttr (3002), accepted and kept;
+//    and KeysetAttr (3002), accepted and kept; FetchAheadAttr (3003) and
+//    BlockRowsAttr (3004, read only) for reading rowsets (see below);
 //  - diagnostic fields ConnectStringField (1001) and NIConnectionField (1002)
 //    on the connection handle;
 //  - messages in the form "[Tessary][VEXNOR32 DLL][PostgreSQL] short
@@ -63,6 +64,13 @@ constexpr SQLINTEGER KeysetAttr = 3002;              // statement: keyset cursor
 // while the rows arrive (and collects them by calling the fetch again);
 // 0 (the default) = it keeps its caller a few milliseconds first.
 constexpr SQLINTEGER FetchAheadAttr = 3003;
+// statement, read only: the rows of each block in which the server sends the
+// result (the connect string's Fetch in declare/fetch mode), counted from its
+// first row; 0 when the result came whole with its execution. A block comes
+// whole or fails whole, and a rowset that reaches into a failing block fails
+// whole too, with the rows the driver held before it: a rowset that ends
+// where a block ends loses none of them.
+constexpr SQLINTEGER BlockRowsAttr = 3004;
 
 // Isolation level beyond the ODBC bits: versioning, run as REPEATABLE READ.
 constexpr SQLUINTEGER IsoVersionizing = 16;

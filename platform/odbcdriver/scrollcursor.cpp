@@ -274,7 +274,12 @@ SQLRETURN fetchOwned(StmtState& state, SQLSMALLINT orientation, SQLLEN offset, q
     }
     const qint64 start = target->row;
     if (!inWindow(cursor, start, rowsetSize)) {
-        const qint64 rows = orientation == SQL_FETCH_NEXT ? std::max(rowsetSize, blockRows(state)) : rowsetSize;
+        // Forward windows end where the result's blocks end, as the driver's
+        // own blocks do: a rowset that stops there never loses the rows of a
+        // window to the failure of the next.
+        const qint64 block = blockRows(state);
+        const qint64 rows =
+            orientation == SQL_FETCH_NEXT ? std::max(rowsetSize, block - (start - 1) % block) : rowsetSize;
         if (!openWindow(state, start, rows)) return SQL_ERROR;
     }
     qint64 fetched = 1;  // SQLFetch and SQLFetchScroll bring a row when they succeed

@@ -23,7 +23,8 @@
 // SQLGetData, and a lost cursor or session fails the FETCH with a real error.
 // The rowset each fetch orientation asks for is computed here; row numbers
 // and bookmarks are the window's plus the rows before it. Forward reading
-// runs windows of a block, one round trip per block.
+// runs windows up to the end of a block (blocks counted from the first row,
+// see BlockRowsAttr), one round trip per block.
 
 #include "platform/odbcdriver/diagnostics.h"
 

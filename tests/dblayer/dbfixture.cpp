@@ -3,6 +3,7 @@
 #include "dblayer/column.h"
 #include "dblayer/functions.h"
 #include "dblayer/result.h"
+#include "platform/gantrix/gantrix.h"
 #include "support/testconnections.h"
 
 namespace DblTest {
@@ -32,6 +33,32 @@ std::shared_ptr<Connection> Session::another(int isoLevel, int sqlMode, int auto
 {
     std::shared_ptr<Connection> connection;
     manager.getConnection(isoLevel, sqlMode, autoCommit, connection);
+    return connection;
+}
+
+std::shared_ptr<Connection> Session::withBlockRows(int rows)
+{
+    if (rows == 1000)
+        return another(Committed, Internal, AutoCommitOn);
+    using namespace Gantrix;
+    const auto& db = TessaryTest::testDatabase();
+    const QByteArray options = QStringLiteral("Fetch=%1").arg(rows).toUtf8();
+    const std::int32_t dbc = brivanewa_CreateDBC();
+    const bool connected = dbc != 0 && brivanewa_DBCSetAttr(dbc, AttrAutoCommit, AutoCommitOn) &&
+                           brivanewa_DBCSetAttr(dbc, AttrSqlMode, Internal) &&
+                           brivanewa_DBCSetAttr(dbc, AttrIsolation, Committed) &&
+                           brivanewa_DBCConnect(manager.poolHandle(), dbc, options.constData(), "TESSARYODBC",
+                                                db.serverNode().toUtf8().constData(), db.database.toUtf8().constData(),
+                                                db.user.toUtf8().constData(), db.password.toUtf8().constData(), "", 0,
+                                                0, Gantrix::WA_DBC_EXCL_AUTOCOMMIT_OFF) == 1;
+    if (!connected) {
+        brivanewa_DestroyDBC(dbc);
+        return nullptr;
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->setWaDBCPool(manager.poolHandle());
+    connection->setWaDBC(dbc);
+    connection->setUnicodeDatabase(first && first->unicodeDatabase());
     return connection;
 }
 

@@ -33,6 +33,11 @@ struct Session {
     // Opens the first connection; false when it fails.
     bool open();
     std::shared_ptr<TessaryDBL::Connection> another(int isoLevel, int sqlMode, int autoCommit);
+    // A new connection of the session's pool, in auto commit, whose driver
+    // reads results in blocks of `rows` rows: the workbench's own connect
+    // string for its 1,000, Fetch=`rows` added to it for any other; null when
+    // it does not connect. Call open() first.
+    std::shared_ptr<TessaryDBL::Connection> withBlockRows(int rows);
 };
 
 // Runs SQL through a fresh Functions object on `connection`, synchronously.

@@ -137,6 +137,28 @@ TEST_F(OpenResultTest, AnotherResultFailingInsideItsSecondBlockLeavesTheFirstWho
     expectTheRestFrom(1001);
 }
 
+// Readers of rowsets end them where the blocks end (see BlockRowsAttr): the
+// connect string's Fetch for a result read through a cursor, none for one
+// that came whole.
+TEST_F(OpenResultTest, TheBlockRowsAreTheConnectStringsForAResultReadThroughACursor)
+{
+    auto blockRows = [](SQLHSTMT statement) {
+        SQLULEN rows = 99;
+        EXPECT_TRUE(SQL_SUCCEEDED(D::SQLGetStmtAttr(statement, D::BlockRowsAttr, &rows, 0, nullptr)));
+        return rows;
+    };
+    openResult();
+    EXPECT_EQ(blockRows(result), 1000u);
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "/* read whole */ SELECT g FROM generate_series(1, 3000) g")));
+    EXPECT_EQ(blockRows(other), 0u);
+
+    DriverTest::DriverConnection smallBlocks;
+    ASSERT_TRUE(smallBlocks.connect(";UseDeclareFetch=1;Fetch=300"));
+    const SQLHSTMT statement = smallBlocks.statement();
+    ASSERT_TRUE(SQL_SUCCEEDED(execDirect(statement, "WITH r AS (SELECT 1) SELECT * FROM r")));
+    EXPECT_EQ(blockRows(statement), 300u);
+}
+
 TEST_F(OpenResultTest, AChangeWhileAResultIsOpenIsCommittedAtOnce)
 {
     ASSERT_TRUE(SQL_SUCCEEDED(execDirect(other, "CREATE TABLE open_result_change (a integer)")));

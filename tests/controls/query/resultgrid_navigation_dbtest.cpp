@@ -8,6 +8,7 @@
 #include "controls/common/navigatebar.h"
 #include "dblayer/column.h"
 #include "dblayer/dbfixture.h"
+#include "dblayer/failingresult.h"
 #include "dblayer/enums.h"
 #include "dblayer/error.h"
 #include "dblayer/result.h"
@@ -832,4 +833,48 @@ TEST_F(Navigation, EndOfResultWhoseSessionEndsWhileItFetchesAheadShowsNoGap)
         ASSERT_EQ(id(row), QString::number(row));
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_EQ(prompt.records().first().text, QStringLiteral("Try Reconnect ?"));
+}
+
+// End of Result reads rowsets once many rows are asked for: a result that
+// fails midway (the session ended, Escape, an error in a row) shows every row
+// a row-by-row read gets before the failure, whatever the driver's block.
+TEST_F(Navigation, EndOfResultOfAFailingResultShowsEveryRowARowByRowReadGets)
+{
+    // Past the rows the passes read one at a time, between two passes.
+    constexpr int failAfter = 1250;
+    for (const auto& c : DblTest::failingCases()) {
+        SCOPED_TRACE(c.name());
+        session.first = session.withBlockRows(c.block);
+        ASSERT_TRUE(session.first);
+        const QString backend = DblTest::firstValue(session.first, QStringLiteral("SELECT pg_backend_pid()"));
+        showIn(10, c.failing.statement, brivaneSimpleMode);
+        int reached = 0;
+        QTimer killer;
+        if (c.failing.failure == DblTest::FetchFailure::SessionEnded) {
+            QObject::connect(&killer, &QTimer::timeout, grid, [&] {
+                if (reached == 0 && grid->rowsShown() >= failAfter) {
+                    reached = grid->rowsShown();
+                    TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+                }
+            });
+            killer.start(0);
+        }
+        DblTest::ScriptedKeyState escape([&] {
+            if (c.failing.failure != DblTest::FetchFailure::Escape || grid->rowsShown() < failAfter)
+                return false;
+            if (reached == 0)
+                reached = grid->rowsShown();
+            return true;
+        });
+        prompt.clear();
+        prompt.answer(TessaryUtil::PromptAnswer::No);
+        grid->mnuToTheEnd_Click();
+        killer.stop();
+        settle();
+
+        EXPECT_FALSE(grid->endOfResultReached());
+        EXPECT_EQ(grid->rowsShown(), DblTest::rowsBeforeFailure(c.failing.failure, c.block, reached));
+        for (int row = 1; row <= grid->rowsShown(); ++row)
+            ASSERT_EQ(id(row), QString::number(row));
+    }
 }

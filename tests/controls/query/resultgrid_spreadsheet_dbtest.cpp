@@ -5,6 +5,7 @@
 
 #include "dblayer/column.h"
 #include "dblayer/dbfixture.h"
+#include "dblayer/failingresult.h"
 #include "dblayer/enums.h"
 #include "dblayer/result.h"
 #include "management/session/globalinfo.h"
@@ -12,6 +13,7 @@
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
 #include "resultgridprobe.h"
+#include "support/testdb.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -258,6 +260,62 @@ TEST_F(SpreadsheetExport, TheSheetsCellLimit)
     ASSERT_EQ(prompt.records().size(), 1);
     EXPECT_TRUE(prompt.records().first().text.contains(QStringLiteral("refused"))) << prompt.records().first().text.toStdString();
     EXPECT_FALSE(grid->navigating());
+}
+
+// The export reads rowsets: a result that fails midway (the session ended,
+// Escape while a fetch waits, an error in a row) opens with every row a
+// row-by-row read gets before the failure, whatever the driver's block.
+TEST_F(SpreadsheetExport, AFailingResultKeepsEveryRowARowByRowReadGets)
+{
+    constexpr int failAfter = 1250;
+    for (const auto& c : DblTest::failingCases()) {
+        SCOPED_TRACE(c.name());
+        session.first = session.withBlockRows(c.block);
+        ASSERT_TRUE(session.first);
+        const QString backend = DblTest::firstValue(session.first, QStringLiteral("SELECT pg_backend_pid()"));
+        show(c.failing.statement);
+        globalInfo->userProfile()->setCopyResultWithHeader(false);
+        // The progress shows the sheet row written last, the first data
+        // row being the second.
+        auto written = [&] { return grid->statusPanelText(2).trimmed().toInt() - 1; };
+        // Escape is asked after each row and while a fetch waits: the
+        // session ends at an ask after a row, Escape goes down at an ask
+        // with no row since the last.
+        int reached = 0;
+        int askedAt = -1;
+        DblTest::ScriptedKeyState keys([&] {
+            const int rows = written();
+            const bool fetchWaits = rows == askedAt;
+            askedAt = rows;
+            if (rows < failAfter || c.failing.failure == DblTest::FetchFailure::RowError)
+                return false;
+            if (c.failing.failure == DblTest::FetchFailure::Escape) {
+                if (fetchWaits && reached == 0)
+                    reached = rows;
+                return fetchWaits;
+            }
+            if (reached == 0) {
+                reached = rows;
+                TessaryTest::adminSql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+            }
+            return false;
+        });
+        opened.clear();
+        prompt.clear();
+        prompt.answer(TessaryUtil::PromptAnswer::No);
+        grid->mnuResultToExcel_Click();
+
+        ASSERT_EQ(opened.size(), 1);
+        const QMap<QString, Cell> cells = readSheet(opened.first());
+        const int expected = DblTest::rowsBeforeFailure(c.failing.failure, c.block, reached);
+        int rows = 0;
+        for (auto cell = cells.begin(); cell != cells.end(); ++cell)
+            if (cell.key().startsWith(QLatin1Char('A')))
+                ++rows;
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(expected + 1)).text, QString::number(expected));
+        EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(expected + 1)).text, QStringLiteral("v%1").arg(expected));
+    }
 }
 
 TEST_F(SpreadsheetExport, WithoutASpreadsheetApplicationOrWorkbookNothingHappens)
