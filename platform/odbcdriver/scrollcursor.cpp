@@ -274,12 +274,13 @@ SQLRETURN fetchOwned(StmtState& state, SQLSMALLINT orientation, SQLLEN offset, q
     }
     const qint64 start = target->row;
     if (!inWindow(cursor, start, rowsetSize)) {
-        // Forward windows end where the result's blocks end, as the driver's
-        // own blocks do: a rowset that stops there never loses the rows of a
-        // window to the failure of the next.
+        // A forward window for rowsets ends where a block of the result
+        // ends, as the driver's own blocks do: rowsets that stop there never
+        // leave rows of a window unread when the next window fails. Single
+        // rows read a window to its end, which may lie past a block's.
         const qint64 block = blockRows(state);
-        const qint64 rows =
-            orientation == SQL_FETCH_NEXT ? std::max(rowsetSize, block - (start - 1) % block) : rowsetSize;
+        const qint64 forward = rowsetSize > 1 ? block - (start - 1) % block : block;
+        const qint64 rows = orientation == SQL_FETCH_NEXT ? std::max(rowsetSize, forward) : rowsetSize;
         if (!openWindow(state, start, rows)) return SQL_ERROR;
     }
     qint64 fetched = 1;  // SQLFetch and SQLFetchScroll bring a row when they succeed

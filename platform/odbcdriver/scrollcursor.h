@@ -23,8 +23,9 @@
 // SQLGetData, and a lost cursor or session fails the FETCH with a real error.
 // The rowset each fetch orientation asks for is computed here; row numbers
 // and bookmarks are the window's plus the rows before it. Forward reading
-// runs windows up to the end of a block (blocks counted from the first row,
-// see BlockRowsAttr), one round trip per block.
+// runs windows of a block, one round trip per block; for rowsets of more
+// than one row, windows end where a block ends (blocks counted from the
+// first row, see BlockRowsAttr).
 
 #include "platform/odbcdriver/diagnostics.h"
 
