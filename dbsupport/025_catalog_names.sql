@@ -43,17 +43,28 @@ JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
 WHERE c.relkind = ANY ('{r,p,f,v,m,S,i,I}') AND NOT domain.is_hidden_schema(n.nspname);
 
 -- The relations of family `of_family` named `relation_name` in schema
--- `schema_name` (any schema when NULL): those with exactly these names if
+-- `schema_name`: the schema named exactly so is the only one searched; only
+-- when there is none, those whose names match without regard to case (NULL
+-- stands for every schema). In them, those with exactly these names if
 -- there are any, else those whose names match as citext does, without
 -- regard to case in the database's own collation (a primary key's index
 -- also as SYSPRIMARYKEYINDEX). Only the second form reads the whole catalog.
 CREATE OR REPLACE FUNCTION domain.relation_oids(schema_name text, relation_name text, of_family "char")
 RETURNS oid[] LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
+  schemas oid[];
   found oid[];
 BEGIN
+  IF schema_name IS NOT NULL THEN
+    schemas := ARRAY(SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_name::name);
+    IF cardinality(schemas) = 0 THEN
+      schemas := ARRAY(SELECT n.oid FROM pg_namespace n
+                       WHERE lower(n.nspname::text COLLATE "default") = lower(schema_name COLLATE "default"));
+    END IF;
+  END IF;
+  -- (x = ANY (NULL)) IS NOT FALSE holds for every x: no schema given, every schema searched.
   found := ARRAY(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-                 WHERE c.relname = relation_name::name AND (schema_name IS NULL OR n.nspname = schema_name::name)
+                 WHERE c.relname = relation_name::name AND (c.relnamespace = ANY (schemas)) IS NOT FALSE
                    AND domain.relation_family(c.relkind) = of_family AND NOT domain.is_hidden_schema(n.nspname));
   IF cardinality(found) > 0 THEN
     RETURN found;
@@ -63,8 +74,7 @@ BEGIN
                WHERE domain.relation_family(c.relkind) = of_family AND NOT domain.is_hidden_schema(n.nspname)
                  AND lower((CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END) COLLATE "default")
                      = lower(relation_name COLLATE "default")
-                 AND (schema_name IS NULL
-                      OR lower(n.nspname::text COLLATE "default") = lower(schema_name COLLATE "default")));
+                 AND (c.relnamespace = ANY (schemas)) IS NOT FALSE);
 END
 $$;
 

@@ -521,6 +521,51 @@ TEST_F(CatalogViews, ListSequencesWhileAnotherSessionDropsOne)
     EXPECT_EQ(texts(going.rows.value(0)), QStringList{"5"});
 }
 
+// The relations `lookup` (an expression of type oid[]) names, each as
+// schema.name with the quotes an identifier needs, in byte order; "?" for
+// none.
+QString namedBy(OdbcQuery& session, const QString& lookup)
+{
+    const auto answer = session.run(
+        QStringLiteral("SELECT string_agg(format('%I.%I', n.nspname, c.relname), ' ' ORDER BY n.nspname COLLATE \"C\", "
+                       "c.relname COLLATE \"C\") FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE c.oid = ANY ((SELECT %1)::oid[])")
+            .arg(lookup));
+    return answer.ok ? texts(answer.rows.value(0)).value(0) : answer.error;
+}
+
+// A schema named exactly as asked is the only one searched, even when one of
+// other letter case holds a relation of the name; only where none has the
+// name are those of any letter case searched.
+TEST_F(CatalogViews, SearchOnlyTheSchemaOfExactlyTheGivenName)
+{
+    TessaryTest::adminSql(R"SQL(
+DROP SCHEMA IF EXISTS "dbs'fb" CASCADE; DROP SCHEMA IF EXISTS "DBS'FB" CASCADE;
+CREATE SCHEMA "dbs'fb"; CREATE SCHEMA "DBS'FB";
+CREATE TABLE "DBS'FB"."So'lo" (a integer PRIMARY KEY); CREATE SEQUENCE "DBS'FB"."Se'q"; CREATE INDEX "In'x" ON "DBS'FB"."So'lo" (a);
+CREATE TABLE "dbs'fb"."Du'o" (a integer); CREATE TABLE "DBS'FB"."Du'o" (b integer);)SQL");
+    const struct {
+        const char* lookup;
+        const char* named;
+    } cases[] = {
+        {"domain.relation_oids('dbs''fb', 'so''lo', 't')", "?"},
+        {"domain.relation_oids('dbs''fb', 'So''lo', 't')", "?"},
+        {"domain.relation_oids('dbs''fb', 'SE''Q', 's')", "?"},
+        {"domain.relation_oids('dbs''fb', 'in''x', 'i')", "?"},
+        {"domain.relation_oids('DBS''FB', 'so''lo', 't')", R"("DBS'FB"."So'lo")"},
+        {"domain.relation_oids('DBS''FB', 'se''q', 's')", R"("DBS'FB"."Se'q")"},
+        {"domain.relation_oids('DBS''FB', 'IN''X', 'i')", R"("DBS'FB"."In'x")"},
+        {"domain.relation_oids('dbs''fb', 'DU''O', 't')", R"("dbs'fb"."Du'o")"},
+        // no schema of exactly this name: both are searched
+        {"domain.relation_oids('Dbs''Fb', 'SO''LO', 't')", R"("DBS'FB"."So'lo")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        EXPECT_EQ(namedBy(owner, QString::fromUtf8(c.lookup)), QString::fromUtf8(c.named));
+    }
+    TessaryTest::adminSql(R"(DROP SCHEMA "dbs'fb" CASCADE; DROP SCHEMA "DBS'FB" CASCADE;)");
+}
+
 // Operators and functions a user may put on a superuser's search path that
 // match names better than pg_catalog's own (which take text, not name):
 // each records that it ran.
@@ -647,10 +692,12 @@ protected:
     }
 
     // Every relation of the users' schemas, looked up by its names as they
-    // are, in upper and in lower case, and as the views show them: the exact
-    // names find that relation alone, other spellings what the views' own
-    // citext comparison finds. A schema's listing in the order of its exact
-    // names holds the same relations as the catalog.
+    // are, in upper and in lower case, and as the views show them: in the
+    // schema of exactly that name if there is one, else in those that match
+    // it as citext does; there the exact names find that relation alone,
+    // other spellings what the views' own citext comparison finds. A
+    // schema's listing in the order of its exact names holds the same
+    // relations as the catalog.
     static void expectLookupsAsTheCatalog(OdbcQuery& session)
     {
         const auto wrong = session.run(R"SQL(
@@ -666,13 +713,20 @@ probes AS (
     LATERAL (VALUES (schema), (upper(schema)), (lower(schema))) a(s),
     LATERAL (VALUES (name), (upper(name)), (lower(name)), (shown)) b(v)
   WHERE schema NOT IN ('pg_catalog', 'information_schema', 'domain', 'sysdba', 'sysodbc')),
+searched AS (
+  SELECT p.s, coalesce(nullif(ARRAY(SELECT nspname::text FROM pg_namespace WHERE nspname::text = p.s), '{}'),
+                       ARRAY(SELECT nspname::text FROM pg_namespace WHERE nspname::text::citext = p.s::citext)) AS schemas
+  FROM (SELECT DISTINCT s FROM probes) p),
+matches AS (
+  SELECT p.*, coalesce(nullif(ARRAY(SELECT oid FROM ref WHERE schema = ANY (h.schemas) AND name = p.v
+                                                          AND family = p.family ORDER BY oid), '{}'),
+                       ARRAY(SELECT oid FROM ref WHERE schema = ANY (h.schemas) AND shown::citext = p.v::citext
+                                                   AND family = p.family ORDER BY oid)) AS oids
+  FROM probes p JOIN searched h ON h.s = p.s),
 lookups AS (
-  SELECT p.*, ARRAY(SELECT o FROM unnest(domain.relation_oids(p.s, p.v, p.family::"char")) o ORDER BY o) AS found,
-         coalesce(nullif(ARRAY(SELECT oid FROM ref WHERE schema = p.s AND name = p.v AND family = p.family ORDER BY oid),
-                         '{}'),
-                  ARRAY(SELECT oid FROM ref WHERE schema::citext = p.s::citext AND shown::citext = p.v::citext
-                                              AND family = p.family ORDER BY oid)) AS expected
-  FROM probes p),
+  SELECT m.*, ARRAY(SELECT o FROM unnest(domain.relation_oids(m.s, m.v, m.family::"char")) o ORDER BY o) AS found,
+         m.oids AS expected
+  FROM matches m),
 listings AS (
   SELECT s.nspname,
          ARRAY(SELECT exactname::text FROM domain.tables WHERE schemaid = domain.schema_oid(s.nspname)

@@ -336,6 +336,25 @@ TEST_F(PlinthosDbTest, AFailedReadChangesNothing)
     EXPECT_EQ(table_genDescription(table_), before);
 }
 
+// Only the schema of exactly the name given is read, even where one of other
+// letter case holds a table of the name: its definition would become the
+// ALTER of another schema's table.
+TEST_F(PlinthosDbTest, ReadsOnlyTheSchemaOfExactlyTheGivenName)
+{
+    for (const char* statement :
+         {"DROP SCHEMA IF EXISTS \"plin'fb\" CASCADE", "DROP SCHEMA IF EXISTS \"PLIN'FB\" CASCADE",
+          "CREATE SCHEMA \"plin'fb\"", "CREATE SCHEMA \"PLIN'FB\"", "CREATE TABLE \"PLIN'FB\".\"So'lo\" (a integer)",
+          "COMMIT"})
+        ASSERT_TRUE(runPiece(statement));
+    EXPECT_EQ(table_readTableDefinition(table_, "so'lo", "plin'fb", 1), 1);
+    EXPECT_EQ(table_columnCount(table_), 0);
+    ASSERT_EQ(table_readTableDefinition(table_, "so'lo", "PLIN'FB", 1), 0);
+    EXPECT_EQ(table_owner(table_), "PLIN'FB");
+    EXPECT_EQ(table_name(table_), "So'lo");
+    for (const char* statement : {"DROP SCHEMA \"plin'fb\" CASCADE", "DROP SCHEMA \"PLIN'FB\" CASCADE", "COMMIT"})
+        EXPECT_TRUE(runPiece(statement));
+}
+
 // --- Check constraints ------------------------------------------------------------
 
 // Each condition form, under names that need every kind of quoting, lets the
