@@ -3,10 +3,11 @@
 -- for bookkeeping or waits on it, and no name is ever stale.
 --
 -- The views compare names as citext, which no index of pg_class serves.
--- Lookups by name go through domain.relation_oids, which asks pg_class's
--- own index first and compares without regard to case only when no
--- relation has the exact name; a schema's listing names the schema by oid
--- (domain.schema_oid) and goes in the order of the exact names, as
+-- Lookups by name go through domain.relation_oids and domain.index_oids,
+-- which ask pg_class's own index first and compare without regard to case
+-- only when no relation has the exact name, and refuse a name that matches
+-- several relations and none exactly; a schema's listing names the schema
+-- by oid (domain.schema_oid) and goes in the order of the exact names, as
 -- pg_class's index has them.
 SET client_min_messages = warning;
 
@@ -42,39 +43,107 @@ FROM pg_catalog.pg_class c
 JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
 WHERE c.relkind = ANY ('{r,p,f,v,m,S,i,I}') AND NOT domain.is_hidden_schema(n.nspname);
 
--- The relations of family `of_family` named `relation_name` in schema
--- `schema_name`: the schema named exactly so is the only one searched; only
--- when there is none, those whose names match without regard to case (NULL
--- stands for every schema). In them, those with exactly these names if
--- there are any, else those whose names match as citext does, without
--- regard to case in the database's own collation (a primary key's index
--- also as SYSPRIMARYKEYINDEX). Only the second form reads the whole catalog.
+-- Refuses the name `given`, which matches the relations `matched` (`kind`)
+-- and none exactly, with an error that names them all.
+CREATE OR REPLACE FUNCTION domain.refuse_several(given text, kind text, matched oid[])
+RETURNS void LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = 'cardinality_violation',
+    MESSAGE = pg_catalog.format('The name %s matches several %s and none exactly: %s.', given, kind,
+      (SELECT pg_catalog.string_agg(pg_catalog.format('%I.%I', n.nspname, c.relname), ', ' ORDER BY n.nspname, c.relname)
+       FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+       WHERE c.oid = ANY (matched))),
+    HINT = 'Name one of them in its exact letter case.';
+END
+$$;
+
+-- The relations of family `of_family` that `schema_name`.`relation_name`
+-- names. The schema named exactly so is the only one searched; only when
+-- there is none, those whose names match without regard to case (NULL
+-- stands for every schema). In them, the relations named exactly
+-- `relation_name` if there are any, else those whose names match as the
+-- views' citext = does: without regard to case in the database's own
+-- collation, a primary key's index as SYSPRIMARYKEYINDEX (which names every
+-- primary key's index of the schemas: the caller names the table).
+--
+-- A name in a given schema that matches several relations and none exactly
+-- is refused with an error that lists them: nothing is merged or taken as
+-- the first. The exact names are found through pg_class's name index; a
+-- name without an exact match costs one pass over pg_class that folds only
+-- the names of the family's relations in those schemas.
+--
+-- Opaque to the planner: a condition on it is an index key, not a join.
 CREATE OR REPLACE FUNCTION domain.relation_oids(schema_name text, relation_name text, of_family "char")
 RETURNS oid[] LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
+  folded text := pg_catalog.lower(relation_name COLLATE "default");
+  primary_keys boolean := of_family = 'i' AND folded = pg_catalog.lower('SYSPRIMARYKEYINDEX' COLLATE "default");
   schemas oid[];
   found oid[];
 BEGIN
   IF schema_name IS NOT NULL THEN
-    schemas := ARRAY(SELECT n.oid FROM pg_namespace n WHERE n.nspname = schema_name::name);
-    IF cardinality(schemas) = 0 THEN
-      schemas := ARRAY(SELECT n.oid FROM pg_namespace n
-                       WHERE lower(n.nspname::text COLLATE "default") = lower(schema_name COLLATE "default"));
+    schemas := ARRAY(SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = schema_name::pg_catalog.name);
+    IF pg_catalog.cardinality(schemas) = 0 THEN
+      schemas := ARRAY(SELECT n.oid FROM pg_catalog.pg_namespace n
+                       WHERE pg_catalog.lower(n.nspname::text COLLATE "default")
+                             = pg_catalog.lower(schema_name COLLATE "default"));
     END IF;
   END IF;
   -- (x = ANY (NULL)) IS NOT FALSE holds for every x: no schema given, every schema searched.
-  found := ARRAY(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-                 WHERE c.relname = relation_name::name AND (c.relnamespace = ANY (schemas)) IS NOT FALSE
+  found := ARRAY(SELECT c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                 WHERE c.relname = relation_name::pg_catalog.name AND (c.relnamespace = ANY (schemas)) IS NOT FALSE
                    AND domain.relation_family(c.relkind) = of_family AND NOT domain.is_hidden_schema(n.nspname));
-  IF cardinality(found) > 0 THEN
-    RETURN found;
+  IF pg_catalog.cardinality(found) = 0 THEN
+    -- The cheap tests first, whatever the plan: the folding only for the names they leave.
+    found := ARRAY(SELECT c.oid FROM pg_catalog.pg_class c
+                   WHERE CASE WHEN domain.relation_family(c.relkind) = of_family
+                                   AND (c.relnamespace = ANY (schemas)) IS NOT FALSE
+                              THEN pg_catalog.lower(c.relname::text COLLATE "default") = folded END);
+    found := ARRAY(SELECT c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+                   WHERE c.oid = ANY (found) AND (c.relnamespace = ANY (schemas)) IS NOT FALSE
+                     AND domain.relation_family(c.relkind) = of_family AND NOT domain.is_hidden_schema(n.nspname)
+                     AND NOT EXISTS (SELECT FROM pg_catalog.pg_index i WHERE i.indexrelid = c.oid AND i.indisprimary));
+    IF primary_keys THEN
+      found := found || ARRAY(SELECT k.conindid FROM pg_catalog.pg_constraint k
+                              JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace
+                              WHERE k.contype = 'p' AND (k.connamespace = ANY (schemas)) IS NOT FALSE
+                                AND NOT domain.is_hidden_schema(n.nspname));
+    END IF;
   END IF;
-  RETURN ARRAY(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-               LEFT JOIN pg_index i ON i.indexrelid = c.oid
-               WHERE domain.relation_family(c.relkind) = of_family AND NOT domain.is_hidden_schema(n.nspname)
-                 AND lower((CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END) COLLATE "default")
-                     = lower(relation_name COLLATE "default")
-                 AND (c.relnamespace = ANY (schemas)) IS NOT FALSE);
+  IF schema_name IS NOT NULL AND pg_catalog.cardinality(found) > 1 AND NOT primary_keys THEN
+    PERFORM domain.refuse_several(pg_catalog.quote_ident(schema_name) || '.' || pg_catalog.quote_ident(relation_name),
+                                  'relations', found);
+  END IF;
+  RETURN found;
+END
+$$;
+
+-- The index `index_name` of the table that `schema_name`.`table_name` names
+-- as domain.relation_oids finds it: the index of exactly that name if there
+-- is one, else the one whose name matches without regard to case (a primary
+-- key's index as SYSPRIMARYKEYINDEX). A name that matches several indexes
+-- of the table and none exactly is refused with an error that lists them.
+-- Only the table's own indexes are read.
+CREATE OR REPLACE FUNCTION domain.index_oids(schema_name text, table_name text, index_name text)
+RETURNS oid[] LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  tables oid[] := domain.relation_oids(schema_name, table_name, 't');
+  found oid[];
+BEGIN
+  found := ARRAY(SELECT i.indexrelid FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid
+                 WHERE i.indrelid = ANY (tables) AND c.relname = index_name::pg_catalog.name);
+  IF pg_catalog.cardinality(found) = 0 THEN
+    found := ARRAY(SELECT i.indexrelid FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indexrelid
+                   WHERE i.indrelid = ANY (tables)
+                     AND pg_catalog.lower((CASE WHEN i.indisprimary THEN 'SYSPRIMARYKEYINDEX' ELSE c.relname::text END)
+                                          COLLATE "default") = pg_catalog.lower(index_name COLLATE "default"));
+  END IF;
+  IF pg_catalog.cardinality(found) > 1 THEN
+    PERFORM domain.refuse_several(pg_catalog.format('%s of an index of %s.%s', pg_catalog.quote_ident(index_name),
+                                                    pg_catalog.quote_ident(schema_name), pg_catalog.quote_ident(table_name)),
+                                  'indexes', found);
+  END IF;
+  RETURN found;
 END
 $$;
 
@@ -101,4 +170,5 @@ DROP FUNCTION IF EXISTS domain.catalog_names_keepers(), domain.catalog_names_fil
   domain.catalog_names_touched();
 
 GRANT SELECT ON domain.relation_names TO PUBLIC;
-GRANT EXECUTE ON FUNCTION domain.relation_oids(text, text, "char"), domain.schema_oid(text) TO PUBLIC;
+GRANT EXECUTE ON FUNCTION domain.relation_oids(text, text, "char"), domain.index_oids(text, text, text),
+  domain.schema_oid(text), domain.refuse_several(text, text, oid[]) TO PUBLIC;

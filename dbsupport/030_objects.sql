@@ -135,7 +135,8 @@ LEFT JOIN pg_catalog.pg_description d
 WHERE r.relkind = ANY ('{i,I}');
 
 -- Key columns of indexes (expressions left out), in index order: columnno
--- counts from 1, sort is ASC or DESC.
+-- counts from 1, sort is ASC or DESC; relationid is the table's oid, indexid
+-- the index's.
 CREATE OR REPLACE VIEW domain.indexcolumns AS
 SELECT r.schema,
        r.schema AS owner,
@@ -147,7 +148,8 @@ SELECT r.schema,
        CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' END AS type,
        r.oid AS relationid,
        r.nspoid AS schemaid,
-       r.exactname
+       r.exactname,
+       i.indexrelid AS indexid
 FROM domain.relation_names r
 JOIN pg_catalog.pg_index i ON i.indrelid = r.oid
 CROSS JOIN LATERAL unnest(i.indkey::smallint[]) WITH ORDINALITY AS k(attnum, position)

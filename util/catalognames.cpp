@@ -21,6 +21,12 @@ QString relationNamed(RelationKind kind, const QString& schema, const QString& n
            + QStringLiteral("'))");
 }
 
+QString indexNamed(const QString& schema, const QString& table, const QString& index, const QString& indexColumn)
+{
+    return indexColumn + QStringLiteral(" = ANY (domain.index_oids(") + literal(schema) + QStringLiteral(", ")
+           + literal(table) + QStringLiteral(", ") + literal(index) + QStringLiteral("))");
+}
+
 QString relationsOfSchema(const QString& schema)
 {
     return QStringLiteral("schemaid = domain.schema_oid(") + literal(schema) + u')';

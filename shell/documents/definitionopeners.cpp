@@ -154,8 +154,8 @@ QString definitionCheckQuery(DocumentKind kind, const QString& name, const QStri
         return QStringLiteral("SELECT definition FROM domain.viewdefs WHERE ")
                + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, name);
     case DocumentKind::IndexDefinition:
-        return QStringLiteral("SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = '") + quoted(name)
-               + QStringLiteral("' AND ") + TessaryUtil::relationNamed(TessaryUtil::RelationKind::Table, owner, table);
+        return QStringLiteral("SELECT columnname, sort FROM domain.indexcolumns WHERE ")
+               + TessaryUtil::indexNamed(owner, table, name, QStringLiteral("indexid"));
     case DocumentKind::SequenceDefinition:
         return QStringLiteral("SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, "
                               "comment FROM domain.sequences WHERE ")

@@ -209,10 +209,11 @@ const QList<CatalogCase> catalogCases = {
      Match::Exact, {{"TESSARY", "", "DbsLoner", "STANDARD", "SINGLE"}}},
     {"show schema", "select * FROM domain.schemas WHERE owner ='TESSARY' AND schema_name ='Dbs''Shop'",
      Match::Exact, {{"Dbs'Shop", "TESSARY"}}},
-    {"index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'ByCustomer' AND relationid = ANY "
-     "(domain.relation_oids('Dbs''Shop', 'orders', 't'))", Match::Exact, {{"customer", "ASC"}, {"line", "DESC"}}},
-    {"primary key index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'SYSPRIMARYKEYINDEX' "
-     "AND relationid = ANY (domain.relation_oids('Dbs''Shop', 'ORDERS', 't'))", Match::Exact,
+    {"index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexid = ANY "
+     "(domain.index_oids('Dbs''Shop', 'orders', 'ByCustomer'))", Match::Exact,
+     {{"customer", "ASC"}, {"line", "DESC"}}},
+    {"primary key index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexid = ANY "
+     "(domain.index_oids('Dbs''Shop', 'ORDERS', 'SYSPRIMARYKEYINDEX'))", Match::Exact,
      {{"OrderNo", "ASC"}, {"line", "ASC"}}},
     {"show sequence", "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
      "domain.sequences WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'OrderNumbers', 's'))",
@@ -307,11 +308,13 @@ const QList<CatalogCase> catalogCases = {
      Match::Exact, {{"Id", "INTEGER", "10", "?", "?"}, {"name", "VARCHAR", "40", "?", "?"}}},
     {"show index", "SELECT A.columnname, A.datatype, A.len, A.dec, A.comment,B.sort FROM   domain.columns A, "
      "domain.indexcolumns B WHERE  A.relationid = ANY (domain.relation_oids('Dbs''Shop', 'orders', 't')) AND    "
-     "A.datatype <> 'LONG' AND    B.indexname = 'ByCustomer' AND    B.relationid = A.relationid AND    B.relationid = "
-     "ANY (domain.relation_oids('Dbs''Shop', 'orders', 't')) AND    A.columnname = B.columnname ORDER BY B.COLUMNNO ASC",
+     "A.datatype <> 'LONG' AND    B.indexid = ANY (domain.index_oids('Dbs''Shop', 'orders', 'ByCustomer')) "
+     "AND    B.relationid = A.relationid AND    A.columnname = B.columnname ORDER BY B.COLUMNNO ASC",
      Match::Exact, {{"customer", "INTEGER", "10", "?", "?", "ASC"}, {"line", "INTEGER", "10", "?", "?", "DESC"}}},
-    {"index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'ByCustomer', "
-     "'i')) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "one line per customer"}}},
+    {"index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY (domain.index_oids('Dbs''Shop', "
+     "'orders', 'BYCUSTOMER')) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "one line per customer"}}},
+    {"primary key index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY (domain.index_oids("
+     "'Dbs''Shop', 'orders', 'SYSPRIMARYKEYINDEX')) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "?"}}},
     {"view columns", "SELECT columnname, viewcolumnname FROM viewcolumns WHERE relationid = ANY "
      "(domain.relation_oids('Dbs''Shop', 'BigSpenders', 't'))", Match::Exact, {{"Id", "Id"}, {"name", "name"}}},
     {"view comment", "SELECT comment FROM views WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'BIGSPENDERS', 't'))",
@@ -523,7 +526,7 @@ TEST_F(CatalogViews, ListSequencesWhileAnotherSessionDropsOne)
 
 // The relations `lookup` (an expression of type oid[]) names, each as
 // schema.name with the quotes an identifier needs, in byte order; "?" for
-// none.
+// none, "refused: " and the driver's message when the server refuses it.
 QString namedBy(OdbcQuery& session, const QString& lookup)
 {
     const auto answer = session.run(
@@ -531,7 +534,7 @@ QString namedBy(OdbcQuery& session, const QString& lookup)
                        "c.relname COLLATE \"C\") FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                        "WHERE c.oid = ANY ((SELECT %1)::oid[])")
             .arg(lookup));
-    return answer.ok ? texts(answer.rows.value(0)).value(0) : answer.error;
+    return answer.ok ? texts(answer.rows.value(0)).value(0) : "refused: " + answer.error;
 }
 
 // A schema named exactly as asked is the only one searched, even when one of
@@ -552,9 +555,12 @@ CREATE TABLE "dbs'fb"."Du'o" (a integer); CREATE TABLE "DBS'FB"."Du'o" (b intege
         {"domain.relation_oids('dbs''fb', 'So''lo', 't')", "?"},
         {"domain.relation_oids('dbs''fb', 'SE''Q', 's')", "?"},
         {"domain.relation_oids('dbs''fb', 'in''x', 'i')", "?"},
+        {"domain.index_oids('dbs''fb', 'so''lo', 'In''x')", "?"},
         {"domain.relation_oids('DBS''FB', 'so''lo', 't')", R"("DBS'FB"."So'lo")"},
         {"domain.relation_oids('DBS''FB', 'se''q', 's')", R"("DBS'FB"."Se'q")"},
         {"domain.relation_oids('DBS''FB', 'IN''X', 'i')", R"("DBS'FB"."In'x")"},
+        {"domain.index_oids('DBS''FB', 'so''lo', 'in''x')", R"("DBS'FB"."In'x")"},
+        {"domain.index_oids('DBS''FB', 'SO''LO', 'SYSPRIMARYKEYINDEX')", R"("DBS'FB"."So'lo_pkey")"},
         {"domain.relation_oids('dbs''fb', 'DU''O', 't')", R"("dbs'fb"."Du'o")"},
         // no schema of exactly this name: both are searched
         {"domain.relation_oids('Dbs''Fb', 'SO''LO', 't')", R"("DBS'FB"."So'lo")"},
@@ -564,6 +570,74 @@ CREATE TABLE "dbs'fb"."Du'o" (a integer); CREATE TABLE "DBS'FB"."Du'o" (b intege
         EXPECT_EQ(namedBy(owner, QString::fromUtf8(c.lookup)), QString::fromUtf8(c.named));
     }
     TessaryTest::adminSql(R"(DROP SCHEMA "dbs'fb" CASCADE; DROP SCHEMA "DBS'FB" CASCADE;)");
+}
+
+// A name that matches several relations (or indexes of a table) and none
+// exactly is refused, and the refusal names them all: no reader ever gets
+// their rows merged or the first of them. An exact name still finds its
+// relation, a lookup in every schema (whether a table of the name exists)
+// finds them all, and SYSPRIMARYKEYINDEX stands for every primary key's
+// index of the schema, or for the one of the table.
+TEST_F(CatalogViews, RefuseANameThatMatchesSeveralRelationsAndNoneExactly)
+{
+    TessaryTest::adminSql(R"SQL(
+DROP SCHEMA IF EXISTS "Dbs'Twin" CASCADE; DROP SCHEMA IF EXISTS "DBS'TWIN" CASCADE;
+CREATE SCHEMA "Dbs'Twin"; CREATE SCHEMA "DBS'TWIN";
+CREATE TABLE "Dbs'Twin"."Tw'n" (a integer PRIMARY KEY, b integer);
+CREATE TABLE "Dbs'Twin"."TW'N" (x integer PRIMARY KEY, y integer, z integer);
+CREATE INDEX "I'x" ON "Dbs'Twin"."Tw'n" (b); CREATE INDEX "I'X" ON "Dbs'Twin"."Tw'n" (a, b);
+CREATE VIEW "Dbs'Twin"."V'1x" AS SELECT 1 AS a; CREATE VIEW "Dbs'Twin"."v'1X" AS SELECT 2 AS b, 3 AS c;
+CREATE SEQUENCE "Dbs'Twin"."S'q"; CREATE SEQUENCE "Dbs'Twin"."s'Q";
+CREATE TABLE "DBS'TWIN"."On'e" (a integer); CREATE TABLE "Dbs'Twin"."On'e" (b integer);
+CREATE TABLE "Dbs'Twin".key (a integer); CREATE TABLE "Dbs'Twin"."KEY" (b integer);)SQL");
+    const QString refused = QStringLiteral("refused: 21000 ERROR: The name %1 matches several relations and none exactly: %2.");
+    const QString refusedIndex =
+        QStringLiteral("refused: 21000 ERROR: The name %1 of an index of %2 matches several indexes and none exactly: %3.");
+    const struct {
+        const char* lookup;
+        QString named;
+    } cases[] = {
+        {"domain.relation_oids('Dbs''Twin', 'tw''n', 't')",
+         refused.arg(R"("Dbs'Twin"."tw'n")", R"("Dbs'Twin"."TW'N", "Dbs'Twin"."Tw'n")")},
+        {"domain.relation_oids('Dbs''Twin', 'v''1x', 't')",
+         refused.arg(R"("Dbs'Twin"."v'1x")", R"("Dbs'Twin"."V'1x", "Dbs'Twin"."v'1X")")},
+        {"domain.relation_oids('Dbs''Twin', 'S''Q', 's')",
+         refused.arg(R"("Dbs'Twin"."S'Q")", R"("Dbs'Twin"."S'q", "Dbs'Twin"."s'Q")")},
+        {"domain.relation_oids('Dbs''Twin', 'i''x', 'i')",
+         refused.arg(R"("Dbs'Twin"."i'x")", R"("Dbs'Twin"."I'X", "Dbs'Twin"."I'x")")},
+        {"domain.index_oids('Dbs''Twin', 'Tw''n', 'i''x')",
+         refusedIndex.arg(R"("i'x")", R"("Dbs'Twin"."Tw'n")", R"("Dbs'Twin"."I'X", "Dbs'Twin"."I'x")")},
+        {"domain.index_oids('Dbs''Twin', 'tw''n', 'I''x')",
+         refused.arg(R"("Dbs'Twin"."tw'n")", R"("Dbs'Twin"."TW'N", "Dbs'Twin"."Tw'n")")},
+        // the Kelvin sign folds into k: found through the index all the same
+        {"domain.relation_oids('Dbs''Twin', 'Key', 't')",
+         refused.arg(R"("Dbs'Twin"."Key")", "\"Dbs'Twin\".key, \"Dbs'Twin\".\"\u212AEY\"")},
+        // two schemas match the name, each with a relation of exactly the name
+        {"domain.relation_oids('dbs''twin', 'On''e', 't')",
+         refused.arg(R"("dbs'twin"."On'e")", R"("DBS'TWIN"."On'e", "Dbs'Twin"."On'e")")},
+        {"domain.relation_oids('Dbs''Twin', 'Tw''n', 't')", R"("Dbs'Twin"."Tw'n")"},
+        {"domain.relation_oids('Dbs''Twin', 'V''1x', 't')", R"("Dbs'Twin"."V'1x")"},
+        {"domain.relation_oids('DBS''TWIN', 'on''e', 't')", R"("DBS'TWIN"."On'e")"},
+        {"domain.index_oids('Dbs''Twin', 'Tw''n', 'I''X')", R"("Dbs'Twin"."I'X")"},
+        {"domain.index_oids('Dbs''Twin', 'TW''N', 'sysprimarykeyindex')", R"("Dbs'Twin"."TW'N_pkey")"},
+        {"domain.relation_oids(NULL, 'tw''n', 't')", R"("Dbs'Twin"."TW'N" "Dbs'Twin"."Tw'n")"},
+        {"domain.relation_oids('Dbs''Twin', 'SysPrimaryKeyIndex', 'i')", R"("Dbs'Twin"."TW'N_pkey" "Dbs'Twin"."Tw'n_pkey")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        const QString named = namedBy(owner, QString::fromUtf8(c.lookup));
+        // the driver adds words of its own after the server's message
+        if (c.named.startsWith(QLatin1String("refused")))
+            EXPECT_TRUE(named.startsWith(c.named)) << named.toStdString();
+        else
+            EXPECT_EQ(named, c.named);
+    }
+    // The Form Dialog's columns of the twin tables: the statement fails.
+    const auto columns = owner.run("SELECT columnname FROM domain.columns WHERE relationid = ANY ((SELECT "
+                                   "domain.relation_oids('Dbs''Twin', 'TW''n', 't'))::oid[])");
+    EXPECT_FALSE(columns.ok);
+    EXPECT_TRUE(columns.rows.isEmpty());
+    TessaryTest::adminSql(R"(DROP SCHEMA "Dbs'Twin" CASCADE; DROP SCHEMA "DBS'TWIN" CASCADE;)");
 }
 
 // Operators and functions a user may put on a superuser's search path that
@@ -695,11 +769,21 @@ protected:
     // are, in upper and in lower case, and as the views show them: in the
     // schema of exactly that name if there is one, else in those that match
     // it as citext does; there the exact names find that relation alone,
-    // other spellings what the views' own citext comparison finds. A
-    // schema's listing in the order of its exact names holds the same
-    // relations as the catalog.
+    // other spellings what the views' own citext comparison finds, and
+    // several of these are refused (but for the primary keys' indexes, all
+    // named SYSPRIMARYKEYINDEX). A schema's listing in the order of its exact
+    // names holds the same relations as the catalog.
     static void expectLookupsAsTheCatalog(OdbcQuery& session)
     {
+        const auto made = session.run(R"SQL(
+CREATE OR REPLACE FUNCTION pg_temp.found(s text, v text, family text) RETURNS text LANGUAGE plpgsql AS $$
+BEGIN
+  RETURN ARRAY(SELECT o FROM unnest(domain.relation_oids(s, v, family::"char")) o ORDER BY o)::text;
+EXCEPTION WHEN cardinality_violation THEN
+  RETURN 'refused';
+END
+$$)SQL");
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
         const auto wrong = session.run(R"SQL(
 WITH ref AS (
   SELECT c.oid, n.nspname::text AS schema, c.relname::text AS name, c.relkind, c.relpersistence,
@@ -724,8 +808,9 @@ matches AS (
                                                    AND family = p.family ORDER BY oid)) AS oids
   FROM probes p JOIN searched h ON h.s = p.s),
 lookups AS (
-  SELECT m.*, ARRAY(SELECT o FROM unnest(domain.relation_oids(m.s, m.v, m.family::"char")) o ORDER BY o) AS found,
-         m.oids AS expected
+  SELECT m.*, pg_temp.found(m.s, m.v, m.family) AS found,
+         CASE WHEN cardinality(m.oids) > 1 AND NOT (m.family = 'i' AND m.v::citext = 'SYSPRIMARYKEYINDEX') THEN 'refused'
+              ELSE m.oids::text END AS expected
   FROM matches m),
 listings AS (
   SELECT s.nspname,

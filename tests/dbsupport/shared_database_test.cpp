@@ -290,6 +290,8 @@ WHERE d.deptype <> 'e'
         struct Use {
             QString sql;
             bool succeeds = true;
+            // what the message of a failure holds
+            QString failure = QStringLiteral("VLT4");
         };
         QList<Use> uses;
         for (const auto& row : views.rows)
@@ -302,6 +304,9 @@ WHERE d.deptype <> 'e'
             {"SELECT domain.is_system_schema('domain'), domain.is_hidden_schema('pg_temp_3'), domain.relation_family('r')"},
             {"SELECT domain.relation_oids('Prey', 'T', 't'), domain.relation_oids('PREY', 't', 't'), "
              "domain.relation_oids(NULL, 'SYSPRIMARYKEYINDEX', 'i'), domain.schema_oid('Prey')"},
+            {"SELECT domain.index_oids('Prey', 'T', 'SYSPRIMARYKEYINDEX')"},
+            // the refusal of a name that matches several relations
+            {"SELECT domain.refuse_several('\"Prey\".t', 'relations', '{}')", false, "matches several relations"},
             {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
              "domain.is_own_name('postgres')"},
             {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V'), domain.synonym_stands('Prey', 'Prey', 'V')"},
@@ -359,7 +364,7 @@ WHERE d.deptype <> 'e'
             SCOPED_TRACE(use.sql.toStdString());
             const auto answer = admin.run(use.sql);
             EXPECT_EQ(answer.ok, use.succeeds) << answer.error.toStdString();
-            EXPECT_TRUE(use.succeeds || answer.error.contains("VLT4")) << answer.error.toStdString();
+            EXPECT_TRUE(use.succeeds || answer.error.contains(use.failure)) << answer.error.toStdString();
             EXPECT_EQ(planted(checker), "");
         }
         EXPECT_EQ(boundToPlanted(checker), "");

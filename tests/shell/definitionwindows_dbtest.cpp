@@ -1,21 +1,28 @@
 #include "shell/documents/definitionopeners.h"
+#include "shell/documents/queryopeners.h"
 #include "shell/documents/tableopeners.h"
 #include "shell/htmlhelp.h"
 #include "shell/statuswindow.h"
 #include "shell/windowcounters.h"
 
+#include "controls/catalogview/nodekeys.h"
 #include "controls/common/genmsgbox.h"
+#include "controls/common/qtable.h"
 #include "controls/design/objects/definitioncontrol.h"
 #include "controls/design/objects/indexdefinition.h"
 #include "controls/design/objects/sequencedefinition.h"
 #include "controls/design/objects/synonymdefinition.h"
 #include "controls/design/objects/viewdefinition.h"
 #include "controls/design/table/tabledefinition.h"
+#include "controls/query/formdialog/qbe.h"
+#include "controls/query/formdialog/qbeobject.h"
+#include "controls/query/visualquery/visualquery.h"
 #include "dblayer/column.h"
 #include "dblayer/connection.h"
 #include "dblayer/result.h"
 #include "documentsession.h"
 #include "management/session/appmanagement.h"
+#include "management/session/dragpayloads.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/plinthos/plinthos.h"
@@ -110,8 +117,8 @@ TEST(DefinitionCheckQuery, NamesTheObjectWithItsQuotesDoubled)
         {DocumentKind::ViewDefinition,
          "SELECT definition FROM domain.viewdefs WHERE relationid = ANY (domain.relation_oids('O''w', 'N''a', 't'))"},
         {DocumentKind::IndexDefinition,
-         "SELECT columnname, sort FROM domain.indexcolumns WHERE indexname = 'N''a' "
-         "AND relationid = ANY (domain.relation_oids('O''w', 'T''b', 't'))"},
+         "SELECT columnname, sort FROM domain.indexcolumns WHERE indexid = ANY "
+         "(domain.index_oids('O''w', 'T''b', 'N''a'))"},
         {DocumentKind::SequenceDefinition,
          "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
          "domain.sequences WHERE relationid = ANY (domain.relation_oids('O''w', 'N''a', 's'))"},
@@ -272,6 +279,85 @@ TEST_F(DefinitionWindows, AMissingObjectIsReportedAndLeavesNoWindowNoNumberAndNo
     EXPECT_EQ(windowCounters().indexDefinitions, counters.indexDefinitions);
     EXPECT_EQ(windowCounters().sequenceDefinitions, counters.sequenceDefinitions);
     EXPECT_EQ(windowCounters().synonymDefinitions, counters.synonymDefinitions);
+}
+
+// A name that matches several relations and none exactly, as a typed name
+// or a stored object may bring it: every window refuses it as a relation it
+// cannot read, the status window names the relations it matches, and no
+// window takes columns or rows of any of them.
+TEST_F(DefinitionWindows, ANameOfSeveralRelationsIsRefusedByEveryWindow)
+{
+    TessaryTest::adminSql(R"(
+        CREATE TABLE "DefWin'S"."Tw'n" (a integer PRIMARY KEY, b integer);
+        CREATE TABLE "DefWin'S"."tw'n" (x integer PRIMARY KEY, y integer, z integer);
+        CREATE INDEX "Tw'i" ON "DefWin'S"."Tw'n" (b);
+        CREATE VIEW "DefWin'S"."V'1x" AS SELECT 1 AS a; CREATE VIEW "DefWin'S"."v'1X" AS SELECT 2 AS b, 3 AS c;
+        CREATE SEQUENCE "DefWin'S"."S'q2"; CREATE SEQUENCE "DefWin'S"."s'Q2";
+        GRANT ALL ON ALL TABLES IN SCHEMA "DefWin'S" TO PUBLIC;
+        GRANT ALL ON ALL SEQUENCES IN SCHEMA "DefWin'S" TO PUBLIC;)");
+    const QString tables = QStringLiteral(R"("DefWin'S"."Tw'n", "DefWin'S"."tw'n")");
+    const auto twins = [] {
+        auto table = std::make_shared<TessaryMan::TableObject>();
+        table->setFormat(TessaryMan::DBOTable);
+        table->setObjectName(TessaryCV::buildDBODesc(schema, QStringLiteral("TW'N"), TessaryMan::cmTable));
+        return table;
+    };
+    const auto control = [this]() -> QObject& { return newest()->control(); };
+    const struct {
+        const char* label;
+        std::function<void()> open;
+        QStringList messages;
+        QString matched;  // what the status window names; empty where the window's reads write no protocol
+        std::function<bool()> tookNothing;
+    } cases[] = {
+        {"shown view", [] { openViewDefinition("V'1X", schema, false); }, {"Cannot read view definition."},
+         R"("DefWin'S"."V'1x", "DefWin'S"."v'1X")", [] { return true; }},
+        {"shown sequence", [] { openSequenceDefinition("S'Q2", schema, false); }, {"Cannot read sequence definition."},
+         R"("DefWin'S"."S'q2", "DefWin'S"."s'Q2")", [] { return true; }},
+        {"shown index", [] { openIndexDefinition("Tw'i", schema, "TW'N", false); }, {"Cannot read index definition."},
+         tables, [] { return true; }},
+        {"new index on the table", [] { openIndexDefinition("TW'N", schema, QString(), true); }, {}, tables,
+         [&] { return static_cast<TessaryCDCon::IndexDefinition&>(control()).tableName().isEmpty(); }},
+        {"Form Dialog", [&] { openNewFormDialog(twins()); }, {}, tables,
+         [&] { return static_cast<TessaryQCon::QBE&>(control()).qbeObject().tableName().isEmpty(); }},
+        {"Visual Query box", [&] { openNewVisualQuery(twins()); }, {}, tables,
+         [&] {
+             auto& query = static_cast<TessaryQCon::VisualQuery&>(control());
+             const QPointer<TessaryCCon::QTable> box = query.lstTable(query.currentTable());
+             return box && box->columns()->count() == 0;
+         }},
+        {"shown table", [] { showTableDefinition("TW'N", schema, TessaryMan::cmTable); },
+         {"An error occured while loading the table definition."}, QString(),
+         [&] {
+             // the editor's blank row for a new column at most
+             const std::int32_t definition = static_cast<TessaryCDCon::TableDefinition&>(control()).tableDef();
+             for (int i = 0; i < Plinthos::table_columnCount(definition); ++i) {
+                 if (!Plinthos::column_name(Plinthos::table_column(definition, i)).isEmpty())
+                     return false;
+             }
+             return true;
+         }},
+    };
+    connectAs(standardUser);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        prompt.clear();
+        main->ctlStatusWindow()->protWindow()->setText(QString());
+        const int open = int(windows().size());
+        c.open();
+        settle();
+        EXPECT_EQ(messages(), c.messages);
+        if (int(windows().size()) > open)
+            EXPECT_TRUE(c.tookNothing());
+        if (!c.matched.isEmpty()) {
+            const QString status = main->ctlStatusWindow()->protWindow()->text();
+            EXPECT_TRUE(status.contains("matches several relations and none exactly: " + c.matched))
+                << status.toStdString();
+        }
+    }
+    closeDocuments();
+    TessaryTest::adminSql(R"(DROP TABLE "DefWin'S"."Tw'n", "DefWin'S"."tw'n"; DROP VIEW "DefWin'S"."V'1x", "DefWin'S"."v'1X";
+        DROP SEQUENCE "DefWin'S"."S'q2", "DefWin'S"."s'Q2";)");
 }
 
 // A definition opened while the first SQL Dialog's connection is still on

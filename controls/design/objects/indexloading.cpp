@@ -31,6 +31,7 @@ namespace {
 
 using namespace IndexParts;
 using TessaryUtil::Functions;
+using TessaryUtil::indexNamed;
 using TessaryUtil::RelationKind;
 using TessaryUtil::relationNamed;
 
@@ -204,16 +205,13 @@ void IndexDefinition::loadIndexDefinition2(const QString& sName, const QString& 
         txtIndexname_->setText(sName);
         tableName_ = sTable;
         tableOwner_ = sOwner;
-        const QString index = Functions::convertStringForCharCol(sName, true);
         const QString query =
             QStringLiteral("SELECT A.columnname, A.datatype, A.len, A.dec, A.comment,B.sort ")
             + QStringLiteral("FROM   domain.columns A, domain.indexcolumns B ") + QStringLiteral("WHERE  ")
             + relationNamed(RelationKind::Table, sOwner, sTable, QStringLiteral("A")) + QStringLiteral(" ")
-            + QStringLiteral("AND    A.datatype <> 'LONG' ") + QStringLiteral("AND    B.indexname = '")
-            + index + QStringLiteral("' ") + QStringLiteral("AND    B.relationid = A.relationid ")
-            // the views keep their rows in order, so each needs the table's condition of its own
-            + QStringLiteral("AND    ") + relationNamed(RelationKind::Table, sOwner, sTable, QStringLiteral("B"))
-            + QStringLiteral(" ")
+            + QStringLiteral("AND    A.datatype <> 'LONG' ") + QStringLiteral("AND    ")
+            + indexNamed(sOwner, sTable, sName, QStringLiteral("B.indexid")) + QStringLiteral(" ")
+            + QStringLiteral("AND    B.relationid = A.relationid ")
             + QStringLiteral("AND    A.columnname = B.columnname ") + QStringLiteral("ORDER BY B.COLUMNNO ASC");
         std::vector<ColumnRow> rows;
         const bool read = readColumns(query, 6, rows);
@@ -235,7 +233,8 @@ bool IndexDefinition::readIndexKind(const QString& sName, const QString& sOwner,
 {
     const auto connection = this->connection();
     const QString query = QStringLiteral("SELECT type, comment FROM indexes WHERE ")
-                          + relationNamed(RelationKind::Index, sOwner, sName) + QStringLiteral(" AND TABLENAME ='")
+                          + indexNamed(sOwner, sTable, sName, QStringLiteral("relationid"))
+                          + QStringLiteral(" AND TABLENAME ='")
                           + Functions::convertStringForCharCol(sTable, true) + QStringLiteral("'");
     TessaryDBL::Result result;
     result.setConnection(connection);
