@@ -105,8 +105,8 @@ const std::string typeCondition =
 void TableItemsFirstBatch(benchmark::State& state)
 {
     runQuery(state,
-             "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid(" +
-                 literal(env("TESSARY_BENCH_SCHEMA")) + ") AND" + typeCondition +
+             "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = (SELECT domain.schema_oid(" +
+                 literal(env("TESSARY_BENCH_SCHEMA")) + ")) AND" + typeCondition +
                  " AND TABLENAME LIKE '%' ORDER BY exactname",
              32);
 }
@@ -115,8 +115,8 @@ void TableItemsFirstBatch(benchmark::State& state)
 void TableItemsFilteredFirstBatch(benchmark::State& state)
 {
     runQuery(state,
-             "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid(" +
-                 literal(env("TESSARY_BENCH_SCHEMA")) + ") AND" + typeCondition +
+             "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = (SELECT domain.schema_oid(" +
+                 literal(env("TESSARY_BENCH_SCHEMA")) + ")) AND" + typeCondition +
                  " AND TABLENAME LIKE 'T05%' ORDER BY exactname",
              32);
 }
@@ -132,8 +132,8 @@ void ColumnsOfOneTable(benchmark::State& state)
 {
     runQuery(state,
              "SELECT mode, columnprivileges, columnname, datatype, codetype, len, dec, \"DEFAULT\" FROM domain.columns "
-             "WHERE relationid = ANY (domain.relation_oids(" +
-                 literal(env("TESSARY_BENCH_SCHEMA")) + ", 'T050000', 't'))",
+             "WHERE relationid = ANY ((SELECT domain.relation_oids(" +
+                 literal(env("TESSARY_BENCH_SCHEMA")) + ", 'T050000', 't'))::oid[])",
              32);
 }
 

@@ -16,20 +16,20 @@ QString literal(const QString& value)
 QString relationNamed(RelationKind kind, const QString& schema, const QString& name, const QString& alias)
 {
     const QString schemaValue = schema.isEmpty() ? QStringLiteral("NULL") : literal(schema);
-    return (alias.isEmpty() ? QString() : alias + u'.') + QStringLiteral("relationid = ANY (domain.relation_oids(")
-           + schemaValue + QStringLiteral(", ") + literal(name) + QStringLiteral(", '") + QChar(char(kind))
-           + QStringLiteral("'))");
+    return (alias.isEmpty() ? QString() : alias + u'.')
+           + QStringLiteral("relationid = ANY ((SELECT domain.relation_oids(") + schemaValue + QStringLiteral(", ")
+           + literal(name) + QStringLiteral(", '") + QChar(char(kind)) + QStringLiteral("'))::oid[])");
 }
 
 QString indexNamed(const QString& schema, const QString& table, const QString& index, const QString& indexColumn)
 {
-    return indexColumn + QStringLiteral(" = ANY (domain.index_oids(") + literal(schema) + QStringLiteral(", ")
-           + literal(table) + QStringLiteral(", ") + literal(index) + QStringLiteral("))");
+    return indexColumn + QStringLiteral(" = ANY ((SELECT domain.index_oids(") + literal(schema)
+           + QStringLiteral(", ") + literal(table) + QStringLiteral(", ") + literal(index) + QStringLiteral("))::oid[])");
 }
 
 QString relationsOfSchema(const QString& schema)
 {
-    return QStringLiteral("schemaid = domain.schema_oid(") + literal(schema) + u')';
+    return QStringLiteral("schemaid = (SELECT domain.schema_oid(") + literal(schema) + QStringLiteral("))");
 }
 
 QString relationOrder()

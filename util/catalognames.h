@@ -9,7 +9,9 @@ namespace TessaryUtil {
 // sequences, views, viewdefs, viewcolumns and sysodbc.indexes) through
 // pg_class's own name index. The views' name columns compare without regard
 // to case, which no index serves: on a catalog of 100,000 tables a condition
-// on them reads every relation, these read a few.
+// on them reads every relation, these read a few. Each lookup is a
+// sub-select, so that the server runs it once per statement: never for the
+// planner's estimates, nor once more for each view the statement reads.
 enum class RelationKind : char { Table = 't', Sequence = 's' };
 
 // The relation of `kind` that `schema`.`name` names: searched in the schema

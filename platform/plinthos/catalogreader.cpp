@@ -183,7 +183,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
     const QString ownerColumn = hasSchemaCatalog ? QStringLiteral("schema") : QStringLiteral("owner");
     const auto tables = query(connection,
                               QStringLiteral("SELECT %1, tablename, comment FROM domain.tables "
-                                             "WHERE relationid = ANY (domain.relation_oids(?, ?, 't')) "
+                                             "WHERE relationid = ANY ((SELECT domain.relation_oids(?, ?, 't'))::oid[]) "
                                              "AND type <> 'SYNONYM'")
                                   .arg(ownerColumn),
                               {owner, tableName});
@@ -196,12 +196,13 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
 
     const auto columns = query(connection,
                                QStringLiteral("SELECT columnname, datatype, codetype, len, dec, \"default\", nullable, comment "
-                                              "FROM domain.columns WHERE schemaid = domain.schema_oid(?) AND exactname = ? "
+                                              "FROM domain.columns "
+                                              "WHERE schemaid = (SELECT domain.schema_oid(?)) AND exactname = ? "
                                               "ORDER BY columnno"),
                                exact);
     const auto indexes = query(connection,
                                QStringLiteral("SELECT indexname, columnname, columnno, type FROM domain.indexcolumns "
-                                              "WHERE schemaid = domain.schema_oid(?) AND exactname = ? "
+                                              "WHERE schemaid = (SELECT domain.schema_oid(?)) AND exactname = ? "
                                               "ORDER BY indexname, columnno"),
                                exact);
     const auto checks = query(connection,
@@ -213,7 +214,7 @@ std::optional<Table> readTable(SQLHDBC connection, const QString& tableName, con
         query(connection,
               QStringLiteral("SELECT fkeyname::text, columnname::text, refowner::text, reftablename::text, "
                              "refcolumnname::text, rule, comment FROM domain.foreignkeycolumns "
-                             "WHERE schemaid = domain.schema_oid(?) AND exactname = ? "
+                             "WHERE schemaid = (SELECT domain.schema_oid(?)) AND exactname = ? "
                              "ORDER BY fkeyname::text, columnno"),
               exact);
     if (!columns || !indexes || !checks || !foreignKeys || columns->empty())

@@ -153,7 +153,7 @@ const QList<CatalogCase> catalogCases = {
     {"table owners", "SELECT DISTINCT schema FROM domain.tables WHERE  TYPE LIKE '%' AND TABLENAME LIKE 'BIGSPEND%'",
      Match::Exact, {{"Dbs'Shop"}}},
     {"tables of an owner",
-     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND  (TYPE = "
+     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = (SELECT domain.schema_oid('Dbs''Shop')) AND  (TYPE = "
      "'SYSTEM' OR TYPE = 'TABLE' OR TYPE = 'VIEW' OR TYPE = 'SYNONYM' OR TYPE = 'SNAPSHOT') AND TABLENAME LIKE '%' "
      "ORDER BY exactname",
      Match::Exact,
@@ -164,25 +164,25 @@ const QList<CatalogCase> catalogCases = {
       {"orders", "TABLE", "TABLE"},
       {"totals", "SNAPSHOT", "TABLE"}}},
     {"tables filtered in upper case",
-     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND  TYPE LIKE "
+     "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = (SELECT domain.schema_oid('Dbs''Shop')) AND  TYPE LIKE "
      "'%' AND TABLENAME LIKE 'CUST%' ORDER BY exactname",
      Match::Exact, {{"Customers", "TABLE", "TABLE"}}},
-    {"system objects", "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('domain') AND "
+    {"system objects", "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = (SELECT domain.schema_oid('domain')) AND "
      " TYPE = 'SYSTEM' AND TABLENAME LIKE 'USERS%' ORDER BY exactname", Match::Exact, {{"users", "SYSTEM", "VIEW"}}},
-    {"no table of a synonym's name", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY (domain.relation_oids(NULL, "
-     "'BUYERS', 't')) AND TYPE <> 'SYNONYM'", Match::Exact, {}},
+    {"no table of a synonym's name", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY ((SELECT domain.relation_oids(NULL, "
+     "'BUYERS', 't'))::oid[]) AND TYPE <> 'SYNONYM'", Match::Exact, {}},
     {"a table by a name of other letter case", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY "
-     "(domain.relation_oids(NULL, 'CUSTOMERS', 't')) AND TYPE <> 'SYNONYM'", Match::Exact, {{"Customers"}}},
+     "((SELECT domain.relation_oids(NULL, 'CUSTOMERS', 't'))::oid[]) AND TYPE <> 'SYNONYM'", Match::Exact, {{"Customers"}}},
     {"sequence owners", "SELECT DISTINCT schema FROM domain.sequences WHERE SEQUENCE_NAME LIKE 'ORDERNUMB%'", Match::Exact,
      {{"Dbs'Shop"}}},
     {"sequences of an owner",
-     "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND SEQUENCE_NAME LIKE '%' "
+     "SELECT SEQUENCE_NAME FROM DOMAIN.SEQUENCES WHERE schemaid = (SELECT domain.schema_oid('Dbs''Shop')) AND SEQUENCE_NAME LIKE '%' "
      "ORDER BY exactname",
      Match::Exact, {{"OrderNumbers"}, {"orders_line_seq"}}},
     {"index owners", "SELECT DISTINCT schema FROM domain.indexes WHERE indexname <> 'SYSPRIMARYKEYINDEX' AND INDEXNAME LIKE 'BYCUST%'",
      Match::Exact, {{"Dbs'Shop"}}},
     {"indexes of an owner, primary keys left out",
-     "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schemaid = domain.schema_oid('Dbs''Shop') AND INDEXNAME <> "
+     "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schemaid = (SELECT domain.schema_oid('Dbs''Shop')) AND INDEXNAME <> "
      "'SYSPRIMARYKEYINDEX' AND INDEXNAME LIKE '%' ORDER BY exactname",
      Match::Exact, {{"ByCustomer", "orders"}}},
     {"procedure owners", "SELECT DISTINCT schema FROM domain.dbprocedures WHERE DBPROCNAME LIKE 'SPLIT%'", Match::Exact,
@@ -210,16 +210,16 @@ const QList<CatalogCase> catalogCases = {
     {"show schema", "select * FROM domain.schemas WHERE owner ='TESSARY' AND schema_name ='Dbs''Shop'",
      Match::Exact, {{"Dbs'Shop", "TESSARY"}}},
     {"index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexid = ANY "
-     "(domain.index_oids('Dbs''Shop', 'orders', 'ByCustomer'))", Match::Exact,
+     "((SELECT domain.index_oids('Dbs''Shop', 'orders', 'ByCustomer'))::oid[])", Match::Exact,
      {{"customer", "ASC"}, {"line", "DESC"}}},
     {"primary key index columns", "SELECT columnname, sort FROM domain.indexcolumns WHERE indexid = ANY "
-     "(domain.index_oids('Dbs''Shop', 'ORDERS', 'SYSPRIMARYKEYINDEX'))", Match::Exact,
+     "((SELECT domain.index_oids('Dbs''Shop', 'ORDERS', 'SYSPRIMARYKEYINDEX'))::oid[])", Match::Exact,
      {{"OrderNo", "ASC"}, {"line", "ASC"}}},
     {"show sequence", "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
-     "domain.sequences WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'OrderNumbers', 's'))",
+     "domain.sequences WHERE relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'OrderNumbers', 's'))::oid[])",
      Match::Exact, {{"10", "1000", "5", "Y", "N", "3", "order numbers"}}},
     {"sequence definition", "SELECT min_value,max_value,increment_by,cycle_flag,cache_size,comment,last_number FROM sequences "
-     "WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'ORDERNUMBERS', 's'))",
+     "WHERE relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'ORDERNUMBERS', 's'))::oid[])",
      Match::Exact, {{"10", "1000", "5", "Y", "3", "order numbers", "10"}}},
     {"show synonym", "SELECT tablename, public, comment FROM domain.synonyms WHERE synonymname = 'Buyers' AND OWNER = 'Dbs''Shop'",
      Match::Exact, {{"Customers", "NO", "old name"}}},
@@ -249,7 +249,7 @@ const QList<CatalogCase> catalogCases = {
       {"part", "FLOAT", "INOUT", "38", "?", "?", "?", "?"},
       {"rest", "INTEGER", "OUT", "10", "?", "?", "?", "?"}}},
     {"form dialog columns", "SELECT mode, columnprivileges, columnname, datatype, codetype, len, dec, \"DEFAULT\" FROM "
-     "domain.columns WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'CUSTOMERS', 't'))",
+     "domain.columns WHERE relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'CUSTOMERS', 't'))::oid[])",
      Match::Exact,
      {{"KEY", "SEL+UPD+INS+REF", "Id", "INTEGER", "?", "10", "?", "?"},
       {"MAN", "SEL+UPD+INS+REF", "name", "VARCHAR", "ASCII", "40", "?", "DEFAULT 'n/a'"},
@@ -266,7 +266,7 @@ const QList<CatalogCase> catalogCases = {
       {"OPT", "SEL+UPD+INS+REF", "created", "TIMESTAMP", "?", "26", "?", "DEFAULT TIMESTAMP"},
       {"OPT", "SEL+UPD+INS+REF", "creator", "VARCHAR", "ASCII", "64", "?", "DEFAULT USER"}}},
     {"visual query columns", "SELECT columnname,mode,datatype,codetype from domain.columns WHERE relationid = ANY "
-     "(domain.relation_oids('Dbs''Shop', 'orders', 't'))",
+     "((SELECT domain.relation_oids('Dbs''Shop', 'orders', 't'))::oid[])",
      Match::Exact,
      {{"OrderNo", "KEY", "INTEGER", "?"}, {"line", "KEY", "INTEGER", "?"}, {"customer", "OPT", "INTEGER", "?"},
       {"stamp", "OPT", "LONG", "BYTE"}}},
@@ -297,28 +297,36 @@ const QList<CatalogCase> catalogCases = {
      "comment FROM  foreignkeycolumns WHERE schema = 'Dbs''Shop' ORDER BY tablename, fkeyname",
      Match::Exact, {{"Dbs'Shop", "orders", "ToCustomer", "customer", "Dbs'Shop", "Customers", "Id", "DELETE CASCADE", "?"}}},
     {"indexed columns", "select distinct A.column_name, B.datatype, B.len from sysodbc.indexes A, domain.columns B WHERE  "
-     "A.relationid = ANY (domain.relation_oids('Dbs''Shop', 'ORDERS', 't')) AND    A.column_name != 'SYSKEY' AND    "
+     "A.relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'ORDERS', 't'))::oid[]) AND    A.column_name != 'SYSKEY' AND    "
      "A.column_name = B.columnname AND    B.relationid = A.relationid AND    B.relationid = ANY "
-     "(domain.relation_oids('Dbs''Shop', 'ORDERS', 't'))",
+     "((SELECT domain.relation_oids('Dbs''Shop', 'ORDERS', 't'))::oid[])",
      Match::Set, {{"customer", "INTEGER", "10"}, {"line", "INTEGER", "10"}, {"OrderNo", "INTEGER", "10"}}},
     {"indexed columns, older kernel", "select distinct A.column_name from sysdba.sysodbcindexes A WHERE A.relationid = ANY "
-     "(domain.relation_oids('Dbs''Shop', 'Customers', 't'))", Match::Exact, {{"Id"}}},
+     "((SELECT domain.relation_oids('Dbs''Shop', 'Customers', 't'))::oid[])", Match::Exact, {{"Id"}}},
     {"columns for a new index", "SELECT A.columnname, A.datatype, A.len, A.dec, A.comment FROM   domain.columns A WHERE  "
-     "relationid = ANY (domain.relation_oids('Dbs''Shop', 'BigSpenders', 't')) AND datatype <> 'LONG'",
+     "relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'BigSpenders', 't'))::oid[]) AND datatype <> 'LONG'",
      Match::Exact, {{"Id", "INTEGER", "10", "?", "?"}, {"name", "VARCHAR", "40", "?", "?"}}},
     {"show index", "SELECT A.columnname, A.datatype, A.len, A.dec, A.comment,B.sort FROM   domain.columns A, "
-     "domain.indexcolumns B WHERE  A.relationid = ANY (domain.relation_oids('Dbs''Shop', 'orders', 't')) AND    "
-     "A.datatype <> 'LONG' AND    B.indexid = ANY (domain.index_oids('Dbs''Shop', 'orders', 'ByCustomer')) "
+     "domain.indexcolumns B WHERE  A.relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'orders', 't'))::oid[]) AND    "
+     "A.datatype <> 'LONG' AND    B.indexid = ANY ((SELECT domain.index_oids('Dbs''Shop', 'orders', 'ByCustomer'))::oid[]) "
      "AND    B.relationid = A.relationid AND    A.columnname = B.columnname ORDER BY B.COLUMNNO ASC",
      Match::Exact, {{"customer", "INTEGER", "10", "?", "?", "ASC"}, {"line", "INTEGER", "10", "?", "?", "DESC"}}},
-    {"index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY (domain.index_oids('Dbs''Shop', "
-     "'orders', 'BYCUSTOMER')) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "one line per customer"}}},
-    {"primary key index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY (domain.index_oids("
-     "'Dbs''Shop', 'orders', 'SYSPRIMARYKEYINDEX')) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "?"}}},
+    {"index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY ((SELECT domain.index_oids('Dbs''Shop', "
+     "'orders', 'BYCUSTOMER'))::oid[]) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "one line per customer"}}},
+    {"primary key index kind", "SELECT type, comment FROM indexes WHERE relationid = ANY ((SELECT domain.index_oids("
+     "'Dbs''Shop', 'orders', 'SYSPRIMARYKEYINDEX'))::oid[]) AND TABLENAME ='orders'", Match::Exact, {{"UNIQUE", "?"}}},
     {"view columns", "SELECT columnname, viewcolumnname FROM viewcolumns WHERE relationid = ANY "
-     "(domain.relation_oids('Dbs''Shop', 'BigSpenders', 't'))", Match::Exact, {{"Id", "Id"}, {"name", "name"}}},
-    {"view comment", "SELECT comment FROM views WHERE relationid = ANY (domain.relation_oids('Dbs''Shop', 'BIGSPENDERS', 't'))",
+     "((SELECT domain.relation_oids('Dbs''Shop', 'BigSpenders', 't'))::oid[])", Match::Exact, {{"Id", "Id"}, {"name", "name"}}},
+    {"view comment", "SELECT comment FROM views WHERE relationid = ANY ((SELECT domain.relation_oids('Dbs''Shop', 'BIGSPENDERS', 't'))::oid[])",
      Match::Exact, {{"rich"}}},
+    // The table generator's read, its values bound where it sends them.
+    {"table definition's table", "SELECT schema, tablename, comment FROM domain.tables WHERE relationid = ANY "
+     "((SELECT domain.relation_oids('Dbs''Shop', 'CUSTOMERS', 't'))::oid[]) AND type <> 'SYNONYM'",
+     Match::Exact, {{"Dbs'Shop", "Customers", "?"}}},
+    {"table definition's index columns", "SELECT indexname, columnname, columnno, type FROM domain.indexcolumns "
+     "WHERE schemaid = (SELECT domain.schema_oid('Dbs''Shop')) AND exactname = 'orders' ORDER BY indexname, columnno",
+     Match::Exact, {{"ByCustomer", "customer", "1", "UNIQUE"}, {"ByCustomer", "line", "2", "UNIQUE"},
+                    {"SYSPRIMARYKEYINDEX", "OrderNo", "1", "UNIQUE"}, {"SYSPRIMARYKEYINDEX", "line", "2", "UNIQUE"}}},
     {"one row without a table", "SELECT * FROM SYSDBA.DUAL", Match::Exact, {{"a"}}},
 };
 
@@ -640,6 +648,49 @@ CREATE TABLE "Dbs'Twin".key (a integer); CREATE TABLE "Dbs'Twin"."KEY" (b inte
     TessaryTest::adminSql(R"(DROP SCHEMA "Dbs'Twin" CASCADE; DROP SCHEMA "DBS'TWIN" CASCADE;)");
 }
 
+// The lookups run once per statement, however many views of the statement
+// read them and whatever the planner estimates: every catalog query the
+// workbench sends calls domain.relation_oids, domain.index_oids and
+// domain.schema_oid once for each time it names them.
+TEST_F(CatalogViews, RunEachLookupOncePerStatement)
+{
+    OdbcQuery admin(TessaryTest::testDatabase().odbcConnectString(TessaryTest::testDatabase().adminUser,
+                                                                  TessaryTest::testDatabase().adminPassword));
+    ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+    ASSERT_TRUE(admin.run("SET track_functions = 'pl'").ok);
+    const auto calls = [&](const char* function) {
+        return admin
+            .run(QStringLiteral("SELECT coalesce(sum(calls), 0) FROM pg_stat_xact_user_functions WHERE schemaname = "
+                                "'domain' AND funcname = '%1'")
+                     .arg(QString::fromLatin1(function)))
+            .rows.value(0)
+            .value(0)
+            .value_or(QString())
+            .toInt();
+    };
+    int statements = 0;
+    for (const auto& c : catalogCases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        if (!sql.contains(QLatin1String("_oids(")) && !sql.contains(QLatin1String("schema_oid(")))
+            continue;
+        SCOPED_TRACE(c.what);
+        ++statements;
+        ASSERT_TRUE(admin.run("BEGIN").ok);
+        const int relations = calls("relation_oids");
+        const int indexes = calls("index_oids");
+        const int schemas = calls("schema_oid");
+        const auto answer = admin.run(sql);
+        EXPECT_TRUE(answer.ok) << answer.error.toStdString();
+        // an index is found through its table's lookup
+        const qsizetype indexLookups = sql.count(QLatin1String("domain.index_oids("));
+        EXPECT_EQ(calls("relation_oids") - relations, sql.count(QLatin1String("domain.relation_oids(")) + indexLookups);
+        EXPECT_EQ(calls("index_oids") - indexes, indexLookups);
+        EXPECT_EQ(calls("schema_oid") - schemas, sql.count(QLatin1String("domain.schema_oid(")));
+        ASSERT_TRUE(admin.run("ROLLBACK").ok);
+    }
+    EXPECT_GT(statements, 10);
+}
+
 // Operators and functions a user may put on a superuser's search path that
 // match names better than pg_catalog's own (which take text, not name):
 // each records that it ran.
@@ -814,7 +865,7 @@ lookups AS (
   FROM matches m),
 listings AS (
   SELECT s.nspname,
-         ARRAY(SELECT exactname::text FROM domain.tables WHERE schemaid = domain.schema_oid(s.nspname)
+         ARRAY(SELECT exactname::text FROM domain.tables WHERE schemaid = (SELECT domain.schema_oid(s.nspname))
                  AND type <> 'SYNONYM' ORDER BY exactname) AS listed,
          ARRAY(SELECT name FROM ref WHERE schema = s.nspname AND family = 't' AND relpersistence <> 't'
                  AND NOT EXISTS (SELECT 1 FROM domain.synonym_registry y
@@ -987,7 +1038,7 @@ TEST_F(CatalogNames, FindWhatStatementsChangedBeyondWhatTheyName)
     // its name.
     ASSERT_TRUE(owner.run("INSERT INTO \"TESSARY\".ident (id, v) VALUES (1, 'a'), (1, 'b')").ok);
     EXPECT_FALSE(owner.run("CREATE UNIQUE INDEX CONCURRENTLY \"Half\" ON \"TESSARY\".ident (id)").ok);
-    const auto listed = owner.run("SELECT INDEXNAME FROM DOMAIN.INDEXES WHERE schemaid = domain.schema_oid('TESSARY') "
+    const auto listed = owner.run("SELECT INDEXNAME FROM DOMAIN.INDEXES WHERE schemaid = (SELECT domain.schema_oid('TESSARY')) "
                                   "AND INDEXNAME LIKE 'HALF%' ORDER BY exactname");
     EXPECT_EQ(listed.rows.size(), 1) << listed.error.toStdString();
     expectLookupsAsTheCatalog(owner);
@@ -1001,7 +1052,7 @@ TEST_F(CatalogNames, FindWhatStatementsChangedBeyondWhatTheyName)
     ASSERT_TRUE(admin.run("ALTER SCHEMA \"Moving\" RENAME TO \"Moved\"").ok);
     ASSERT_TRUE(owner.run("COMMIT").ok);
     const auto moved = admin.run("SELECT tablename FROM domain.tables WHERE "
-                                 "relationid = ANY (domain.relation_oids('MOVED', 'PENDING', 't'))");
+                                 "relationid = ANY ((SELECT domain.relation_oids('MOVED', 'PENDING', 't'))::oid[])");
     EXPECT_EQ(texts(moved.rows.value(0)), QStringList{"Pending"}) << moved.error.toStdString();
     expectLookupsAsTheCatalog(admin);
     ASSERT_TRUE(admin.run("DROP SCHEMA \"Moved\" CASCADE").ok);

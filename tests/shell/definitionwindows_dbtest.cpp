@@ -115,13 +115,13 @@ TEST(DefinitionCheckQuery, NamesTheObjectWithItsQuotesDoubled)
         const char* query;
     } cases[] = {
         {DocumentKind::ViewDefinition,
-         "SELECT definition FROM domain.viewdefs WHERE relationid = ANY (domain.relation_oids('O''w', 'N''a', 't'))"},
+         "SELECT definition FROM domain.viewdefs WHERE relationid = ANY ((SELECT domain.relation_oids('O''w', 'N''a', 't'))::oid[])"},
         {DocumentKind::IndexDefinition,
          "SELECT columnname, sort FROM domain.indexcolumns WHERE indexid = ANY "
-         "(domain.index_oids('O''w', 'T''b', 'N''a'))"},
+         "((SELECT domain.index_oids('O''w', 'T''b', 'N''a'))::oid[])"},
         {DocumentKind::SequenceDefinition,
          "SELECT min_value, max_value, increment_by, cycle_flag, order_flag, cache_size, comment FROM "
-         "domain.sequences WHERE relationid = ANY (domain.relation_oids('O''w', 'N''a', 's'))"},
+         "domain.sequences WHERE relationid = ANY ((SELECT domain.relation_oids('O''w', 'N''a', 's'))::oid[])"},
         {DocumentKind::SynonymDefinition,
          "SELECT tablename, public, comment FROM domain.synonyms WHERE synonymname = 'N''a' AND OWNER = 'O''w'"},
     };

@@ -170,10 +170,10 @@ TEST(CatalogQueries, StatementsPerKind)
     q.tableTypeWhere = " TYPE LIKE '%'";
     const QString owner = "O'NEIL";
     EXPECT_EQ(q.generateSQLStatement(itemTables, owner),
-              "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = domain.schema_oid('O''NEIL') AND "
+              "SELECT TABLENAME,TYPE,TABLETYPE FROM DOMAIN.TABLES WHERE schemaid = (SELECT domain.schema_oid('O''NEIL')) AND "
               " TYPE LIKE '%' AND TABLENAME LIKE 'O''X%' ORDER BY exactname");
     EXPECT_EQ(q.generateSQLStatement(itemIndexes, owner),
-              "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schemaid = domain.schema_oid('O''NEIL') AND "
+              "SELECT INDEXNAME,TABLENAME FROM DOMAIN.INDEXES WHERE schemaid = (SELECT domain.schema_oid('O''NEIL')) AND "
               "INDEXNAME <> 'SYSPRIMARYKEYINDEX' AND INDEXNAME LIKE 'O''X%' ORDER BY exactname");
     EXPECT_EQ(q.generateSQLStatement(itemDBProc, owner),
               "SELECT DBPROCNAME,PACKAGE,DEFINITION FROM DOMAIN.DBPROCEDURES WHERE schema::text = 'O''NEIL' AND DBPROCNAME "

@@ -225,10 +225,10 @@ protected:
     QString lookup(const QString& view, const QString& schema, const QString& name) const
     {
         return QStringLiteral("select distinct A.column_name, B.datatype, B.len from %1 A, domain.columns B "
-                              "WHERE  A.relationid = ANY (domain.relation_oids('%2', '%3', 't')) "
+                              "WHERE  A.relationid = ANY ((SELECT domain.relation_oids('%2', '%3', 't'))::oid[]) "
                               "AND    A.column_name != 'SYSKEY' AND    A.column_name = B.columnname "
                               "AND    B.relationid = A.relationid "
-                              "AND    B.relationid = ANY (domain.relation_oids('%2', '%3', 't'))")
+                              "AND    B.relationid = ANY ((SELECT domain.relation_oids('%2', '%3', 't'))::oid[])")
             .arg(view, QString(schema).replace('\'', "''"), QString(name).replace('\'', "''"));
     }
 

@@ -149,7 +149,7 @@ TEST_F(TableArea, BoxesListTheCatalogsColumnsAndDescribeEachRow)
 {
     EXPECT_EQ(TessaryQCon::CatalogColumnSource::columnQuery("O'X", "T''"),
               "SELECT columnname,mode,datatype,codetype from domain.columns WHERE "
-              "relationid = ANY (domain.relation_oids('O''X', 'T''''', 't'))");
+              "relationid = ANY ((SELECT domain.relation_oids('O''X', 'T''''', 't'))::oid[])");
     const QStringList ordersRows = {"*", "Id[key]", lineNo + "[key]", "MixedCase", "note"};
     struct Case {
         QString owner;
