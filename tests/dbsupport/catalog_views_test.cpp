@@ -597,7 +597,8 @@ CREATE INDEX "I'x" ON "Dbs'Twin"."Tw'n" (b); CREATE INDEX "I'X" ON "Dbs'Twin"."T
 CREATE VIEW "Dbs'Twin"."V'1x" AS SELECT 1 AS a; CREATE VIEW "Dbs'Twin"."v'1X" AS SELECT 2 AS b, 3 AS c;
 CREATE SEQUENCE "Dbs'Twin"."S'q"; CREATE SEQUENCE "Dbs'Twin"."s'Q";
 CREATE TABLE "DBS'TWIN"."On'e" (a integer); CREATE TABLE "Dbs'Twin"."On'e" (b integer);
-CREATE TABLE "Dbs'Twin".key (a integer); CREATE TABLE "Dbs'Twin"."KEY" (b integer);)SQL");
+CREATE TABLE "Dbs'Twin".key (a integer); CREATE TABLE "Dbs'Twin"."KEY" (b integer);
+CREATE TABLE "Dbs'Twin"."Été'x" (a integer);)SQL");
     const QString refused = QStringLiteral("refused: 21000 ERROR: The name %1 matches several relations and none exactly: %2.");
     const QString refusedIndex =
         QStringLiteral("refused: 21000 ERROR: The name %1 of an index of %2 matches several indexes and none exactly: %3.");
@@ -629,6 +630,9 @@ CREATE TABLE "Dbs'Twin".key (a integer); CREATE TABLE "Dbs'Twin"."KEY" (b inte
         {"domain.index_oids('Dbs''Twin', 'Tw''n', 'I''X')", R"("Dbs'Twin"."I'X")"},
         {"domain.index_oids('Dbs''Twin', 'TW''N', 'sysprimarykeyindex')", R"("Dbs'Twin"."TW'N_pkey")"},
         {"domain.relation_oids(NULL, 'tw''n', 't')", R"("Dbs'Twin"."TW'N" "Dbs'Twin"."Tw'n")"},
+        // letters beyond ASCII fold as well; no name is none
+        {"domain.relation_oids('Dbs''Twin', 'éTÉ''X', 't')", R"("Dbs'Twin"."Été'x")"},
+        {"domain.relation_oids('Dbs''Twin', NULL, 't')", "?"},
         {"domain.relation_oids('Dbs''Twin', 'SysPrimaryKeyIndex', 'i')", R"("Dbs'Twin"."TW'N_pkey" "Dbs'Twin"."Tw'n_pkey")"},
     };
     for (const auto& c : cases) {

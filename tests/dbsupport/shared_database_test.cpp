@@ -304,7 +304,8 @@ WHERE d.deptype <> 'e'
             {"SELECT domain.is_system_schema('domain'), domain.is_hidden_schema('pg_temp_3'), domain.relation_family('r')"},
             {"SELECT domain.relation_oids('Prey', 'T', 't'), domain.relation_oids('PREY', 't', 't'), "
              "domain.relation_oids(NULL, 'SYSPRIMARYKEYINDEX', 'i'), domain.schema_oid('Prey')"},
-            {"SELECT domain.index_oids('Prey', 'T', 'SYSPRIMARYKEYINDEX')"},
+            {"SELECT domain.index_oids('Prey', 'T', 'SYSPRIMARYKEYINDEX'), domain.names_folding_into('t'), "
+             "domain.text_after_prefix('t')"},
             // the refusal of a name that matches several relations
             {"SELECT domain.refuse_several('\"Prey\".t', 'relations', '{}')", false, "matches several relations"},
             {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
