@@ -233,6 +233,7 @@ bool Result::getColDescriptions()
         described.append(column);
     }
     columns_ = described;
+    readAt_.clear();
     return true;
 }
 
@@ -267,7 +268,7 @@ bool Result::fetch()
             if (!handlesOk())
                 return false;
             Error& error = connection_->error();
-            forgetPieceTail();
+            cursorMoved(1);
             const SQLRETURN rc = functions().complete(hResult_, [this] { return OdbcDriver::SQLFetch(hResult_); });
             if (!error.checkRC(rc, hResult_)) {
                 // A cancelled fetch ends the result; the rows before it stay.
@@ -310,7 +311,7 @@ bool Result::extendedFetch(short fetchType, int irow, int& row, std::vector<SQLU
                                                                              : 0);
             if (rowStatus.size() < size_t(rowsetSize_))
                 rowStatus.resize(size_t(rowsetSize_));
-            forgetPieceTail();
+            cursorMoved(1);
             SQLULEN fetched = 0;
             const SQLRETURN rc = functions().complete(hResult_, [&] {
                 return OdbcDriver::SQLExtendedFetch(hResult_, SQLUSMALLINT(fetchType), irow, &fetched, rowStatus.data());
@@ -358,7 +359,7 @@ bool Result::positionInRowset(int row)
         [&] {
             if (!handlesOk())
                 return false;
-            forgetPieceTail();
+            cursorMoved(row);
             const SQLRETURN rc = OdbcDriver::SQLSetPos(hResult_, SQLSETPOSIROW(row), SQL_POSITION, SQL_LOCK_NO_CHANGE);
             if (rc != SQL_SUCCESS && !connection_->error().checkRC(rc, hResult_)) {
                 writeEntry(rc);

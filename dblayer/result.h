@@ -190,8 +190,26 @@ private:
     // The column a read of nCol fills; null while the handles are not ready.
     Column* columnToRead(short nCol);
     bool getColData(short n, Column& column);
+    // The driver's cursor moved to row `row` of its rowset.
+    void cursorMoved(int row);
+    // Before column `n` is read from the driver: the driver hands out a
+    // value once at each position, so a column read there before has the
+    // cursor positioned on its row again. False when that fails.
+    bool readableAgain(short n);
+    // The driver had handed the value out already: the read fails clearly.
+    bool handedOutBefore(short n, Column& column);
+    // How readPieces ended: the value in the buffer, or gathered in
+    // wholeBuf_ from pieces; NULL; failed; handed out before.
+    enum class Read { inBuffer, gathered, null, failed, handedOut };
+    // Reads the value of column `n` whole as `layout` asks, through
+    // `buffer`, piece after piece; `bytes` gets its length.
+    Read readPieces(short n, const ValueLayout& layout, QByteArray& buffer, qsizetype& bytes);
+    // Stores what readPieces read as `layout` asked into `column`.
+    bool storeRead(Read read, short n, Column& column, const ValueLayout& layout, const QByteArray& buffer,
+                   qsizetype bytes);
     // getColData by the column's kind of value: numbers and dates read whole
-    // through `buffer`, bits, and texts and binaries cut at their limit.
+    // through `buffer`, bits, texts whole but LONG ones cut at their limit,
+    // and binaries cut at their limit.
     bool getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length);
     bool getBitData(short n, Column& column);
     bool getBufferedData(short n, Column& column);
@@ -247,8 +265,6 @@ private:
     static bool storeValue(Column& column, QString value);
     // The value already put into the column is not null.
     static bool storeValue(Column& column);
-    // Stores UTF-8 bytes as the column's value.
-    static bool storeText(Column& column, const char* data, qsizetype bytes);
     void writeEntry(int rc);
     void forgetPieceTail();
 
@@ -279,6 +295,12 @@ private:
     // the column it belongs to (0: none).
     QByteArray pieceTail_;
     int pieceColumn_ = 0;
+    // The row of its rowset the driver's cursor stands on, a count of the
+    // cursor's moves, and by column number the move a value was last read
+    // from the driver at.
+    int cursorRow_ = 1;
+    quint64 cursorPosition_ = 1;
+    std::vector<quint64> readAt_;
     QList<std::shared_ptr<Column>> columns_;
     // The buffers of bindRowset while it lasts.
     std::unique_ptr<BoundRowset> bound_;

@@ -196,7 +196,7 @@ SQLRETURN Result::startRowsetFetch(BoundRowset& into, int rows, bool ahead)
             return rc;
     }
     arrayRowsFetched_ = 0;
-    forgetPieceTail();
+    cursorMoved(1);
     return OdbcDriver::SQLFetchScroll(hResult_, SQL_FETCH_NEXT, 0);
 }
 

@@ -185,6 +185,8 @@ bool Result::getColumnDataWhole(short nCol)
 
             Error& error = connection_->error();
             target->setColReadFailed(false);
+            if (!readableAgain(nCol))
+                return markReadFailed(*target);
             // One buffer for every value: a value of one piece is decoded
             // from it, the pieces of a longer one gather in wholeBuf_.
             ensureSize(pieceBuf_, defaultBinaryAmount);
@@ -196,6 +198,8 @@ bool Result::getColumnDataWhole(short nCol)
                 SQLLEN ind = 0;
                 const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, SQLUSMALLINT(nCol), SQL_C_BINARY,
                                                             pieceBuf_.data(), defaultBinaryAmount, &ind);
+                if (rc == SQL_NO_DATA && !pieces)
+                    return handedOutBefore(nCol, *target);
                 if (rc == SQL_NO_DATA)
                     break;
                 if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_)) {
@@ -260,15 +264,39 @@ bool Result::storeValue(Column& column)
     return true;
 }
 
-bool Result::storeText(Column& column, const char* data, qsizetype bytes)
+void Result::cursorMoved(int row)
 {
-    putText(column, Group::Character, data, bytes, false);
-    return storeValue(column);
+    forgetPieceTail();
+    cursorRow_ = row;
+    ++cursorPosition_;
+}
+
+bool Result::readableAgain(short n)
+{
+    if (size_t(n) >= readAt_.size())
+        readAt_.resize(size_t(n) + 1, 0);
+    // The driver hands out a value once at each position of its cursor.
+    if (readAt_[size_t(n)] == cursorPosition_ && !positionInRowset(cursorRow_))
+        return false;
+    readAt_[size_t(n)] = cursorPosition_;
+    return true;
+}
+
+bool Result::handedOutBefore(short n, Column& column)
+{
+    Error& error = connection_->error();
+    error.reset();
+    error.setIsError(true);
+    error.setText(QStringLiteral("The value of column %1 was read before at this row and cannot be read again.").arg(n));
+    error.setLastError();
+    return markReadFailed(column);
 }
 
 bool Result::getColData(short n, Column& column)
 {
     column.setColReadFailed(false);
+    if (!readableAgain(n))
+        return markReadFailed(column);
     switch (groupOf(column.odbcColType())) {
     case Group::Number:
         return getNumberOrDateData(n, column, numBuf_, numberBufferSize);
@@ -281,31 +309,69 @@ bool Result::getColData(short n, Column& column)
     }
 }
 
-bool Result::getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length)
+Result::Read Result::readPieces(short n, const ValueLayout& layout, QByteArray& buffer, qsizetype& bytes)
 {
     Error& error = connection_->error();
-    SQLLEN ind = 0;
-    // Read whole: a long number continues in further pieces.
-    QByteArray value;  // the pieces before the last, when the value fills the buffer
+    const SQLLEN room = layout.length - layout.terminator;
+    wholeBuf_.resize(0);
+    bool pieces = false;
     for (;;) {
-        const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_CHAR, buffer.data(), length, &ind);
-        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
-            return markReadFailed(column);
+        SQLLEN ind = 0;
+        const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, layout.cType, buffer.data(), layout.length, &ind);
+        if (rc == SQL_NO_DATA && !pieces)
+            return Read::handedOut;
         if (rc == SQL_NO_DATA)
             break;
+        if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
+            return Read::failed;
         if (ind == SQL_NULL_DATA)
-            return storeNull(column, nullText_);
-        if (rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004")) {
-            value.append(buffer.constData(), length - 1);
-            continue;
+            return Read::null;
+        const bool more = rc == SQL_SUCCESS_WITH_INFO && error.sqlStateErrorNumber() == QLatin1String("01004");
+        const qsizetype got = more ? room : qBound<SQLLEN>(0, ind, room);
+        if (!more && !pieces) {
+            bytes = got;
+            return Read::inBuffer;
         }
-        const qsizetype got = qBound<SQLLEN>(0, ind, length - 1);
-        if (value.isEmpty())
-            return storeText(column, buffer.constData(), got);
-        value.append(buffer.constData(), got);
+        wholeBuf_.append(buffer.constData(), got);
+        pieces = true;
+        if (!more)
+            break;
+    }
+    bytes = wholeBuf_.size();
+    return Read::gathered;
+}
+
+bool Result::storeRead(Read read, short n, Column& column, const ValueLayout& layout, const QByteArray& buffer,
+                       qsizetype bytes)
+{
+    const Group group = layout.cType == SQL_C_WCHAR ? Group::Wide : Group::Character;
+    switch (read) {
+    case Read::handedOut:
+        return handedOutBefore(n, column);
+    case Read::failed:
+        return markReadFailed(column);
+    case Read::null:
+        return storeNull(column, nullText_);
+    case Read::inBuffer:
+        putText(column, group, buffer.constData(), bytes, false);
+        break;
+    case Read::gathered:
+        putText(column, group, wholeBuf_.constData(), bytes, false);
+        // A rare very long value does not stay held.
+        if (wholeBuf_.capacity() > 4 * defaultBinaryAmount)
+            wholeBuf_ = QByteArray();
         break;
     }
-    return storeValue(column, QString::fromUtf8(value));
+    return storeValue(column);
+}
+
+bool Result::getNumberOrDateData(short n, Column& column, QByteArray& buffer, SQLLEN length)
+{
+    // Read whole: a long number continues in further pieces.
+    const ValueLayout layout{SQL_C_CHAR, length, 1};
+    qsizetype bytes = 0;
+    const Read read = readPieces(n, layout, buffer, bytes);
+    return storeRead(read, n, column, layout, buffer, bytes);
 }
 
 bool Result::getBitData(short n, Column& column)
@@ -314,6 +380,8 @@ bool Result::getBitData(short n, Column& column)
     SQLLEN ind = 0;
     unsigned char bit = 0;
     const SQLRETURN rc = OdbcDriver::SQLGetData(hResult_, n, SQL_C_BIT, &bit, 1, &ind);
+    if (rc == SQL_NO_DATA)
+        return handedOutBefore(n, column);
     if (rc != SQL_SUCCESS && !error.checkRC(rc, hResult_))
         return markReadFailed(column);
     if (ind < 1)
@@ -353,9 +421,20 @@ ValueLayout Result::bufferedLayout(const Column& column) const
 bool Result::getBufferedData(short n, Column& column)
 {
     Error& error = connection_->error();
-    const Group group = groupOf(column.odbcColType());
-    const ValueLayout layout = bufferedLayout(column);
+    const int type = column.odbcColType();
+    const Group group = groupOf(type);
+    ValueLayout layout = bufferedLayout(column);
     QByteArray& buffer = group == Group::Wide ? wideBuf_ : group == Group::Binary ? binBuf_ : charBuf_;
+    // A text that is not LONG is read whole: its length as described is no
+    // bound (an interval, an array, a type the driver does not know and
+    // describes as 0 long), so its pieces hold a number's text at least.
+    if (group != Group::Binary && !readWhole(type)) {
+        layout.length = qMax<SQLLEN>(layout.length, numberBufferSize);
+        ensureSize(buffer, layout.length);
+        qsizetype bytes = 0;
+        const Read read = readPieces(n, layout, buffer, bytes);
+        return storeRead(read, n, column, layout, buffer, bytes);
+    }
     ensureSize(buffer, layout.length);
 
     SQLLEN ind = 0;
@@ -365,6 +444,8 @@ bool Result::getBufferedData(short n, Column& column)
     const bool accepted = rc == SQL_SUCCESS || error.checkRC(rc, hResult_);
     if (group == Group::Binary)
         error.setNoSQLState(QStringLiteral("00000"));
+    if (rc == SQL_NO_DATA)
+        return handedOutBefore(n, column);
     if (!accepted)
         return markReadFailed(column);
 
