@@ -4,6 +4,7 @@
 
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/errorposition.h"
+#include "platform/odbcdriver/exacttexts.h"
 #include "platform/odbcdriver/internalquery.h"
 #include "platform/odbcdriver/openresults.h"
 #include "platform/odbcdriver/rowidentity.h"
@@ -114,6 +115,9 @@ struct StmtState : HandleState {
     ResultReading reading;
     // The row identity of the planned statement and the open result.
     ResultIdentity identity;
+    // The text twins of the planned statement's dates and time stamps (see
+    // exacttexts.h).
+    ExactTexts texts;
     // The open result's cursor when the layer declared it (see scrollcursor.h).
     std::optional<OwnedCursor> owned;
 

@@ -40,6 +40,15 @@ public:
         return false;
     }
 
+    // Prepares `text`; the driver has the server describe it when it is asked
+    // about its columns.
+    bool prepare(const QString& text)
+    {
+        std::u16string wide = toWide(text);
+        return handle_ && SQL_SUCCEEDED(::SQLPrepareW(handle_, reinterpret_cast<SQLWCHAR*>(wide.data()),
+                                                      static_cast<SQLINTEGER>(wide.size())));
+    }
+
     std::optional<QString> text(SQLUSMALLINT column)
     {
         QString value;
@@ -143,6 +152,33 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
         result.rows.append(row);
     }
     return result;
+}
+
+std::optional<QList<DescribedColumn>> describeInternal(SQLHDBC connection, const QString& text,
+                                                       InternalHandleSlot* slot)
+{
+    InternalStatement statement(connection, slot);
+    SQLSMALLINT columns = 0;
+    if (!statement.prepare(text) || !SQL_SUCCEEDED(::SQLNumResultCols(statement.handle(), &columns)))
+        return std::nullopt;
+    QList<DescribedColumn> described;
+    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameBytes = 0;
+        SQLLEN type = 0;
+        // The verbose type, as it costs the driver no catalog query; the
+        // concise one tells the dates and times apart.
+        if (!SQL_SUCCEEDED(::SQLColAttributeW(statement.handle(), c, SQL_DESC_NAME, name, sizeof name, &nameBytes,
+                                              nullptr))
+            || !SQL_SUCCEEDED(::SQLColAttributeW(statement.handle(), c, SQL_DESC_TYPE, nullptr, 0, nullptr, &type))
+            || (type == SQL_DATETIME
+                && !SQL_SUCCEEDED(
+                    ::SQLColAttributeW(statement.handle(), c, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type))))
+            return std::nullopt;
+        described.append(
+            {fromWide(name, std::clamp<qsizetype>(nameBytes / qsizetype(sizeof(SQLWCHAR)), 0, 511)), SQLSMALLINT(type)});
+    }
+    return described;
 }
 
 bool connectionDead(SQLHDBC connection)

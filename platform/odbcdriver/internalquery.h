@@ -63,6 +63,17 @@ std::optional<qint64> countInternal(SQLHDBC connection, const QString& text, Dia
 // The first column of the first row; nullopt for no row, NULL or an error.
 std::optional<QString> lookupInternal(SQLHDBC connection, const QString& text, InternalHandleSlot* slot = nullptr);
 
+// A column of a statement's result as the server describes it.
+struct DescribedColumn {
+    QString name;
+    SQLSMALLINT type = 0;  // the ODBC SQL type; the concise one for dates and times
+};
+
+// The columns `text` would return, from the server's description of the
+// statement without running it; nullopt when the server cannot describe it.
+std::optional<QList<DescribedColumn>> describeInternal(SQLHDBC connection, const QString& text,
+                                                       InternalHandleSlot* slot = nullptr);
+
 // Whether the driver knows the server has ended the connection's session.
 bool connectionDead(SQLHDBC connection);
 

@@ -65,7 +65,22 @@ SQLRETURN fail(HandleState* state, const QString& sqlState, const QString& text)
     return SQL_ERROR;
 }
 
-// A column the caller cannot see: past its own, where the row identity lies.
+// Whether the caller cannot see `column`: past its own, where the row
+// identity and the text twins lie.
+bool hides(const StmtState& state, SQLUSMALLINT column)
+{
+    return state.identity.hides(column) || state.texts.hides(column);
+}
+
+// The columns the caller sees, when the result holds more.
+std::optional<SQLSMALLINT> visibleColumns(const StmtState& state)
+{
+    if (state.identity.visibleColumns >= 0) return state.identity.visibleColumns;
+    if (state.texts.twinCount() > 0) return state.texts.columns();
+    return std::nullopt;
+}
+
+// A column the caller cannot see.
 SQLRETURN invalidColumn(HandleState* state)
 {
     return fail(state, QStringLiteral("07009"), QStringLiteral("Invalid descriptor index"));
@@ -169,6 +184,40 @@ SQLRETURN getCharacterBytes(StmtState& state, SQLUSMALLINT column, SQLPOINTER va
     pieces.done = true;
     state.clearRecords();
     return SQL_SUCCESS;
+}
+
+// --- Dates and time stamps the driver wrote anew ------------------------------
+
+// The driver's text of a judged column (see exacttexts.h), or UnreadableText
+// in its place.
+SQLRETURN getJudgedText(StmtState& state, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value,
+                        SQLLEN bufferLength, SQLLEN* indicator)
+{
+    SQLLEN length = 0;
+    const SQLRETURN rc = keep(&state, SQL_HANDLE_STMT, state.handle,
+                              ::SQLGetData(state.handle, column, cType, value, bufferLength, &length));
+    if (indicator) *indicator = length;
+    if (!SQL_SUCCEEDED(rc) || length < 0) return rc;
+    const bool wide = cType == SQL_C_WCHAR;
+    const qsizetype units = std::min<qsizetype>(length, bufferLength) / (wide ? 2 : 1);
+    const QString text = wide ? QString::fromUtf16(static_cast<const char16_t*>(value), units)
+                              : QString::fromUtf8(static_cast<const char*>(value), units);
+    // A piece of the text cannot be judged: a judged value is read whole.
+    if (rc != SQL_SUCCESS)
+        return fail(&state, QStringLiteral("22007"),
+                    QStringLiteral("The driver cannot read this date or time stamp exactly in pieces"));
+    if (!state.texts.unreadable(column, text)) return rc;
+    const QByteArray marker = wide ? QByteArray(reinterpret_cast<const char*>(UnreadableText.utf16()),
+                                                UnreadableText.size() * 2)
+                                   : UnreadableText.toUtf8();
+    const qsizetype terminator = wide ? 2 : 1;
+    if (bufferLength < marker.size() + terminator)
+        return fail(&state, QStringLiteral("22007"),
+                    QStringLiteral("The driver cannot read this date or time stamp exactly"));
+    std::memcpy(value, marker.constData(), size_t(marker.size()));
+    std::memset(static_cast<char*>(value) + marker.size(), 0, size_t(terminator));
+    if (indicator) *indicator = marker.size();
+    return rc;
 }
 
 // --- Statement texts ----------------------------------------------------------
@@ -276,6 +325,7 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     }
     state.identity.table.clear();
     state.identity.checksOneRow = false;
+    state.texts = {};
     const SqlDialect::PositionedStatement positioned = planPositioned(state, text, lookupFor(state));
     if (!positioned.refusal.isEmpty()) {
         fail(&state, QStringLiteral("24000"), positioned.refusal);
@@ -307,6 +357,8 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     // says: only the dialect layer's own rewrites need the setting checked.
     result.built = !result.prelude.isEmpty() || result.last != positioned.text || result.keepRows;
     if (result.prelude.isEmpty() && !result.keepRows) result.last = planIdentity(state, result.last, lookupFor(state));
+    if (result.prelude.isEmpty() && !result.keepRows && !isDataChangingWith(result.last))
+        result.last = planExactTexts(state, result.last);
     // The driver opens a cursor only for statements that begin with SELECT or
     // WITH; a leading comment makes it run this one plainly, rows and all.
     if (isDataChangingWith(result.last))
@@ -392,7 +444,8 @@ SQLRETURN finishExecution(StmtState& state, const QString& last, SQLRETURN rc)
     if (SQL_SUCCEEDED(::SQLNumResultCols(state.handle, &columns)) && columns > 0) {
         results.opened(state.conn->handle, state.handle, throughCursor);
         state.reading = results.reading(throughCursor);
-        identityOpened(state, columns);
+        state.texts.opened(state.handle, columns);
+        identityOpened(state, SQLSMALLINT(columns - state.texts.twinCount()));
     }
     if (rc == SQL_SUCCESS_WITH_INFO && columns == 0 && onlyCursorChanges(state.records())) {
         state.clearRecords();
@@ -1204,8 +1257,8 @@ SQLRETURN SQLNumResultCols(SQLHSTMT statement, SQLSMALLINT* count)
 {
     const SQLRETURN rc = onStatement(statement, [&] { return ::SQLNumResultCols(statement, count); });
     const StmtState* state = stmtStateInCall(statement);
-    if (state && count && SQL_SUCCEEDED(rc) && state->identity.visibleColumns >= 0)
-        *count = state->identity.visibleColumns;
+    if (state && count && SQL_SUCCEEDED(rc))
+        if (const auto visible = visibleColumns(*state)) *count = *visible;
     return rc;
 }
 
@@ -1213,7 +1266,7 @@ SQLRETURN SQLDescribeColW(SQLHSTMT statement, SQLUSMALLINT column, SQLWCHAR* nam
                           SQLSMALLINT* nameLength, SQLSMALLINT* dataType, SQLULEN* columnSize,
                           SQLSMALLINT* decimalDigits, SQLSMALLINT* nullable)
 {
-    if (StmtState* state = stmtStateInCall(statement); state && state->identity.hides(column))
+    if (StmtState* state = stmtStateInCall(statement); state && hides(*state, column))
         return invalidColumn(state);
     return onStatement(statement, [&] {
         return ::SQLDescribeColW(statement, column, name, bufferLength, nameLength, dataType, columnSize,
@@ -1226,11 +1279,11 @@ SQLRETURN SQLColAttributeW(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT
 {
     StmtState* state = stmtStateInCall(statement);
     const bool counts = field == SQL_DESC_COUNT || field == SQL_COLUMN_COUNT;
-    if (state && !counts && state->identity.hides(column)) return invalidColumn(state);
+    if (state && !counts && hides(*state, column)) return invalidColumn(state);
     const SQLRETURN rc = onStatement(
         statement, [&] { return ::SQLColAttributeW(statement, column, field, text, bufferLength, length, number); });
-    if (state && counts && number && SQL_SUCCEEDED(rc) && state->identity.visibleColumns >= 0)
-        *number = state->identity.visibleColumns;
+    if (state && counts && number && SQL_SUCCEEDED(rc))
+        if (const auto visible = visibleColumns(*state)) *number = *visible;
     return rc;
 }
 
@@ -1247,8 +1300,21 @@ SQLRETURN SQLRowCount(SQLHSTMT statement, SQLLEN* count)
 SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER value, SQLLEN bufferLength,
                      SQLLEN* indicator)
 {
-    if (StmtState* state = stmtStateInCall(statement); state && state->identity.hides(column))
-        return invalidColumn(state);
+    StmtState* state = stmtStateInCall(statement);
+    if (state && hides(*state, column)) return invalidColumn(state);
+    // A judged column is read by SQLGetData alone (see exacttexts.h).
+    if (state && state->texts.judges(column, cType))
+        return onStatement(statement, [&] { return ::SQLBindCol(statement, column, cType, nullptr, 0, nullptr); });
+    // A column with a twin is bound where it is read from: the other of the
+    // two holds no buffer the driver could write into.
+    if (const SQLUSMALLINT twin = state ? state->texts.twinOf(column) : 0) {
+        const SQLUSMALLINT bound = state->texts.readFrom(column, cType);
+        return onStatement(statement, [&] {
+            const SQLRETURN unbound = ::SQLBindCol(statement, bound == twin ? column : twin, cType, nullptr, 0, nullptr);
+            return SQL_SUCCEEDED(unbound) ? ::SQLBindCol(statement, bound, cType, value, bufferLength, indicator)
+                                          : unbound;
+        });
+    }
     return onStatement(statement, [&] { return ::SQLBindCol(statement, column, cType, value, bufferLength, indicator); });
 }
 
@@ -1285,9 +1351,12 @@ SQLRETURN SQLGetData(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
     const Utf8Locale utf8;
     StmtState* state = stmtStateInCall(statement);
     if (state && busy(state->conn)) return busyError(state);
-    if (state && state->identity.hides(column)) return invalidColumn(state);
+    if (state && hides(*state, column)) return invalidColumn(state);
     if (state && cType == SQL_C_BINARY && bufferLength > 0 && isCharacterColumn(statement, column))
         return getCharacterBytes(*state, column, value, bufferLength, indicator);
+    if (state && state->texts.judges(column, cType))
+        return getJudgedText(*state, column, cType, value, bufferLength, indicator);
+    if (state) column = state->texts.readFrom(column, cType);
     return keep(state, SQL_HANDLE_STMT, statement,
                 ::SQLGetData(statement, column, cType, value, bufferLength, indicator));
 }

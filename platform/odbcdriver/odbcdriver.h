@@ -38,7 +38,10 @@
 //    does every fetch after a failed or cancelled one (see openresults.h);
 //  - standard_conforming_strings stays on (see standardstrings.h).
 //  - narrow character data (SQL_C_CHAR values and parameters, character
-//    values read as bytes) is UTF-8, whatever locale the process runs in.
+//    values read as bytes) is UTF-8, whatever locale the process runs in;
+//  - dates and time stamps read as text read as the server writes them, or
+//    as UnreadableText where no read of the driver's can give that (see
+//    exacttexts.h).
 //
 // Handles are the driver manager's own handles; the layer keeps its state
 // beside them. Diagnostics are always read through this layer
@@ -71,6 +74,11 @@ constexpr SQLINTEGER FetchAheadAttr = 3003;
 // whole too, with the rows the driver held before it: a rowset that ends
 // where a block ends loses none of them.
 constexpr SQLINTEGER BlockRowsAttr = 3004;
+
+// What a date or time stamp read as text reads as where the driver wrote a
+// text that may stand for another value than the server holds (see
+// exacttexts.h).
+inline const QString UnreadableText = QStringLiteral("<unreadable>");
 
 // Isolation level beyond the ODBC bits: versioning, run as REPEATABLE READ.
 constexpr SQLUINTEGER IsoVersionizing = 16;

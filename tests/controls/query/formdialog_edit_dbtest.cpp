@@ -411,6 +411,58 @@ TEST_F(FormDialogEdit, InsertCopiesTheRowShownAsRead)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// Dates, time stamps and times as the server holds them (infinity, era,
+// offset, a year past 9999, a time with zone, a long interval), in a zone
+// whose clocks go back on 2024-10-27, so 02:30 comes twice.
+class FormDialogStamps : public FormDialogEdit {
+protected:
+    void SetUp() override
+    {
+        FormDialogEdit::SetUp();
+        for (const auto& connection : {session, own})
+            ASSERT_TRUE(DblTest::execute(connection, "SET TimeZone = 'Europe/Berlin'"));
+        ASSERT_TRUE(sql(R"(CREATE TABLE "EditOwner"."Stamps" (id int, d date, ts timestamp, tz timestamptz,)"
+                        R"( tt timetz, iv interval, t time))"));
+        ASSERT_TRUE(sql(R"(INSERT INTO "EditOwner"."Stamps" VALUES)"
+                        R"( (1, 'infinity', 'infinity', 'infinity', '10:00:00+01',)"
+                        R"(  '1 year 2 mons 3 days 04:05:06.789012 ago', '24:00'),)"
+                        R"( (2, '-infinity', '-infinity', '-infinity', '23:59:59.999999-14:59', '-178000000 years', '00:00'),)"
+                        R"( (3, '0044-03-15 BC', '0044-03-15 10:00:00.5 BC', '0044-03-15 10:00:00.5+01 BC', '10:00+05:30',)"
+                        R"(  '1 day', '10:00:00.25'),)"
+                        R"( (4, '10000-01-01', '10000-01-01 10:00', '2024-10-27 02:30:00.25+02', NULL, NULL, NULL),)"
+                        R"( (5, '9999-12-31', '9999-12-31 23:59:59', '2024-10-27 02:30:00.25+01', NULL, NULL, NULL))"));
+        open("Stamps");
+    }
+
+    // The server's text of the values of row `id` but its id, a "|" after each.
+    QString stored(int id) const
+    {
+        return first(QStringLiteral(R"(SELECT concat(d, '|', ts, '|', tz, '|', tt, '|', iv, '|', t, '|'))"
+                                    R"( FROM "EditOwner"."Stamps" WHERE id = %1)")
+                         .arg(id));
+    }
+    // The texts of the boxes but the id's, as stored() writes them (an empty
+    // text for NULL).
+    QString shown() const
+    {
+        QString texts;
+        for (int field = 2; field <= 7; ++field)
+            texts += (value(field) == "?" ? QString() : value(field)) + '|';
+        return texts;
+    }
+};
+
+TEST_F(FormDialogStamps, TheBoxesShowTheServersText)
+{
+    for (int id = 1; id <= 5; ++id) {
+        choose(id == 1 ? "mnuNavigateFirst" : "mnuNavigateNext");
+        ASSERT_EQ(value(1), QString::number(id));
+        EXPECT_EQ(shown(), stored(id)) << id;
+    }
+    EXPECT_TRUE(stored(3).startsWith("0044-03-15 BC|0044-03-15 10:00:00.5 BC|")) << stored(3).toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 // A fraction of a second reaches the table digit for digit, never rounded
 // into the next second or day, through every writer of the dialog: an
 // update, a copy of the row shown, a new row and the filter.
