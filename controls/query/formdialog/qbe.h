@@ -392,6 +392,8 @@ private:
     // A field of the row shown that an Insert copies as read.
     struct CopiedField {
         bool isNull = false;
+        // Any other field's value as the server writes it.
+        QString value;
         // A LONG field's whole value: text as UTF-8, a binary value's bytes.
         QByteArray longValue;
     };

@@ -67,6 +67,17 @@ private:
     bool& writing_;
 };
 
+// A value of the row shown, as the server writes it, as the literal that
+// gives the server that value again, whatever the column's type (its era,
+// infinity, offset, every digit): the text itself, but a byte value as the
+// hexadecimal digits it is read as.
+QString copiedLiteral(const TessaryDBL::Column& column, const QString& value)
+{
+    if (!column.getCodeTypePrefix().isEmpty())
+        return column.getFormattedValue(value);
+    return u'\'' + TessaryUtil::Functions::convertStringForCharCol(value, true) + u'\'';
+}
+
 }  // namespace
 
 // The columns a statement writes and their value texts, in catalog order.
@@ -96,7 +107,7 @@ bool QBE::getColumnValues(bool updateForm, const QBEColumnList& fields, ColumnVa
         else if (isLongType(column.brivaneColType()))
             value = changed ? QStringLiteral("?") : column.getFormattedValueForInsert(QString());
         else if (copied != copiedFields_.constEnd())
-            value = column.getFormattedValue(rows_[i].txtColumn->text());
+            value = copiedLiteral(column, copied->value);
         else
             value = column.getFormattedValueForInsert(changed ? rows_[i].txtColumn->text() : QString());
         if (changed && column.colNullable() == 0 && value.trimmed() == QLatin1String("NULL")) {
@@ -169,10 +180,12 @@ std::optional<QHash<int, QBE::CopiedField>> QBE::fieldsAsRead()
         if (isLongType(catalog->item(i)->brivaneColType())) {
             if (catalog->item(i)->colIsUpdatable())
                 longFields << i;
+        } else if (read && i <= state_.result->colCount()) {
+            const TessaryDBL::Column& column = *state_.result->column(i);
+            fields.insert(i, {column.colIsNull(), column.colValue(), QByteArray()});
         } else {
-            fields.insert(i, {read && i <= state_.result->colCount() ? state_.result->column(i)->colIsNull()
-                                                                    : rows_[i].txtColumn->text() == nullText(),
-                              QByteArray()});
+            const QString shown = rows_[i].txtColumn->text();
+            fields.insert(i, {shown == nullText(), shown, QByteArray()});
         }
     }
     if (longFields.isEmpty())
@@ -212,7 +225,7 @@ bool QBE::readWholeLongValues(const QList<int>& longFields, QHash<int, CopiedFie
         }
         const TessaryDBL::Column& column = *state_.result->column(i);
         const QString value = column.colValue();
-        fields.insert(i, {column.colIsNull(),
+        fields.insert(i, {column.colIsNull(), QString(),
                           isBinaryOdbcType(column.odbcColType()) ? value.toLatin1() : value.toUtf8()});
     }
     return true;

@@ -463,6 +463,20 @@ TEST_F(FormDialogStamps, TheBoxesShowTheServersText)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// An Insert copies every value the user did not change as stored.
+TEST_F(FormDialogStamps, InsertCopiesEveryValueAsStored)
+{
+    for (int id = 1; id <= 5; ++id) {
+        choose("mnuNavigateFirst");
+        next(id - 1);
+        ASSERT_EQ(value(1), QString::number(id));
+        type(1, QString::number(10 + id));
+        choose("mnuInsertExecute");
+        EXPECT_EQ(stored(10 + id), stored(id)) << id;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 // A fraction of a second reaches the table digit for digit, never rounded
 // into the next second or day, through every writer of the dialog: an
 // update, a copy of the row shown, a new row and the filter.
