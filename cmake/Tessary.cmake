@@ -51,14 +51,16 @@ function(tessary_version_note target)
   set_target_properties(${target} PROPERTIES TESSARY_VERSION_NOTE ON)
 endfunction()
 
-# tessary_test(<name> LABEL <label> [DATABASE] [SESSION_BUS] [SHARDS <n>] SOURCES ... LINKS ...)
-# One test program (GoogleTest or Qt Test). DATABASE tests run with the
-# parameters of the private PostgreSQL cluster in their environment,
-# SESSION_BUS tests on a private session bus of their own. A long GoogleTest
-# program with SHARDS runs as <n> tests <name>_shard<i> side by side, each
-# with a share of its cases. The names of the tests go to <name>_TESTS.
+# tessary_test(<name> LABEL <label> [DATABASE] [SESSION_BUS] [SHARDS <n> | DPIS <dpi>...] SOURCES ... LINKS ...)
+# One test program (GoogleTest or Qt Test), offscreen at a font dpi of 96.
+# DATABASE tests run with the parameters of the private PostgreSQL cluster in
+# their environment, SESSION_BUS tests on a private session bus of their own.
+# A long GoogleTest program with SHARDS runs as <n> tests <name>_shard<i> side
+# by side, each with a share of its cases; a program with DPIS runs as one
+# test <name>_<dpi>dpi at each font dpi given. The names of the tests go to
+# <name>_TESTS.
 function(tessary_test name)
-  cmake_parse_arguments(ARG "DATABASE;QTEST;SESSION_BUS" "LABEL;SHARDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;QTEST;SESSION_BUS" "LABEL;SHARDS" "SOURCES;LINKS;DPIS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "tessary_test(${name}) needs a LABEL")
   endif()
@@ -75,7 +77,7 @@ function(tessary_test name)
   if(ARG_DATABASE)
     set(command ${PROJECT_SOURCE_DIR}/scripts/with-testdb ${CMAKE_BINARY_DIR}/testdb.env ${command})
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96;TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+  set(environment "QT_QPA_PLATFORM=offscreen;TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
   set(tests)
   if(ARG_SHARDS)
     math(EXPR last "${ARG_SHARDS} - 1")
@@ -83,13 +85,21 @@ function(tessary_test name)
       set(test ${name}_shard${index})
       add_test(NAME ${test} COMMAND ${command})
       set_tests_properties(${test} PROPERTIES ENVIRONMENT
-        "${environment};TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${test}.ini;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+        "${environment};QT_FONT_DPI=96;TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${test}.ini;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${test})
+    endforeach()
+  elseif(ARG_DPIS)
+    foreach(dpi ${ARG_DPIS})
+      set(test ${name}_${dpi}dpi)
+      add_test(NAME ${test} COMMAND ${command})
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT
+        "${environment};QT_FONT_DPI=${dpi};TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${test}.ini")
       list(APPEND tests ${test})
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "${environment};TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.ini")
+      "${environment};QT_FONT_DPI=96;TESSARY_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.ini")
     set(tests ${name})
   endif()
   if(ARG_DATABASE)

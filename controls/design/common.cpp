@@ -13,8 +13,12 @@
 #include "platform/sqldialect/sqltokens.h"
 #include "util/functions.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPointer>
 #include <QHash>
 #include <QKeyEvent>
@@ -111,6 +115,18 @@ void fillSchemaBox(const std::shared_ptr<TessaryDBL::Connection>& connection, QS
 bool grantsCreate(const QString& createin)
 {
     return createin.toUpper() == QLatin1String("YES");
+}
+
+std::int32_t listWidthFor(const QComboBox& list, const QStringList& entries)
+{
+    const QFontMetrics metrics = list.fontMetrics();
+    int text = 0;
+    for (const QString& entry : entries)
+        text = std::max(text, metrics.horizontalAdvance(entry));
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    const QSize needs = list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), &list);
+    return TessaryUtil::Twips::fromPixelsX(needs.width());
 }
 
 bool isNumericKey(int keyAscii)

@@ -55,6 +55,10 @@ bool isNumericKey(int keyAscii);
 
 using TessaryDBL::schemaOrOwner;
 
+// The width in twips a closed list needs to show the widest of `entries`
+// whole beside its arrow, in its own font and style.
+std::int32_t listWidthFor(const QComboBox& list, const QStringList& entries);
+
 // The process-wide name-rewrite flag: true only while a name box replaces
 // its text by the upper-case form, so the nested change it causes returns at
 // once.

@@ -311,9 +311,12 @@ void DocumentWindow::ResizeControls()
             scroller_->setGeometry(rect());
             const bool fitWidth = innerWidth > kind_.fitWidthLimit;
             const bool fitHeight = innerHeight > kind_.fitHeightLimit;
-            // Never narrower than the control's captions need.
-            QSize fitted(std::max(fitWidth ? width() : control->width(), control->minimumSizeHint().width()),
-                         fitHeight ? height() : control->height());
+            // Never narrower than the control's captions need. Below its
+            // height limit a control keeps its height, unless it tells how
+            // low it can be laid out: down to that it is fitted.
+            const QSize least = control->minimumSizeHint();
+            QSize fitted(std::max(fitWidth ? width() : control->width(), least.width()),
+                         fitHeight ? height() : least.height() > 0 ? std::max(height(), least.height()) : control->height());
             // A scroll bar one way takes its room from the other.
             const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
             if (fitWidth && fitted.height() > height())

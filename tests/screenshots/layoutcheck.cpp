@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -50,14 +52,21 @@ QString nameOf(const QWidget* widget, const QWidget& window)
 // a frame's border hidden under its parent's edge is no cut.
 constexpr int slack = 2;
 
+// A scroll bar the user can move: shown, with somewhere to go.
+bool shows(const QScrollBar* bar)
+{
+    return bar->isVisible() && bar->maximum() > bar->minimum();
+}
+
 bool hasScrollBar(const QWidget* widget)
 {
     const auto bars = widget->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(bars.begin(), bars.end(), [](const QScrollBar* bar) { return bar->isVisible(); });
+    return std::any_of(bars.begin(), bars.end(), [](const QScrollBar* bar) { return shows(bar); });
 }
 
-// Parts of Qt's own composite widgets and content that its area scrolls
-// (a scroll bar stands beside it) place themselves.
+// Parts of Qt's own composite widgets place themselves, and so does content
+// that its area scrolls to: it lies in a scroll area's viewport, or beside a
+// scroll bar, that scrolls.
 bool placesItself(const QWidget* widget)
 {
     const QWidget* parent = widget->parentWidget();
@@ -70,7 +79,7 @@ bool placesItself(const QWidget* widget)
     }
     const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
     if (area && area->viewport() == parent)
-        return true;
+        return shows(area->horizontalScrollBar()) || shows(area->verticalScrollBar());
     return parent && parent->parentWidget() && hasScrollBar(parent->parentWidget());
 }
 
@@ -172,11 +181,6 @@ void checkChildren(const QWidget& parent, const QRect& shown, const QWidget& win
     }
 }
 
-bool shows(const QScrollBar* bar)
-{
-    return bar->isVisible() && bar->maximum() > bar->minimum();
-}
-
 // A scroll area showing a scroll bar inside one that shows a bar the same
 // way: the user scrolls twice to reach what lies in the inner one.
 void checkNestedScrolling(const QWidget& root, const QWidget& window, QStringList& faults)
@@ -198,60 +202,105 @@ void checkNestedScrolling(const QWidget& root, const QWidget& window, QStringLis
     }
 }
 
-// A window of a workspace (an MDI area) opens inside it, and while it is
-// smaller than the workspace none of its controls in `root` lies in a part
-// that has to be scrolled to.
-void checkInWorkspace(const QMdiSubWindow& frame, const QWidget& root, const QWidget& window, QStringList& faults)
+// A window of a workspace (an MDI area) opens inside it.
+void checkInWorkspace(const QMdiSubWindow& frame, const QWidget& window, QStringList& faults)
 {
     const QWidget* workspace = frame.mdiArea() ? frame.mdiArea()->viewport() : nullptr;
-    if (!workspace || !frame.isVisible() || frame.isMaximized())
+    if (!workspace || !frame.isVisible() || frame.isMaximized() || workspace->rect().contains(frame.geometry()))
         return;
-    const QString name = nameOf(&frame, window);
-    if (!workspace->rect().contains(frame.geometry()))
-        faults << QStringLiteral("%1 at %2,%3 %4x%5 runs past its workspace of %6x%7")
-                      .arg(name)
-                      .arg(frame.x())
-                      .arg(frame.y())
-                      .arg(frame.width())
-                      .arg(frame.height())
-                      .arg(workspace->width())
-                      .arg(workspace->height());
+    faults << QStringLiteral("%1 at %2,%3 %4x%5 runs past its workspace of %6x%7")
+                  .arg(nameOf(&frame, window))
+                  .arg(frame.x())
+                  .arg(frame.y())
+                  .arg(frame.width())
+                  .arg(frame.height())
+                  .arg(workspace->width())
+                  .arg(workspace->height());
+}
+
+// A tab page or a frame that scrolls to controls of its own: its window's
+// layout left them no room.
+void checkScrollingPages(const QWidget& root, const QWidget& window, QStringList& faults)
+{
     for (const QScrollArea* area : root.findChildren<QScrollArea*>()) {
         if (!area->isVisible())
             continue;
-        if (shows(area->horizontalScrollBar()) && frame.width() < workspace->width())
-            faults << QStringLiteral("%1 scrolls across in %2, %3 wide in a workspace of %4")
-                          .arg(nameOf(area, window), name)
-                          .arg(frame.width())
-                          .arg(workspace->width());
-        if (shows(area->verticalScrollBar()) && frame.height() < workspace->height())
-            faults << QStringLiteral("%1 scrolls down in %2, %3 high in a workspace of %4")
-                          .arg(nameOf(area, window), name)
-                          .arg(frame.height())
-                          .arg(workspace->height());
+        const bool across = shows(area->horizontalScrollBar());
+        const bool down = shows(area->verticalScrollBar());
+        if (across || down)
+            faults << QStringLiteral("%1 scrolls %2 to controls of its own, %3x%4 in %5x%6")
+                          .arg(nameOf(area, window),
+                               across && down ? QStringLiteral("both ways")
+                               : across       ? QStringLiteral("across")
+                                              : QStringLiteral("down"))
+                          .arg(area->viewport()->width())
+                          .arg(area->viewport()->height())
+                          .arg(area->widget() ? area->widget()->width() : 0)
+                          .arg(area->widget() ? area->widget()->height() : 0);
     }
 }
 
-// What scrolling shows of `root`: no scroll bar inside another of its way,
-// and the windows of a workspace whole while they could grow.
+// A list that has to be scrolled to some of its entries while the window it
+// stands in (the workspace's window it is part of) has the room for all.
+void checkLists(const QWidget& root, const QWidget& window, QStringList& faults)
+{
+    for (const QListView* list : root.findChildren<QListView*>()) {
+        if (!list->isVisible() || !list->model() || !shows(list->verticalScrollBar()))
+            continue;
+        const int entries = list->model()->rowCount(list->rootIndex());
+        const int entryHeight = std::max(list->sizeHintForRow(0), 1);
+        const int needs = entries * entryHeight + 2 * list->frameWidth();
+        const QWidget* holder = list->window();
+        for (const QWidget* at = list; at; at = at->parentWidget()) {
+            if (qobject_cast<const QMdiSubWindow*>(at))
+                holder = at;
+        }
+        if (needs <= holder->height())
+            faults << QStringLiteral("%1 shows %2 of its %3 entries, %4 high in %5 of %6")
+                          .arg(nameOf(list, window))
+                          .arg(list->viewport()->height() / entryHeight)
+                          .arg(entries)
+                          .arg(list->height())
+                          .arg(nameOf(holder, window))
+                          .arg(holder->height());
+    }
+}
+
+// What scrolling shows of `root`: no tab page or frame that scrolls, no
+// scroll bar inside another of its way, no list cut short, and the windows of
+// a workspace inside it.
 void checkScrolling(const QWidget& root, const QWidget& window, QStringList& faults)
 {
+    checkScrollingPages(root, window, faults);
     checkNestedScrolling(root, window, faults);
+    checkLists(root, window, faults);
     for (const QMdiSubWindow* frame : root.findChildren<QMdiSubWindow*>())
-        checkInWorkspace(*frame, *frame, window, faults);
-    for (const QWidget* at = &root; at; at = at->parentWidget()) {
-        if (const auto* frame = qobject_cast<const QMdiSubWindow*>(at))
-            checkInWorkspace(*frame, root, window, faults);
-    }
+        checkInWorkspace(*frame, window, faults);
 }
 
+
 }  // namespace
+
+void clickTab(QTabWidget& tabs, int page)
+{
+    QTabBar* bar = tabs.tabBar();
+    const QPointF at = bar->tabRect(page).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &click);
+    }
+    QCoreApplication::processEvents();
+}
 
 QStringList layoutFaults(QWidget& window)
 {
     QStringList faults;
-    checkChildren(window, window.rect(), window, faults);
-    checkScrolling(window, window, faults);
+    const auto check = [&] {
+        checkChildren(window, window.rect(), window, faults);
+        checkScrolling(window, window, faults);
+    };
+    check();
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
         if (!tabs->isVisible())
             continue;
@@ -259,13 +308,10 @@ QStringList layoutFaults(QWidget& window)
         for (int page = 0; page < tabs->count(); ++page) {
             if (page == shown || !tabs->isTabEnabled(page))
                 continue;
-            tabs->setCurrentIndex(page);
-            QCoreApplication::processEvents();
-            checkChildren(*tabs->widget(page), tabs->widget(page)->rect(), window, faults);
-            checkScrolling(*tabs->widget(page), window, faults);
+            clickTab(*tabs, page);
+            check();
         }
-        tabs->setCurrentIndex(shown);
-        QCoreApplication::processEvents();
+        clickTab(*tabs, shown);
     }
     faults.removeDuplicates();
     return faults;

@@ -1,9 +1,17 @@
 // Scenes of the program's shell (Moravel).
 #include "scene.h"
 
+#include "layoutcheck.h"
+
 #include "controls/catalogview/catalogview.h"
 #include "controls/catalogview/nodekeys.h"
+#include "controls/common/qtable.h"
+#include "controls/design/table/columndefinition.h"
+#include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/refintegritydefinition.h"
+#include "controls/design/table/tabledefinition.h"
 #include "controls/query/sqldialog/directsql.h"
+#include "controls/query/visualquery/visualquery.h"
 #include "dblayer/connection.h"
 #include "dblayer/connections.h"
 #include "dblayer/functions.h"
@@ -39,6 +47,7 @@
 #include "shell/statuswindow.h"
 #include "shell/strings.h"
 #include "shell/versions.h"
+#include "platform/plinthos/plinthos.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -367,6 +376,89 @@ const SceneRegistration indexInWorkspace("workspace-index-definition", [](SceneC
 const SceneRegistration sequenceInWorkspace("workspace-sequence-definition", [](SceneContext& context) {
     return inWorkspace(context, [](const QString& owner) {
         Moravel::openSequenceDefinition(QStringLiteral("Invoice Numbers"), owner, false);
+    });
+});
+
+const SceneRegistration synonymInWorkspace("workspace-synonym-definition", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString& owner) {
+        Moravel::openSynonymDefinition(QStringLiteral("Customers"), owner, true);
+    });
+});
+
+// The control of the designer on top of the workspace.
+template <typename Control>
+Control& topControl()
+{
+    QMdiArea* workspace = Moravel::mainForm()->mdiArea();
+    return static_cast<Control&>(Moravel::documentWindow(workspace->currentSubWindow()->widget())->control());
+}
+
+// A new table of two columns at its opening size, `show` opening one of its
+// editors' pop-ups.
+template <typename Show>
+QImage twoColumnTableInWorkspace(SceneContext& context, Show&& show)
+{
+    return inWorkspace(context, [&](const QString&) {
+        Moravel::openNewTableDefinition(QString(), QString());
+        auto& table = topControl<TessaryCDCon::TableDefinition>();
+        const std::int32_t definition = table.tableDef();
+        Plinthos::column_setName(Plinthos::table_column(definition, 0), QStringLiteral("ORDER_NO"));
+        Plinthos::column_setDataType(Plinthos::table_column(definition, 0), QStringLiteral("Integer"));
+        const std::int32_t region = Plinthos::table_addColumn(definition);
+        Plinthos::column_setName(region, QStringLiteral("REGION"));
+        Plinthos::column_setDataType(region, QStringLiteral("Integer"));
+        table.columnEditor()->updateColumnDefinition();
+        emit table.columnEditor()->CheckValidColumns();
+        show(table);
+    });
+}
+
+const SceneRegistration tableTypesInWorkspace("workspace-table-datatypes", [](SceneContext& context) {
+    return twoColumnTableInWorkspace(context, [](TessaryCDCon::TableDefinition& table) {
+        auto& columns = static_cast<TessaryCDCon::ColumnDefinitionControl&>(*table.columnEditor());
+        columns.enterFocusAfterWarning(1, TessaryCDCon::ColumnDefinitionControl::gcDataType - 1);
+    });
+});
+
+const SceneRegistration tableExpressionInWorkspace("workspace-table-constraint-expression", [](SceneContext& context) {
+    return twoColumnTableInWorkspace(context, [](TessaryCDCon::TableDefinition& table) {
+        const std::int32_t between = Plinthos::constraint_addCondition(Plinthos::table_addConstraint(table.tableDef()));
+        Plinthos::condition_setColumn(between, QStringLiteral("ORDER_NO"));
+        Plinthos::condition_setPredicate(between, QStringLiteral("BETWEEN"));
+        Plinthos::condition_setExpression(between, QStringLiteral("1 AND 999"));
+        table.constraintEditor()->updateConstraintDefinition();
+        clickTab(*table.tabs(), 1);
+        static_cast<TessaryCDCon::ConstraintDefinitionControl&>(*table.constraintEditor()).showInputBox(1);
+    });
+});
+
+// The foreign keys tab of the new table with `show` opening a pop-up of its
+// first key.
+template <typename Show>
+QImage foreignKeyInWorkspace(SceneContext& context, Show&& show)
+{
+    return twoColumnTableInWorkspace(context, [&](TessaryCDCon::TableDefinition& table) {
+        const std::int32_t key = Plinthos::table_foreignKey(table.tableDef(), 0);
+        Plinthos::foreignkey_setName(key, QStringLiteral("FK_REGION"));
+        Plinthos::foreignkey_setReferencingColumns(key, QStringLiteral("REGION"));
+        Plinthos::foreignkey_setReference(key, QStringLiteral("Sales.Regions (Region)"));
+        table.refIntegrityEditor()->updateRefIntegrityDefinition();
+        clickTab(*table.tabs(), 2);
+        show(static_cast<TessaryCDCon::RefIntegrityDefinitionControl&>(*table.refIntegrityEditor()));
+    });
+}
+
+const SceneRegistration referencingInWorkspace("workspace-table-referencing-columns", [](SceneContext& context) {
+    return foreignKeyInWorkspace(context, [](TessaryCDCon::RefIntegrityDefinitionControl& keys) {
+        keys.setCurrentWidget(0, TessaryCDCon::RefIntegrityLayout::RefColumns);
+        keys.ShowColumnList(0);
+    });
+});
+
+const SceneRegistration referenceInWorkspace("workspace-table-reference", [](SceneContext& context) {
+    return foreignKeyInWorkspace(context, [](TessaryCDCon::RefIntegrityDefinitionControl& keys) {
+        keys.setCurrentWidget(0, TessaryCDCon::RefIntegrityLayout::Reference);
+        keys.ShowReferenceInput(0);
     });
 });
 

@@ -384,6 +384,18 @@ bool ViewDefinition::eventFilter(QObject* watched, QEvent* event)
     return DefinitionControl::eventFilter(watched, event);
 }
 
+QSize ViewDefinition::minimumSizeHint() const
+{
+    QSize least = DefinitionControl::minimumSizeHint();
+    // The layout below gives the grid a third of the height, and the comment
+    // what is left under the grid and the options.
+    const double lines =
+        fromPixelsY(2 * txtComment_->fontMetrics().lineSpacing() + 2 * txtComment_->frameWidth());
+    const double rest = twipsOf(grdColumns_).top() + twipsOf(frameMisc_).height() + 400 + twipsOf(txtComment_).top();
+    least.setHeight(toPixelsY(1.5 * (rest + lines)));
+    return least;
+}
+
 void ViewDefinition::resizeControls(double width, double height)
 {
     guarded(source, "ResizeControls", [&] {

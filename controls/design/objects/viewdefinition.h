@@ -37,6 +37,9 @@ public:
     ~ViewDefinition() override;
 
     bool setFont(const TessaryUtil::StdFontPtr& newFont) override;
+    // As wide as the captions need, and as high as leaves the comment box
+    // two of its lines.
+    QSize minimumSizeHint() const override;
     // The base query. A query set here before a load is described in place of
     // the load's text (labelled "Untitled").
     QString statement() const { return statement_; }

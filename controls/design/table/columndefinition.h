@@ -177,7 +177,7 @@ private:
     void showInputText();
     void showInputBox();
     // The list's frame height: every entry, as high as the font draws it, at
-    // most the grid's height, twips.
+    // most the control's height, twips.
     int choiceFrameHeight() const;
     // The list's width, twips: its design width, or what its widest entry
     // needs beside a scroll bar.

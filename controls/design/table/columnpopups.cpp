@@ -79,9 +79,12 @@ void ColumnDefinitionControl::showInputBox()
         const int frameHeight = choiceFrameHeight();
         const int left = TessaryUtil::Twips::leftOf(grdColumnDefinition_) + grdColumnDefinition_->CellLeft() +
                          grdColumnDefinition_->CellWidth() / 2 - frameWidth / 2;
-        // From the cell's top, or higher where the list would reach below the grid.
-        const int top = TessaryUtil::Twips::topOf(grdColumnDefinition_) +
-                        std::min(grdColumnDefinition_->CellTop(), grdColumnDefinition_->Height() - frameHeight);
+        // From the cell's top, or higher where the list would reach below the
+        // grid; a list higher than the grid stands over the buttons below it.
+        const int gridTop = TessaryUtil::Twips::topOf(grdColumnDefinition_);
+        const int bottom = frameHeight <= grdColumnDefinition_->Height() ? gridTop + grdColumnDefinition_->Height()
+                                                                          : TessaryUtil::Twips::heightOf(this);
+        const int top = std::max(0, std::min(gridTop + grdColumnDefinition_->CellTop(), bottom - frameHeight));
         TessaryUtil::Twips::place(fraInputBox_, left, top, frameWidth, frameHeight);
         TessaryUtil::Twips::place(lstInputBox_, frameMargin, frameMargin, listWidth, frameHeight - 2 * frameMargin);
         lstInputBox_->setCurrentRow(choices.selected);
@@ -113,7 +116,7 @@ int ColumnDefinitionControl::choiceFrameHeight() const
     const int entryHeight =
         std::max(choiceEntryHeight, TessaryUtil::Twips::fromPixelsY(lstInputBox_->sizeHintForRow(0) + 1));
     const int border = TessaryUtil::Twips::fromPixelsY(2 * lstInputBox_->frameWidth());
-    return std::min(entryHeight * entries + border + 2 * frameMargin, grdColumnDefinition_->Height());
+    return std::min(entryHeight * entries + border + 2 * frameMargin, TessaryUtil::Twips::heightOf(this));
 }
 
 bool ColumnDefinitionControl::choiceListKey(const QKeyEvent* key)

@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 #include <algorithm>
@@ -716,15 +714,7 @@ std::int32_t ConstraintDefinitionControl::logOpListWidth() const
 {
     if (rows_.empty())
         return 0;
-    const QComboBox& list = *rows_[0].cbLogOp;
-    const QFontMetrics metrics = list.fontMetrics();
-    int text = 0;
-    for (const QString& entry : logOperatorEntries())
-        text = std::max(text, metrics.horizontalAdvance(entry));
-    QStyleOptionComboBox option;
-    option.initFrom(&list);
-    const QSize needs = list.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, metrics.height()), &list);
-    return TessaryUtil::Twips::fromPixelsX(needs.width());
+    return Common::listWidthFor(*rows_[0].cbLogOp, logOperatorEntries());
 }
 
 void ConstraintDefinitionControl::resizeControls(std::int32_t width, std::int32_t height)

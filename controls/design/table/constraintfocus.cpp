@@ -27,6 +27,8 @@ using namespace ConstraintRows;
 namespace {
 
 constexpr char source[] = "Tessary.ConstraintDefinitionControl";
+// Where the expression box stands, in twips from the control's left edge.
+constexpr std::int32_t expressionBoxLeft = 6825;
 
 }  // namespace
 
@@ -252,11 +254,15 @@ void ConstraintDefinitionControl::showInputBox(int index)
         if (isReadOnly_)
             return;
         const Row& row = rows_.at(size_t(index));
+        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
+        // A row without a predicate keeps the box's last layout; before the
+        // first there is none to show.
+        if (layout == ConstraintExpression::Layout::None && fraExpression_->boxHeight() == 0)
+            return;
         const QString text = row.txtExpression->text();
         expressionBefore_ = text;
         fraExpression_->show();
         fraExpression_->raise();
-        const auto layout = ConstraintExpression::layoutOf(row.cbPredicate->currentIndex());
         if (layout != ConstraintExpression::Layout::None) {
             fraExpression_->arrange(layout);
             fraExpression_->showFields(ConstraintExpression::read(layout, text));
@@ -273,10 +279,16 @@ void ConstraintDefinitionControl::placeInputBox(int index)
     const std::int32_t top = pictureTop + row.top - scrollBar()->value() - 100;
     const std::int32_t below = top + cellPlaces_[ccExpression].height + 200;
     const std::int32_t height = fraExpression_->boxHeight();
+    const std::int32_t controlHeight = TessaryUtil::Twips::heightOf(this);
     std::int32_t boxTop = top;
-    if (top + height >= TessaryUtil::Twips::heightOf(this))
+    if (top + height >= controlHeight)
         boxTop = below - height > pictureTop ? below - height : (below + top) / 2 - height / 2;
-    TessaryUtil::Twips::placeAt(fraExpression_, 6825, boxTop);
+    // Whole inside the control where it has the room, from its top left
+    // corner where it has not.
+    boxTop = std::max(0, std::min(boxTop, controlHeight - height));
+    const std::int32_t boxLeft = std::max(
+        0, std::min(expressionBoxLeft, TessaryUtil::Twips::widthOf(this) - TessaryUtil::Twips::widthOf(fraExpression_)));
+    TessaryUtil::Twips::placeAt(fraExpression_, boxLeft, boxTop);
 }
 
 void ConstraintDefinitionControl::evaluateInputBox()

@@ -42,8 +42,14 @@ constexpr int leastCommentWidth = 3000;
 constexpr int duplicatesWidth = 2004;
 constexpr int statisticsWidth = 3460;
 constexpr int statisticsHeight = 1500;
-constexpr int othersTop = 1560;
 constexpr int othersHeight = 1500;
+constexpr int frameGap = 60;
+// Inside the Statistics and Others frames: the rows below the frame's title,
+// this far apart, and the frame's edge this far below the last.
+constexpr int rowGap = 60;
+constexpr int bottomMargin = 90;
+constexpr int boxesLeft = 1560;
+constexpr int boxesWidth = 1700;
 
 const std::array<QString, 4> duplicatesCaptions = {QStringLiteral("Nothing Defined"), QStringLiteral("Reject"),
                                                    QStringLiteral("Ignore"), QStringLiteral("Update")};
@@ -106,9 +112,6 @@ void MiscDefinitionControl::buildWidgets()
         cbSampleUnit_->addItems({QStringLiteral("Percent"), QStringLiteral("Rows")});
         cbSampleUnit_->setCurrentIndex(-1);
     }
-    place(lblSampleValue_, 120, 360, 1400, 315);
-    place(txtSampleValue_, 1560, 330, 1700, 315);
-    place(cbSampleUnit_, 1560, 780, 1700, 315);
 
     fraOthers_ = new QGroupBox(QStringLiteral("Others"), page_);
     chkTemporary_ = new QCheckBox(QStringLiteral("Temporary Table"), fraOthers_);
@@ -118,9 +121,6 @@ void MiscDefinitionControl::buildWidgets()
     chkIgnoreRollback_->setEnabled(false);
     chkIdentUpperCase_ = new QCheckBox(QStringLiteral("Identifiers Upper Case"), fraOthers_);
     chkIdentUpperCase_->setObjectName(QStringLiteral("chkIdentUpperCase"));
-    placeCaptioned(chkTemporary_, 120, 300, statisticsWidth - 240, 300);
-    placeCaptioned(chkIgnoreRollback_, 120, 660, statisticsWidth - 240, 300);
-    placeCaptioned(chkIdentUpperCase_, 120, 1020, statisticsWidth - 240, 300);
 
     for (QWidget* widget : std::initializer_list<QWidget*>{
              area_->viewport(), page_, fraComment_, txtComment_, txtComment_->viewport(), fraDuplicates_, fraStatistics_, lblSampleValue_,
@@ -424,21 +424,51 @@ void MiscDefinitionControl::resizeEvent(QResizeEvent* event)
     });
 }
 
+int MiscDefinitionControl::placeStatistics()
+{
+    int top = TessaryUtil::Twips::fromPixelsY(fraStatistics_->contentsRect().top());
+    const int value = TessaryUtil::Twips::fromPixelsY(
+        std::max(txtSampleValue_->sizeHint().height(), lblSampleValue_->sizeHint().height()));
+    place(lblSampleValue_, 120, top, boxesLeft - 160, value);
+    place(txtSampleValue_, boxesLeft, top, boxesWidth, value);
+    top += value + rowGap;
+    const int unit = TessaryUtil::Twips::fromPixelsY(cbSampleUnit_->sizeHint().height());
+    place(cbSampleUnit_, boxesLeft, top, boxesWidth, unit);
+    return top + unit + bottomMargin;
+}
+
+int MiscDefinitionControl::placeOthers()
+{
+    int top = TessaryUtil::Twips::fromPixelsY(fraOthers_->contentsRect().top());
+    for (QCheckBox* box : {chkTemporary_, chkIgnoreRollback_, chkIdentUpperCase_}) {
+        const int height = TessaryUtil::Twips::fromPixelsY(box->sizeHint().height());
+        placeCaptioned(box, 120, top, statisticsWidth - 240, height);
+        top += height + rowGap;
+    }
+    return top - rowGap + bottomMargin;
+}
+
 void MiscDefinitionControl::resizeControls(int width, int height)
 {
     if (width == lastWidth_ && height == lastHeight_)
         return;
-    // The comment frame gives up width down to its least, the frames height
-    // down to what their boxes need; only a tab smaller than that scrolls.
+    // The comment frame gives up width down to its least; Statistics and
+    // Others give up height down to what their boxes need. Only a tab
+    // smaller than that scrolls.
     const int comment = std::max(leastCommentWidth, width - duplicatesWidth - statisticsWidth - 400);
     const int duplicatesLeft = comment + 200;
     const int statisticsLeft = std::max(duplicatesLeft + duplicatesWidth + 200, width - statisticsWidth);
-    const int frames = std::max(othersTop + othersHeight, height);
+    const int statisticsNeeds = placeStatistics();
+    const int othersNeeds = placeOthers();
+    const int statistics = std::max(statisticsNeeds, std::min(statisticsHeight, height - frameGap - othersNeeds));
+    const int othersTop = statistics + frameGap;
+    const int others = std::max(othersNeeds, std::min(othersHeight, height - othersTop));
+    const int frames = std::max(othersTop + others, height);
     place(fraComment_, 0, 0, comment, frames);
     place(txtComment_, 200, 300, comment - 400, frames - 420);
     place(fraDuplicates_, duplicatesLeft, 0, duplicatesWidth, frames);
-    place(fraStatistics_, statisticsLeft, 0, statisticsWidth, statisticsHeight);
-    place(fraOthers_, statisticsLeft, othersTop, statisticsWidth, othersHeight);
+    place(fraStatistics_, statisticsLeft, 0, statisticsWidth, statistics);
+    place(fraOthers_, statisticsLeft, othersTop, statisticsWidth, others);
     page_->resize(fraStatistics_->geometry().right() + 1, fraComment_->geometry().bottom() + 1);
     lastWidth_ = width;
     lastHeight_ = height;

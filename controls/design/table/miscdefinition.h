@@ -70,6 +70,10 @@ private:
     std::int32_t unitDefault() const;
     bool tabKey(QObject* watched, const QKeyEvent* key);
     void resizeControls(int width, int height);
+    // Place the boxes of the Statistics and the Others frame in rows below
+    // the frame's title; each returns the height in twips its frame needs.
+    int placeStatistics();
+    int placeOthers();
 
     std::int32_t tableDef_ = 0;
     std::int32_t oldTableDef_ = 0;

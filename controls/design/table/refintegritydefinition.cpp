@@ -510,13 +510,28 @@ void RefIntegrityDefinitionControl::ResizeControls(double width, double height)
             barLeft_ = 0;
             barWidth_ = pictureWidth_ - 2 * barLeft_;
             columns_ = Layout::columnsFor(pictureWidth_, columns_);
+            // The On Delete list shows its widest rule whole: the comment,
+            // which scrolls its text, gives up what the list lacks.
+            const double lacks = rows_.empty() ? 0
+                                               : Common::listWidthFor(*rows_[0].onDelete, onDeleteRules())
+                                                     - columns_.width[Layout::OnDelete];
+            if (lacks > 0 && columns_.width[Layout::Comment] > 2 * lacks) {
+                columns_.width[Layout::OnDelete] += lacks;
+                columns_.left[Layout::Comment] += lacks;
+                columns_.width[Layout::Comment] -= lacks;
+            }
             for (int row = 0; row < createdRows(); ++row)
                 placeRow(row);
             static constexpr std::array<Layout::Cell, 5> headed = {Layout::Name, Layout::RefColumns, Layout::Reference,
                                                                    Layout::OnDelete, Layout::Comment};
-            for (size_t i = 0; i < labels_.size(); ++i)
-                place(labels_[i], columns_.left[headed[i]], Layout::labelTop, columns_.width[headed[i]],
+            // A caption wider than its cell stands centred over it.
+            for (size_t i = 0; i < labels_.size(); ++i) {
+                const double cell = columns_.width[headed[i]];
+                const double width =
+                    std::max(cell, double(TessaryUtil::Twips::fromPixelsX(labels_[i]->sizeHint().width())));
+                place(labels_[i], columns_.left[headed[i]] - (width - cell) / 2, Layout::labelTop, width,
                       Layout::labelHeight);
+            }
             lastScaleWidth_ = std::nearbyint(width);
         }
         int pictureHeight = rowEditor_.pictureHeight();

@@ -1,5 +1,6 @@
 #include "controls/design/table/refintegritylayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TessaryCDCon::RefIntegrityLayout {
@@ -37,7 +38,7 @@ int pictureHeight(double controlHeight)
     return height > 0 ? int(std::nearbyint(height)) : 100;
 }
 
-int popupTop(int row, int scroll, int pictureHeight, int popupHeight)
+int popupTop(int row, int scroll, int pictureHeight, int popupHeight, int controlHeight)
 {
     const int shownTop = pictureTop - scroll + rowTop(row);
     const int above = shownTop - popupMargin;
@@ -46,7 +47,7 @@ int popupTop(int row, int scroll, int pictureHeight, int popupHeight)
         return above;
     if (below - popupHeight > pictureTop)
         return below - popupHeight;
-    return (above + below) / 2 - popupHeight / 2;
+    return std::max(0, std::min((above + below) / 2 - popupHeight / 2, controlHeight - popupHeight));
 }
 
 }  // namespace TessaryCDCon::RefIntegrityLayout

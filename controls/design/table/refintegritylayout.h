@@ -70,7 +70,8 @@ inline constexpr int commentInputHeight = 2200;
 
 // Top of a pop-up `popupHeight` high for the box of `row` with the rows
 // scrolled by `scroll`: 100 above the box while it fits in the picture box,
-// else ending 100 below the box, else centred on it.
-int popupTop(int row, int scroll, int pictureHeight, int popupHeight);
+// else ending 100 below the box, else centred on it; always inside a control
+// `controlHeight` high, from its top when it is not as high as the pop-up.
+int popupTop(int row, int scroll, int pictureHeight, int popupHeight, int controlHeight);
 
 }  // namespace TessaryCDCon::RefIntegrityLayout

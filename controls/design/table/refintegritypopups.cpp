@@ -72,7 +72,8 @@ bool RefIntegrityDefinitionControl::passPopupGate()
 
 void RefIntegrityDefinitionControl::placePopup(QFrame* frame, int row, double left, int height)
 {
-    const int top = Layout::popupTop(row, scrollBar()->value(), pictureHeight(), height);
+    const int top =
+        Layout::popupTop(row, scrollBar()->value(), pictureHeight(), height, TessaryUtil::Twips::heightOf(this));
     place(frame, left, top, TessaryUtil::Twips::widthOf(frame), height);
     frame->raise();
 }

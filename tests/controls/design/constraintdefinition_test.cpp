@@ -886,8 +886,14 @@ TEST(ConstraintExpressionBox, LayoutsHaveTheirHeightsAndTheBoxStaysBesideItsCell
     EXPECT_TRUE(placedAt(400 + 2475 + 330 + 100 - 2100)) << box.y();
     BoxEditor::key(Qt::Key_Escape);
     ctl.resize(ctl.width(), TessaryUtil::Twips::toPixelsY(1500));
+    // Centred on the cell would start above the control, which is lower
+    // than the box: it stands from the control's top.
     editor.openOn(0, "   =");
-    EXPECT_TRUE(placedAt((400 + 150 - 100 + 400 + 150 + 330 + 100) / 2 - 1050)) << box.y();
+    EXPECT_TRUE(placedAt(0)) << box.y();
+    BoxEditor::key(Qt::Key_Escape);
+    ctl.resize(ctl.width(), TessaryUtil::Twips::toPixelsY(3000));
+    editor.openOn(5, "   =");
+    EXPECT_TRUE(placedAt(3000 - 2100)) << box.y();  // nor below its bottom
 }
 
 TEST(ConstraintExpressionBox, TabAndShiftTabWalkEachLayoutAndLeaveItStoring)

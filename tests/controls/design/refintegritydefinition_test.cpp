@@ -613,17 +613,22 @@ TEST(RefIntegrityPopups, TheColumnListChoosesTheReferencingColumns)
 TEST(RefIntegrityPopups, APopupOpensBesideItsRowAsShown)
 {
     struct Case {
-        int row, scroll, pictureHeight, top;
+        int row, scroll, pictureHeight, controlHeight, top;
     };
     const Case cases[] = {
-        {0, 0, 4425, 450},       // 100 above the box
-        {8, 0, 4425, 2800},      // near the bottom: upward, ending 100 below the box
-        {0, 0, 1000, -295},      // too low for either: centred on the box
-        {9, 4425, 4425, 345},    // scrolled: beside the row where it is shown
+        {0, 0, 4425, 5570, 450},     // 100 above the box
+        {8, 0, 4425, 5570, 2800},    // near the bottom: upward, ending 100 below the box
+        {1, 0, 1000, 4000, 185},     // too low for either: centred on the box
+        {0, 0, 1000, 2145, 0},       // centred, but never above the control's top
+        {3, 0, 1000, 2145, 125},     // nor below its bottom
+        {0, 0, 1000, 1500, 0},       // a control lower than the pop-up: from its top
+        {9, 4425, 4425, 5570, 345},  // scrolled: beside the row where it is shown
     };
     for (const Case& each : cases)
-        EXPECT_EQ(Layout::popupTop(each.row, each.scroll, each.pictureHeight, Layout::columnListHeight), each.top)
-            << each.row << ' ' << each.scroll;
+        EXPECT_EQ(Layout::popupTop(each.row, each.scroll, each.pictureHeight, Layout::columnListHeight,
+                                   each.controlHeight),
+                  each.top)
+            << each.row << ' ' << each.scroll << ' ' << each.controlHeight;
 
     Editor editor;
     while (editor.keys.rowCount() < 10)

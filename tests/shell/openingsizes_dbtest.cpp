@@ -1,0 +1,212 @@
+// The designers at the size they open with, in the workspace of a main window
+// maximized on a screen of 1280x800, at the font dpi of the run (96 and 120):
+// what a user meets before moving a divider or a window edge.
+#include "shell/documents/queryopeners.h"
+#include "shell/documents/tableopeners.h"
+
+#include "controls/catalogview/nodekeys.h"
+#include "controls/common/qtable.h"
+#include "controls/design/table/columndefinition.h"
+#include "controls/design/table/constraintdefinition.h"
+#include "controls/design/table/constraintexpressionbox.h"
+#include "controls/design/table/constraintrows.h"
+#include "controls/design/table/refintegritydefinition.h"
+#include "controls/design/table/tabledefinition.h"
+#include "controls/query/results/resultgrid.h"
+#include "controls/query/visualquery/visualquery.h"
+#include "documentsession.h"
+#include "management/session/dragpayloads.h"
+#include "management/session/storedfilecontent.h"
+#include "management/session/userprofile.h"
+#include "platform/flexgrid/flexgrid.h"
+#include "util/twips.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Moravel;
+using ShellTest::Role;
+using TessaryCDCon::ColumnDefinitionControl;
+
+namespace {
+
+constexpr char password[] = "Size'Pw1";
+const Role user{"OPENING_SIZES", "", false};
+const QString schema = QStringLiteral("Si'ze");
+constexpr int resultRows = 60;
+
+class OpeningSizes : public ShellTest::DocumentSession {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShellTest::createRole(user, password);
+        TessaryTest::adminSql(QStringLiteral(R"(
+            DROP SCHEMA IF EXISTS "Si'ze" CASCADE;
+            CREATE SCHEMA "Si'ze";
+            CREATE TABLE "Si'ze"."Rows" (id integer PRIMARY KEY, "Name" varchar(20));
+            INSERT INTO "Si'ze"."Rows" SELECT n, 'row ' || n FROM generate_series(1, %1) n;
+            GRANT USAGE ON SCHEMA "Si'ze" TO "OPENING_SIZES";
+            GRANT SELECT ON "Si'ze"."Rows" TO "OPENING_SIZES";)")
+                                  .arg(resultRows));
+    }
+    static void TearDownTestSuite()
+    {
+        TessaryTest::adminSql(R"(DROP SCHEMA IF EXISTS "Si'ze" CASCADE)");
+        TessaryTest::dropRole(user.name);
+    }
+
+    // The main window fills the screen before the session starts, which
+    // gives its panes their first sizes, as the program's own start does.
+    void SetUp() override
+    {
+        ShellTest::DocumentSession::SetUp();
+        main->showMaximized();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        connectAs(user, password);
+        shell().sessionGlobalInfo->userProfile()->setConfirmation(false);
+        prompt.clear();
+    }
+
+    static std::shared_ptr<TessaryMan::TableObject> catalogTable(const QString& name)
+    {
+        auto table = std::make_shared<TessaryMan::TableObject>();
+        table->setFormat(TessaryMan::DBOTable);
+        table->setObjectName(TessaryCV::buildDBODesc(schema, name, TessaryMan::cmTable));
+        return table;
+    }
+};
+
+// A click in the middle of a cell of a grid, on the part of it there.
+void clickCell(PlatformFlexGrid::FlexGrid& grid, int row, int col)
+{
+    namespace Twips = TessaryUtil::Twips;
+    const QPoint at =
+        Twips::toPixels(grid.ColPos(col), grid.RowPos(row), grid.ColWidth(col), grid.RowHeight(row)).center();
+    QWidget* target = grid.childAt(at);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, at));
+}
+
+// The part of `widget` that a widget between it and `root` cuts off, or
+// empty when it shows whole inside `root`.
+std::string cutOf(const QWidget& widget, const QWidget& root)
+{
+    for (const QWidget* at = widget.parentWidget(); at; at = at->parentWidget()) {
+        const QRect place(widget.mapTo(at, QPoint(0, 0)), widget.size());
+        if (!at->rect().contains(place))
+            return QStringLiteral("%1 at %2,%3 %4x%5 in %6 of %7x%8")
+                .arg(widget.objectName())
+                .arg(place.x())
+                .arg(place.y())
+                .arg(place.width())
+                .arg(place.height())
+                .arg(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName())
+                .arg(at->width())
+                .arg(at->height())
+                .toStdString();
+        if (at == &root)
+            break;
+    }
+    return {};
+}
+
+// Every entry of a list shows, without scrolling.
+bool showsEveryEntry(const QListWidget& list)
+{
+    const QRect shown = list.viewport()->rect();
+    for (int row = 0; row < list.count(); ++row) {
+        if (!shown.contains(list.visualItemRect(list.item(row))))
+            return false;
+    }
+    return list.verticalScrollBar()->maximum() == 0;
+}
+
+void clickTab(QTabWidget& tabs, int index)
+{
+    QTabBar* bar = tabs.tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ASSERT_EQ(tabs.currentIndex(), index);
+}
+
+void clickEntry(QListWidget& list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.first()).center());
+}
+
+// A new table walked through its tabs: every control whole in its tab, the
+// lists with every entry and the pop-ups whole inside their editor.
+TEST_F(OpeningSizes, EveryTabOfATableDefinitionShowsItsControlsWhole)
+{
+    openNewTableDefinition(QString(), "");
+    auto& table = static_cast<TessaryCDCon::TableDefinition&>(newest()->control());
+    QTabWidget& tabs = *table.tabs();
+
+    // Columns: a name typed, then its datatype chosen from the list.
+    auto& columns = *static_cast<ColumnDefinitionControl*>(table.columnEditor());
+    clickCell(*columns.grid(), 1, ColumnDefinitionControl::gcName);
+    ASSERT_TRUE(columns.inputLine()->isVisible());
+    QTest::keyClicks(columns.inputLine(), "ID");
+    QTest::keyClick(columns.inputLine(), Qt::Key_Tab);
+    ASSERT_TRUE(columns.choiceFrame()->isVisible());
+    QListWidget& types = *columns.choiceList();
+    EXPECT_EQ(types.count(), 11);
+    EXPECT_TRUE(showsEveryEntry(types));
+    EXPECT_EQ(cutOf(*columns.choiceFrame(), columns), "");
+    clickEntry(types, "Integer");
+    ASSERT_FALSE(columns.choiceFrame()->isVisible());
+    ASSERT_TRUE(tabs.isTabEnabled(1) && tabs.isTabEnabled(2));
+
+    // Misc: its frames and boxes stand whole in the tab, which scrolls not.
+    clickTab(tabs, 3);
+    QWidget& misc = *table.miscEditor();
+    for (const QScrollArea* scrolling : misc.findChildren<QScrollArea*>()) {
+        EXPECT_FALSE(scrolling->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scrolling->verticalScrollBar()->isVisible());
+    }
+    for (const QWidget* part : misc.findChildren<QWidget*>()) {
+        if (part->isVisible() && !part->objectName().startsWith(QLatin1String("qt_"))
+            && !qobject_cast<const QScrollBar*>(part) && !qobject_cast<const QScrollArea*>(part->parentWidget())) {
+            EXPECT_EQ(cutOf(*part, misc), "");
+        }
+    }
+
+    // Constraints: a BETWEEN condition's expression editor.
+    clickTab(tabs, 1);
+    auto& constraints = *static_cast<TessaryCDCon::ConstraintDefinitionControl*>(table.constraintEditor());
+    const auto& condition = constraints.row(0);
+    condition.cbColumn->setFocus();
+    QTest::keyClick(condition.cbColumn, Qt::Key_Down);
+    ASSERT_EQ(condition.cbColumn->currentText(), "ID");
+    condition.cbPredicate->setFocus();
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Up, Qt::Key_Up})
+        QTest::keyClick(condition.cbPredicate, key);
+    ASSERT_EQ(condition.cbPredicate->currentText().trimmed(), "BETWEEN");
+    QTest::mouseClick(condition.txtExpression, Qt::LeftButton);
+    ASSERT_TRUE(constraints.expressionBox()->isVisible());
+    EXPECT_EQ(cutOf(*constraints.expressionBox(), constraints), "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // Foreign Keys: the referencing columns' list and the reference editor.
+    clickTab(tabs, 2);
+    auto& keys = *static_cast<TessaryCDCon::RefIntegrityDefinitionControl*>(table.refIntegrityEditor());
+    QTest::mouseClick(keys.refColumnsBox(0), Qt::LeftButton);
+    ASSERT_TRUE(keys.columnListFrame()->isVisible());
+    EXPECT_EQ(cutOf(*keys.columnListFrame(), keys), "");
+    EXPECT_TRUE(showsEveryEntry(*keys.columnList()));
+    QTest::mouseClick(keys.referenceBox(0), Qt::LeftButton);
+    ASSERT_TRUE(keys.referenceFrame()->isVisible());
+    EXPECT_EQ(cutOf(*keys.referenceFrame(), keys), "");
+}
+
+}  // namespace
