@@ -394,6 +394,11 @@ int FlexGrid::RowHeight(int row) const
     return TessaryUtil::Twips::fromPixelsY(rowHeightPixels(row));
 }
 
+int FlexGrid::defaultRowHeight() const
+{
+    return TessaryUtil::Twips::fromPixelsY(defaultRowHeightPixels());
+}
+
 void FlexGrid::setRowHeight(int row, int twips)
 {
     checkRow(row);

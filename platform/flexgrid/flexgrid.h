@@ -85,6 +85,8 @@ public:
     int RowHeight(int row) const;
     // -1 gives the row the default height, which follows the font.
     void setRowHeight(int row, int twips);
+    // The default height: what a row given none of its own is high.
+    int defaultRowHeight() const;
     // Left edge of a column and top edge of a row, as shown (scrolled away:
     // left of or above the scrollable area).
     int ColPos(int col) const;

@@ -393,6 +393,35 @@ Control& topControl()
     return static_cast<Control&>(Moravel::documentWindow(workspace->currentSubWindow()->widget())->control());
 }
 
+// "Customers" as the catalog hands it over.
+std::shared_ptr<TessaryMan::TableObject> sentCustomers();
+
+// A new Visual Query on "Customers" run with all its columns: the result
+// below the table area and the grid.
+const SceneRegistration visualQueryInWorkspace("workspace-visual-query", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString&) {
+        Moravel::openNewVisualQuery(sentCustomers());
+        auto& query = topControl<TessaryQCon::VisualQuery>();
+        TessaryCCon::Column* star = nullptr;
+        if (query.FindColumn(*query.lstTable(1), QStringLiteral("*"), star))
+            query.InsertColumn(star->tag().toString(), 1);
+        Moravel::documentWindow(Moravel::mainForm()->mdiArea()->currentSubWindow()->widget())->execute();
+    });
+});
+
+// A saved Visual Query opened again, its box saved further down than a new
+// design puts it.
+const SceneRegistration reopenedQueryInWorkspace("workspace-visual-query-reopened", [](SceneContext& context) {
+    return inWorkspace(context, [](const QString& owner) {
+        Moravel::openNewVisualQuery(nullptr);
+        auto& design = topControl<TessaryQCon::VisualQuery>();
+        design.loadTableDefinitions(owner, QStringLiteral("Customers"), TessaryMan::cmTable, 50, 600);
+        auto saved = std::make_shared<TessaryMan::StoredFileContent>(*design.storedFileContent());
+        saved->setFileName(QStringLiteral("/Customers design"));
+        Moravel::openVisualQuery(saved);
+    });
+});
+
 // A new table of two columns at its opening size, `show` opening one of its
 // editors' pop-ups.
 template <typename Show>

@@ -84,6 +84,11 @@ protected:
         table->setObjectName(TessaryCV::buildDBODesc(schema, name, TessaryMan::cmTable));
         return table;
     }
+
+    static TessaryQCon::VisualQuery& visualQuery(const DocumentWindow& window)
+    {
+        return static_cast<TessaryQCon::VisualQuery&>(window.control());
+    }
 };
 
 // A click in the middle of a cell of a grid, on the part of it there.
@@ -94,6 +99,37 @@ void clickCell(PlatformFlexGrid::FlexGrid& grid, int row, int col)
         Twips::toPixels(grid.ColPos(col), grid.RowPos(row), grid.ColWidth(col), grid.RowHeight(row)).center();
     QWidget* target = grid.childAt(at);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&grid, at));
+}
+
+// A double click on row `position` of a box (1 is its star row).
+void doubleClickRow(TessaryCCon::QTable& box, int position)
+{
+    QWidget* rows = box.focusProxy();
+    const QPoint at(rows->width() / 2, box.rowHeight() * position - box.rowHeight() / 2);
+    // A double click comes after a click.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, at);
+}
+
+// The rows below the titles that a grid shows whole, and those its view has
+// the room for.
+struct ShownRows {
+    int whole = 0;
+    int room = 0;
+};
+
+ShownRows shownRows(PlatformFlexGrid::FlexGrid& grid)
+{
+    const QTableView* view = grid.view();
+    const QRect shown = view->viewport()->rect();
+    ShownRows rows;
+    for (int row = grid.FixedRows(); row < grid.Rows(); ++row) {
+        if (shown.contains(QRect(0, view->rowViewportPosition(row), 1, view->rowHeight(row))))
+            ++rows.whole;
+    }
+    const int first = view->rowViewportPosition(grid.FixedRows());
+    rows.room = (shown.height() - first) / view->rowHeight(grid.FixedRows());
+    return rows;
 }
 
 // The part of `widget` that a widget between it and `root` cuts off, or
@@ -142,6 +178,52 @@ void clickEntry(QListWidget& list, const QString& text)
     const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << text.toStdString();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.first()).center());
+}
+
+TEST_F(OpeningSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
+{
+    openNewVisualQuery(catalogTable("Rows"));
+    TessaryQCon::VisualQuery& vq = visualQuery(*newest());
+    clickCell(vq.sprColumn(), 1, 1);
+    doubleClickRow(*vq.lstTable(1), 1);
+    ASSERT_EQ(vq.sprColumn().TextMatrix(0, 1), "Si'ze.Rows.*");
+    QTest::keyClick(vq.sprColumn().view(), Qt::Key_F8);
+    settle();
+    ASSERT_TRUE(vq.resultShown()) << messages().join('|').toStdString();
+    const ShownRows rows = shownRows(vq.ctlResult().grid());
+    EXPECT_GE(rows.whole, 3);
+    EXPECT_EQ(rows.whole, std::min(rows.room, resultRows));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+// A design saved with its box further down than a new one puts it, opened
+// again at the opening size: the box shows whole where the area has the room
+// for it, and never less of it than of a new design's box.
+TEST_F(OpeningSizes, AReopenedDesignShowsItsBoxesWholeWhereTheAreaHasTheRoom)
+{
+    openNewVisualQuery(catalogTable("Rows"));
+    TessaryQCon::VisualQuery& fresh = visualQuery(*newest());
+    const auto* area = fresh.findChild<QWidget*>("fraTable");
+    const QRect freshBox = fresh.lstTable(1)->geometry();
+    const int freshShown = area->rect().intersected(freshBox).height();
+
+    openNewVisualQuery(nullptr);
+    TessaryQCon::VisualQuery& saved = visualQuery(*newest());
+    ASSERT_TRUE(saved.loadTableDefinitions(schema, "Rows", TessaryMan::cmTable, 50, 600));
+    const auto content = std::make_shared<TessaryMan::StoredFileContent>(*saved.storedFileContent());
+    content->setFileName(QStringLiteral("/rows design"));
+    openVisualQuery(content);
+    settle();
+    TessaryQCon::VisualQuery& reopened = visualQuery(*newest());
+    ASSERT_EQ(newest()->windowTitle(), "rows design");
+    const QWidget* reopenedArea = reopened.findChild<QWidget*>("fraTable");
+    const QRect box = reopened.lstTable(1)->geometry();
+    if (box.height() <= reopenedArea->height()) {
+        EXPECT_TRUE(reopenedArea->rect().contains(box))
+            << box.y() << " " << box.height() << " in " << reopenedArea->height();
+    }
+    EXPECT_GE(reopenedArea->rect().intersected(box).height(), std::min(freshShown, box.height()));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
 // A new table walked through its tabs: every control whole in its tab, the

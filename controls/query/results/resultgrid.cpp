@@ -756,6 +756,21 @@ void ResultGrid::resizeControls()
     });
 }
 
+int ResultGrid::heightForRows(int rows) const
+{
+    return guarded(
+        source, "heightForRows",
+        [&] {
+            // The clipped view's navigation bar, or the grid's own scroll bar.
+            const int across =
+                clippedView() ? navigateBarThickness
+                              : fromPixelsY(grdResult_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+            const int frame = fromPixelsY(2 * grdResult_->view()->frameWidth());
+            return statusBarHeight + across + frame + (rows + 1) * grdResult_->defaultRowHeight();
+        },
+        0);
+}
+
 void ResultGrid::drawColumnHeader(bool standardWidths)
 {
     guarded(source, "drawColumnHeader", [&] {

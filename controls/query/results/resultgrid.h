@@ -97,6 +97,9 @@ public:
     void showResult();
     // Height of grid row 1 in twips; 0 while there is no row below the titles.
     int rowHeight() const;
+    // The height in twips the control needs to show the title row and
+    // `rows` rows of the result set to it whole, with the bars of its view.
+    int heightForRows(int rows) const;
     void clearResultWindow(bool bClearHeader);
     // Fills the aggregate rows from the aggregate result's row, read once:
     // a later fill over the same aggregate result writes the values kept.

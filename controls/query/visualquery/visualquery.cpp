@@ -122,6 +122,13 @@ void VisualQuery::setStoredFileContent(std::shared_ptr<TessaryMan::StoredFileCon
         storedFileContent_ = std::move(content);
         setVisualQuery(*storedFileContent_);
         OrganizeTables();
+        // The table area takes the room of the boxes read and shows them,
+        // now or at the first layout.
+        boxesToShow_ = true;
+        if (dividersHeight_ > 0) {
+            resetDividers();
+            resizeControls();
+        }
         isDirty_ = false;
     });
 }

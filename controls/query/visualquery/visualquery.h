@@ -342,6 +342,20 @@ private:
     // control, a third of the rest for the grid, the result below.
     void resetDividers();
     void placeResultDivider();
+    // The places of the boxes standing, in twips of the table area.
+    QList<QRectF> boxPlaces() const;
+    // The height in twips the table area needs for its boxes as they stand
+    // (for a box of the first size at least), with a margin below them and
+    // its scroll bar.
+    double boxesRoom() const;
+    // Scrolls the table area down until its boxes show whole, as far as the
+    // topmost one allows.
+    void scrollBoxesIntoView();
+    // A run's result shows its title row and a few rows where the control
+    // has the room: the grid gives up height down to its field row, then the
+    // table area down to the dividers' margin. Dividers the user dropped
+    // stay where they are.
+    void makeRoomForResult();
     // The table area takes the height the control gains or loses, the grid
     // and the result keep theirs; the first layout at a real height places
     // the dividers as an execution does.
@@ -453,6 +467,10 @@ private:
     double dividersHeight_ = 0;
     bool structuredMaximized_ = false;
     bool dividerDragging_ = false;
+    // A divider was dropped by the user since the dividers were last placed.
+    bool dividersDropped_ = false;
+    // A design was read whose boxes the next layout scrolls into view.
+    bool boxesToShow_ = false;
     float menuX_ = 0;
     float menuY_ = 0;
     bool menuPrepared_ = false;

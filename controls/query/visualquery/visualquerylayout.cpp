@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace TessaryQCon {
 
@@ -119,14 +120,14 @@ void VisualQuery::resizeControls()
                 if (r > 0)
                     places_.setHeight(imgResultContainer_, r);
                 const QRectF container = placeOf(imgResultContainer_);
-                const double resultHeight = std::max(rounded(container.height() - 100), 0);
+                const double resultHeight = std::max(rounded(container.height() - resultTop), 0);
                 if (isGrouped_) {
                     ctlResult_->hide();
                     ctlStructuredResult_->show();
-                    places_.place(ctlStructuredResult_, {0, 100, container.width() - 10, resultHeight});
+                    places_.place(ctlStructuredResult_, {0, resultTop, container.width() - 10, resultHeight});
                 } else {
                     ctlStructuredResult_->hide();
-                    places_.place(ctlResult_, {0, 100, container.width() - 20, resultHeight});
+                    places_.place(ctlResult_, {0, resultTop, container.width() - 20, resultHeight});
                     ctlResult_->show();
                 }
                 imgSplitter_->show();
@@ -151,6 +152,9 @@ void VisualQuery::resizeControls()
             places_.setHeight(vsbTable_, tableHeight);
             places_.setTop(hsbTable_, tableHeight);
             places_.place(cmdHome_, {placeOf(cmdHome_).left(), tableHeight, placeOf(cmdHome_).width(), hsbHeight});
+
+            if (std::exchange(boxesToShow_, false))
+                scrollBoxesIntoView();
 
             const double closeHeight = placeOf(cmdClose_).height();
             const double closeSide = hsbHeight - 15;
@@ -193,6 +197,7 @@ bool VisualQuery::splitterEvent(QWidget* grab, QEvent* event)
     case QEvent::MouseButtonRelease:
         guarded(source, procedure("imgSplitter_MouseUp", "imgSplitter2_MouseUp"), [&] {
             (result ? resultDivider_ : gridDivider_) = rounded(placeOf(bar).top());
+            dividersDropped_ = true;
             resizeControls();
             bar->hide();
             dividerDragging_ = false;

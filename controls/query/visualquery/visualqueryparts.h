@@ -20,6 +20,7 @@ inline constexpr double statusBarHeight = 330;
 inline constexpr double scrollBarSize = 255;
 inline constexpr double grabHeight = 90;   // the dividers' grab areas
 inline constexpr double barHeight = 100;   // their grey bars while dragged
+inline constexpr double resultTop = 100;   // the result's place in its container
 inline constexpr double fieldMargin = 120; // a criteria column's width beyond its field
 inline constexpr double minimumFieldWidth = 600;
 inline constexpr int labelColumnWidth = 1000;  // the row labels of the grid, when they fit

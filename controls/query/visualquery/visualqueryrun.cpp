@@ -7,6 +7,7 @@
 #include "controls/query/reconnect.h"
 #include "controls/query/reporter.h"
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/results/statuspanels.h"
 #include "controls/query/results/structuredresult.h"
 #include "controls/query/sqldialog/common.h"
 #include "controls/query/visualquery/busyscope.h"
@@ -25,11 +26,13 @@
 #include "platform/sqldialect/sqltokens.h"
 #include "util/hourglass.h"
 #include "util/prompt.h"
+#include "util/twips.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
@@ -43,6 +46,8 @@ namespace {
 
 const QString yes = QStringLiteral("Yes");
 constexpr double boxMargin = 300;  // twips
+// The rows a run shows at least, where the control has the room.
+constexpr int leastResultRows = 3;
 
 }  // namespace
 
@@ -64,12 +69,64 @@ void VisualQuery::wireRuns()
 void VisualQuery::resetDividers()
 {
     const int height = int(std::lround(scaleHeight()));
-    // Two fifths for the table area, or room for a box of the first size
-    // with a margin above and below and the area's scroll bar, while that
+    // Two fifths for the table area, or the room its boxes need, while that
     // leaves the grid half the control.
-    const double boxRoom = lstTable_[0]->geometryTwips().height() + 2 * boxMargin + placeOf(hsbTable_).height();
-    gridDivider_ = std::max(height * 2 / 5, std::min(int(std::lround(boxRoom)), height / 2));
+    gridDivider_ = std::max(height * 2 / 5, std::min(int(std::lround(boxesRoom())), height / 2));
+    dividersDropped_ = false;
     placeResultDivider();
+}
+
+QList<QRectF> VisualQuery::boxPlaces() const
+{
+    QList<QRectF> places;
+    for (int index = 1; index <= maxTables; ++index) {
+        if (designBox(index))
+            places << lstTable_[std::size_t(index)]->geometryTwips();
+    }
+    return places;
+}
+
+double VisualQuery::boxesRoom() const
+{
+    // A box of the first size with a margin above and below.
+    double bottom = lstTable_[0]->geometryTwips().height() + 2 * boxMargin;
+    for (const QRectF& place : boxPlaces())
+        bottom = std::max(bottom, place.bottom() + boxMargin);
+    return bottom + placeOf(hsbTable_).height();
+}
+
+void VisualQuery::scrollBoxesIntoView()
+{
+    const QList<QRectF> places = boxPlaces();
+    if (places.isEmpty())
+        return;
+    QRectF all = places.first();
+    for (const QRectF& place : places)
+        all |= place;
+    const double below = all.bottom() - placeOf(fraTable_).height();
+    if (below <= 0)
+        return;
+    const int units = std::min(int(std::ceil(below / scrollUnit)), int(all.top()) / scrollUnit);
+    if (units > 0)
+        vsbTable_->setValue(std::min(vsbTable_->value() + units, vsbTable_->maximum()));
+}
+
+void VisualQuery::makeRoomForResult()
+{
+    if (dividersDropped_)
+        return;
+    const int height = int(std::lround(scaleHeight()));
+    const int statusRoom = int(std::lround(placeOf(stbConProp_).height() * 3)) / 2;
+    // The lowest result divider that leaves the result its rows.
+    const int lowest = height - statusRoom - int(resultTop) - ctlResult_->heightForRows(leastResultRows);
+    if (resultDivider_ <= lowest)
+        return;
+    const QTableView* grid = sprColumn_->view();
+    const int leastGrid = sprColumn_->RowHeight(0)
+                          + TessaryUtil::Twips::fromPixelsY(2 * grid->frameWidth()
+                                                            + grid->horizontalScrollBar()->sizeHint().height());
+    gridDivider_ = std::min(gridDivider_, std::max(lowest - leastGrid, int(dividerMargin)));
+    resultDivider_ = std::max(lowest, gridDivider_ + leastGrid);
 }
 
 void VisualQuery::placeResultDivider()
@@ -169,6 +226,7 @@ void VisualQuery::executeIntern()
         result->setRepresentationOfNullValue(profile->repOfNullValue());
         ctlResult_->setResult(result);
         resultShown_ = true;
+        makeRoomForResult();
         resizeControls();
         ctlResult_->showResult();  // reads the first block only
     });
