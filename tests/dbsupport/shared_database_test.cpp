@@ -591,7 +591,10 @@ TEST_F(SharedDatabase, SynonymRowsOnlyWhereTheirUserMayCreateThem)
         const auto answer = attacker.run(r.sql);
         EXPECT_FALSE(answer.ok);
     }
-    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.synonym_registry")), "0");
+    // Other tests leave rows of synonyms whose schema is gone: only this test's names count.
+    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.synonym_registry "
+                              "WHERE synonymname IN ('GSyn', 'gv', 'GView', 'KView')")),
+              "0");
     EXPECT_EQ(firstRow(owner.run("SELECT type FROM domain.tables WHERE schema = 'public' AND tablename = 'KView'")),
               "VIEW");
     EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.tables WHERE schema LIKE 'pg_temp%'")), "0");
