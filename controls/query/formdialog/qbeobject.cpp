@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* source = "QBEObject";
 
-QString literalText(const QString& text)
-{
-    return TessaryUtil::Functions::convertStringForCharCol(text, true);
-}
-
 // A catalog number; anything else is a type mismatch.
 template <typename Number>
 Number numberOf(const QString& text, const QString& nullText)
