@@ -29,8 +29,11 @@ enum class Kind { other, query, returning };
 Kind kindOf(const SqlDialect::TokenList& tokens)
 {
     if (tokens.size() == 0 || tokens.holdsSemicolonBeforeLast()) return Kind::other;
+    // A query may stand in brackets: (SELECT ...) UNION (SELECT ...).
+    qsizetype first = 0;
+    while (tokens.isPunct(first, u'(')) ++first;
     for (const auto word : {u"SELECT", u"WITH", u"VALUES", u"TABLE"})
-        if (tokens.isWord(0, word)) return Kind::query;
+        if (tokens.isWord(first, word)) return Kind::query;
     // A statement that changes data returns rows only through RETURNING.
     for (const auto word : {u"INSERT", u"UPDATE", u"DELETE", u"MERGE"}) {
         if (!tokens.isWord(0, word)) continue;
@@ -50,7 +53,10 @@ QString withoutClosingSemicolon(const SqlDialect::TokenList& tokens)
 
 // The statement of `tokens` read through a query that adds the twins of
 // `twinned` (0-based column positions): a query as a subquery, a statement
-// that changes data as the one part of a WITH.
+// that changes data as the one part of a WITH. A twin reads the value its
+// column holds: the query's own level ends at an OFFSET 0, which the planner
+// never merges into the level above, so no expression of the query runs
+// again for a twin.
 QString aroundStatement(const SqlDialect::TokenList& tokens, Kind kind, const QList<DescribedColumn>& columns,
                         const QList<qsizetype>& twinned)
 {
@@ -72,7 +78,8 @@ QString aroundStatement(const SqlDialect::TokenList& tokens, Kind kind, const QL
     if (kind == Kind::returning)
         return text.left(start) + QStringLiteral("WITH ") + named + QStringLiteral(" AS (") + statement
                + QStringLiteral(") ") + select + QStringLiteral(" FROM e");
-    return text.left(start) + select + QStringLiteral(" FROM (") + statement + QStringLiteral(") AS ") + named;
+    return text.left(start) + select + QStringLiteral(" FROM (SELECT * FROM (") + statement
+           + QStringLiteral(") AS q OFFSET 0) AS ") + named;
 }
 
 // A row-identity read of one table, `SELECT *, <identity> FROM ...`, with
@@ -89,6 +96,31 @@ std::optional<QString> withinSelectList(const SqlDialect::TokenList& tokens, con
     for (const qsizetype c : twinned) items += QStringLiteral(", ") + SqlDialect::quoteName(columns[c].name) + QStringLiteral("::text");
     QString text = tokens.text();
     return text.insert(tokens[from - 1].end(), items);
+}
+
+// Whether the server's refusal to describe a statement is one the statement
+// itself would meet when it ran: it waited for a lock or ran out of time, was
+// cancelled, lost its connection, its transaction failed or was ended for
+// another. Any other refusal is about the text that was described.
+bool endsStatement(SQLHDBC connection, const DiagRecords& errors)
+{
+    if (connectionDead(connection)) return true;
+    if (errors.isEmpty()) return false;
+    const QString& state = errors.first().state;
+    static const QStringList ending = {QStringLiteral("08"), QStringLiteral("25"), QStringLiteral("40"),
+                                       QStringLiteral("53"), QStringLiteral("55P03"), QStringLiteral("57"),
+                                       QStringLiteral("58"), QStringLiteral("HY008"), QStringLiteral("HYT0"),
+                                       QStringLiteral("XX")};
+    return std::any_of(ending.cbegin(), ending.cend(), [&state](const QString& start) { return state.startsWith(start); });
+}
+
+// The statement runs as written when the describing failed on its text;
+// nullopt, with the failure on `state`, when it ended the statement.
+std::optional<QString> asWritten(StmtState& state, const QString& last, const DiagRecords& errors)
+{
+    if (!endsStatement(state.conn->handle, errors)) return last;
+    state.failed(errors);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -127,15 +159,16 @@ bool ExactTexts::unreadable(SQLUSMALLINT column, const QString& text) const
            || lost.match(text).hasMatch();
 }
 
-QString planExactTexts(StmtState& state, const QString& last)
+std::optional<QString> planExactTexts(StmtState& state, const QString& last)
 {
     state.texts = {};
     const auto tokens = SqlDialect::TokenList::lex(last);
     const Kind kind = tokens ? kindOf(*tokens) : Kind::other;
     // A positioned statement keeps its own count of the rows it changed.
     if (kind == Kind::other || (kind == Kind::returning && state.identity.checksOneRow)) return last;
-    const auto columns = describeInternal(state.conn->handle, last, &state.internal);
-    if (!columns) return last;
+    DiagRecords errors;
+    const auto columns = describeInternal(state.conn->handle, last, &state.internal, &errors);
+    if (!columns) return asWritten(state, last, errors);
     QList<qsizetype> twinned;
     // A row identity is no date: only the caller's columns may need twins.
     const qsizetype own = columns->size() - (state.identity.table.isEmpty() ? 0 : SqlDialect::IdentityColumns);
@@ -146,6 +179,11 @@ QString planExactTexts(StmtState& state, const QString& last)
                              ? std::optional(aroundStatement(*tokens, kind, *columns, twinned))
                              : withinSelectList(*tokens, *columns, twinned);
     if (!planned) return last;
+    // The server may take the statement as written and not inside another
+    // (a table with a DO ALSO rule takes no change from a WITH): it is asked
+    // before anything runs.
+    if (!describeInternal(state.conn->handle, *planned, &state.internal, &errors))
+        return asWritten(state, last, errors);
     std::vector<SQLUSMALLINT> twinOf(size_t(columns->size()), 0);
     for (qsizetype k = 0; k < twinned.size(); ++k)
         twinOf[size_t(twinned[k])] = SQLUSMALLINT(columns->size() + k + 1);

@@ -15,7 +15,7 @@
 // the statement is described first, without running it, and when a column
 // is a date or a time stamp it runs as
 //   SELECT e.c1 AS "<name 1>", ..., e.cN AS "<name N>", e.cK::text, ...
-//   FROM (<statement>) AS e(c1, ..., cN)
+//   FROM (SELECT * FROM (<statement>) AS q OFFSET 0) AS e(c1, ..., cN)
 // an INSERT, UPDATE, DELETE or MERGE with RETURNING as
 //   WITH e(c1, ..., cN) AS (<statement>) SELECT <the same> FROM e
 // and a row-identity read of one table as `SELECT *, <identity>,
@@ -25,7 +25,8 @@
 // but as text are those of the statement as written; a read of such a column
 // as text (SQL_C_CHAR, SQL_C_WCHAR), by SQLGetData or a bound buffer, reads
 // its twin instead. A statement the server cannot describe runs as written,
-// and fails as written.
+// and fails as written; so does one the server takes as written only. Each
+// expression of the statement runs as often as in the statement as written.
 //
 // A statement that runs without twins (see planExactTexts) reads its dates
 // and time stamps as the driver writes them where that is the server's
@@ -38,6 +39,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace OdbcDriver {
@@ -99,10 +101,14 @@ private:
 
 // The statement to run for `last`, the statement the caller's runs as,
 // with the twins it needs recorded on `state.texts`; `last` itself when it
-// needs none or cannot be described, and for a WITH that changes data (the
-// server takes none inside another statement), a positioned statement and a
-// statement that returns rows otherwise (FETCH, CALL, EXECUTE, ...), whose
-// dates and time stamps read as the driver writes them.
-QString planExactTexts(StmtState& state, const QString& last);
+// needs none, when the server cannot describe it or takes it only as
+// written, and for a WITH that changes data (the server takes none inside
+// another statement), a positioned statement and a statement that returns
+// rows otherwise (FETCH, CALL, EXECUTE, ...), whose dates and time stamps
+// read as the driver writes them. nullopt, with the error on `state`, when
+// describing the statement met what running it would have met (a lock or
+// statement timeout, a cancel, a lost connection, a failed transaction): the
+// statement ends there.
+std::optional<QString> planExactTexts(StmtState& state, const QString& last);
 
 }  // namespace OdbcDriver

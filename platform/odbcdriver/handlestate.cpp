@@ -1,5 +1,7 @@
 #include "platform/odbcdriver/handlestate.h"
 
+#include "platform/odbcdriver/odbcdriver.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -54,6 +56,15 @@ bool spinUntil(Done done, std::chrono::microseconds limit)
 }
 
 }  // namespace
+
+void StmtState::failed(DiagRecords records)
+{
+    if (conn && connectionDead(conn->handle) && !records.isEmpty() && records.first().native != NativeConnectionLost) {
+        records.first().state = QStringLiteral("08S01");
+        records.first().native = NativeConnectionLost;
+    }
+    setRecords(std::move(records));
+}
 
 void StmtState::startWork(std::function<SQLRETURN()> work)
 {

@@ -134,12 +134,22 @@ struct StmtState : HandleState {
     // read the execution currently runs, which a cancel must reach as well.
     InternalHandleSlot internal;
 
+    // A cancel came since the statement's execution began: it ends the
+    // execution before its next step reaches the server.
+    std::atomic<bool> cancelRequested{false};
+
     AsyncCall asyncCall = AsyncCall::None;
     // True while the worker runs a call; a cancel sent while it holds the
     // gate reaches the call or nothing.
     std::mutex cancelGate;
     bool working = false;
     std::atomic<SQLRETURN> asyncResult{SQL_SUCCESS};
+
+    // Keeps the records of a failure. A statement that fails because the
+    // server ended the session is at times reported under a general state
+    // (an execution of a prepared statement); the connection then knows it
+    // is dead, and the failure is a lost connection.
+    void failed(DiagRecords records);
 
     // Runs `work` on the statement's worker thread, which is started on first
     // use and waits for the statement's next call (handing a call to a

@@ -155,12 +155,14 @@ std::optional<QueryRows> queryInternal(SQLHDBC connection, const QString& text, 
 }
 
 std::optional<QList<DescribedColumn>> describeInternal(SQLHDBC connection, const QString& text,
-                                                       InternalHandleSlot* slot)
+                                                       InternalHandleSlot* slot, DiagRecords* errors)
 {
     InternalStatement statement(connection, slot);
     SQLSMALLINT columns = 0;
-    if (!statement.prepare(text) || !SQL_SUCCEEDED(::SQLNumResultCols(statement.handle(), &columns)))
+    if (!statement.prepare(text) || !SQL_SUCCEEDED(::SQLNumResultCols(statement.handle(), &columns))) {
+        if (errors && statement.handle()) *errors = readRecords(SQL_HANDLE_STMT, statement.handle());
         return std::nullopt;
+    }
     QList<DescribedColumn> described;
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
         SQLWCHAR name[512] = {};

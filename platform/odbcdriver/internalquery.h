@@ -70,9 +70,10 @@ struct DescribedColumn {
 };
 
 // The columns `text` would return, from the server's description of the
-// statement without running it; nullopt when the server cannot describe it.
+// statement without running it; nullopt, with the records of why when there
+// are any, when the server does not describe it.
 std::optional<QList<DescribedColumn>> describeInternal(SQLHDBC connection, const QString& text,
-                                                       InternalHandleSlot* slot = nullptr);
+                                                       InternalHandleSlot* slot = nullptr, DiagRecords* errors = nullptr);
 
 // Whether the driver knows the server has ended the connection's session.
 bool connectionDead(SQLHDBC connection);

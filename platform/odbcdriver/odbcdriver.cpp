@@ -1,6 +1,7 @@
 #include "platform/odbcdriver/odbcdriver.h"
 
 #include "platform/odbcdriver/connectstring.h"
+#include "platform/odbcdriver/datachangingwith.h"
 #include "platform/odbcdriver/diagnostics.h"
 #include "platform/odbcdriver/handlestate.h"
 #include "platform/odbcdriver/internalquery.h"
@@ -44,18 +45,10 @@ SQLRETURN keep(HandleState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQL
     return rc;
 }
 
-// A statement that fails because the server ended the session is at times
-// reported under a general state (an execution of a prepared statement); the
-// connection then knows it is dead, and the failure is a lost connection.
 SQLRETURN keep(StmtState* state, SQLSMALLINT handleType, SQLHANDLE handle, SQLRETURN rc)
 {
     keep(static_cast<HandleState*>(state), handleType, handle, rc);
-    if (!state || rc != SQL_ERROR || !state->conn || !connectionDead(state->conn->handle)) return rc;
-    DiagRecords records = state->records();
-    if (records.isEmpty() || records.first().native == NativeConnectionLost) return rc;
-    records.first().state = QStringLiteral("08S01");
-    records.first().native = NativeConnectionLost;
-    state->setRecords(records);
+    if (state && rc == SQL_ERROR) state->failed(state->records());
     return rc;
 }
 
@@ -237,22 +230,6 @@ QString argumentModes(SQLHDBC connection, const QString& text)
         .value_or(QString());
 }
 
-// A WITH statement whose parts change data (WITH a AS (INSERT ... RETURNING
-// ...) SELECT ...). The server refuses such a statement inside a cursor, and
-// the driver's declare/fetch mode would open one for any statement that starts
-// with WITH.
-bool isDataChangingWith(const QString& text)
-{
-    const auto tokens = SqlDialect::TokenList::lex(text);
-    if (!tokens || tokens->size() == 0 || !tokens->isWord(0, u"WITH"))
-        return false;
-    for (qsizetype i = 1; i < tokens->size(); ++i)
-        for (const auto keyword : {u"INSERT", u"UPDATE", u"DELETE", u"MERGE"})
-            if (tokens->isWord(i, keyword))
-                return true;
-    return false;
-}
-
 // Before the layer runs a statement it built or rewrote after the caller's
 // own statements: standard_conforming_strings must still be on. False with
 // the refusal recorded on `state`.
@@ -357,12 +334,14 @@ std::optional<Plan> plan(StmtState& state, const QString& text)
     // says: only the dialect layer's own rewrites need the setting checked.
     result.built = !result.prelude.isEmpty() || result.last != positioned.text || result.keepRows;
     if (result.prelude.isEmpty() && !result.keepRows) result.last = planIdentity(state, result.last, lookupFor(state));
-    if (result.prelude.isEmpty() && !result.keepRows && !isDataChangingWith(result.last))
-        result.last = planExactTexts(state, result.last);
+    if (result.prelude.isEmpty() && !result.keepRows && !isDataChangingWith(result.last)) {
+        const auto exact = planExactTexts(state, result.last);
+        if (!exact) return std::nullopt;
+        result.last = *exact;
+    }
     // The driver opens a cursor only for statements that begin with SELECT or
     // WITH; a leading comment makes it run this one plainly, rows and all.
-    if (isDataChangingWith(result.last))
-        result.last.prepend(QStringLiteral("/* without cursor */ "));
+    if (isDataChangingWith(result.last)) result.last.prepend(QStringLiteral("/* without cursor */ "));
     return result;
 }
 
@@ -378,9 +357,21 @@ void addErrorPosition(StmtState& state, const QString& text)
     state.setRecords(records);
 }
 
+// A statement runs in steps: the layer's questions to the catalog, the
+// describing of its result, the statements before it, itself. A cancel that
+// came during one of them ends the statement before the next reaches the
+// server; the step it hit may have taken it for its own failure.
+bool cancelledBefore(StmtState& state)
+{
+    if (!state.cancelRequested.load()) return false;
+    fail(&state, QStringLiteral("57014"), QStringLiteral("canceling statement due to user request"));
+    return true;
+}
+
 bool runPrelude(StmtState& state, const QStringList& prelude)
 {
     for (const QString& statement : prelude) {
+        if (cancelledBefore(state)) return false;
         DiagRecords errors;
         if (!runInternal(state.conn->handle, statement, &errors, &state.internal)) {
             state.setRecords(errors);
@@ -466,11 +457,11 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
 {
     const Utf8Locale utf8;
     const auto steps = plan(state, text);
-    if (!steps) return SQL_ERROR;
+    if (!steps || cancelledBefore(state)) return SQL_ERROR;
     if (steps->built && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, steps->prelude, steps->last, steps->keepRows)) return SQL_ERROR;
     if (steps->keepRows) state.conn->previousResultQuery.reset();
-    if (!runPrelude(state, steps->prelude) || !beginOneRow(state)) return SQL_ERROR;
+    if (!runPrelude(state, steps->prelude)) return SQL_ERROR;
     QString last = steps->last;
     if (steps->keepRows) {
         // Read the rows once and serve them from the server from now on, so
@@ -486,6 +477,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
             state.conn->previousResultQuery = last;
         }
     }
+    if (cancelledBefore(state) || !beginOneRow(state)) return SQL_ERROR;
     std::u16string wide = toWide(last);
     const bool ownCursor = ownsCursorFor(state, last, false);
     const PlainRead plainRead(state);
@@ -538,7 +530,8 @@ SQLRETURN executeNow(StmtState& state)
     const Utf8Locale utf8;
     if (!state.preparedPrelude.isEmpty() && !standardStringsChecked(state)) return SQL_ERROR;
     if (!startExecution(state, state.preparedPrelude, state.preparedLast, false)) return SQL_ERROR;
-    if (!runPrelude(state, state.preparedPrelude) || !beginOneRow(state)) return SQL_ERROR;
+    if (!runPrelude(state, state.preparedPrelude) || cancelledBefore(state) || !beginOneRow(state))
+        return SQL_ERROR;
     const bool ownCursor = ownsCursorFor(state, state.preparedLast, true);
     const PlainRead plainRead(state);
     SQLRETURN rc = ownCursor ? openOwnedCursor(state, state.preparedLast, true)
@@ -580,6 +573,7 @@ SQLRETURN execution(const std::shared_ptr<StmtState>& state, AsyncCall call, Wor
 {
     if (state->asyncCall != AsyncCall::None) return collect(*state, call, pollGrace);
     if (busy(state->conn)) return busyError(state.get());
+    state->cancelRequested.store(false);
     if (!state->asyncEnabled) return work();
     startOnWorker(*state, call, std::move(work));
     return SQL_STILL_EXECUTING;
@@ -1206,11 +1200,13 @@ SQLRETURN SQLCancel(SQLHSTMT statement)
     if (state->asyncCall != AsyncCall::None) {
         std::lock_guard gate(state->cancelGate);
         if (!state->working || !state->conn->canceller) return SQL_SUCCESS;
+        state->cancelRequested.store(true);
         DiagRecords errors;
         if (state->conn->canceller->cancel(&errors)) return SQL_SUCCESS;
         state->setRecords(errors);
         return SQL_ERROR;
     }
+    state->cancelRequested.store(true);
     state->internal.cancel();
     const SQLRETURN rc = keep(state.get(), SQL_HANDLE_STMT, statement, ::SQLCancel(statement));
     abandonOneRow(*state);

@@ -10,6 +10,11 @@
 
 namespace DriverTest {
 
+// The connection options of the workbench's pool.
+inline const QString PoolOptions = QStringLiteral(
+    ";UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;UpdatableCursors=1;"
+    "TextAsLongVarchar=1");
+
 class DriverConnection {
 public:
     DriverConnection() = default;

@@ -15,15 +15,11 @@
 
 namespace D = OdbcDriver;
 using DriverTest::execDirect;
+using DriverTest::PoolOptions;
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
-
-// The connection options of the workbench's pool.
-const QString PoolOptions = QStringLiteral(
-    ";UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;UpdatableCursors=1;"
-    "TextAsLongVarchar=1");
 
 const QString Null = QStringLiteral("<NULL>");
 

@@ -17,13 +17,9 @@
 
 namespace D = OdbcDriver;
 using DriverTest::execDirect;
+using DriverTest::PoolOptions;
 
 namespace {
-
-// The connection options of the workbench's pool.
-const QString PoolOptions = QStringLiteral(
-    ";UseDeclareFetch=1;Fetch=1000;BoolsAsChar=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;UpdatableCursors=1;"
-    "TextAsLongVarchar=1");
 
 const QString ChangedRow = QStringLiteral("Another user changed or deleted the row");
 
