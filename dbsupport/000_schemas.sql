@@ -6,6 +6,13 @@
 -- pg_catalog is written with its schema.
 SET client_min_messages = warning;
 
+-- An earlier form kept the catalog's names in tables of its own, maintained
+-- by event triggers at every DDL statement of the database. They go before
+-- the set-up's first DDL: they would fire at it and queue work on the very
+-- tables the set-up drops (see 025_catalog_names.sql).
+DROP EVENT TRIGGER IF EXISTS tessary_catalog_names_change;
+DROP EVENT TRIGGER IF EXISTS tessary_catalog_names_drop;
+
 -- The catalog views return names as citext: every reader compares them
 -- without regard to case through the operators of the extension, which
 -- schema public puts on every user's search path.

@@ -18,6 +18,141 @@ using TessaryTest::OwnDatabase;
 
 namespace {
 
+using TessaryTest::literal;
+using TessaryTest::quoted;
+
+// Runs SQL in `db` as the login `user`, through psql.
+bool psqlAs(const QString& user, const QString& password, const OwnDatabase& db, const QString& sql, QString& error)
+{
+    return TessaryTest::runAs(user, password, "psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", db.name(), "-c", sql},
+                              error);
+}
+
+// A login for the length of a test: declared before the test's databases,
+// it goes after them.
+struct TestLogin : Login {
+    explicit TestLogin(const QString& name)
+        : Login{name}
+    {
+        create();
+    }
+    ~TestLogin() { TessaryTest::dropRole(name); }
+    TestLogin(const TestLogin&) = delete;
+    TestLogin& operator=(const TestLogin&) = delete;
+
+    QString as(const OwnDatabase& db) const { return db.connectString(name, password); }
+    bool psql(const OwnDatabase& db, const QString& sql, QString& error) const
+    {
+        return psqlAs(name, password, db, sql, error);
+    }
+};
+
+// --- an earlier form upgrades ---
+
+// Prepares `db` as the set-up of an earlier form did, which kept the
+// catalog's names in tables of its own through event triggers and put
+// domain on the database's search path: every file of that form's
+// dbsupport/ (kept in fixtures/earlier) applied by psql on its own, in name
+// order.
+bool setUpEarlierForm(const OwnDatabase& db, QString& error)
+{
+    const QDir folder(qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/tests/dbsupport/fixtures/earlier"));
+    const QStringList files = folder.entryList({QStringLiteral("*.sql.txt")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        error = "no files in " + folder.path();
+        return false;
+    }
+    for (const QString& file : files) {
+        if (!TessaryTest::runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", db.name(), "-f",
+                                              folder.filePath(file)},
+                                     error))
+            return false;
+    }
+    return true;
+}
+
+// What a user made in a database of the earlier form: a table, a synonym and
+// a public one, views of their own on the catalog views, a file and a
+// suggestion. %1 is the login, %2 its name as a literal.
+const char* const usersObjectsSql = R"SQL(
+CREATE SCHEMA %1 AUTHORIZATION %1;
+GRANT CREATE ON SCHEMA public TO %1;
+SET ROLE %1;
+SET search_path = %1, public, domain;
+CREATE TABLE %1.t (id integer PRIMARY KEY, v text);
+INSERT INTO %1.t VALUES (1, 'one');
+CALL tessary.create_synonym('syn', NULL, 't', false);
+CALL tessary.create_synonym('pubsyn', NULL, 't', true);
+CREATE VIEW %1.own_tables AS SELECT tablename, type FROM domain.tables WHERE schema = %2;
+CREATE VIEW %1.own_synonyms AS SELECT synonymname, tablename FROM domain.synonyms WHERE owner = %2;
+SELECT "SYSDBFILESYSTEM".vlt_root();
+SELECT "SYSDBFILESYSTEM".vlt_mkdir('/docs');
+SELECT "SYSDBFILESYSTEM".vlt_store_new('/docs/diary.txt', 'dear diary');
+INSERT INTO sysdba.sys_myautosuppose VALUES (%2, 3, 'suggested');
+RESET ROLE;
+)SQL";
+
+// A database the earlier form prepared, with a user's objects, and a copy of
+// it restored from a dump: one set-up brings each up to date, keeps what the
+// user made working and keeps nothing of the old bookkeeping, nor the
+// search path setting the earlier set-up wrote.
+TEST(SetUpUpgrade, AnEarlierFormUpgradesInOneRunWithWhatItsUsersMade)
+{
+    const TestLogin user(QStringLiteral("SupEarlier"));
+    OwnDatabase earlier("tessary_earlier");
+    OwnDatabase copy("tessary_earlier_copy");
+    QString error;
+    ASSERT_TRUE(earlier.make(error)) << error.toStdString();
+    ASSERT_TRUE(setUpEarlierForm(earlier, error)) << error.toStdString();
+    ASSERT_TRUE(earlier.admin(QString::fromUtf8(usersObjectsSql).arg(quoted(user.name), literal(user.name)), error))
+        << error.toStdString();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dump = folder.filePath("earlier.dump");
+    ASSERT_TRUE(TessaryTest::runAsAdmin("pg_dump", {"-Fc", "-f", dump, "-d", earlier.name()}, error)) << error.toStdString();
+    ASSERT_TRUE(copy.make(error)) << error.toStdString();
+    ASSERT_TRUE(TessaryTest::runAsAdmin("pg_restore", {"--exit-on-error", "-d", copy.name(), dump}, error))
+        << error.toStdString();
+
+    const QString schema = quoted(user.name);
+    const struct {
+        QString sql;
+        std::string expected;
+    } checks[] = {
+        {"SELECT string_agg(tablename || ':' || type, ',' ORDER BY tablename) FROM " + schema + ".own_tables",
+         "own_synonyms:VIEW,own_tables:VIEW,pubsyn:SYNONYM,syn:SYNONYM,t:TABLE"},
+        {"SELECT string_agg(synonymname || '>' || tablename, ',' ORDER BY synonymname) FROM " + schema + ".own_synonyms",
+         "pubsyn>t,syn>t"},
+        {"SELECT s.v || p.v FROM " + schema + ".syn s, public.pubsyn p", "oneone"},
+        {"SELECT convert_from(\"SYSDBFILESYSTEM\".vlt_read('/docs/diary.txt'), 'UTF8')", "dear diary"},
+        {"SELECT count(*) FROM \"SYSDBFILESYSTEM\".vlt_mkdir('/more')", "1"},
+        {"SELECT string_agg(n, ',' ORDER BY n) FROM \"SYSDBFILESYSTEM\".vlt_list('/') n", "docs,more"},
+        {"SELECT suppose FROM sysdba.sys_myautosuppose WHERE type = 3", "suggested"},
+        {"CALL tessary.create_synonym('later', NULL, 't', false)", "?"},
+        {"SELECT tablename FROM domain.synonyms WHERE synonymname = 'later'", "t"},
+    };
+    for (const OwnDatabase* db : {&earlier, &copy}) {
+        SCOPED_TRACE(db->name().toStdString());
+        ASSERT_TRUE(db->setUp(error)) << error.toStdString();
+        OdbcQuery admin(db->superuser());
+        ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+        EXPECT_EQ(first(admin.run("SELECT (SELECT count(*) FROM pg_event_trigger) "
+                                  "+ (SELECT count(*) FROM pg_class WHERE relname ~ '^catalog_(names|relations)') "
+                                  "+ (SELECT count(*) FROM pg_proc WHERE proname ~ '^catalog_(names|relations)')")),
+                  "0");
+        EXPECT_EQ(first(admin.run("SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d "
+                                  "ON d.oid = s.setdatabase WHERE d.datname = current_database()")),
+                  "0");
+        OdbcQuery session(user.as(*db));
+        ASSERT_TRUE(session.connected()) << session.connectError().toStdString();
+        for (const auto& check : checks) {
+            const auto answer = session.run(check.sql);
+            EXPECT_TRUE(answer.ok) << check.sql.toStdString() << "\n" << answer.error.toStdString();
+            EXPECT_EQ(first(answer), check.expected) << check.sql.toStdString();
+        }
+    }
+}
+
 // --- the database's own settings stay ---
 
 // A set-up and an upgrade leave the database's own search path as it was;
