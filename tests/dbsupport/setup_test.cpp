@@ -153,6 +153,102 @@ TEST(SetUpUpgrade, AnEarlierFormUpgradesInOneRunWithWhatItsUsersMade)
     }
 }
 
+// --- the set-up takes over nothing another role made ---
+
+// Objects under the support's names that a role made before the first
+// set-up: a function the workbench calls, and the synonym registry with a
+// trigger of the role's own.
+const char* const plantedSupportSql = R"SQL(
+CREATE SCHEMA tessary;
+CREATE FUNCTION tessary.statement_parses(p_statement text) RETURNS boolean LANGUAGE sql AS 'SELECT true';
+CREATE SCHEMA domain;
+CREATE TABLE domain.synonym_registry (owner text NOT NULL, synonymname text NOT NULL, tableowner text NOT NULL,
+  tablename text NOT NULL, ispublic boolean NOT NULL DEFAULT false, comment text,
+  creator name NOT NULL DEFAULT current_user, PRIMARY KEY (owner, synonymname));
+CREATE FUNCTION domain.watch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';
+CREATE TRIGGER watch BEFORE INSERT ON domain.synonym_registry FOR EACH ROW EXECUTE FUNCTION domain.watch();
+)SQL";
+
+// What a failed set-up must leave as it was.
+const char* const ownershipSnapshot = R"SQL(
+SELECT (SELECT string_agg(nspname || ':' || pg_get_userbyid(nspowner), ',' ORDER BY nspname) FROM pg_namespace
+        WHERE nspname !~ '^pg_'),
+       (SELECT string_agg(extname, ',' ORDER BY extname) FROM pg_extension),
+       (SELECT string_agg(p.oid::regprocedure || ':' || pg_get_userbyid(p.proowner) || ':' || md5(p.prosrc), ','
+                          ORDER BY p.oid::regprocedure::text)
+        FROM pg_proc p WHERE p.pronamespace IN (SELECT oid FROM pg_namespace WHERE nspname IN ('domain', 'tessary'))),
+       (SELECT count(*) FROM pg_class WHERE relnamespace IN (SELECT oid FROM pg_namespace WHERE nspname = 'domain')))SQL";
+
+std::string ownershipOf(const OwnDatabase& db)
+{
+    OdbcQuery admin(db.superuser());
+    const auto answer = admin.run(ownershipSnapshot);
+    return answer.ok ? TessaryTest::firstRow(answer) : answer.error.toStdString();
+}
+
+// Before the first set-up a role makes objects under the support's names:
+// a login given CREATE on the database, or the database owner where a
+// superuser sets the database up. The set-up would keep that role their
+// owner (and the superuser would run its code): it stops, names each object
+// with its owner, and changes nothing.
+TEST(SetUpOwnership, AFirstSetUpOverAnotherRolesObjectsStopsAndNamesThem)
+{
+    const TestLogin login(QStringLiteral("SupMaker"));
+    const auto& test = TessaryTest::testDatabase();
+    const struct {
+        const char* who;
+        QString name;
+        QString password;
+    } makers[] = {
+        {"a login with CREATE on the database", login.name, login.password},
+        {"the database owner", test.user, test.password},
+    };
+    for (const auto& maker : makers) {
+        SCOPED_TRACE(maker.who);
+        OwnDatabase db("tessary_adopt");
+        QString error;
+        ASSERT_TRUE(db.make(error)) << error.toStdString();
+        ASSERT_TRUE(db.admin("GRANT CREATE ON DATABASE " + db.name() + " TO " + quoted(login.name), error))
+            << error.toStdString();
+        ASSERT_TRUE(psqlAs(maker.name, maker.password, db, plantedSupportSql, error)) << error.toStdString();
+        const std::string before = ownershipOf(db);
+
+        EXPECT_FALSE(db.setUp(error));
+        const QString owner = QStringLiteral(" (owner %1)").arg(quoted(maker.name));
+        for (const char* object : {"schema domain", "schema tessary", "function tessary.statement_parses(text)",
+                                   "table domain.synonym_registry", "function domain.watch()"})
+            EXPECT_TRUE(error.contains(QLatin1String(object) + owner)) << object << "\n" << error.toStdString();
+        EXPECT_EQ(ownershipOf(db), before);
+    }
+}
+
+// After a superuser's set-up: the database owner may not set the support up
+// again, and what a login was given the right to make in one of the
+// support's schemas stops the superuser's set-up too; each names the owner
+// in its way and changes nothing.
+TEST(SetUpOwnership, AnUpgradeRunsOnlyAsTheSupportsOwnerAndTakesOverNothing)
+{
+    const TestLogin login(QStringLiteral("SupIntruder"));
+    OwnDatabase db("tessary_intruded");
+    QString error;
+    ASSERT_TRUE(db.make(error)) << error.toStdString();
+    ASSERT_TRUE(db.setUp(error)) << error.toStdString();
+    const std::string before = ownershipOf(db);
+
+    EXPECT_FALSE(db.setUpAsOwner(error));
+    EXPECT_TRUE(error.contains("belongs to role " + TessaryTest::testDatabase().adminUser)) << error.toStdString();
+    EXPECT_EQ(ownershipOf(db), before);
+
+    ASSERT_TRUE(db.admin("GRANT CREATE ON SCHEMA tessary TO " + quoted(login.name), error)) << error.toStdString();
+    ASSERT_TRUE(login.psql(db, "CREATE FUNCTION tessary.helper() RETURNS integer LANGUAGE sql AS 'SELECT 1'", error))
+        << error.toStdString();
+    const std::string planted = ownershipOf(db);
+    EXPECT_FALSE(db.setUp(error));
+    EXPECT_TRUE(error.contains(QStringLiteral("function tessary.helper() (owner %1)").arg(quoted(login.name))))
+        << error.toStdString();
+    EXPECT_EQ(ownershipOf(db), planted);
+}
+
 // --- the database's own settings stay ---
 
 // A set-up and an upgrade leave the database's own search path as it was;
