@@ -282,4 +282,79 @@ TEST(SetUpSettings, TheDatabasesOwnSearchPathStays)
     }
 }
 
+// --- backups ---
+
+// The database owner and an administrator each back the database up the
+// way the README says and restore it into a new database: a user's files
+// and suggestions come back, the file system goes on, the support belongs
+// to one role, and the set-up runs over the copy.
+TEST(Backup, TheOwnersAndTheAdministratorsBackupRestoreWithTheSupportWorking)
+{
+    const TestLogin user(QStringLiteral("SupBacker"));
+    OwnDatabase db("tessary_backed_up");
+    QString error;
+    ASSERT_TRUE(db.make(error)) << error.toStdString();
+    ASSERT_TRUE(db.setUp(error)) << error.toStdString();
+    {
+        OdbcQuery session(user.as(db));
+        for (const QString& sql : {QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_root()"),
+                                   QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/docs')"),
+                                   QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_store_new('/docs/diary.txt', 'dear')"),
+                                   "INSERT INTO sysdba.sys_myautosuppose VALUES (" + literal(user.name) + ", 3, 'kept')"}) {
+            const auto answer = session.run(sql);
+            ASSERT_TRUE(answer.ok) << sql.toStdString() << "\n" << answer.error.toStdString();
+        }
+    }
+
+    const auto& test = TessaryTest::testDatabase();
+    const struct {
+        const char* who;
+        QString name;
+        QString password;
+        QStringList dumpOptions;
+        QStringList restoreOptions;
+    } backups[] = {
+        {"the database owner", test.user, test.password, {"--enable-row-security"}, {"--no-owner"}},
+        {"an administrator", test.adminUser, test.adminPassword, {}, {}},
+    };
+    for (const auto& backup : backups) {
+        SCOPED_TRACE(backup.who);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath("backup.dump");
+        ASSERT_TRUE(TessaryTest::runAs(backup.name, backup.password, "pg_dump",
+                                       backup.dumpOptions + QStringList{"-Fc", "-f", file, "-d", db.name()}, error))
+            << error.toStdString();
+        OwnDatabase restored("tessary_restored_backup");
+        ASSERT_TRUE(restored.make(error)) << error.toStdString();
+        ASSERT_TRUE(TessaryTest::runAs(backup.name, backup.password, "pg_restore",
+                                       backup.restoreOptions + QStringList{"--exit-on-error", "-d", restored.name(), file},
+                                       error))
+            << error.toStdString();
+
+        OdbcQuery session(user.as(restored));
+        ASSERT_TRUE(session.connected()) << session.connectError().toStdString();
+        for (const auto& [sql, expected] : {
+                 std::pair{"SELECT convert_from(\"SYSDBFILESYSTEM\".vlt_read('/docs/diary.txt'), 'UTF8')", "dear"},
+                 std::pair{"SELECT suppose FROM sysdba.sys_myautosuppose WHERE type = 3", "kept"},
+                 std::pair{"SELECT count(*) FROM \"SYSDBFILESYSTEM\".vlt_store_new('/docs/more.txt', 'more')", "1"},
+                 std::pair{"SELECT string_agg(n, ',' ORDER BY n) FROM \"SYSDBFILESYSTEM\".vlt_list('/docs') n",
+                           "diary.txt,more.txt"},
+                 std::pair{"SELECT count(*) FROM domain.tables WHERE tablename = 'MY_INODE'", "1"}}) {
+            const auto answer = session.run(sql);
+            EXPECT_TRUE(answer.ok) << sql << "\n" << answer.error.toStdString();
+            EXPECT_EQ(first(answer), expected) << sql;
+        }
+        OdbcQuery admin(restored.superuser());
+        const QString supportOwners = QStringLiteral(
+            "SELECT count(DISTINCT owner) FROM (SELECT relowner AS owner FROM pg_class WHERE relnamespace = ANY (%1) "
+            "UNION ALL SELECT proowner FROM pg_proc WHERE pronamespace = ANY (%1)) o")
+            .arg("ARRAY(SELECT oid FROM pg_namespace WHERE nspname IN ('domain', 'sysdba', 'sysodbc', 'tessary', "
+                 "'SYSDBFILESYSTEM'))");
+        EXPECT_EQ(first(admin.run(supportOwners)), "1");
+        EXPECT_TRUE(restored.setUp(error)) << error.toStdString();
+        EXPECT_EQ(first(admin.run(supportOwners)), "1");
+    }
+}
+
 }  // namespace
