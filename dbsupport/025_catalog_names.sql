@@ -11,11 +11,6 @@
 -- the order of the exact names, as pg_class's index has them.
 SET client_min_messages = warning;
 
--- An earlier form kept the names in a table of their own, maintained by
--- event triggers at every DDL statement of the database.
-DROP EVENT TRIGGER IF EXISTS tessary_catalog_names_change;
-DROP EVENT TRIGGER IF EXISTS tessary_catalog_names_drop;
-
 CREATE OR REPLACE FUNCTION domain.relation_family(relkind "char")
 RETURNS "char" LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN relkind OPERATOR(pg_catalog.=) ANY ('{r,p,f,v,m}'::pg_catalog."char"[]) THEN 't'
@@ -267,7 +262,8 @@ BEGIN
 END
 $$;
 
--- What the earlier form left behind.
+-- What the earlier form left behind (its event triggers went first, in
+-- 000_schemas.sql).
 DROP FUNCTION IF EXISTS domain.catalog_relations_scan();
 DROP VIEW IF EXISTS domain.catalog_relations;
 DROP TABLE IF EXISTS domain.catalog_names, domain.catalog_names_state, domain.catalog_names_key,

@@ -11,6 +11,7 @@
 #include "platform/odbcdriver/scrollcursor.h"
 #include "platform/odbcdriver/standardstrings.h"
 #include "platform/odbcdriver/statementtrace.h"
+#include "platform/odbcdriver/supportpath.h"
 #include "platform/odbcdriver/transactionblock.h"
 #include "platform/odbcdriver/utf8locale.h"
 #include "platform/sqldialect/sqldialect.h"
@@ -387,6 +388,17 @@ void noteTransactionBlock(StmtState& state, const QString& text, SQLRETURN rc)
         state.conn->callerTransaction = transactionBlockAfter(state.conn->callerTransaction, text);
 }
 
+// After a caller's statement that may have changed the search path, the
+// support's domain goes back at its end (see supportpath.h). Returns `rc`.
+SQLRETURN keepSupportPath(StmtState& state, const QString& text, SQLRETURN rc)
+{
+    const PathChange change = searchPathChange(text);
+    if ((SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) && change != PathChange::None && protectOpenResults(state, nullptr))
+        lookupInternal(state.conn->handle, withoutServerCursor(QStringLiteral("SELECT ") + supportPathAppend(change)),
+                       &state.internal);
+    return rc;
+}
+
 // Ends the statement's previous result and keeps the connection's open
 // results alive across what is about to run (see openresults.h). Preparing
 // a positioned statement leaves them as they are: committing the driver's
@@ -489,7 +501,7 @@ SQLRETURN execDirectNow(StmtState& state, const QString& text, bool retried = fa
         if (const auto again = publicSynonymRetry(state, text)) return execDirectNow(state, *again, true);
     if (rc == SQL_ERROR && steps->prelude.isEmpty() && last == text) addErrorPosition(state, text);
     noteTransactionBlock(state, text, rc);
-    return finishExecution(state, last, rc);
+    return keepSupportPath(state, text, finishExecution(state, last, rc));
 }
 
 SQLRETURN prepareOnDriver(StmtState& state, const QString& text)
@@ -539,7 +551,7 @@ SQLRETURN executeNow(StmtState& state)
     if (rc == SQL_ERROR && state.preparedPrelude.isEmpty())
         if (const auto again = publicSynonymRetry(state, state.preparedLast)) rc = executeAgain(state, *again);
     noteTransactionBlock(state, state.preparedText, rc);
-    return finishExecution(state, state.preparedLast, rc);
+    return keepSupportPath(state, state.preparedText, finishExecution(state, state.preparedLast, rc));
 }
 
 // The outcome of the statement's asynchronous call, once its worker has
@@ -730,18 +742,11 @@ bool makeStandardStrings(ConnState& conn, DiagRecords* errors)
 }
 
 // The session's first statement: the server's encoding and the session's
-// process, and schema domain added at the end of the search path when the
-// path lacks it. domain holds the catalog views that some statements name
-// without their schema; scripts/dbsetup puts it on the database's path, but
-// a database restored from a dump comes without that setting. Every name is
-// written with its schema: the path is still the user's.
-const QString SessionFacts = QStringLiteral(
-    "SELECT pg_catalog.current_setting('server_encoding'), pg_catalog.pg_backend_pid(), "
-    "CASE WHEN pg_catalog.to_regnamespace('domain') IS NOT NULL "
-    "AND NOT 'domain'::pg_catalog.name OPERATOR(pg_catalog.=) ANY (pg_catalog.current_schemas(false)) "
-    "THEN pg_catalog.set_config('search_path', CASE WHEN pg_catalog.current_setting('search_path') "
-    "OPERATOR(pg_catalog.=) '' THEN 'domain' ELSE pg_catalog.current_setting('search_path') "
-    "OPERATOR(pg_catalog.||) ', domain' END, false) END");
+// process, and the support's schema domain added at the end of the search
+// path (see supportpath.h).
+const QString SessionFacts =
+    QStringLiteral("SELECT pg_catalog.current_setting('server_encoding'), pg_catalog.pg_backend_pid(), ")
+    + supportPathAppend();
 
 // The login of a connect string as libpq options, for a side session.
 QString sideSessionConninfo(const QString& connectString, const QString& applicationName)

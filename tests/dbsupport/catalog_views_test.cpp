@@ -1,6 +1,7 @@
 // The catalog views of dbsupport/ answer the workbench's catalog queries, as
 // the workbench sends them, with the columns and values it relies on.
 #include "dbsupport/odbc_query.h"
+#include "platform/odbcdriver/supportpath.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,13 @@ DROP ROLE IF EXISTS "DbsMember"; DROP ROLE IF EXISTS "DbsLoner"; DROP ROLE IF EX
     {
         return TessaryTest::testDatabase().odbcConnectString(user, password);
     }
+
+    CatalogViews() { onTheWorkbenchPath(owner); }
+
+    // Some of the workbench's queries name the views without their schema:
+    // its connection puts the support's domain at the end of its search path
+    // (the driver layer does), and so does `session`.
+    static void onTheWorkbenchPath(OdbcQuery& session) { session.run("SELECT " + OdbcDriver::supportPathAppend()); }
 
     OdbcQuery owner{TessaryTest::testDatabase().odbcConnectString()};
 };
@@ -661,6 +669,7 @@ TEST_F(CatalogViews, RunEachLookupOncePerStatement)
     OdbcQuery admin(TessaryTest::testDatabase().odbcConnectString(TessaryTest::testDatabase().adminUser,
                                                                   TessaryTest::testDatabase().adminPassword));
     ASSERT_TRUE(admin.connected()) << admin.connectError().toStdString();
+    onTheWorkbenchPath(admin);
     ASSERT_TRUE(admin.run("SET track_functions = 'pl'").ok);
     const auto calls = [&](const char* function) {
         return admin

@@ -130,4 +130,17 @@ OdbcQuery::Answer OdbcQuery::run(const QString& sql)
     return answer;
 }
 
+std::string first(const OdbcQuery::Answer& answer)
+{
+    return answer.rows.value(0).value(0).value_or(QStringLiteral("?")).toStdString();
+}
+
+std::string firstRow(const OdbcQuery::Answer& answer)
+{
+    QStringList out;
+    for (const auto& value : answer.rows.value(0))
+        out << value.value_or(QStringLiteral("?"));
+    return out.join('|').toStdString();
+}
+
 }  // namespace TessaryTest

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 #include <sql.h>
 
@@ -42,5 +43,10 @@ private:
     bool connected_ = false;
     QString connectError_;
 };
+
+// The first value of an answer, "?" for none and for NULL.
+std::string first(const OdbcQuery::Answer& answer);
+// The values of an answer's first row joined by "|", NULL as "?".
+std::string firstRow(const OdbcQuery::Answer& answer);
 
 }  // namespace TessaryTest

@@ -7,116 +7,29 @@
 // by the test role (the database owner), with an ordinary login and a role
 // with a schema of its own.
 #include "dbsupport/odbc_query.h"
+#include "dbsupport/owndatabase.h"
 #include "support/testdb.h"
-#include "util/functions.h"
-
-#include <QCoreApplication>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+using TessaryTest::first;
+using TessaryTest::firstRow;
+using TessaryTest::Login;
 using TessaryTest::OdbcQuery;
+using TessaryTest::OwnDatabase;
 
 namespace {
 
-QString quoted(const QString& name)
-{
-    return TessaryUtil::Functions::quoteIdentifier(name);
-}
-
-QString literal(const QString& text)
-{
-    return TessaryUtil::Functions::quoteLiteralForScript(text);
-}
-
-QString dbsetup()
-{
-    return qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/scripts/dbsetup");
-}
-
-// The first value of an answer, "?" for none.
-std::string first(const OdbcQuery::Answer& answer)
-{
-    return answer.rows.value(0).value(0).value_or(QStringLiteral("?")).toStdString();
-}
-
-// The values of an answer's first row joined by "|", NULL as "?".
-std::string firstRow(const OdbcQuery::Answer& answer)
-{
-    QStringList out;
-    for (const auto& value : answer.rows.value(0))
-        out << value.value_or(QStringLiteral("?"));
-    return out.join('|').toStdString();
-}
+using TessaryTest::literal;
+using TessaryTest::quoted;
 
 // The SQLSTATE of a failed statement (the diagnostic starts with it).
 std::string state(const OdbcQuery::Answer& answer)
 {
     return answer.error.left(5).toStdString();
 }
-
-// A database of a test's own, made anew and owned by the test role.
-class OwnDatabase {
-public:
-    explicit OwnDatabase(const QString& stem)
-        : name_(QStringLiteral("%1_%2").arg(stem).arg(QCoreApplication::applicationPid()))
-    {
-    }
-    ~OwnDatabase() { TessaryTest::adminSql("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
-    OwnDatabase(const OwnDatabase&) = delete;
-    OwnDatabase& operator=(const OwnDatabase&) = delete;
-
-    const QString& name() const { return name_; }
-
-    // Makes the database; false with psql's error.
-    bool make(QString& error) const
-    {
-        const QString owner = quoted(TessaryTest::testDatabase().user);
-        return psqlOn("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", error)
-            && psqlOn("postgres", "CREATE DATABASE " + name_ + " OWNER " + owner, error);
-    }
-    // Runs scripts/dbsetup on it as the superuser.
-    bool setUp(QString& error) const { return TessaryTest::runAsAdmin(dbsetup(), {"-d", name_}, error); }
-    // Runs SQL in it as the superuser, through psql.
-    bool admin(const QString& sql, QString& error) const { return psqlOn(name_, sql, error); }
-
-    QString connectString(const QString& user, const QString& password) const
-    {
-        return TessaryTest::testDatabase().odbcConnectString(user, password, name_);
-    }
-    QString superuser() const
-    {
-        const auto& db = TessaryTest::testDatabase();
-        return connectString(db.adminUser, db.adminPassword);
-    }
-    QString owner() const
-    {
-        const auto& db = TessaryTest::testDatabase();
-        return connectString(db.user, db.password);
-    }
-
-private:
-    static bool psqlOn(const QString& database, const QString& sql, QString& error)
-    {
-        return TessaryTest::runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql}, error);
-    }
-
-    QString name_;
-};
-
-// A login role of the cluster, made for one test suite.
-struct Login {
-    QString name;
-    QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-
-    void create() const
-    {
-        TessaryTest::dropRole(name);
-        TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(quoted(name), literal(password)));
-    }
-};
 
 // Relations of the schemas dbsupport/ makes, as "schema"."name" with their kind.
 const char* const supportRelations = R"SQL(

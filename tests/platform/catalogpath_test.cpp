@@ -114,4 +114,83 @@ TEST_F(CatalogPath, APathThatHoldsTheCatalogStaysAsItIs)
     TessaryTest::dropRole(custom);
 }
 
+// After each statement of the user's that changes the search path (run as
+// the workbench runs the user's statements, directly or prepared), the
+// statements that name the catalog views without their schema find them,
+// and the path is the user's own with domain at its end; a change for one
+// transaction ends with it.
+TEST_F(CatalogPath, TheCatalogViewsAreFoundAfterTheUserChangesThePath)
+{
+    DriverTest::DriverConnection connection;
+    ASSERT_TRUE(connect(connection, dumped));
+    const SQLHDBC dbc = connection.handle();
+    const struct {
+        QStringList statements;
+        const char* path;
+        bool prepared = false;
+    } changes[] = {
+        {{"SET search_path = \"Kept\""}, "\"Kept\", domain"},
+        {{"SET search_path TO DEFAULT"}, "\"$user\", public, domain"},
+        {{"SET search_path = public"}, "public, domain", true},
+        {{"RESET search_path"}, "\"$user\", public, domain"},
+        {{"SELECT pg_catalog.set_config('search_path', 'public', false)"}, "public, domain"},
+        {{"RESET ALL"}, "\"$user\", public, domain"},
+        {{"SET SCHEMA 'Kept'"}, "\"Kept\", domain"},
+        {{"DISCARD ALL"}, "\"$user\", public, domain"},
+        {{"SET search_path = domain, \"Kept\""}, "domain, \"Kept\""},
+        {{"BEGIN", "SET LOCAL search_path = public"}, "public, domain"},
+        {{"COMMIT"}, "domain, \"Kept\""},
+    };
+    auto run = [&connection](const QString& statement, bool prepared) {
+        const SQLHSTMT handle = connection.statement();
+        SQLRETURN rc = SQL_ERROR;
+        if (prepared) {
+            std::u16string text = D::toWide(statement);
+            rc = D::SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+            if (SQL_SUCCEEDED(rc)) rc = D::SQLExecute(handle);
+        } else {
+            rc = DriverTest::execDirect(handle, statement);
+        }
+        D::SQLFreeStmt(handle, SQL_CLOSE);
+        return SQL_SUCCEEDED(rc);
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.statements.join("; ").toStdString());
+        for (const QString& statement : change.statements)
+            ASSERT_TRUE(run(statement, change.prepared)) << statement.toStdString();
+        EXPECT_EQ(lookup(dbc, "SHOW search_path"), change.path);
+        EXPECT_EQ(lookup(dbc, "SELECT count(*) FROM viewdefs WHERE relationid = ANY (domain.relation_oids('Kept', 'V', 't'))"),
+                  "1");
+        EXPECT_EQ(lookup(dbc, "SELECT tablename FROM synonyms WHERE synonymname = 'S' AND owner = 'Kept'"), "T");
+    }
+}
+
+// In a database without the support, a schema named domain that a role
+// made, with a function that matches a varchar argument better than
+// pg_catalog's, stays off the connection's path.
+TEST_F(CatalogPath, ADomainTheSupportDidNotMakeStaysOffThePath)
+{
+    const QString plain = named("tessary_plain");
+    const auto& db = TessaryTest::testDatabase();
+    QString error;
+    ASSERT_TRUE(psql("postgres", "DROP DATABASE IF EXISTS " + plain + " WITH (FORCE)", error)) << error.toStdString();
+    ASSERT_TRUE(psql("postgres", QStringLiteral("CREATE DATABASE %1 OWNER \"%2\"").arg(plain, db.user), error))
+        << error.toStdString();
+    ASSERT_TRUE(TessaryTest::runAs(db.user, db.password, "psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", plain, "-c", R"SQL(
+CREATE SCHEMA domain;
+CREATE FUNCTION domain.lower(varchar) RETURNS text LANGUAGE sql AS $$SELECT 'planted'$$;
+GRANT USAGE ON SCHEMA domain TO PUBLIC;
+CREATE TABLE public.words (v varchar);
+INSERT INTO public.words VALUES ('ABC');
+)SQL"}, error))
+        << error.toStdString();
+    {
+        DriverTest::DriverConnection connection;
+        ASSERT_TRUE(connection.connectWith(db.odbcConnectString(db.adminUser, db.adminPassword, plain)));
+        EXPECT_EQ(lookup(connection.handle(), "SHOW search_path"), "\"$user\", public");
+        EXPECT_EQ(lookup(connection.handle(), "SELECT lower(v) FROM public.words"), "abc");
+    }
+    psql("postgres", "DROP DATABASE IF EXISTS " + plain + " WITH (FORCE)", error);
+}
+
 }  // namespace

@@ -72,17 +72,24 @@ QString adminSql(const QString& text)
     return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
 
-bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error)
+bool runAs(const QString& user, const QString& password, const QString& program, const QStringList& arguments,
+           QString& error)
 {
     const auto& db = testDatabase();
     QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGPASSWORD", db.adminPassword);
+    env.insert("PGPASSWORD", password);
     process.setProcessEnvironment(env);
-    process.start(program, QStringList{"-h", db.host, "-p", QString::number(db.port), "-U", db.adminUser} + arguments);
+    process.start(program, QStringList{"-h", db.host, "-p", QString::number(db.port), "-U", user} + arguments);
     const bool finished = process.waitForFinished(120000);
     error = QString::fromUtf8(process.readAllStandardError());
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error)
+{
+    const auto& db = testDatabase();
+    return runAs(db.adminUser, db.adminPassword, program, arguments, error);
 }
 
 void dropRole(const QString& role)

@@ -33,9 +33,12 @@ const TestDatabase& testDatabase();
 QString adminSql(const QString& sql);
 
 // Runs a program of PostgreSQL's client (psql, pg_dump, scripts/dbsetup) as
-// the cluster's superuser, with the cluster's host, port and user before
+// the login `user`, with the cluster's host, port and that user before
 // `arguments`; false when it did not finish well, with what it wrote to its
 // error output in `error`.
+bool runAs(const QString& user, const QString& password, const QString& program, const QStringList& arguments,
+           QString& error);
+// The same as the cluster's superuser.
 bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error);
 
 // Ends the sessions of the login role `role` and drops it with its schema,
