@@ -344,10 +344,13 @@ $$;
 --
 -- Copies and moves of one user run one at a time until their transaction
 -- ends: two moves that each pass the check on their own could otherwise
--- together put two folders into each other, cut off from the root. They lock
--- the user's root entry, a row no other user can see or lock (an advisory
--- lock's key anyone could take). The lock comes before the lookups, which
--- then see what an earlier move committed.
+-- together put two folders into each other, cut off from the root. They
+-- write the user's root entry, a row no other user can see or lock (an
+-- advisory lock's key anyone could take). The write comes before the
+-- lookups, which then see what an earlier move committed; where the
+-- transaction reads one snapshot throughout (REPEATABLE READ, SERIALIZABLE)
+-- and an earlier move of the user committed after it, the write fails with
+-- a serialization failure, for the caller to try again.
 CREATE OR REPLACE FUNCTION "SYSDBFILESYSTEM".vlt_transfer_check(item_path text, folder_path text,
                                                              OUT item_id bigint, OUT folder_id bigint)
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $$
@@ -356,7 +359,7 @@ DECLARE
     folder "SYSDBFILESYSTEM"."MY_INODE";
     up bigint;
 BEGIN
-    PERFORM FROM "SYSDBFILESYSTEM"."MY_INODE" WHERE parent_id IS NULL AND owner = current_user FOR NO KEY UPDATE;
+    UPDATE "SYSDBFILESYSTEM"."MY_INODE" SET modified = modified WHERE parent_id IS NULL AND owner = current_user;
     item := "SYSDBFILESYSTEM".vlt_node(item_path);
     folder := "SYSDBFILESYSTEM".vlt_node(folder_path);
     up := folder.id;

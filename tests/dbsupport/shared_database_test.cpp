@@ -11,11 +11,13 @@
 #include "util/functions.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using TessaryTest::OdbcQuery;
 
@@ -639,6 +641,56 @@ TEST_F(SharedDatabase, ASynonymIsNotListedAfterItsSchemaOrTableIsGone)
                             "SELECT count(*) FROM (SELECT DISTINCT schema FROM domain.tables WHERE TYPE LIKE '%' "
                             "AND TABLENAME LIKE '%') o WHERE schema = 'Sx'"})
         EXPECT_EQ(first(owner.run(sql)), "0") << sql;
+}
+
+// Two moves of one user in two sessions, the second started while the first
+// holds its transaction open, at every isolation level (the waiting one
+// first): the later never puts a folder into one the earlier moved into it.
+// It fails with the file system's message (its paths have moved) or a
+// serialization failure to try again, and every entry stays reachable from
+// the root.
+TEST_F(SharedDatabase, ConcurrentMovesCutNothingOffTheRoot)
+{
+    OdbcQuery admin(db->superuser());
+    const char* const levels[][2] = {{"READ COMMITTED", "READ COMMITTED"},
+                                     {"REPEATABLE READ", "REPEATABLE READ"},
+                                     {"SERIALIZABLE", "SERIALIZABLE"},
+                                     {"SERIALIZABLE", "READ COMMITTED"}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(std::string(level[0]) + " beside " + level[1]);
+        OdbcQuery waiting(as(keeper));
+        OdbcQuery earlier(as(keeper));
+        ASSERT_TRUE(waiting.connected()) << waiting.connectError().toStdString();
+        for (const char* sql : {"SELECT \"SYSDBFILESYSTEM\".vlt_root()",
+                                "SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/q'), \"SYSDBFILESYSTEM\".vlt_mkdir('/q/a')",
+                                "SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/x'), \"SYSDBFILESYSTEM\".vlt_mkdir('/x/r')"})
+            ASSERT_TRUE(waiting.run(sql).ok) << sql;
+
+        ASSERT_TRUE(earlier.run(QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(level[1])).ok);
+        ASSERT_TRUE(earlier.run("SELECT \"SYSDBFILESYSTEM\".vlt_move('/q', '/x/r')").ok);
+        OdbcQuery::Answer moved;
+        std::thread move([&] {
+            waiting.run(QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(level[0]));
+            moved = waiting.run("SELECT \"SYSDBFILESYSTEM\".vlt_move('/x', '/q/a')");
+        });
+        const QString waits = "SELECT count(*) FROM pg_stat_activity WHERE usename = " + literal(keeper.name)
+                              + " AND wait_event_type = 'Lock'";
+        for (int i = 0; i < 500 && first(admin.run(waits)) == "0"; ++i)
+            QThread::msleep(20);
+        earlier.run("COMMIT");
+        move.join();
+        waiting.run(moved.ok ? "COMMIT" : "ROLLBACK");
+
+        EXPECT_FALSE(moved.ok);
+        EXPECT_TRUE(moved.error.contains("VLT") || state(moved) == "40001") << moved.error.toStdString();
+        EXPECT_EQ(first(waiting.run("WITH RECURSIVE reached AS (SELECT id FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" "
+                                    "WHERE parent_id IS NULL UNION ALL SELECT i.id FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" i "
+                                    "JOIN reached r ON i.parent_id = r.id) "
+                                    "SELECT (SELECT count(*) FROM \"SYSDBFILESYSTEM\".\"MY_INODE\") - count(*) FROM reached")),
+                  "0");
+        admin.run("DELETE FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" WHERE owner = " + literal(keeper.name)
+                  + " AND name IN ('q', 'x')");
+    }
 }
 
 // --- set-up ---
