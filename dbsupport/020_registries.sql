@@ -8,7 +8,9 @@ GRANT USAGE ON SCHEMA sysodbc TO PUBLIC;
 -- selects everything from its table: a private synonym's view lives in the
 -- schema of its owner, a public synonym's view in schema public, which is on
 -- every search path. Names are stored exactly as they are spelled in SQL.
--- The SQL dialect layer writes both, in the caller's transaction.
+-- The SQL dialect layer writes both, in the caller's transaction. A row
+-- stands for the one view it was made with (viewid: a regclass, which a dump
+-- writes as the view's name and a restore ties to the view restored).
 CREATE TABLE IF NOT EXISTS domain.synonym_registry (
   owner       text    NOT NULL,  -- the owner the catalog shows the synonym under
   synonymname text    NOT NULL,
@@ -18,25 +20,66 @@ CREATE TABLE IF NOT EXISTS domain.synonym_registry (
   comment     text,
   creator     name    NOT NULL DEFAULT current_user,
   viewschema  text GENERATED ALWAYS AS (CASE WHEN ispublic THEN 'public' ELSE owner END) STORED,
+  removed     boolean NOT NULL DEFAULT false,  -- set by the statement that removes the row
+  viewid      regclass NOT NULL,  -- the view, set when the row is added
   PRIMARY KEY (owner, synonymname)
 );
 CREATE UNIQUE INDEX IF NOT EXISTS synonym_registry_view
   ON domain.synonym_registry (viewschema, synonymname);
--- Set by the statement that removes the row (see domain.forget_removed_row).
 ALTER TABLE domain.synonym_registry ADD COLUMN IF NOT EXISTS removed boolean NOT NULL DEFAULT false;
+
+-- An earlier form knew a row's view by its name alone. Rows get the oid of
+-- the view of that name that is the creator's (a role the creator is a
+-- member of), of anyone's where the creator is gone. A row whose view is
+-- gone was listed nowhere and goes.
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT FROM pg_catalog.pg_attribute
+                 WHERE attrelid OPERATOR(pg_catalog.=) 'domain.synonym_registry'::pg_catalog.regclass
+                   AND attname OPERATOR(pg_catalog.=) 'viewid' AND NOT attisdropped) THEN
+    ALTER TABLE domain.synonym_registry ADD COLUMN viewid regclass;
+    UPDATE domain.synonym_registry s
+    SET viewid = (SELECT v.oid FROM pg_catalog.pg_class v
+                  JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) v.relnamespace
+                  WHERE n.nspname OPERATOR(pg_catalog.=) s.viewschema::pg_catalog.name
+                    AND v.relname OPERATOR(pg_catalog.=) s.synonymname::pg_catalog.name
+                    AND v.relkind OPERATOR(pg_catalog.=) 'v'
+                    AND coalesce((SELECT pg_catalog.pg_has_role(r.oid, v.relowner, 'MEMBER') FROM pg_catalog.pg_roles r
+                                  WHERE r.rolname OPERATOR(pg_catalog.=) s.creator), true));
+    DELETE FROM domain.synonym_registry WHERE viewid IS NULL;
+    ALTER TABLE domain.synonym_registry ALTER COLUMN viewid SET NOT NULL;
+  END IF;
+END
+$$;
+CREATE INDEX IF NOT EXISTS synonym_registry_viewid ON domain.synonym_registry (viewid);
+
+-- Whether a synonym of the registry stands: its owner's schema (not a
+-- temporary one) exists, and its own view still has the synonym's name in
+-- the view's schema (the view goes with its table). A synonym whose schema
+-- or table was dropped is not listed, and no other view that takes its name
+-- later is taken for it.
+CREATE OR REPLACE FUNCTION domain.synonym_stands(owner text, viewschema text, synonymname text, viewid oid)
+RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
+  SELECT EXISTS (SELECT 1 FROM pg_namespace o WHERE o.nspname = owner::name AND NOT domain.is_hidden_schema(o.nspname))
+     AND EXISTS (SELECT 1 FROM pg_class v JOIN pg_namespace n ON n.oid = v.relnamespace
+                 WHERE v.oid = viewid AND n.nspname = viewschema::name AND v.relname = synonymname::name
+                   AND v.relkind = 'v')
+$$;
 
 -- Whether the current user may keep a synonym row: its owner is a schema the
 -- user may create objects in, not a temporary one, and its view is a view of
--- the user's own in such a schema. So a row never lists a synonym under a
--- schema it has no business in, and never hides another user's view (the
--- catalog lists a synonym's view as the synonym only).
-CREATE OR REPLACE FUNCTION domain.may_keep_synonym(owner text, viewschema text, synonymname text)
+-- the user's own in such a schema, named like the synonym. So a row never
+-- lists a synonym under a schema it has no business in, and never hides
+-- another user's view (the catalog lists a synonym's view as the synonym
+-- only).
+CREATE OR REPLACE FUNCTION domain.may_keep_synonym(owner text, viewschema text, synonymname text, viewid oid)
 RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
   SELECT EXISTS (SELECT 1 FROM pg_namespace o
                  WHERE o.nspname = owner::name AND NOT domain.is_hidden_schema(o.nspname)
                    AND has_schema_privilege(o.oid, 'CREATE'))
      AND EXISTS (SELECT 1 FROM pg_class v JOIN pg_namespace n ON n.oid = v.relnamespace
-                 WHERE n.nspname = viewschema::name AND v.relname = synonymname::name AND v.relkind = 'v'
+                 WHERE v.oid = viewid AND n.nspname = viewschema::name AND v.relname = synonymname::name
+                   AND v.relkind = 'v'
                    AND NOT domain.is_hidden_schema(n.nspname) AND has_schema_privilege(n.oid, 'CREATE')
                    AND pg_has_role(v.relowner, 'MEMBER'))
 $$;
@@ -67,11 +110,39 @@ REVOKE ALL ON FUNCTION domain.forget_removed_row() FROM PUBLIC;
 CREATE OR REPLACE TRIGGER synonym_removed AFTER UPDATE OF removed ON domain.synonym_registry
   FOR EACH ROW WHEN (NEW.removed) EXECUTE FUNCTION domain.forget_removed_row('owner', 'synonymname');
 
+-- A row written under a key (owner, name) or with a view name: a new row
+-- gets the oid of its view; a row is marked removed under the key it has,
+-- so that no one's removal holds a key of another's; and a row whose
+-- synonym no longer stands, listed nowhere, makes way for the new one
+-- instead of refusing it (with the rights of the tables' owner, as
+-- domain.forget_removed_row deletes).
+CREATE OR REPLACE FUNCTION domain.synonym_row_written() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  view_schema text := CASE WHEN NEW.ispublic THEN 'public' ELSE NEW.owner END;
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    NEW.viewid := (SELECT v.oid FROM pg_class v JOIN pg_namespace n ON n.oid = v.relnamespace
+                   WHERE n.nspname = view_schema::name AND v.relname = NEW.synonymname::name AND v.relkind = 'v');
+  ELSIF NEW.removed AND (NEW.owner, NEW.synonymname) IS DISTINCT FROM (OLD.owner, OLD.synonymname) THEN
+    RAISE EXCEPTION 'A synonym is removed under its own owner and name.' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  DELETE FROM domain.synonym_registry s
+  WHERE s.synonymname = NEW.synonymname AND (s.owner = NEW.owner OR s.viewschema = view_schema)
+    AND s.viewid IS DISTINCT FROM NEW.viewid
+    AND NOT domain.synonym_stands(s.owner, s.viewschema, s.synonymname, s.viewid);
+  RETURN NEW;
+END
+$$;
+REVOKE ALL ON FUNCTION domain.synonym_row_written() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER synonym_written BEFORE INSERT OR UPDATE OF owner, synonymname ON domain.synonym_registry
+  FOR EACH ROW EXECUTE FUNCTION domain.synonym_row_written();
+
 -- Users write the registry through row-level security, so every statement
 -- runs with the caller's own rights: everyone reads every row; a row may be
 -- added only by its creator and only as domain.may_keep_synonym allows; a row
--- may be changed or marked removed by its creator or by the owner of the
--- view's schema, and changed only into one the user may keep.
+-- whose view exists may be changed or marked removed by its creator or by the
+-- owner of the view's schema, and changed only into one the user may keep.
 ALTER TABLE domain.synonym_registry ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS synonym_read ON domain.synonym_registry;
 DROP POLICY IF EXISTS synonym_add ON domain.synonym_registry;
@@ -79,12 +150,14 @@ DROP POLICY IF EXISTS synonym_change ON domain.synonym_registry;
 DROP POLICY IF EXISTS synonym_remove ON domain.synonym_registry;
 CREATE POLICY synonym_read ON domain.synonym_registry FOR SELECT USING (true);
 CREATE POLICY synonym_add ON domain.synonym_registry FOR INSERT
-  WITH CHECK (creator = current_user AND NOT removed AND domain.may_keep_synonym(owner, viewschema, synonymname));
+  WITH CHECK (creator = current_user AND NOT removed AND domain.may_keep_synonym(owner, viewschema, synonymname, viewid));
 CREATE POLICY synonym_change ON domain.synonym_registry FOR UPDATE
-  USING (creator = current_user
-         OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
-                    WHERE n.nspname::text = viewschema AND pg_has_role(n.nspowner, 'USAGE')))
-  WITH CHECK (removed OR domain.may_keep_synonym(owner, viewschema, synonymname));
+  USING ((creator = current_user
+          OR EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n
+                     WHERE n.nspname::text = viewschema AND pg_has_role(n.nspowner, 'USAGE')))
+         AND EXISTS (SELECT 1 FROM pg_catalog.pg_class v WHERE v.oid = viewid AND v.relkind = 'v'))
+  WITH CHECK (removed OR domain.may_keep_synonym(owner, viewschema, synonymname, viewid));
+DROP FUNCTION IF EXISTS domain.may_keep_synonym(text, text, text);
 -- Table-level rights beyond these (UPDATE, DELETE, TRUNCATE) would let a user
 -- lock the table against every reader; INSERT locks out DDL only.
 REVOKE ALL ON domain.synonym_registry FROM PUBLIC;

@@ -49,8 +49,8 @@ BEGIN
 END
 $$;
 
--- The registry row of a synonym: a public one by its name, a private one by
--- its owner (default: the caller's schema) and name.
+-- The registry row of a synonym that stands: a public one by its name, a
+-- private one by its owner (default: the caller's schema) and name.
 CREATE OR REPLACE FUNCTION tessary.find_synonym(p_owner text, p_name text, p_public boolean)
 RETURNS domain.synonym_registry
 LANGUAGE plpgsql STABLE AS $$
@@ -59,7 +59,8 @@ DECLARE
 BEGIN
   SELECT * INTO r FROM domain.synonym_registry s
   WHERE s.synonymname OPERATOR(pg_catalog.=) p_name AND s.ispublic OPERATOR(pg_catalog.=) p_public
-    AND (p_public OR s.owner OPERATOR(pg_catalog.=) coalesce(p_owner, pg_catalog.current_schema()));
+    AND (p_public OR s.owner OPERATOR(pg_catalog.=) coalesce(p_owner, pg_catalog.current_schema()))
+    AND domain.synonym_stands(s.owner, s.viewschema, s.synonymname, s.viewid);
   IF NOT FOUND THEN
     RAISE EXCEPTION '%synonym "%" does not exist', CASE WHEN p_public THEN 'public ' ELSE '' END, p_name
       USING ERRCODE = 'undefined_object';

@@ -312,7 +312,8 @@ WHERE d.deptype <> 'e'
             {"SELECT domain.refuse_several('\"Prey\".t', 'relations', '{}')", false, "matches several relations"},
             {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
              "domain.is_own_name('postgres')"},
-            {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V'), domain.synonym_stands('Prey', 'Prey', 'V')"},
+            {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V', '\"Prey\".\"V\"'::pg_catalog.regclass), "
+             "domain.synonym_stands('Prey', 'Prey', 'V', '\"Prey\".\"V\"'::pg_catalog.regclass)"},
             {"SET search_path = \"Prey\", \"$user\", public, domain"},
             {"CALL tessary.create_synonym('Syn', NULL, 'T', false)"},
             {"CALL tessary.create_synonym('PubSyn', 'Prey', 'T', true)"},
@@ -641,6 +642,91 @@ TEST_F(SharedDatabase, ASynonymIsNotListedAfterItsSchemaOrTableIsGone)
                             "SELECT count(*) FROM (SELECT DISTINCT schema FROM domain.tables WHERE TYPE LIKE '%' "
                             "AND TABLENAME LIKE '%') o WHERE schema = 'Sx'"})
         EXPECT_EQ(first(owner.run(sql)), "0") << sql;
+}
+
+// A user's change of a synonym row keeps the row's key (owner and name)
+// within what that user may create: a removal under another's key would
+// hold that key until the user's transaction ends, and the other's synonym
+// statement would wait for it (a wait shows as the statement timeout).
+TEST_F(SharedDatabase, NoUsersOpenChangeMakesAnothersSynonymStatementWait)
+{
+    OdbcQuery attacker(as(guest));
+    OdbcQuery victim(as(keeper));
+    OdbcQuery admin(db->superuser());
+    ASSERT_TRUE(attacker.connected()) << attacker.connectError().toStdString();
+    ASSERT_TRUE(victim.connected()) << victim.connectError().toStdString();
+    for (const char* sql : {"SET search_path = public", "CREATE TABLE public.\"GOwn\" (a integer)",
+                            "CALL tessary.create_synonym('GMine', NULL, 'GOwn', false)"})
+        ASSERT_TRUE(attacker.run(sql).ok) << sql;
+    for (OdbcQuery* session : {&victim, &admin})
+        ASSERT_TRUE(session->run("SET statement_timeout = '3s'").ok && session->run("SET search_path = public").ok);
+    ASSERT_TRUE(victim.run("SET search_path = " + quoted(keeper.name)).ok);
+
+    const struct {
+        const char* what;
+        QString owner;
+        const char* name;
+        OdbcQuery& session;
+        QString create;
+        QString drop;
+    } cases[] = {
+        {"the keeper's private synonym", keeper.name, "later", victim,
+         QStringLiteral("CALL tessary.create_synonym('later', NULL, 'KT', false)"),
+         QStringLiteral("CALL tessary.drop_synonym(NULL, 'later', false)")},
+        {"the superuser's public synonym", QStringLiteral("public"), "later2", admin,
+         "CALL tessary.create_synonym('later2', " + literal(keeper.name) + ", 'KT', true)",
+         QStringLiteral("CALL tessary.drop_synonym(NULL, 'later2', true)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(attacker.run("BEGIN").ok);
+        attacker.run(QStringLiteral("UPDATE domain.synonym_registry SET owner = %1, synonymname = %2, removed = true "
+                                    "WHERE creator = current_user")
+                         .arg(literal(c.owner), literal(QString::fromUtf8(c.name))));
+        const auto made = c.session.run(c.create);
+        EXPECT_TRUE(made.ok) << made.error.toStdString();
+        attacker.run("ROLLBACK");
+        c.session.run(c.drop);
+    }
+    EXPECT_TRUE(attacker.run("CALL tessary.drop_synonym(NULL, 'GMine', false)").ok);
+    attacker.run("DROP TABLE public.\"GOwn\"");
+}
+
+// A synonym row stands for its own view only: once the synonym's table and
+// view are dropped, a view another user makes under its name is listed as
+// that user's view, and that user may make a synonym of the name.
+TEST_F(SharedDatabase, AStaleSynonymIsInNoOnesWay)
+{
+    OdbcQuery maker(as(keeper));
+    OdbcQuery newcomer(as(guest));
+    OdbcQuery owner(db->owner());
+    ASSERT_TRUE(maker.connected()) << maker.connectError().toStdString();
+    ASSERT_TRUE(newcomer.connected()) << newcomer.connectError().toStdString();
+    QString error;
+    ASSERT_TRUE(db->admin(QStringLiteral("DROP SCHEMA IF EXISTS \"ShdTeam\" CASCADE; CREATE SCHEMA \"ShdTeam\"; "
+                                         "GRANT USAGE, CREATE ON SCHEMA \"ShdTeam\" TO %1, %2")
+                              .arg(quoted(keeper.name), quoted(guest.name)),
+                          error))
+        << error.toStdString();
+    for (const char* sql : {"SET search_path = \"ShdTeam\"", "CREATE TABLE \"ShdTeam\".orders (a integer)",
+                            "CALL tessary.create_synonym('ord', 'ShdTeam', 'orders', false)",
+                            "DROP TABLE \"ShdTeam\".orders CASCADE"})
+        ASSERT_TRUE(maker.run(sql).ok) << sql;
+    for (const char* sql : {"SET search_path = \"ShdTeam\"", "CREATE TABLE \"ShdTeam\".other_orders (b integer)",
+                            "CREATE VIEW \"ShdTeam\".ord AS SELECT * FROM \"ShdTeam\".other_orders"})
+        ASSERT_TRUE(newcomer.run(sql).ok) << sql;
+
+    EXPECT_EQ(first(owner.run("SELECT type FROM domain.tables WHERE schema = 'ShdTeam' AND tablename = 'ord'")), "VIEW");
+    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.synonyms WHERE schema = 'ShdTeam'")), "0");
+
+    for (const char* sql : {"DROP VIEW \"ShdTeam\".ord", "CREATE TABLE \"ShdTeam\".bt (c integer)"})
+        ASSERT_TRUE(newcomer.run(sql).ok) << sql;
+    const auto made = newcomer.run("CALL tessary.create_synonym('ord', 'ShdTeam', 'bt', false)");
+    EXPECT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(firstRow(owner.run("SELECT type, (SELECT tablename FROM domain.synonyms WHERE schema = 'ShdTeam') "
+                                 "FROM domain.tables WHERE schema = 'ShdTeam' AND tablename = 'ord'")),
+              "SYNONYM|bt");
+    db->admin("DROP SCHEMA \"ShdTeam\" CASCADE", error);
 }
 
 // Two moves of one user in two sessions, the second started while the first
