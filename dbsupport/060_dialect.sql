@@ -121,12 +121,14 @@ BEGIN
 END
 $$;
 
--- RENAME User: the role, and the schema of the same name that holds the
--- user's objects when the caller may rename it, so the user keeps them.
+-- RENAME User: the role with the rows of the support that belong to it, and
+-- the schema of the same name that holds the user's objects when the caller
+-- may rename it, so the user keeps them.
 CREATE OR REPLACE PROCEDURE tessary.rename_user(p_name text, p_new_name text)
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   EXECUTE format('ALTER ROLE %I RENAME TO %I', p_name, p_new_name);
+  PERFORM domain.carry_role_name((SELECT r.oid FROM pg_roles r WHERE r.rolname = p_new_name));
   IF EXISTS (SELECT 1 FROM pg_namespace n
              WHERE n.nspname = p_name AND pg_get_userbyid(n.nspowner) = p_new_name
                AND pg_has_role(n.nspowner, 'MEMBER')

@@ -11,6 +11,9 @@
 #include "util/functions.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
@@ -36,6 +39,19 @@ QString literal(const QString& text)
 QString dbsetup()
 {
     return qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/scripts/dbsetup");
+}
+
+// Unpacks dbsupport/ and scripts/dbsetup as they were at `commit` of the
+// repository into `folder`; false with what went wrong.
+bool unpackSupportOf(const QString& commit, const QString& folder, QString& error)
+{
+    QProcess unpack;
+    unpack.start("sh", {"-c", "git -C \"$1\" archive \"$2\" dbsupport scripts/dbsetup | tar -x -C \"$3\"", "sh",
+                        qEnvironmentVariable("TESSARY_SOURCE_DIR"), commit, folder});
+    const bool finished = unpack.waitForFinished(60000);
+    error = QString::fromUtf8(unpack.readAllStandardError());
+    return finished && unpack.exitStatus() == QProcess::NormalExit && unpack.exitCode() == 0
+           && QFile::exists(folder + QStringLiteral("/scripts/dbsetup"));
 }
 
 // The first value of an answer, "?" for none.
@@ -79,8 +95,11 @@ public:
         return psqlOn("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", error)
             && psqlOn("postgres", "CREATE DATABASE " + name_ + " OWNER " + owner, error);
     }
-    // Runs scripts/dbsetup on it as the superuser.
-    bool setUp(QString& error) const { return TessaryTest::runAsAdmin(dbsetup(), {"-d", name_}, error); }
+    // Runs scripts/dbsetup (or another form of it) on it as the superuser.
+    bool setUp(QString& error, const QString& script = dbsetup()) const
+    {
+        return TessaryTest::runAsAdmin(script, {"-d", name_}, error);
+    }
     // Runs SQL in it as the superuser, through psql.
     bool admin(const QString& sql, QString& error) const { return psqlOn(name_, sql, error); }
 
@@ -119,6 +138,43 @@ struct Login {
         TessaryTest::adminSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(quoted(name), literal(password)));
     }
 };
+
+// A diary of a login's own: a file, a suggestion and a synonym "DiarySyn"
+// in the login's schema (made beforehand); "" or what failed.
+std::string keepDiary(const QString& connectString, const QString& name)
+{
+    OdbcQuery session(connectString);
+    for (const QString& sql :
+         {QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_root()"),
+          QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_store_new('/diary.txt', 'dear diary')"),
+          "INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES (" + literal(name) + ", 3, 'diary words')",
+          "CREATE TABLE " + quoted(name) + ".t (a integer)",
+          QStringLiteral("CALL tessary.create_synonym('DiarySyn', NULL, 't', false)")}) {
+        const auto answer = session.run(sql);
+        if (!answer.ok)
+            return sql.toStdString() + ": " + answer.error.toStdString();
+    }
+    return "";
+}
+
+// What a login reaches of such a diary: the names in its root folder, the
+// diary (or the file system's error id), its suggestions, and how many rows
+// of the synonym it may change.
+std::string reached(const QString& connectString, const QString& name)
+{
+    OdbcQuery session(connectString);
+    if (!session.connected())
+        return session.connectError().toStdString();
+    session.run("SELECT \"SYSDBFILESYSTEM\".vlt_root()");
+    const auto diary = session.run("SELECT convert_from(\"SYSDBFILESYSTEM\".vlt_read('/diary.txt'), 'UTF8')");
+    return first(session.run("SELECT coalesce(string_agg(n, ','), '') FROM \"SYSDBFILESYSTEM\".vlt_list('/') n")) + "|"
+           + (diary.ok ? first(diary) : diary.error.contains("VLT4: ") ? "VLT4" : diary.error.toStdString()) + "|"
+           + first(session.run("SELECT coalesce(string_agg(SUPPOSE, ','), '') FROM SYSDBA.SYS_MYAUTOSUPPOSE "
+                               "WHERE TYPE = 3 AND OWNER::text = " + literal(name)))
+           + "|"
+           + first(session.run("WITH c AS (UPDATE domain.synonym_registry SET comment = 'changed' "
+                               "WHERE synonymname = 'DiarySyn' RETURNING 1) SELECT count(*) FROM c"));
+}
 
 // Relations of the schemas dbsupport/ makes, as "schema"."name" with their kind.
 const char* const supportRelations = R"SQL(
@@ -311,9 +367,10 @@ WHERE d.deptype <> 'e'
             // the refusal of a name that matches several relations
             {"SELECT domain.refuse_several('\"Prey\".t', 'relations', '{}')", false, "matches several relations"},
             {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
-             "domain.is_own_name('postgres')"},
+             "domain.is_own_role(domain.role_of_name('postgres'), 'postgres'), domain.current_role_id()"},
             {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V', '\"Prey\".\"V\"'::pg_catalog.regclass), "
              "domain.synonym_stands('Prey', 'Prey', 'V', '\"Prey\".\"V\"'::pg_catalog.regclass)"},
+            {"SELECT domain.carry_role_name(domain.current_role_id())"},
             {"SET search_path = \"Prey\", \"$user\", public, domain"},
             {"CALL tessary.create_synonym('Syn', NULL, 'T', false)"},
             {"CALL tessary.create_synonym('PubSyn', 'Prey', 'T', true)"},
@@ -729,6 +786,39 @@ TEST_F(SharedDatabase, AStaleSynonymIsInNoOnesWay)
     db->admin("DROP SCHEMA \"ShdTeam\" CASCADE", error);
 }
 
+// File-system entries, suggestions and synonym rows belong to their role,
+// not to its name: they follow the role through RENAME User, and a role
+// made later under the old name, or under the name of a dropped role, gets
+// none of them.
+TEST_F(SharedDatabase, RowsFollowARenamedRoleAndNoRoleGetsThemByItsName)
+{
+    const Login diarist{QStringLiteral("ShdDiarist")};
+    const Login renamed{QStringLiteral("ShdDiarist2"), diarist.password};
+    diarist.create();
+    TessaryTest::dropRole(renamed.name);
+    QString error;
+    ASSERT_TRUE(db->admin("CREATE SCHEMA " + quoted(diarist.name) + " AUTHORIZATION " + quoted(diarist.name), error))
+        << error.toStdString();
+    ASSERT_EQ(keepDiary(as(diarist), diarist.name), "");
+    OdbcQuery admin(db->superuser());
+    ASSERT_TRUE(admin.run("CALL tessary.rename_user(" + literal(diarist.name) + ", " + literal(renamed.name) + ")").ok);
+    EXPECT_EQ(reached(as(renamed), renamed.name), "diary.txt|dear diary|diary words|1");
+
+    // A new role under the old name, and one under the name of the renamed
+    // role once it is dropped.
+    diarist.create();
+    EXPECT_EQ(reached(as(diarist), diarist.name), "|VLT4||0");
+    ASSERT_TRUE(db->admin("DROP OWNED BY " + quoted(renamed.name), error)) << error.toStdString();
+    TessaryTest::dropRole(renamed.name);
+    renamed.create();
+    EXPECT_EQ(reached(as(renamed), renamed.name), "|VLT4||0");
+
+    for (const Login* login : {&diarist, &renamed}) {
+        db->admin("DROP OWNED BY " + quoted(login->name), error);
+        TessaryTest::dropRole(login->name);
+    }
+}
+
 // Two moves of one user in two sessions, the second started while the first
 // holds its transaction open, at every isolation level (the waiting one
 // first): the later never puts a folder into one the earlier moved into it.
@@ -831,6 +921,62 @@ SELECT (SELECT string_agg(evtname, ',' ORDER BY evtname) FROM pg_event_trigger),
     ASSERT_TRUE(db.admin("DROP VIEW \"TESSARY\".relation_report", error)) << error.toStdString();
     EXPECT_TRUE(db.setUp(error)) << error.toStdString();
     EXPECT_EQ(first(admin.run("SELECT count(*) FROM pg_event_trigger")), "0");
+}
+
+
+// An earlier form of the support, whose rows knew their role, and a
+// synonym's view, by name alone.
+const QString rowsByNameCommit = QStringLiteral("e160f0a");
+
+// A database set up by that form keeps its rows through an upgrade: a role
+// keeps its files, suggestions, synonyms and mark as an exclusive user, a
+// synonym whose view was gone is forgotten, and a role made after the
+// upgrade under the name of one dropped before it gets none of that one's
+// rows.
+TEST(DbSetUp, AnUpgradeGivesTheRowsKeptByNameToTheirRoles)
+{
+    QTemporaryDir earlier;
+    QString error;
+    ASSERT_TRUE(unpackSupportOf(rowsByNameCommit, earlier.path(), error)) << error.toStdString();
+    const Login kept{QStringLiteral("ShdUpKept")};
+    const Login gone{QStringLiteral("ShdUpGone")};
+    {
+        OwnDatabase db("tessary_upgrade_rows");
+        const auto as = [&](const Login& login) { return db.connectString(login.name, login.password); };
+        kept.create();
+        gone.create();
+        ASSERT_TRUE(db.make(error)) << error.toStdString();
+        ASSERT_TRUE(db.setUp(error, earlier.path() + QStringLiteral("/scripts/dbsetup"))) << error.toStdString();
+        ASSERT_TRUE(db.admin(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1; CREATE SCHEMA %2 AUTHORIZATION %2; "
+                                            "INSERT INTO domain.exclusive_users VALUES (%3), (%4)")
+                                 .arg(quoted(kept.name), quoted(gone.name), literal(kept.name), literal(gone.name)),
+                             error))
+            << error.toStdString();
+        for (const Login* login : {&kept, &gone})
+            ASSERT_EQ(keepDiary(as(*login), login->name), "");
+        {
+            OdbcQuery session(as(kept));
+            for (const char* sql : {"CREATE TABLE \"ShdUpKept\".u (a integer)",
+                                    "CALL tessary.create_synonym('Stale', NULL, 'u', false)",
+                                    "DROP TABLE \"ShdUpKept\".u CASCADE"})
+                ASSERT_TRUE(session.run(sql).ok) << sql;
+        }
+        ASSERT_TRUE(db.admin("DROP OWNED BY " + quoted(gone.name), error)) << error.toStdString();
+        TessaryTest::dropRole(gone.name);
+
+        ASSERT_TRUE(db.setUp(error)) << "upgrade: " << error.toStdString();
+        gone.create();
+        EXPECT_EQ(reached(as(kept), kept.name), "diary.txt|dear diary|diary words|1");
+        EXPECT_EQ(reached(as(gone), gone.name), "|VLT4||0");
+        OdbcQuery admin(db.superuser());
+        EXPECT_EQ(first(admin.run("SELECT string_agg(username || ':' || connectmode, ',' ORDER BY username) "
+                                  "FROM (SELECT DISTINCT username::text, connectmode FROM domain.users "
+                                  "WHERE username::text IN ('ShdUpKept', 'ShdUpGone')) u")),
+                  "ShdUpGone:MULTIPLE,ShdUpKept:SINGLE");
+        EXPECT_EQ(first(admin.run("SELECT string_agg(synonymname, ',') FROM domain.synonym_registry")), "DiarySyn");
+    }
+    TessaryTest::dropRole(kept.name);
+    TessaryTest::dropRole(gone.name);
 }
 
 }  // namespace
