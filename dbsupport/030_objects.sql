@@ -12,17 +12,6 @@
 --   that a schema of 100,000 tables lists its first names at once.
 SET client_min_messages = warning;
 
--- Whether a synonym of the registry still stands: its owner's schema (not
--- a temporary one) and its view exist (the view goes with its table). A
--- synonym whose schema or table was dropped is not listed, and its view, if
--- one is left, is listed as a view.
-CREATE OR REPLACE FUNCTION domain.synonym_stands(owner text, viewschema text, synonymname text)
-RETURNS boolean LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
-  SELECT EXISTS (SELECT 1 FROM pg_namespace o WHERE o.nspname = owner::name AND NOT domain.is_hidden_schema(o.nspname))
-     AND EXISTS (SELECT 1 FROM pg_class v JOIN pg_namespace n ON n.oid = v.relnamespace
-                 WHERE n.nspname = viewschema::name AND v.relname = synonymname::name AND v.relkind = 'v')
-$$;
-
 -- Tables, views, materialized views (SNAPSHOT), objects of the system
 -- schemas (SYSTEM, with tabletype TABLE or VIEW) and synonyms (SYNONYM).
 -- The view behind a synonym is listed only as the synonym. Both branches of
@@ -60,7 +49,7 @@ FROM (SELECT NULL::text AS synonymowner,
              (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = s.owner::name), s.synonymname::name,
              NULL::"char", 'p'::"char"
       FROM domain.synonym_registry s
-      WHERE domain.synonym_stands(s.owner, s.viewschema, s.synonymname)) r
+      WHERE domain.synonym_stands(s.owner, s.viewschema, s.synonymname, s.viewid)) r
 LEFT JOIN pg_catalog.pg_namespace n ON n.oid = r.schemaid
 WHERE (r.kind = ANY ('{r,p,f,v,m}') OR r.kind IS NULL)
   AND r.persistence <> 't'
@@ -68,8 +57,8 @@ WHERE (r.kind = ANY ('{r,p,f,v,m}') OR r.kind IS NULL)
   -- anti-join over every table of a large schema costs more than the listing.
   AND (r.kind IS DISTINCT FROM 'v'
        OR NOT EXISTS (SELECT 1 FROM domain.synonym_registry v
-                      WHERE v.viewschema = n.nspname::text AND v.synonymname = r.exactname::text
-                        AND domain.synonym_stands(v.owner, v.viewschema, v.synonymname)));
+                      WHERE v.viewid = r.relationid
+                        AND domain.synonym_stands(v.owner, v.viewschema, v.synonymname, v.viewid)));
 
 -- Columns in column order. mode: KEY (primary key), MAN (NOT NULL) or OPT;
 -- nullable: NO or YES; columnprivileges: the caller's rights on the column
@@ -423,7 +412,9 @@ SELECT s.owner::public.citext AS schema,
        s.tablename::public.citext AS sname,
        s.viewschema::public.citext AS viewschema
 FROM domain.synonym_registry s
-WHERE domain.synonym_stands(s.owner, s.viewschema, s.synonymname);
+WHERE domain.synonym_stands(s.owner, s.viewschema, s.synonymname, s.viewid);
+-- The form that knew a synonym's view by its name alone, once the views above no longer call it.
+DROP FUNCTION IF EXISTS domain.synonym_stands(text, text, text);
 
 GRANT SELECT ON domain.tables, domain.columns, domain.indexes, domain.indexcolumns, domain.constraints,
   domain.foreignkeys, domain.foreignkeycolumns, domain.fkc_refs_col, sysodbc.indexes, sysdba.sysodbcindexes,

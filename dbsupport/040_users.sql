@@ -59,7 +59,8 @@ SELECT x.owner::public.citext AS owner,
             WHEN r.rolcreaterole THEN 'DBA'
             WHEN r.rolcreatedb THEN 'RESOURCE'
             ELSE 'STANDARD' END AS usermode,
-       CASE WHEN x.username <> '' AND EXISTS (SELECT 1 FROM domain.exclusive_users e WHERE e.username = r.rolname)
+       CASE WHEN x.username <> '' AND EXISTS (SELECT 1 FROM domain.exclusive_users e
+                                              WHERE e.user_id = r.oid AND e.username = r.rolname)
             THEN 'SINGLE' ELSE 'MULTIPLE' END AS connectmode,
        CASE WHEN r.rolcanlogin THEN 'YES' ELSE 'NO' END AS login,
        shobj_description(r.oid, 'pg_authid') AS comment
@@ -115,6 +116,35 @@ WHERE a.datname = current_database();
 
 -- One row, for expressions evaluated without a table.
 CREATE OR REPLACE VIEW sysdba.dual AS SELECT 'a'::public.citext AS dummy;
+
+-- After a role is renamed, the rows of the support that belong to it (by
+-- its oid) take its new name: file-system entries, suggestions, synonyms
+-- it made and its mark as an exclusive user. Only rows whose name is not
+-- the role's any more are written, with the rights of the tables' owner,
+-- and only for a session whose login may rename roles or is the role.
+CREATE OR REPLACE FUNCTION domain.carry_role_name(role oid) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  new_name name := (SELECT r.rolname FROM pg_roles r WHERE r.oid = role);
+BEGIN
+  IF new_name IS NULL THEN
+    RETURN;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles s
+                 WHERE s.rolname = session_user AND (s.rolsuper OR s.rolcreaterole OR pg_has_role(s.oid, role, 'MEMBER'))) THEN
+    RAISE EXCEPTION 'permission denied to carry the rows of role "%"', new_name USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  PERFORM set_config('tessary.carried_role', role::text, true);
+  UPDATE "SYSDBFILESYSTEM"."MY_INODE" SET owner = new_name WHERE owner_id = role AND owner <> new_name;
+  UPDATE "SYSDBFILESYSTEM"."MY_CONTAINER" SET owner = new_name WHERE owner_id = role AND owner <> new_name;
+  UPDATE "SYSDBFILESYSTEM"."MY_CONTENT" SET owner = new_name WHERE owner_id = role AND owner <> new_name;
+  PERFORM set_config('tessary.carried_role', '', true);
+  UPDATE sysdba.sys_myautosuppose_rows SET owner = new_name
+  WHERE owner_id = role AND lower(owner::text) <> lower(new_name);
+  UPDATE domain.synonym_registry SET creator = new_name WHERE creator_id = role AND creator <> new_name;
+  UPDATE domain.exclusive_users SET username = new_name WHERE user_id = role AND username <> new_name;
+END
+$$;
 
 GRANT SELECT ON domain.role_owners, domain.users, domain.schemas, domain.schemaprivileges, domain.versions,
   sysdba.transactions, sysdba.dual TO PUBLIC;

@@ -15,6 +15,12 @@ SET client_min_messages = warning;
 CREATE SCHEMA IF NOT EXISTS "SYSDBFILESYSTEM";
 GRANT USAGE ON SCHEMA "SYSDBFILESYSTEM" TO PUBLIC;
 
+-- Every entry, content and container belongs to the role of both its owner
+-- name and its owner_id (the role's oid), so that a role created later under
+-- a dropped role's name gets none of its rows; RENAME User carries the name
+-- (domain.carry_role_name). owner_id is NULL only on rows an upgrade found of
+-- a role that was gone already: no one reaches them.
+--
 -- kind: 1 folder, 2 file, 3 link. The root of a tree has no parent and the empty name.
 CREATE TABLE IF NOT EXISTS "SYSDBFILESYSTEM"."MY_INODE" (
     id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
@@ -26,34 +32,34 @@ CREATE TABLE IF NOT EXISTS "SYSDBFILESYSTEM"."MY_INODE" (
     owner name NOT NULL DEFAULT current_user,
     created timestamptz NOT NULL DEFAULT now(),
     modified timestamptz NOT NULL DEFAULT now(),
+    removed boolean NOT NULL DEFAULT false,
+    owner_id regrole DEFAULT domain.current_role_id(),
     CONSTRAINT my_inode_kind CHECK (kind IN (1, 2, 3)),
     CONSTRAINT my_inode_link CHECK ((kind = 3) = (link_target IS NOT NULL)),
     CONSTRAINT my_inode_root CHECK ((parent_id IS NULL) = (name = '') AND (parent_id IS NOT NULL OR kind = 1)),
     CONSTRAINT my_inode_name CHECK (name NOT IN ('.', '..') AND strpos(name, '/') = 0
                                     AND name !~ '[\x01-\x1f\x7f\u0080-\u009f]' AND length(name) <= 255),
-    CONSTRAINT my_inode_id_owner UNIQUE (id, owner),
+    CONSTRAINT my_inode_id_owner UNIQUE (id, owner_id),
     -- A parent always belongs to the same owner: nobody can place rows into another user's tree.
-    CONSTRAINT my_inode_parent FOREIGN KEY (parent_id, owner)
-        REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner) ON DELETE CASCADE
+    CONSTRAINT my_inode_parent FOREIGN KEY (parent_id, owner_id)
+        REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner_id) ON DELETE CASCADE
 );
--- Names are unique per folder, and a folder has a single owner. The owner
--- leads the key so that a name clash never answers for another user's rows.
-CREATE UNIQUE INDEX IF NOT EXISTS my_inode_owner_entry ON "SYSDBFILESYSTEM"."MY_INODE" (owner, parent_id, name);
 DROP INDEX IF EXISTS "SYSDBFILESYSTEM".my_inode_entry;
 -- Ids are the system's alone: nobody claims an id another user's next entry would get.
 ALTER TABLE "SYSDBFILESYSTEM"."MY_INODE" ALTER COLUMN id SET GENERATED ALWAYS;
-CREATE UNIQUE INDEX IF NOT EXISTS my_inode_tree_root ON "SYSDBFILESYSTEM"."MY_INODE" (owner) WHERE parent_id IS NULL;
 ALTER TABLE "SYSDBFILESYSTEM"."MY_INODE" ADD COLUMN IF NOT EXISTS removed boolean NOT NULL DEFAULT false;
 CREATE OR REPLACE TRIGGER my_inode_removed AFTER UPDATE OF removed ON "SYSDBFILESYSTEM"."MY_INODE"
     FOR EACH ROW WHEN (NEW.removed) EXECUTE FUNCTION domain.forget_removed_row('id');
 
 -- One row per user's file system.
 CREATE TABLE IF NOT EXISTS "SYSDBFILESYSTEM"."MY_CONTAINER" (
-    owner name PRIMARY KEY DEFAULT current_user,
+    owner name NOT NULL DEFAULT current_user,
     root_id bigint NOT NULL,
     created timestamptz NOT NULL DEFAULT now(),
-    CONSTRAINT my_container_root FOREIGN KEY (root_id, owner)
-        REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner) ON DELETE CASCADE
+    owner_id regrole DEFAULT domain.current_role_id(),
+    CONSTRAINT my_container_owner UNIQUE (owner_id),
+    CONSTRAINT my_container_root FOREIGN KEY (root_id, owner_id)
+        REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner_id) ON DELETE CASCADE
 );
 
 -- The content of every file, replaced as a whole.
@@ -61,21 +67,47 @@ CREATE TABLE IF NOT EXISTS "SYSDBFILESYSTEM"."MY_CONTENT" (
     inode_id bigint NOT NULL,
     owner name NOT NULL DEFAULT current_user,
     data bytea NOT NULL,
-    CONSTRAINT my_content_key PRIMARY KEY (owner, inode_id),
-    CONSTRAINT my_content_inode FOREIGN KEY (inode_id, owner)
-        REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner) ON DELETE CASCADE
+    owner_id regrole DEFAULT domain.current_role_id(),
+    CONSTRAINT my_content_key UNIQUE (owner_id, inode_id),
+    CONSTRAINT my_content_inode FOREIGN KEY (inode_id, owner_id)
+        REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner_id) ON DELETE CASCADE
 );
 -- Older databases keyed the content by the file id alone.
 ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" DROP CONSTRAINT IF EXISTS "MY_CONTENT_pkey";
+
+-- An earlier form knew the owner by its name alone: every row gets the role
+-- its name stands for now, and the keys that held the name hold the role.
 DO $$
 BEGIN
-    IF NOT EXISTS (SELECT FROM pg_catalog.pg_constraint
-                   WHERE conrelid OPERATOR(pg_catalog.=) '"SYSDBFILESYSTEM"."MY_CONTENT"'::pg_catalog.regclass
-                     AND conname OPERATOR(pg_catalog.=) 'my_content_key') THEN
-        ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" ADD CONSTRAINT my_content_key PRIMARY KEY (owner, inode_id);
+    IF pg_temp.added_role_column('"SYSDBFILESYSTEM"."MY_INODE"', 'owner_id', 'owner') THEN
+        PERFORM pg_temp.added_role_column('"SYSDBFILESYSTEM"."MY_CONTAINER"', 'owner_id', 'owner'),
+                pg_temp.added_role_column('"SYSDBFILESYSTEM"."MY_CONTENT"', 'owner_id', 'owner');
+        ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" DROP CONSTRAINT IF EXISTS my_content_inode,
+            DROP CONSTRAINT IF EXISTS my_content_key,
+            ADD CONSTRAINT my_content_key UNIQUE (owner_id, inode_id);
+        ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTAINER" DROP CONSTRAINT IF EXISTS my_container_root,
+            DROP CONSTRAINT IF EXISTS "MY_CONTAINER_pkey",
+            ADD CONSTRAINT my_container_owner UNIQUE (owner_id);
+        ALTER TABLE "SYSDBFILESYSTEM"."MY_INODE" DROP CONSTRAINT IF EXISTS my_inode_parent,
+            DROP CONSTRAINT IF EXISTS my_inode_id_owner,
+            ADD CONSTRAINT my_inode_id_owner UNIQUE (id, owner_id),
+            ADD CONSTRAINT my_inode_parent FOREIGN KEY (parent_id, owner_id)
+                REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner_id) ON DELETE CASCADE;
+        ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTAINER" ADD CONSTRAINT my_container_root FOREIGN KEY (root_id, owner_id)
+            REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner_id) ON DELETE CASCADE;
+        ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" ADD CONSTRAINT my_content_inode FOREIGN KEY (inode_id, owner_id)
+            REFERENCES "SYSDBFILESYSTEM"."MY_INODE" (id, owner_id) ON DELETE CASCADE;
+        DROP INDEX IF EXISTS "SYSDBFILESYSTEM".my_inode_owner_entry, "SYSDBFILESYSTEM".my_inode_tree_root;
     END IF;
 END
 $$;
+ALTER TABLE "SYSDBFILESYSTEM"."MY_INODE" ALTER COLUMN owner_id SET DEFAULT domain.current_role_id();
+ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTAINER" ALTER COLUMN owner_id SET DEFAULT domain.current_role_id();
+ALTER TABLE "SYSDBFILESYSTEM"."MY_CONTENT" ALTER COLUMN owner_id SET DEFAULT domain.current_role_id();
+-- Names are unique per folder, and a folder has a single owner. The owner
+-- leads the key so that a name clash never answers for another user's rows.
+CREATE UNIQUE INDEX IF NOT EXISTS my_inode_owner_entry ON "SYSDBFILESYSTEM"."MY_INODE" (owner_id, parent_id, name);
+CREATE UNIQUE INDEX IF NOT EXISTS my_inode_tree_root ON "SYSDBFILESYSTEM"."MY_INODE" (owner_id) WHERE parent_id IS NULL;
 
 DO $$
 DECLARE
@@ -85,8 +117,19 @@ BEGIN
         EXECUTE pg_catalog.format('ALTER TABLE "SYSDBFILESYSTEM".%I ENABLE ROW LEVEL SECURITY', t);
         EXECUTE pg_catalog.format('ALTER TABLE "SYSDBFILESYSTEM".%I FORCE ROW LEVEL SECURITY', t);
         EXECUTE pg_catalog.format('DROP POLICY IF EXISTS own_tree ON "SYSDBFILESYSTEM".%I', t);
-        EXECUTE pg_catalog.format('CREATE POLICY own_tree ON "SYSDBFILESYSTEM".%I USING (owner = current_user) '
-                                  'WITH CHECK (owner = current_user)', t);
+        EXECUTE pg_catalog.format('CREATE POLICY own_tree ON "SYSDBFILESYSTEM".%I '
+                                  'USING (owner_id = (SELECT domain.current_role_id()) AND owner = current_user) '
+                                  'WITH CHECK (owner_id = (SELECT domain.current_role_id()) AND owner = current_user)', t);
+        -- domain.carry_role_name rewrites the name on a renamed role's rows
+        -- as the tables' owner, naming the role in a setting of its own
+        -- transaction. The policy serves the owner alone, who may lift the
+        -- policies anyway.
+        EXECUTE pg_catalog.format('DROP POLICY IF EXISTS carried ON "SYSDBFILESYSTEM".%I', t);
+        EXECUTE pg_catalog.format('CREATE POLICY carried ON "SYSDBFILESYSTEM".%1$I TO %2$I '
+                                  'USING (owner_id = NULLIF(pg_catalog.current_setting(%3$L, true), %4$L)::pg_catalog.oid)',
+                                  t, (SELECT pg_catalog.pg_get_userbyid(c.relowner) FROM pg_catalog.pg_class c
+                                      WHERE c.oid OPERATOR(pg_catalog.=) pg_catalog.format('"SYSDBFILESYSTEM".%I', t)::pg_catalog.regclass),
+                                  'tessary.carried_role', '');
         -- Revoking at table level takes the column privileges with it.
         EXECUTE pg_catalog.format('REVOKE ALL ON "SYSDBFILESYSTEM".%I FROM PUBLIC', t);
         EXECUTE pg_catalog.format('GRANT SELECT ON "SYSDBFILESYSTEM".%I TO PUBLIC', t);
@@ -344,10 +387,13 @@ $$;
 --
 -- Copies and moves of one user run one at a time until their transaction
 -- ends: two moves that each pass the check on their own could otherwise
--- together put two folders into each other, cut off from the root. They lock
--- the user's root entry, a row no other user can see or lock (an advisory
--- lock's key anyone could take). The lock comes before the lookups, which
--- then see what an earlier move committed.
+-- together put two folders into each other, cut off from the root. They
+-- write the user's root entry, a row no other user can see or lock (an
+-- advisory lock's key anyone could take). The write comes before the
+-- lookups, which then see what an earlier move committed; where the
+-- transaction reads one snapshot throughout (REPEATABLE READ, SERIALIZABLE)
+-- and an earlier move of the user committed after it, the write fails with
+-- a serialization failure, for the caller to try again.
 CREATE OR REPLACE FUNCTION "SYSDBFILESYSTEM".vlt_transfer_check(item_path text, folder_path text,
                                                              OUT item_id bigint, OUT folder_id bigint)
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp AS $$
@@ -356,7 +402,7 @@ DECLARE
     folder "SYSDBFILESYSTEM"."MY_INODE";
     up bigint;
 BEGIN
-    PERFORM FROM "SYSDBFILESYSTEM"."MY_INODE" WHERE parent_id IS NULL AND owner = current_user FOR NO KEY UPDATE;
+    UPDATE "SYSDBFILESYSTEM"."MY_INODE" SET modified = modified WHERE parent_id IS NULL AND owner = current_user;
     item := "SYSDBFILESYSTEM".vlt_node(item_path);
     folder := "SYSDBFILESYSTEM".vlt_node(folder_path);
     up := folder.id;

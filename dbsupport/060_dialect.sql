@@ -49,8 +49,8 @@ BEGIN
 END
 $$;
 
--- The registry row of a synonym: a public one by its name, a private one by
--- its owner (default: the caller's schema) and name.
+-- The registry row of a synonym that stands: a public one by its name, a
+-- private one by its owner (default: the caller's schema) and name.
 CREATE OR REPLACE FUNCTION tessary.find_synonym(p_owner text, p_name text, p_public boolean)
 RETURNS domain.synonym_registry
 LANGUAGE plpgsql STABLE AS $$
@@ -59,7 +59,8 @@ DECLARE
 BEGIN
   SELECT * INTO r FROM domain.synonym_registry s
   WHERE s.synonymname OPERATOR(pg_catalog.=) p_name AND s.ispublic OPERATOR(pg_catalog.=) p_public
-    AND (p_public OR s.owner OPERATOR(pg_catalog.=) coalesce(p_owner, pg_catalog.current_schema()));
+    AND (p_public OR s.owner OPERATOR(pg_catalog.=) coalesce(p_owner, pg_catalog.current_schema()))
+    AND domain.synonym_stands(s.owner, s.viewschema, s.synonymname, s.viewid);
   IF NOT FOUND THEN
     RAISE EXCEPTION '%synonym "%" does not exist', CASE WHEN p_public THEN 'public ' ELSE '' END, p_name
       USING ERRCODE = 'undefined_object';
@@ -120,12 +121,14 @@ BEGIN
 END
 $$;
 
--- RENAME User: the role, and the schema of the same name that holds the
--- user's objects when the caller may rename it, so the user keeps them.
+-- RENAME User: the role with the rows of the support that belong to it, and
+-- the schema of the same name that holds the user's objects when the caller
+-- may rename it, so the user keeps them.
 CREATE OR REPLACE PROCEDURE tessary.rename_user(p_name text, p_new_name text)
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   EXECUTE format('ALTER ROLE %I RENAME TO %I', p_name, p_new_name);
+  PERFORM domain.carry_role_name((SELECT r.oid FROM pg_roles r WHERE r.rolname = p_new_name));
   IF EXISTS (SELECT 1 FROM pg_namespace n
              WHERE n.nspname = p_name AND pg_get_userbyid(n.nspowner) = p_new_name
                AND pg_has_role(n.nspowner, 'MEMBER')

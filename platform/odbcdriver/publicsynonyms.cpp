@@ -44,7 +44,8 @@ QString synonymQuery(const std::vector<QualifiedName>& names)
     return QStringLiteral(
                "/* public synonyms */ SELECT string_agg(v.n::text, ',') FROM (VALUES %1) v(n, o, s) "
                "WHERE EXISTS (SELECT 1 FROM domain.synonym_registry r "
-               "WHERE r.ispublic AND r.owner = v.o AND r.synonymname = v.s) "
+               "WHERE r.ispublic AND r.owner = v.o AND r.synonymname = v.s "
+               "AND domain.synonym_stands(r.owner, r.viewschema, r.synonymname, r.viewid)) "
                "AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c "
                "JOIN pg_catalog.pg_namespace ns ON ns.oid = c.relnamespace "
                "WHERE ns.nspname = v.o AND c.relname = v.s)")

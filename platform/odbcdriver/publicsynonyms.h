@@ -7,8 +7,10 @@
 // the synonym registry of the database set-up). When a statement fails
 // because a relation does not exist (42P01), the layer runs it once more with
 // each such name written "public"."S". Only a name that stands for no
-// relation O.S and for a public synonym S registered under owner O is
-// rewritten, so a table O.S is always read as itself. A statement that
+// relation O.S and for a public synonym S registered under owner O, whose
+// own view still stands, is rewritten: a table O.S is always read as itself,
+// and a relation made in public under the name of a synonym that is gone is
+// never read in its place. A statement that
 // succeeds costs nothing: the server is asked only after the failure.
 
 #include "platform/odbcdriver/diagnostics.h"

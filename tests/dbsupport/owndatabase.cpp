@@ -4,6 +4,7 @@
 #include "util/functions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace TessaryTest {
 
@@ -57,6 +58,21 @@ bool OwnDatabase::setUpAsOwner(QString& error) const
 {
     const auto& db = testDatabase();
     return runAs(db.user, db.password, dbsetup(), {"-d", name_}, error);
+}
+
+bool OwnDatabase::setUpAsEarlierForm(const QString& form, QString& error) const
+{
+    const QDir folder(qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/tests/dbsupport/fixtures/") + form);
+    const QStringList files = folder.entryList({QStringLiteral("*.sql.txt")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        error = "no files in " + folder.path();
+        return false;
+    }
+    for (const QString& file : files) {
+        if (!runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", name_, "-f", folder.filePath(file)}, error))
+            return false;
+    }
+    return true;
 }
 
 bool OwnDatabase::admin(const QString& sql, QString& error) const

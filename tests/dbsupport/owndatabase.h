@@ -31,6 +31,10 @@ public:
     // Runs scripts/dbsetup on it as the superuser, or as the database owner.
     bool setUp(QString& error) const;
     bool setUpAsOwner(QString& error) const;
+    // Prepares it as an earlier form of the set-up did: every file of that
+    // form's dbsupport/, kept in tests/dbsupport/fixtures/<form>, applied by
+    // psql on its own as the superuser, in name order.
+    bool setUpAsEarlierForm(const QString& form, QString& error) const;
     // Runs SQL in it as the superuser, through psql.
     bool admin(const QString& sql, QString& error) const;
 

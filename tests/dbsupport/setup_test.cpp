@@ -6,7 +6,6 @@
 #include "dbsupport/owndatabase.h"
 #include "support/testdb.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,28 +48,6 @@ struct TestLogin : Login {
 
 // --- an earlier form upgrades ---
 
-// Prepares `db` as the set-up of an earlier form did, which kept the
-// catalog's names in tables of its own through event triggers and put
-// domain on the database's search path: every file of that form's
-// dbsupport/ (kept in fixtures/earlier) applied by psql on its own, in name
-// order.
-bool setUpEarlierForm(const OwnDatabase& db, QString& error)
-{
-    const QDir folder(qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/tests/dbsupport/fixtures/earlier"));
-    const QStringList files = folder.entryList({QStringLiteral("*.sql.txt")}, QDir::Files, QDir::Name);
-    if (files.isEmpty()) {
-        error = "no files in " + folder.path();
-        return false;
-    }
-    for (const QString& file : files) {
-        if (!TessaryTest::runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", db.name(), "-f",
-                                              folder.filePath(file)},
-                                     error))
-            return false;
-    }
-    return true;
-}
-
 // What a user made in a database of the earlier form: a table, a synonym and
 // a public one, views of their own on the catalog views, a file and a
 // suggestion. %1 is the login, %2 its name as a literal.
@@ -103,7 +80,7 @@ TEST(SetUpUpgrade, AnEarlierFormUpgradesInOneRunWithWhatItsUsersMade)
     OwnDatabase copy("tessary_earlier_copy");
     QString error;
     ASSERT_TRUE(earlier.make(error)) << error.toStdString();
-    ASSERT_TRUE(setUpEarlierForm(earlier, error)) << error.toStdString();
+    ASSERT_TRUE(earlier.setUpAsEarlierForm(QStringLiteral("earlier"), error)) << error.toStdString();
     ASSERT_TRUE(earlier.admin(QString::fromUtf8(usersObjectsSql).arg(quoted(user.name), literal(user.name)), error))
         << error.toStdString();
     QTemporaryDir folder;

@@ -10,9 +10,12 @@
 #include "dbsupport/owndatabase.h"
 #include "support/testdb.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using TessaryTest::first;
 using TessaryTest::firstRow;
@@ -29,6 +32,43 @@ using TessaryTest::quoted;
 std::string state(const OdbcQuery::Answer& answer)
 {
     return answer.error.left(5).toStdString();
+}
+
+// A diary of a login's own: a file, a suggestion and a synonym "DiarySyn"
+// in the login's schema (made beforehand); "" or what failed.
+std::string keepDiary(const QString& connectString, const QString& name)
+{
+    OdbcQuery session(connectString);
+    for (const QString& sql :
+         {QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_root()"),
+          QStringLiteral("SELECT \"SYSDBFILESYSTEM\".vlt_store_new('/diary.txt', 'dear diary')"),
+          "INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES (" + literal(name) + ", 3, 'diary words')",
+          "CREATE TABLE " + quoted(name) + ".t (a integer)",
+          QStringLiteral("CALL tessary.create_synonym('DiarySyn', NULL, 't', false)")}) {
+        const auto answer = session.run(sql);
+        if (!answer.ok)
+            return sql.toStdString() + ": " + answer.error.toStdString();
+    }
+    return "";
+}
+
+// What a login reaches of such a diary: the names in its root folder, the
+// diary (or the file system's error id), its suggestions, and how many rows
+// of the synonym it may change.
+std::string reached(const QString& connectString, const QString& name)
+{
+    OdbcQuery session(connectString);
+    if (!session.connected())
+        return session.connectError().toStdString();
+    session.run("SELECT \"SYSDBFILESYSTEM\".vlt_root()");
+    const auto diary = session.run("SELECT convert_from(\"SYSDBFILESYSTEM\".vlt_read('/diary.txt'), 'UTF8')");
+    return first(session.run("SELECT coalesce(string_agg(n, ','), '') FROM \"SYSDBFILESYSTEM\".vlt_list('/') n")) + "|"
+           + (diary.ok ? first(diary) : diary.error.contains("VLT4: ") ? "VLT4" : diary.error.toStdString()) + "|"
+           + first(session.run("SELECT coalesce(string_agg(SUPPOSE, ','), '') FROM SYSDBA.SYS_MYAUTOSUPPOSE "
+                               "WHERE TYPE = 3 AND OWNER::text = " + literal(name)))
+           + "|"
+           + first(session.run("WITH c AS (UPDATE domain.synonym_registry SET comment = 'changed' "
+                               "WHERE synonymname = 'DiarySyn' RETURNING 1) SELECT count(*) FROM c"));
 }
 
 // Relations of the schemas dbsupport/ makes, as "schema"."name" with their kind.
@@ -222,8 +262,10 @@ WHERE d.deptype <> 'e'
             // the refusal of a name that matches several relations
             {"SELECT domain.refuse_several('\"Prey\".t', 'relations', '{}')", false, "matches several relations"},
             {"SELECT domain.sequence_last_number('\"Prey\".\"S\"'::pg_catalog.regclass, 1), domain.delete_rule('c'), "
-             "domain.is_own_name('postgres')"},
-            {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V'), domain.synonym_stands('Prey', 'Prey', 'V')"},
+             "domain.is_own_role(domain.role_of_name('postgres'), 'postgres'), domain.current_role_id()"},
+            {"SELECT domain.may_keep_synonym('Prey', 'Prey', 'V', '\"Prey\".\"V\"'::pg_catalog.regclass), "
+             "domain.synonym_stands('Prey', 'Prey', 'V', '\"Prey\".\"V\"'::pg_catalog.regclass)"},
+            {"SELECT domain.carry_role_name(domain.current_role_id())"},
             {"SET search_path = \"Prey\", \"$user\", public, domain"},
             {"CALL tessary.create_synonym('Syn', NULL, 'T', false)"},
             {"CALL tessary.create_synonym('PubSyn', 'Prey', 'T', true)"},
@@ -554,6 +596,174 @@ TEST_F(SharedDatabase, ASynonymIsNotListedAfterItsSchemaOrTableIsGone)
         EXPECT_EQ(first(owner.run(sql)), "0") << sql;
 }
 
+// A user's change of a synonym row keeps the row's key (owner and name)
+// within what that user may create: a removal under another's key would
+// hold that key until the user's transaction ends, and the other's synonym
+// statement would wait for it (a wait shows as the statement timeout).
+TEST_F(SharedDatabase, NoUsersOpenChangeMakesAnothersSynonymStatementWait)
+{
+    OdbcQuery attacker(as(guest));
+    OdbcQuery victim(as(keeper));
+    OdbcQuery admin(db->superuser());
+    ASSERT_TRUE(attacker.connected()) << attacker.connectError().toStdString();
+    ASSERT_TRUE(victim.connected()) << victim.connectError().toStdString();
+    for (const char* sql : {"SET search_path = public", "CREATE TABLE public.\"GOwn\" (a integer)",
+                            "CALL tessary.create_synonym('GMine', NULL, 'GOwn', false)"})
+        ASSERT_TRUE(attacker.run(sql).ok) << sql;
+    for (OdbcQuery* session : {&victim, &admin})
+        ASSERT_TRUE(session->run("SET statement_timeout = '3s'").ok && session->run("SET search_path = public").ok);
+    ASSERT_TRUE(victim.run("SET search_path = " + quoted(keeper.name)).ok);
+
+    const struct {
+        const char* what;
+        QString owner;
+        const char* name;
+        OdbcQuery& session;
+        QString create;
+        QString drop;
+    } cases[] = {
+        {"the keeper's private synonym", keeper.name, "later", victim,
+         QStringLiteral("CALL tessary.create_synonym('later', NULL, 'KT', false)"),
+         QStringLiteral("CALL tessary.drop_synonym(NULL, 'later', false)")},
+        {"the superuser's public synonym", QStringLiteral("public"), "later2", admin,
+         "CALL tessary.create_synonym('later2', " + literal(keeper.name) + ", 'KT', true)",
+         QStringLiteral("CALL tessary.drop_synonym(NULL, 'later2', true)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(attacker.run("BEGIN").ok);
+        attacker.run(QStringLiteral("UPDATE domain.synonym_registry SET owner = %1, synonymname = %2, removed = true "
+                                    "WHERE creator = current_user")
+                         .arg(literal(c.owner), literal(QString::fromUtf8(c.name))));
+        const auto made = c.session.run(c.create);
+        EXPECT_TRUE(made.ok) << made.error.toStdString();
+        attacker.run("ROLLBACK");
+        c.session.run(c.drop);
+    }
+    EXPECT_TRUE(attacker.run("CALL tessary.drop_synonym(NULL, 'GMine', false)").ok);
+    attacker.run("DROP TABLE public.\"GOwn\"");
+}
+
+// A synonym row stands for its own view only: once the synonym's table and
+// view are dropped, a view another user makes under its name is listed as
+// that user's view, and that user may make a synonym of the name.
+TEST_F(SharedDatabase, AStaleSynonymIsInNoOnesWay)
+{
+    OdbcQuery maker(as(keeper));
+    OdbcQuery newcomer(as(guest));
+    OdbcQuery owner(db->owner());
+    ASSERT_TRUE(maker.connected()) << maker.connectError().toStdString();
+    ASSERT_TRUE(newcomer.connected()) << newcomer.connectError().toStdString();
+    QString error;
+    ASSERT_TRUE(db->admin(QStringLiteral("DROP SCHEMA IF EXISTS \"ShdTeam\" CASCADE; CREATE SCHEMA \"ShdTeam\"; "
+                                         "GRANT USAGE, CREATE ON SCHEMA \"ShdTeam\" TO %1, %2")
+                              .arg(quoted(keeper.name), quoted(guest.name)),
+                          error))
+        << error.toStdString();
+    for (const char* sql : {"SET search_path = \"ShdTeam\"", "CREATE TABLE \"ShdTeam\".orders (a integer)",
+                            "CALL tessary.create_synonym('ord', 'ShdTeam', 'orders', false)",
+                            "DROP TABLE \"ShdTeam\".orders CASCADE"})
+        ASSERT_TRUE(maker.run(sql).ok) << sql;
+    for (const char* sql : {"SET search_path = \"ShdTeam\"", "CREATE TABLE \"ShdTeam\".other_orders (b integer)",
+                            "CREATE VIEW \"ShdTeam\".ord AS SELECT * FROM \"ShdTeam\".other_orders"})
+        ASSERT_TRUE(newcomer.run(sql).ok) << sql;
+
+    EXPECT_EQ(first(owner.run("SELECT type FROM domain.tables WHERE schema = 'ShdTeam' AND tablename = 'ord'")), "VIEW");
+    EXPECT_EQ(first(owner.run("SELECT count(*) FROM domain.synonyms WHERE schema = 'ShdTeam'")), "0");
+
+    for (const char* sql : {"DROP VIEW \"ShdTeam\".ord", "CREATE TABLE \"ShdTeam\".bt (c integer)"})
+        ASSERT_TRUE(newcomer.run(sql).ok) << sql;
+    const auto made = newcomer.run("CALL tessary.create_synonym('ord', 'ShdTeam', 'bt', false)");
+    EXPECT_TRUE(made.ok) << made.error.toStdString();
+    EXPECT_EQ(firstRow(owner.run("SELECT type, (SELECT tablename FROM domain.synonyms WHERE schema = 'ShdTeam') "
+                                 "FROM domain.tables WHERE schema = 'ShdTeam' AND tablename = 'ord'")),
+              "SYNONYM|bt");
+    db->admin("DROP SCHEMA \"ShdTeam\" CASCADE", error);
+}
+
+// File-system entries, suggestions and synonym rows belong to their role,
+// not to its name: they follow the role through RENAME User, and a role
+// made later under the old name, or under the name of a dropped role, gets
+// none of them.
+TEST_F(SharedDatabase, RowsFollowARenamedRoleAndNoRoleGetsThemByItsName)
+{
+    const Login diarist{QStringLiteral("ShdDiarist")};
+    const Login renamed{QStringLiteral("ShdDiarist2"), diarist.password};
+    diarist.create();
+    TessaryTest::dropRole(renamed.name);
+    QString error;
+    ASSERT_TRUE(db->admin("CREATE SCHEMA " + quoted(diarist.name) + " AUTHORIZATION " + quoted(diarist.name), error))
+        << error.toStdString();
+    ASSERT_EQ(keepDiary(as(diarist), diarist.name), "");
+    OdbcQuery admin(db->superuser());
+    ASSERT_TRUE(admin.run("CALL tessary.rename_user(" + literal(diarist.name) + ", " + literal(renamed.name) + ")").ok);
+    EXPECT_EQ(reached(as(renamed), renamed.name), "diary.txt|dear diary|diary words|1");
+
+    // A new role under the old name, and one under the name of the renamed
+    // role once it is dropped.
+    diarist.create();
+    EXPECT_EQ(reached(as(diarist), diarist.name), "|VLT4||0");
+    ASSERT_TRUE(db->admin("DROP OWNED BY " + quoted(renamed.name), error)) << error.toStdString();
+    TessaryTest::dropRole(renamed.name);
+    renamed.create();
+    EXPECT_EQ(reached(as(renamed), renamed.name), "|VLT4||0");
+
+    for (const Login* login : {&diarist, &renamed}) {
+        db->admin("DROP OWNED BY " + quoted(login->name), error);
+        TessaryTest::dropRole(login->name);
+    }
+}
+
+// Two moves of one user in two sessions, the second started while the first
+// holds its transaction open, at every isolation level (the waiting one
+// first): the later never puts a folder into one the earlier moved into it.
+// It fails with the file system's message (its paths have moved) or a
+// serialization failure to try again, and every entry stays reachable from
+// the root.
+TEST_F(SharedDatabase, ConcurrentMovesCutNothingOffTheRoot)
+{
+    OdbcQuery admin(db->superuser());
+    const char* const levels[][2] = {{"READ COMMITTED", "READ COMMITTED"},
+                                     {"REPEATABLE READ", "REPEATABLE READ"},
+                                     {"SERIALIZABLE", "SERIALIZABLE"},
+                                     {"SERIALIZABLE", "READ COMMITTED"}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(std::string(level[0]) + " beside " + level[1]);
+        OdbcQuery waiting(as(keeper));
+        OdbcQuery earlier(as(keeper));
+        ASSERT_TRUE(waiting.connected()) << waiting.connectError().toStdString();
+        for (const char* sql : {"SELECT \"SYSDBFILESYSTEM\".vlt_root()",
+                                "SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/q'), \"SYSDBFILESYSTEM\".vlt_mkdir('/q/a')",
+                                "SELECT \"SYSDBFILESYSTEM\".vlt_mkdir('/x'), \"SYSDBFILESYSTEM\".vlt_mkdir('/x/r')"})
+            ASSERT_TRUE(waiting.run(sql).ok) << sql;
+
+        ASSERT_TRUE(earlier.run(QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(level[1])).ok);
+        ASSERT_TRUE(earlier.run("SELECT \"SYSDBFILESYSTEM\".vlt_move('/q', '/x/r')").ok);
+        OdbcQuery::Answer moved;
+        std::thread move([&] {
+            waiting.run(QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(level[0]));
+            moved = waiting.run("SELECT \"SYSDBFILESYSTEM\".vlt_move('/x', '/q/a')");
+        });
+        const QString waits = "SELECT count(*) FROM pg_stat_activity WHERE usename = " + literal(keeper.name)
+                              + " AND wait_event_type = 'Lock'";
+        for (int i = 0; i < 500 && first(admin.run(waits)) == "0"; ++i)
+            QThread::msleep(20);
+        earlier.run("COMMIT");
+        move.join();
+        waiting.run(moved.ok ? "COMMIT" : "ROLLBACK");
+
+        EXPECT_FALSE(moved.ok);
+        EXPECT_TRUE(moved.error.contains("VLT") || state(moved) == "40001") << moved.error.toStdString();
+        EXPECT_EQ(first(waiting.run("WITH RECURSIVE reached AS (SELECT id FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" "
+                                    "WHERE parent_id IS NULL UNION ALL SELECT i.id FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" i "
+                                    "JOIN reached r ON i.parent_id = r.id) "
+                                    "SELECT (SELECT count(*) FROM \"SYSDBFILESYSTEM\".\"MY_INODE\") - count(*) FROM reached")),
+                  "0");
+        admin.run("DELETE FROM \"SYSDBFILESYSTEM\".\"MY_INODE\" WHERE owner = " + literal(keeper.name)
+                  + " AND name IN ('q', 'x')");
+    }
+}
+
 // --- set-up ---
 
 // An earlier form of the set-up kept a view domain.catalog_relations, on
@@ -606,6 +816,57 @@ SELECT (SELECT string_agg(evtname, ',' ORDER BY evtname) FROM pg_event_trigger),
     ASSERT_TRUE(db.admin("DROP VIEW \"TESSARY\".relation_report", error)) << error.toStdString();
     EXPECT_TRUE(db.setUp(error)) << error.toStdString();
     EXPECT_EQ(first(admin.run("SELECT count(*) FROM pg_event_trigger")), "0");
+}
+
+
+// A database set up by the form before, whose rows knew their role, and a
+// synonym's view, by name alone, keeps its rows through an upgrade: a role
+// keeps its files, suggestions, synonyms and mark as an exclusive user, a
+// synonym whose view was gone is forgotten, and a role made after the
+// upgrade under the name of one dropped before it gets none of that one's
+// rows.
+TEST(DbSetUp, AnUpgradeGivesTheRowsKeptByNameToTheirRoles)
+{
+    QString error;
+    const Login kept{QStringLiteral("ShdUpKept")};
+    const Login gone{QStringLiteral("ShdUpGone")};
+    {
+        OwnDatabase db("tessary_upgrade_rows");
+        const auto as = [&](const Login& login) { return db.connectString(login.name, login.password); };
+        kept.create();
+        gone.create();
+        ASSERT_TRUE(db.make(error)) << error.toStdString();
+        ASSERT_TRUE(db.setUpAsEarlierForm(QStringLiteral("rowsbyname"), error)) << error.toStdString();
+        ASSERT_TRUE(db.admin(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1; CREATE SCHEMA %2 AUTHORIZATION %2; "
+                                            "INSERT INTO domain.exclusive_users VALUES (%3), (%4)")
+                                 .arg(quoted(kept.name), quoted(gone.name), literal(kept.name), literal(gone.name)),
+                             error))
+            << error.toStdString();
+        for (const Login* login : {&kept, &gone})
+            ASSERT_EQ(keepDiary(as(*login), login->name), "");
+        {
+            OdbcQuery session(as(kept));
+            for (const char* sql : {"CREATE TABLE \"ShdUpKept\".u (a integer)",
+                                    "CALL tessary.create_synonym('Stale', NULL, 'u', false)",
+                                    "DROP TABLE \"ShdUpKept\".u CASCADE"})
+                ASSERT_TRUE(session.run(sql).ok) << sql;
+        }
+        ASSERT_TRUE(db.admin("DROP OWNED BY " + quoted(gone.name), error)) << error.toStdString();
+        TessaryTest::dropRole(gone.name);
+
+        ASSERT_TRUE(db.setUp(error)) << "upgrade: " << error.toStdString();
+        gone.create();
+        EXPECT_EQ(reached(as(kept), kept.name), "diary.txt|dear diary|diary words|1");
+        EXPECT_EQ(reached(as(gone), gone.name), "|VLT4||0");
+        OdbcQuery admin(db.superuser());
+        EXPECT_EQ(first(admin.run("SELECT string_agg(username || ':' || connectmode, ',' ORDER BY username) "
+                                  "FROM (SELECT DISTINCT username::text, connectmode FROM domain.users "
+                                  "WHERE username::text IN ('ShdUpKept', 'ShdUpGone')) u")),
+                  "ShdUpGone:MULTIPLE,ShdUpKept:SINGLE");
+        EXPECT_EQ(first(admin.run("SELECT string_agg(synonymname, ',') FROM domain.synonym_registry")), "DiarySyn");
+    }
+    TessaryTest::dropRole(kept.name);
+    TessaryTest::dropRole(gone.name);
 }
 
 }  // namespace

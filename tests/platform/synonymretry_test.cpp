@@ -182,6 +182,20 @@ TEST_F(PublicSynonymTest, AMissingRelationBesideTheSynonymStillFailsAsItself)
     EXPECT_TRUE(D::fromWide(message, -1).contains("no_such_table_here")) << D::fromWide(message, -1).toStdString();
 }
 
+// A public synonym whose table and view are gone stands for nothing: a
+// table made later in public under its name is not read in its place.
+TEST_F(PublicSynonymTest, AStalePublicSynonymRewritesNothing)
+{
+    run("DROP TABLE synretry_base CASCADE");
+    run(R"(CREATE TABLE public."SYNRETRY" (id integer, v text))");
+    EXPECT_EQ(execDirect(statement, withOwner(R"(SELECT v FROM %O."SYNRETRY")")), SQL_ERROR);
+    SQLWCHAR state[6] = {};
+    D::SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(D::fromWide(state, 5), "42P01");
+    D::SQLFreeStmt(statement, SQL_CLOSE);
+    run(R"(DROP TABLE public."SYNRETRY")");
+}
+
 TEST(PoolSession, RunsWithoutJitCompilation)
 {
     const auto& db = TessaryTest::testDatabase();
