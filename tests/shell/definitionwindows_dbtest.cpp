@@ -347,8 +347,9 @@ TEST_F(DefinitionWindows, ANameOfSeveralRelationsIsRefusedByEveryWindow)
         c.open();
         settle();
         EXPECT_EQ(messages(), c.messages);
-        if (int(windows().size()) > open)
+        if (int(windows().size()) > open) {
             EXPECT_TRUE(c.tookNothing());
+        }
         if (!c.matched.isEmpty()) {
             const QString status = main->ctlStatusWindow()->protWindow()->text();
             EXPECT_TRUE(status.contains("matches several relations and none exactly: " + c.matched))
