@@ -17,11 +17,18 @@
 // bound rowsets of text, the least End of Result through this driver can
 // cost (the fastest of 3 runs, alternating with psql's).
 //
-// The last line printed is
+// Last, End of Result over 1,000,000 time stamps read as the server writes
+// them, through the text twin the driver layer adds (`select id, ts`),
+// against the same texts cast by the query itself (`select id, ts::text`),
+// in turns, the fastest of 3 runs each: what the twins cost.
+//
+// The last lines printed are
 //   grid first page: scale ratio <t(10M)/t(100)> peak MB <peak resident memory
 //   until then> simple end 1M s <t(End)> ratio <t(End)/t(psql)> peak MB <peak
 //   of End of Result> text MB <texts> driver floor s <t(floor)> ratio
 //   <t(floor)/t(psql)>
+//   time stamps end 1M s <t(End, twin)> cast s <t(End, cast)> twin ratio
+//   <t(End, twin)/t(End, cast)>
 #include "bareodbc.h"
 #include "benchsession.h"
 
@@ -73,6 +80,9 @@ double copySeconds = std::numeric_limits<double>::infinity();
 double floorSeconds = std::numeric_limits<double>::infinity();
 const QString wideQuery = QStringLiteral("select * from grid_bench_wide");
 constexpr int wideColumns = 11;
+constexpr long stampRows = 1000000;
+double twinSeconds = std::numeric_limits<double>::infinity();
+double castSeconds = std::numeric_limits<double>::infinity();
 
 // Tables are filled once per cluster; selecting from a set-returning function
 // instead would make the server produce every row before the first.
@@ -101,6 +111,14 @@ void createWideTable()
                          "case when g % 7 = 0 then null else 'note ' || (g % 1000) end as note "
                          "from generate_series(1, %1) g")
                          .arg(wideRows));
+}
+
+void createStampTable()
+{
+    session->execute(QStringLiteral("create table if not exists grid_bench_stamps as select g as id, "
+                                    "timestamp '2024-01-01 08:00:00' + g * interval '1 second' as ts "
+                                    "from generate_series(1, %1) g")
+                         .arg(stampRows));
 }
 
 std::shared_ptr<TessaryDBL::Result> openSimple(const QString& query)
@@ -159,22 +177,29 @@ void BM_FirstPage(benchmark::State& state)
 
 BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// Shows the first page of `query` and times End of Result over its `rows`
+// rows, memory counted from its start.
+double timeEndOfResult(const QString& query, long rows)
+{
+    grid->setResult(openSimple(query));
+    grid->showResult();
+    BenchSupport::resetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    grid->mnuToTheEnd_Click();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (grid->rowsShown() != rows)
+        throw std::runtime_error("End of Result read " + std::to_string(grid->rowsShown()) + " rows, not " +
+                                 std::to_string(rows));
+    return seconds;
+}
+
 void BM_SimpleEnd(benchmark::State& state)
 {
     createWideTable();
     firstPagePeakMB = BenchSupport::peakMegabytes();
     for (auto _ : state) {
-        grid->setResult(openSimple(wideQuery));
-        grid->showResult();
-        BenchSupport::resetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        grid->mnuToTheEnd_Click();
-        simpleEndSeconds = std::min(simpleEndSeconds,
-                                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        simpleEndSeconds = std::min(simpleEndSeconds, timeEndOfResult(wideQuery, wideRows));
         simpleEndPeakMB = BenchSupport::peakMegabytes();
-        if (grid->rowsShown() != wideRows)
-            throw std::runtime_error("End of Result read " + std::to_string(grid->rowsShown()) + " rows, not " +
-                                     std::to_string(wideRows));
         simpleEndTextMB = gridTextMB();
     }
     grid->setResult(nullptr);
@@ -222,6 +247,21 @@ void BM_PsqlCopiesWide(benchmark::State& state)
 
 BENCHMARK(BM_PsqlCopiesWide)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+void BM_TwinEnd(benchmark::State& state)
+{
+    createStampTable();
+    for (auto _ : state) {
+        twinSeconds = std::min(twinSeconds, timeEndOfResult(QStringLiteral("select id, ts from grid_bench_stamps"),
+                                                            stampRows));
+        castSeconds = std::min(castSeconds, timeEndOfResult(QStringLiteral("select id, ts::text from grid_bench_stamps"),
+                                                            stampRows));
+    }
+    grid->setResult(nullptr);
+    state.counters["twin ratio"] = twinSeconds / castSeconds;
+}
+
+BENCHMARK(BM_TwinEnd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -246,8 +286,13 @@ int main(int argc, char** argv)
                           timed ? simpleEndSeconds : 0.0, timed ? simpleEndSeconds / copySeconds : 0.0,
                           simpleEndPeakMB, simpleEndTextMB, floorTimed ? floorSeconds : 0.0,
                           floorTimed ? floorSeconds / copySeconds : 0.0);
+            const bool twinTimed = std::isfinite(twinSeconds) && std::isfinite(castSeconds);
+            char twins[120];
+            std::snprintf(twins, sizeof twins, "\ntime stamps end 1M s %.2f cast s %.2f twin ratio %.2f",
+                          twinTimed ? twinSeconds : 0.0, twinTimed ? castSeconds : 0.0,
+                          twinTimed ? twinSeconds / castSeconds : 0.0);
             return BenchSupport::scaleLine("grid first page", fastest,
                                            firstPagePeakMB < 0 ? BenchSupport::peakMegabytes() : firstPagePeakMB) +
-                   simpleEnd;
+                   simpleEnd + twins;
         });
 }
