@@ -179,8 +179,11 @@ const QList<CatalogCase> catalogCases = {
      " TYPE = 'SYSTEM' AND TABLENAME LIKE 'USERS%' ORDER BY exactname", Match::Exact, {{"users", "SYSTEM", "VIEW"}}},
     {"no table of a synonym's name", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY ((SELECT domain.relation_oids(NULL, "
      "'BUYERS', 't'))::oid[]) AND TYPE <> 'SYNONYM'", Match::Exact, {}},
+    // Every schema is searched: other tests of the cluster make tables named
+    // CUSTOMERS meanwhile, none named BIGSPENDERS.
     {"a table by a name of other letter case", "SELECT TABLENAME FROM DOMAIN.TABLES WHERE relationid = ANY "
-     "((SELECT domain.relation_oids(NULL, 'CUSTOMERS', 't'))::oid[]) AND TYPE <> 'SYNONYM'", Match::Exact, {{"Customers"}}},
+     "((SELECT domain.relation_oids(NULL, 'BIGSPENDERS', 't'))::oid[]) AND TYPE <> 'SYNONYM'", Match::Exact,
+     {{"BigSpenders"}}},
     {"sequence owners", "SELECT DISTINCT schema FROM domain.sequences WHERE SEQUENCE_NAME LIKE 'ORDERNUMB%'", Match::Exact,
      {{"Dbs'Shop"}}},
     {"sequences of an owner",
