@@ -15,12 +15,14 @@
 #include "controls/query/formdialog/qbe.h"
 #include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/sqldialog/directsql.h"
 #include "controls/query/visualquery/visualquery.h"
 #include "documentsession.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
 #include "util/twips.h"
 
 #include <QApplication>
@@ -274,6 +276,10 @@ TEST_F(OpeningSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
     expectAVisualQueryRunShowsTheRowsItsResultAreaHolds();
 }
 
+TEST_F(FirstStartSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
+{
+    expectAVisualQueryRunShowsTheRowsItsResultAreaHolds();
+}
 
 // A design saved with its box further down than a new one puts it, opened
 // again at the opening size: the box shows whole where the area has the room
@@ -434,6 +440,42 @@ TEST_F(FirstStartSizes, EveryFieldOfAFormDialogIsBroughtIntoView)
         EXPECT_EQ(seen.size(), fields) << "by Tab";
         newest()->closeByProgram();
         settle();
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+// The first SQL Dialog at its opening size: a run shows the titles and
+// three rows whole, and End of Result shows the last row whole.
+TEST_F(FirstStartSizes, AnSQLDialogRunShowsTheTitlesAndThreeRowsAndTheLastRowAtTheEnd)
+{
+    DocumentWindow& window = *newest();
+    auto& dialog = static_cast<TessaryQCon::DirectSQL&>(window.control());
+    QWidget* typing = dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL")->focusProxy();
+    const struct {
+        const char* statement;
+        const char* last;
+    } runs[] = {{R"(SELECT * FROM "Si'ze"."Rows" ORDER BY id)", "60"},
+                {"SELECT n FROM generate_series(1, 100000) n", "100000"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.statement);
+        typing->setFocus();
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typing, QString::fromLatin1(run.statement));
+        QTest::keyClick(typing, Qt::Key_F8);
+        settle();
+        ASSERT_TRUE(dialog.resultsShown()) << messages().join('|').toStdString();
+        PlatformFlexGrid::FlexGrid& grid = dialog.ctlResult().first()->grid();
+        EXPECT_GE(shownRows(grid).whole, 3);
+
+        QTest::keyClick(grid.view(), Qt::Key_End);
+        settle();
+        const int last = grid.Rows() - 1;
+        ASSERT_EQ(grid.TextMatrix(last, 1), run.last);
+        const QTableView* view = grid.view();
+        EXPECT_TRUE(view->viewport()->rect().contains(
+            QRect(0, view->rowViewportPosition(last), 1, view->rowHeight(last))))
+            << view->rowViewportPosition(last) << "+" << view->rowHeight(last) << " in "
+            << view->viewport()->height();
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
