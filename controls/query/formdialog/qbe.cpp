@@ -499,7 +499,7 @@ void QBE::buildStatusBar()
 {
     stbConProp_ = new StatusPanels({{QStringLiteral("SQLMode"), {}, {}, 1800},
                                     {QStringLiteral("Isolationlevel"), {}, {}, 2000},
-                                    {QStringLiteral("ExecutionState"), {}, {}, 4000}},
+                                    {QStringLiteral("ExecutionState"), {}, {}, executionStateWidth}},
                                    this);
     stbConProp_->setObjectName(QStringLiteral("stbConProp"));
     place(stbConProp_, {0, 4000, 8400, statusBarHeight});

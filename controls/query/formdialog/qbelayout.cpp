@@ -32,6 +32,9 @@ void QBE::resizeControls()
         const double H = scaleHeight();
         // The status bar is docked at the bottom.
         place(stbConProp_, {0, H - statusBarHeight, W, statusBarHeight});
+        // The execution state ends inside the bar.
+        const int stateLeft = stbConProp_->panelLeft(ExecutionStatePanel);
+        stbConProp_->setPanelWidth(ExecutionStatePanel, std::clamp(whole(W) - stateLeft, 0, executionStateWidth));
         const QRectF S = placeOf(stbConProp_);
         moveTo(grdResult_, 0, 0);
         // A little below the bar's top as far as the bar's height lets it.
