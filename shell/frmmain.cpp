@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,7 +38,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace Moravel {
 
@@ -602,9 +602,23 @@ void frmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     MDIForm_Resize();
-    // Fitted again once the window system has put its frame around it.
-    if (std::exchange(firstPlacement_, false))
-        QMetaObject::invokeMethod(this, [this] { fitIntoAvailableArea(); }, Qt::QueuedConnection);
+    if (firstPlacement_)
+        QMetaObject::invokeMethod(this, [this] { fitOnceFramed(); }, Qt::QueuedConnection);
+}
+
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager frames a shown window later, and moves it doing so.
+    fitOnceFramed();
+}
+
+void frmMain::fitOnceFramed()
+{
+    if (!firstPlacement_ || !isVisible() || frameGeometry() == geometry())
+        return;
+    firstPlacement_ = false;
+    fitIntoAvailableArea();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)

@@ -139,6 +139,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -151,6 +152,9 @@ private:
     // Moves the window, and shrinks it where it must, so that it and its
     // frame lie in its screen's available area.
     void fitIntoAvailableArea();
+    // Fits a first placement once more when the window system reports the
+    // frame it put around the window.
+    void fitOnceFramed();
     void placeStatusPane();
     void disconnectAndRenew(bool& cancel);
     void executeRouting();
@@ -197,7 +201,8 @@ private:
     int swHeight_ = 1950;
     int statusWindowHeight_ = 1200;
     bool resizedOnce_ = false;
-    // No placement was stored: the window's first run places it.
+    // No placement was stored, and the first run's place still waits for
+    // the frame the window system puts around the window.
     bool firstPlacement_ = false;
     bool commandRunning_ = false;
 };

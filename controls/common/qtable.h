@@ -96,6 +96,8 @@ public:
     std::int16_t visibleRows() const { return visibleRows_; }
     QRect innerRect() const { return innerRect_; }
     QRect captionRect() const { return captionRect_; }
+    // The least height in twips the box is sized to: its frame and caption bar.
+    int leastHeight() const;
 
     // Fits the width (qtaAutoSizeWidth) and/or the height (qtaAutoSizeHeight)
     // to the caption and the rows; the width always counts the scroll bar.

@@ -147,6 +147,11 @@ void QTable::moveStep(int x, int y)
     emit Move();
 }
 
+int QTable::leastHeight() const
+{
+    return fromPixelsY(2 * borderWidth_ + rowHeight_ + 3);
+}
+
 void QTable::resizeStep(int x, int y)
 {
     const QRectF place = geometryTwips();
@@ -159,7 +164,7 @@ void QTable::resizeStep(int x, int y)
     double newW = fromPixelsX(startX_ + x);
     double newH = fromPixelsY(startY_ + y);
     const int minW = fromPixelsX(2 * borderWidth_ + 2 * rowHeight_ + 2);
-    const int minH = fromPixelsY(2 * borderWidth_ + rowHeight_ + 3);
+    const int minH = leastHeight();
     if (width - dxL < minW)
         dxL = 0;
     if (height - dyT < minH)

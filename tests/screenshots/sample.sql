@@ -41,6 +41,22 @@ INSERT INTO "Order Lines"
 SELECT o, l, 'Article ' || (o * 7 + l) % 31, 1 + (o + l) % 9, CASE WHEN l = 1 THEN 'first line' END
 FROM generate_series(1, 60) AS o, generate_series(1, 4) AS l;
 
+-- Wider than a Form Dialog shows at its opening size.
+CREATE TABLE "Contacts" (
+    "Contact ID"  integer PRIMARY KEY,
+    "Customer ID" integer NOT NULL REFERENCES "Customers",
+    "First Name"  varchar(30),
+    "Last Name"   varchar(30) NOT NULL,
+    phone         varchar(20),
+    email         varchar(60),
+    "Since"       date,
+    "Note"        varchar(80)
+);
+INSERT INTO "Contacts"
+SELECT n, 1 + n % 24, 'Jo ' || n, 'O''Brien-' || n, '+41 44 ' || (1000 + n), 'jo' || n || '@example.com',
+       DATE '2025-03-01' + n, CASE WHEN n % 2 = 0 THEN 'calls back' END
+FROM generate_series(1, 12) AS n;
+
 CREATE VIEW "Big Orders" AS
 SELECT o.order_no, c."Name", o."Total" FROM orders o JOIN "Customers" c USING ("Customer ID") WHERE o."Total" > 500;
 

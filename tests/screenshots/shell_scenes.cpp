@@ -41,6 +41,7 @@
 #include "shell/frmuserproperties.h"
 #include "shell/htmlhelp.h"
 #include "shell/recentsessions.h"
+#include "shell/registrysettings.h"
 #include "shell/session.h"
 #include "shell/sessionprocedures.h"
 #include "shell/shellvalues.h"
@@ -48,6 +49,8 @@
 #include "shell/strings.h"
 #include "shell/versions.h"
 #include "platform/plinthos/plinthos.h"
+#include "util/functions.h"
+#include "util/registry.h"
 #include "util/prompt.h"
 
 #include <QAction>
@@ -167,9 +170,10 @@ const SceneRegistration connected("shell-connected", [](SceneContext& context) {
 });
 
 // Runs `step` in the main window of a session on the sample database with
-// the real openers; `step` leaves the picture.
+// the real openers; `step` leaves the picture. The window is `size` large,
+// or stands where a first start places it when `size` is empty.
 template <typename Step>
-QImage inSession(SceneContext& context, Step&& step)
+QImage inSession(SceneContext& context, Step&& step, QSize size = QSize(1000, 720))
 {
     prepareSampleSession(context);
     Moravel::ASObjectSuggestions suggestions;
@@ -181,8 +185,9 @@ QImage inSession(SceneContext& context, Step&& step)
     {
         Moravel::frmMain main(sessions, openers, recentSessions);
         main.setCatalogPane(new Moravel::CatalogViewPane);
-        main.resize(1000, 720);
-        main.show();
+        if (!size.isEmpty())
+            main.resize(size);
+        context.show(main);
         Moravel::connect();
         step(main, picture);
         // A design the scene changed is discarded when the session ends.
@@ -395,18 +400,28 @@ Control& topControl()
 
 // "Customers" as the catalog hands it over.
 std::shared_ptr<TessaryMan::TableObject> sentCustomers();
+// A table of the user's own as the catalog hands it over.
+std::shared_ptr<TessaryMan::TableObject> sentTable(const QString& name);
 
-// A new Visual Query on "Customers" run with all its columns: the result
-// below the table area and the grid.
+void executeTopWindow()
+{
+    Moravel::documentWindow(Moravel::mainForm()->mdiArea()->currentSubWindow()->widget())->execute();
+}
+
+// A new Visual Query on "Customers" run with all its columns.
+void runCustomersQuery()
+{
+    Moravel::openNewVisualQuery(sentCustomers());
+    auto& query = topControl<TessaryQCon::VisualQuery>();
+    TessaryCCon::Column* star = nullptr;
+    if (query.FindColumn(*query.lstTable(1), QStringLiteral("*"), star))
+        query.InsertColumn(star->tag().toString(), 1);
+    executeTopWindow();
+}
+
+// The run's result below the table area and the grid.
 const SceneRegistration visualQueryInWorkspace("workspace-visual-query", [](SceneContext& context) {
-    return inWorkspace(context, [](const QString&) {
-        Moravel::openNewVisualQuery(sentCustomers());
-        auto& query = topControl<TessaryQCon::VisualQuery>();
-        TessaryCCon::Column* star = nullptr;
-        if (query.FindColumn(*query.lstTable(1), QStringLiteral("*"), star))
-            query.InsertColumn(star->tag().toString(), 1);
-        Moravel::documentWindow(Moravel::mainForm()->mdiArea()->currentSubWindow()->widget())->execute();
-    });
+    return inWorkspace(context, [](const QString&) { runCustomersQuery(); });
 });
 
 // A saved Visual Query opened again, its box saved further down than a new
@@ -420,6 +435,48 @@ const SceneRegistration reopenedQueryInWorkspace("workspace-visual-query-reopene
         saved->setFileName(QStringLiteral("/Customers design"));
         Moravel::openVisualQuery(saved);
     });
+});
+
+// --- the windows at their opening sizes in the main window of a first start ---
+
+// Runs `open` in a session whose main window stands where a first start
+// places it, with the panes a first start gives it, and takes the main
+// window.
+template <typename Open>
+QImage atFirstStart(SceneContext& context, Open&& open)
+{
+    // What the scenes before stored of the window and its panes goes.
+    for (const char* placed : {Moravel::mainWindowPlacementKey, Moravel::catalogManagerKey, Moravel::statusWindowKey})
+        Moravel::shell().shellRegistry().deleteKey(
+            TessaryUtil::HKEY_CURRENT_USER, TessaryUtil::Functions::getRegBasicKey() + QString::fromLatin1(placed));
+    return inSession(
+        context,
+        [&](Moravel::frmMain& main, QImage& picture) {
+            open();
+            picture = context.shoot(main);
+        },
+        QSize());
+}
+
+const SceneRegistration firstStartMain("firststart-main-window", [](SceneContext& context) {
+    return atFirstStart(context, [] {});
+});
+
+// The first SQL Dialog after a run of the customers.
+const SceneRegistration firstStartSQLDialog("firststart-sql-dialog", [](SceneContext& context) {
+    return atFirstStart(context, [] {
+        topControl<TessaryQCon::DirectSQL>().setText(QStringLiteral("SELECT * FROM \"Customers\" ORDER BY 1"));
+        executeTopWindow();
+    });
+});
+
+// A Form Dialog on a table of more columns than its mask shows at once.
+const SceneRegistration firstStartFormDialog("firststart-form-dialog", [](SceneContext& context) {
+    return atFirstStart(context, [] { Moravel::openNewFormDialog(sentTable(QStringLiteral("Contacts"))); });
+});
+
+const SceneRegistration firstStartVisualQuery("firststart-visual-query", [](SceneContext& context) {
+    return atFirstStart(context, [] { runCustomersQuery(); });
 });
 
 // A new table of two columns at its opening size, `show` opening one of its
@@ -590,13 +647,18 @@ const SceneRegistration settingsFonts("settings-fonts", [](SceneContext& context
 // --- the Visual Query, Form Dialog and Table Definition windows ---
 
 // The sample table "Customers" as the catalog sends it.
-std::shared_ptr<TessaryMan::TableObject> sentCustomers()
+std::shared_ptr<TessaryMan::TableObject> sentTable(const QString& name)
 {
     auto table = std::make_shared<TessaryMan::TableObject>();
     table->setFormat(TessaryMan::DBOTable);
-    table->setObjectName(TessaryCV::buildDBODesc(Moravel::shell().sessionGlobalInfo->conMan()->uid(),
-                                                 QStringLiteral("Customers"), TessaryMan::cmTable));
+    table->setObjectName(
+        TessaryCV::buildDBODesc(Moravel::shell().sessionGlobalInfo->conMan()->uid(), name, TessaryMan::cmTable));
     return table;
+}
+
+std::shared_ptr<TessaryMan::TableObject> sentCustomers()
+{
+    return sentTable(QStringLiteral("Customers"));
 }
 
 // A Visual Query window started on "Customers" from the catalog, its menu

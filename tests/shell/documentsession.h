@@ -37,11 +37,17 @@ class DocumentSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        createMain();
+        main->resize(1200, 900);
+        main->show();
+    }
+
+    // The main window, placed as the settings place it, not yet shown.
+    void createMain()
+    {
         shell().startAutoCommit = TessaryDBL::AutoCommitOn;
         main = std::make_unique<frmMain>(sessions, openers, recent);
         main->setCatalogPane(new ShellTest::RecordingCatalogPane);
-        main->resize(1200, 900);
-        main->show();
     }
 
     void TearDown() override

@@ -1,5 +1,7 @@
-// The program's first start on a wide screen, in a process of its own: the
-// application is named as the program names it, before any window exists.
+// The program's first start, in a process of its own: the application is
+// named as the program names it, before any window exists. It runs offscreen
+// on a wide screen, and on real displays under a window manager
+// (framed_firststart_test.sh).
 #include "shell/frmmain.h"
 #include "shell/start.h"
 
@@ -12,9 +14,24 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <utility>
+
 using namespace Moravel;
 
 namespace {
+
+// The main window of a first start, among fakes.
+struct FirstMainWindow {
+    FirstMainWindow() { main.setCatalogPane(new ShellTest::FakeCatalogPane); }
+
+    ShellTest::ShellScope shellScope;
+    ShellTest::FakeSessions sessions;
+    ShellTest::RecordingOpeners openers;
+    ShellTest::FakeRecentSessions recent;
+    frmMain main{sessions, openers, recent};
+};
 
 // The window system appends an application's display name to every caption
 // that does not end with it; the program sets none, so a caption such as
@@ -35,12 +52,8 @@ TEST(FirstStart, TheProgramLeavesTheWindowSystemNoDisplayNameToAppend)
 // into the available area and keeps its size.
 TEST(FirstStart, TheFirstMainWindowLiesInsideTheAvailableArea)
 {
-    ShellTest::ShellScope shellScope;
-    ShellTest::FakeSessions sessions;
-    ShellTest::RecordingOpeners openers;
-    ShellTest::FakeRecentSessions recent;
-    frmMain main(sessions, openers, recent);
-    main.setCatalogPane(new ShellTest::FakeCatalogPane);
+    FirstMainWindow first;
+    frmMain& main = first.main;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     QApplication::processEvents();
@@ -49,6 +62,49 @@ TEST(FirstStart, TheFirstMainWindowLiesInsideTheAvailableArea)
     EXPECT_TRUE(available.contains(main.frameGeometry())) << main.frameGeometry().bottom();
     EXPECT_EQ(main.size(), QSize(1280, 720));
     EXPECT_EQ(main.frameGeometry().left(), 216);
+}
+
+// The window manager the test runs under (its process id in
+// TESSARY_TEST_WM_PID), held still while the program shows its window, as a
+// busy one is: it frames the window only after the program handled the show.
+class BusyWindowManager {
+public:
+    BusyWindowManager() : pid_(qEnvironmentVariableIntValue("TESSARY_TEST_WM_PID"))
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGSTOP);
+    }
+    ~BusyWindowManager() { goOn(); }
+    void goOn()
+    {
+        if (pid_ > 0)
+            ::kill(std::exchange(pid_, 0), SIGCONT);
+    }
+
+private:
+    pid_t pid_;
+};
+
+// A window manager frames the window after it is shown, and its frame may be
+// taller than the style draws a title bar: once the frame is known the
+// window keeps the first place's size and left and ends inside the
+// available area.
+TEST(FirstStart, TheFramedFirstMainWindowEndsInsideTheAvailableArea)
+{
+    FirstMainWindow first;
+    frmMain& main = first.main;
+    BusyWindowManager windowManager;
+    main.show();
+    QTest::qWait(200);
+    windowManager.goOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() != main.geometry(); }, 10000));
+    const QRect available = main.screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(main.frameGeometry()); }, 5000))
+        << "frame bottom " << main.frameGeometry().bottom() << " below " << available.bottom();
+    const QSize screen = main.screen()->size();
+    EXPECT_NEAR(main.width(), screen.width() * 2 / 3, 1);
+    EXPECT_NEAR(main.height(), screen.height() * 2 / 3, 1);
+    EXPECT_NEAR(main.frameGeometry().left(), screen.height() / 5, 1);
 }
 
 }  // namespace

@@ -12,24 +12,33 @@
 #include "controls/design/table/constraintrows.h"
 #include "controls/design/table/refintegritydefinition.h"
 #include "controls/design/table/tabledefinition.h"
+#include "controls/query/formdialog/qbe.h"
+#include "controls/query/formdialog/qbeparts.h"
 #include "controls/query/results/resultgrid.h"
+#include "controls/query/sqldialog/directsql.h"
 #include "controls/query/visualquery/visualquery.h"
 #include "documentsession.h"
 #include "management/session/dragpayloads.h"
 #include "management/session/storedfilecontent.h"
 #include "management/session/userprofile.h"
 #include "platform/flexgrid/flexgrid.h"
+#include "platform/sqleditor/tessarydsqlinput.h"
 #include "util/twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -54,9 +63,19 @@ protected:
             CREATE SCHEMA "Si'ze";
             CREATE TABLE "Si'ze"."Rows" (id integer PRIMARY KEY, "Name" varchar(20));
             INSERT INTO "Si'ze"."Rows" SELECT n, 'row ' || n FROM generate_series(1, %1) n;
+            CREATE TABLE "Si'ze"."Six" (id integer PRIMARY KEY, "Name" varchar(20), city varchar(20),
+                                        amount numeric(10,2), born date, note varchar(40));
+            INSERT INTO "Si'ze"."Six" VALUES (1, 'Ann', 'Oslo', 12.5, '1990-01-02', 'first');
             GRANT USAGE ON SCHEMA "Si'ze" TO "OPENING_SIZES";
-            GRANT SELECT ON "Si'ze"."Rows" TO "OPENING_SIZES";)")
+            GRANT SELECT ON ALL TABLES IN SCHEMA "Si'ze" TO "OPENING_SIZES";)")
                                   .arg(resultRows));
+        QStringList columns{QStringLiteral("id integer PRIMARY KEY")};
+        for (int column = 2; column <= 40; ++column)
+            columns << QStringLiteral("c%1 varchar(20)").arg(column);
+        TessaryTest::adminSql(QStringLiteral(R"(CREATE TABLE "Si'ze"."Forty" (%1);
+            INSERT INTO "Si'ze"."Forty" (id) VALUES (1);
+            GRANT SELECT ON "Si'ze"."Forty" TO "OPENING_SIZES";)")
+                                  .arg(columns.join(", ")));
     }
     static void TearDownTestSuite()
     {
@@ -68,14 +87,18 @@ protected:
     // gives its panes their first sizes, as the program's own start does.
     void SetUp() override
     {
-        ShellTest::DocumentSession::SetUp();
-        main->showMaximized();
+        createMain();
+        showMain();
+        if (HasFatalFailure())
+            return;
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         connectAs(user, password);
         shell().sessionGlobalInfo->userProfile()->setConfirmation(false);
         prompt.clear();
     }
+
+    virtual void showMain() { main->showMaximized(); }
 
     static std::shared_ptr<TessaryMan::TableObject> catalogTable(const QString& name)
     {
@@ -88,6 +111,22 @@ protected:
     static TessaryQCon::VisualQuery& visualQuery(const DocumentWindow& window)
     {
         return static_cast<TessaryQCon::VisualQuery&>(window.control());
+    }
+
+    void expectAVisualQueryRunShowsTheRowsItsResultAreaHolds();
+};
+
+// The main window where the first start places it, before the user moved
+// or sized it: two thirds of the screen, the catalog pane and the status
+// window leaving the workspace a part of that.
+class FirstStartSizes : public OpeningSizes {
+protected:
+    void showMain() override
+    {
+        main->show();
+        const QSize screen = main->screen()->size();
+        ASSERT_NEAR(main->width(), screen.width() * 2 / 3, 1);
+        ASSERT_NEAR(main->height(), screen.height() * 2 / 3, 1);
     }
 };
 
@@ -166,6 +205,42 @@ bool showsEveryEntry(const QListWidget& list)
     return list.verticalScrollBar()->maximum() == 0;
 }
 
+// Whether `part` of a Form Dialog's mask is in view: its whole height shows,
+// clear of the frame of buttons below the mask. (A part wider than the
+// window leaves may be cut at its side: no vertical scrolling shows that.)
+bool inView(const QWidget& part, const TessaryQCon::QBE& qbe)
+{
+    const QWidget* frame = qbe.findChild<QWidget*>("fraSeparator");
+    const QWidget* columns = frame->parentWidget();
+    const QRect place(part.mapTo(columns, QPoint(0, 0)), part.size());
+    return part.isVisible() && part.visibleRegion().boundingRect().height() == part.height()
+           && place.bottom() < frame->y();
+}
+
+// The mask rows whose value box is in view.
+QList<int> shownFields(const TessaryQCon::QBE& qbe)
+{
+    QList<int> rows;
+    for (int row = 1; row <= qbe.state().maskRowCount; ++row) {
+        if (inView(*qbe.maskRows().at(row).txtColumn, qbe))
+            rows << row;
+    }
+    return rows;
+}
+
+// A turn of the mouse wheel by `notches` (down when negative) over the
+// point `at` of `over`, as the window system sends it: to the widget the
+// mouse is on, and on to its parents while they leave it.
+void turnWheel(QWidget& over, const QPoint& at, int notches)
+{
+    QWidget* target = over.childAt(at) ? over.childAt(at) : &over;
+    const QPoint local = target->mapFrom(&over, at);
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+}
+
 void clickTab(QTabWidget& tabs, int index)
 {
     QTabBar* bar = tabs.tabBar();
@@ -180,7 +255,7 @@ void clickEntry(QListWidget& list, const QString& text)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.first()).center());
 }
 
-TEST_F(OpeningSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
+void OpeningSizes::expectAVisualQueryRunShowsTheRowsItsResultAreaHolds()
 {
     openNewVisualQuery(catalogTable("Rows"));
     TessaryQCon::VisualQuery& vq = visualQuery(*newest());
@@ -194,6 +269,16 @@ TEST_F(OpeningSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
     EXPECT_GE(rows.whole, 3);
     EXPECT_EQ(rows.whole, std::min(rows.room, resultRows));
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+TEST_F(OpeningSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
+{
+    expectAVisualQueryRunShowsTheRowsItsResultAreaHolds();
+}
+
+TEST_F(FirstStartSizes, AVisualQueryRunShowsAsManyRowsAsItsResultAreaHolds)
+{
+    expectAVisualQueryRunShowsTheRowsItsResultAreaHolds();
 }
 
 // A design saved with its box further down than a new one puts it, opened
@@ -289,6 +374,110 @@ TEST_F(OpeningSizes, EveryTabOfATableDefinitionShowsItsControlsWhole)
     QTest::mouseClick(keys.referenceBox(0), Qt::LeftButton);
     ASSERT_TRUE(keys.referenceFrame()->isVisible());
     EXPECT_EQ(cutOf(*keys.referenceFrame(), keys), "");
+}
+
+// A Form Dialog at its opening size, over a table of 6 and one of 40
+// columns: every field is brought into view in turn by the scroll bar's
+// arrow, by the wheel over the mask and by Tab.
+TEST_F(FirstStartSizes, EveryFieldOfAFormDialogIsBroughtIntoView)
+{
+    for (const char* table : {"Six", "Forty"}) {
+        SCOPED_TRACE(table);
+        openNewFormDialog(catalogTable(QString::fromLatin1(table)));
+        settle();
+        auto& qbe = static_cast<TessaryQCon::QBE&>(newest()->control());
+        const int fields = qbe.state().maskRowCount;
+        ASSERT_EQ(fields, QString::fromLatin1(table) == "Six" ? 6 : 40);
+        auto* bar = qbe.findChild<QScrollBar*>("vsbColumns");
+        auto* mask = qbe.findChild<QWidget*>("picValueContainer");
+        const QPoint overMask(mask->width() / 4, qbe.findChild<QWidget*>("fraSeparator")->y() / 3);
+        QSet<int> seen;
+        auto look = [&] {
+            for (const int row : shownFields(qbe))
+                seen.insert(row);
+        };
+
+        // The scroll bar's arrow down, as long as the bar moves.
+        look();
+        for (int click = 0; click < fields && bar->isVisible(); ++click) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() / 2));
+            look();
+        }
+        EXPECT_EQ(seen.size(), fields) << "by the scroll bar";
+
+        // The wheel, back to the top and then down, notch by notch.
+        for (int notch = 0; notch < fields; ++notch)
+            turnWheel(*mask, overMask, 1);
+        seen.clear();
+        look();
+        EXPECT_TRUE(seen.contains(1));
+        for (int notch = 0; notch < fields; ++notch) {
+            turnWheel(*mask, overMask, -1);
+            look();
+        }
+        EXPECT_EQ(seen.size(), fields) << "by the wheel";
+
+        // Tab from the first field on: the part that takes the focus shows.
+        for (int notch = 0; notch < fields; ++notch)
+            turnWheel(*mask, overMask, 1);
+        const QWidget* first = qbe.maskRows().at(1).txtColumn;
+        QTest::mouseClick(const_cast<QWidget*>(first), Qt::LeftButton);
+        ASSERT_TRUE(first->hasFocus());
+        seen.clear();
+        for (int press = 0; press < 4 * fields && seen.size() < fields; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            for (int row = 1; row <= fields; ++row) {
+                const auto& parts = qbe.maskRows().at(row);
+                if (focused == parts.txtColumn || focused == parts.cbPredicate || focused == parts.cbExpression
+                    || focused == parts.cbLogOp) {
+                    EXPECT_TRUE(inView(*focused, qbe)) << focused->objectName().toStdString() << " " << row;
+                    if (focused == parts.txtColumn)
+                        seen.insert(row);
+                }
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        EXPECT_EQ(seen.size(), fields) << "by Tab";
+        newest()->closeByProgram();
+        settle();
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+}
+
+// The first SQL Dialog at its opening size: a run shows the titles and
+// three rows whole, and End of Result shows the last row whole.
+TEST_F(FirstStartSizes, AnSQLDialogRunShowsTheTitlesAndThreeRowsAndTheLastRowAtTheEnd)
+{
+    DocumentWindow& window = *newest();
+    auto& dialog = static_cast<TessaryQCon::DirectSQL&>(window.control());
+    QWidget* typing = dialog.findChild<PlatformSqlEditor::TessaryDSQLInput*>("rtfSQL")->focusProxy();
+    const struct {
+        const char* statement;
+        const char* last;
+    } runs[] = {{R"(SELECT * FROM "Si'ze"."Rows" ORDER BY id)", "60"},
+                {"SELECT n FROM generate_series(1, 100000) n", "100000"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.statement);
+        typing->setFocus();
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typing, QString::fromLatin1(run.statement));
+        QTest::keyClick(typing, Qt::Key_F8);
+        settle();
+        ASSERT_TRUE(dialog.resultsShown()) << messages().join('|').toStdString();
+        PlatformFlexGrid::FlexGrid& grid = dialog.ctlResult().first()->grid();
+        EXPECT_GE(shownRows(grid).whole, 3);
+
+        QTest::keyClick(grid.view(), Qt::Key_End);
+        settle();
+        const int last = grid.Rows() - 1;
+        ASSERT_EQ(grid.TextMatrix(last, 1), run.last);
+        const QTableView* view = grid.view();
+        EXPECT_TRUE(view->viewport()->rect().contains(
+            QRect(0, view->rowViewportPosition(last), 1, view->rowHeight(last))))
+            << view->rowViewportPosition(last) << "+" << view->rowHeight(last) << " in "
+            << view->viewport()->height();
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
 }  // namespace

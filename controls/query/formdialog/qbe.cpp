@@ -227,6 +227,17 @@ void QBE::mouseMoveEvent(QMouseEvent* event)
 
 bool QBE::eventFilter(QObject* watched, QEvent* event)
 {
+    if (wheelOverMask(watched, event))
+        return true;
+    if (event->type() == QEvent::FocusIn) {
+        // A part that takes the focus (by Tab among others) comes into view.
+        for (int row = 1; row <= state_.maskRowCount && row < rows_.size(); ++row) {
+            const MaskRow& parts = rows_[row];
+            if (watched == parts.txtColumn || watched == parts.cbPredicate || watched == parts.cbExpression
+                || watched == parts.cbLogOp)
+                scrollIntoView(row);
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && opensMenuOnRightClick(watched)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
@@ -488,7 +499,7 @@ void QBE::buildStatusBar()
 {
     stbConProp_ = new StatusPanels({{QStringLiteral("SQLMode"), {}, {}, 1800},
                                     {QStringLiteral("Isolationlevel"), {}, {}, 2000},
-                                    {QStringLiteral("ExecutionState"), {}, {}, 4000}},
+                                    {QStringLiteral("ExecutionState"), {}, {}, executionStateWidth}},
                                    this);
     stbConProp_->setObjectName(QStringLiteral("stbConProp"));
     place(stbConProp_, {0, 4000, 8400, statusBarHeight});

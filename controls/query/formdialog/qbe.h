@@ -185,7 +185,8 @@ public:
     // Builds one row per column of the source's catalog and one column
     // filter per column; false when the source has no catalog.
     bool buildMask(QBEObject& source);
-    // The scroll bar's Max from the result's column count.
+    // The scroll bar's Max from the result's column count, and at least as
+    // far as brings the last mask row into view.
     void checkScrollbar();
     QBEObject& qbeObject();
     // The open SELECT; an empty result until one is run.
@@ -244,6 +245,13 @@ private:
     // Layout and scrolling.
     void resizeControls();
     bool scrollBarNeeded();
+    // How many mask rows show whole at once above the frame, as the rows
+    // are laid out in pixels.
+    int rowsShownWhole() const;
+    // Scrolls the mask as little as brings row `row` whole into view.
+    void scrollIntoView(int row);
+    // The wheel over the mask turns its scroll bar.
+    bool wheelOverMask(QObject* watched, QEvent* event);
     void vsbColumns_Change();
 
     // Value entry.

@@ -56,9 +56,15 @@ protected:
         // A key its part leaves goes on to the parents and is seen again:
         // only checkMenus runs for it once more.
         auto& key = static_cast<QKeyEvent&>(*event);
+        const bool accepted = key.isAccepted();
         key.setAccepted(false);
         handler_(key);
-        return key.isAccepted();
+        if (key.isAccepted())
+            return true;
+        // A key the part then takes, Tab among them, ends there: handed on
+        // unaccepted, each parent would move the focus once more.
+        key.setAccepted(accepted);
+        return false;
     }
 
 private:

@@ -11,10 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +32,9 @@ void QBE::resizeControls()
         const double H = scaleHeight();
         // The status bar is docked at the bottom.
         place(stbConProp_, {0, H - statusBarHeight, W, statusBarHeight});
+        // The execution state ends inside the bar.
+        const int stateLeft = stbConProp_->panelLeft(ExecutionStatePanel);
+        stbConProp_->setPanelWidth(ExecutionStatePanel, std::clamp(whole(W) - stateLeft, 0, executionStateWidth));
         const QRectF S = placeOf(stbConProp_);
         moveTo(grdResult_, 0, 0);
         // A little below the bar's top as far as the bar's height lets it.
@@ -116,8 +121,53 @@ void QBE::checkScrollbar()
 {
     guarded(source, "checkScrollbar", [&] {
         const auto m = std::int16_t(result()->columns().size() - whole(placeOf(picColumns_).height() - 600) / 500);
-        vsbColumns_->setMaximum(m >= 1 ? m : 1);
+        // Rows of 500 twips can count more rows as shown than the mask
+        // shows: the bar reaches at least the value that shows the last row.
+        const int lastRowShown = state_.maskRowCount - std::max(rowsShownWhole(), 1) + 1;
+        vsbColumns_->setMaximum(std::max({int(m), lastRowShown, 1}));
     });
+}
+
+int QBE::rowsShownWhole() const
+{
+    // Each box is rounded to pixels on its own, as it is placed.
+    const QRectF box = placeOf(rows_[0].txtColumn);
+    const double pitch = box.height() + rowGap;
+    const int height = TessaryUtil::Twips::toPixelsY(box.height());
+    const int bottom = fraSeparator_->y() - picValueContainer_->y();
+    int rows = 0;
+    while (rows < state_.maskRowCount && TessaryUtil::Twips::toPixelsY(pitch * rows + rowGap) + height <= bottom)
+        ++rows;
+    return rows;
+}
+
+void QBE::scrollIntoView(int row)
+{
+    guarded(source, "scrollIntoView", [&] {
+        if (!vsbColumns_->isVisible())
+            return;
+        const int first = vsbColumns_->value();
+        const int shown = std::max(rowsShownWhole(), 1);
+        if (row < first)
+            vsbColumns_->setValue(row);
+        else if (row >= first + shown)
+            vsbColumns_->setValue(row - shown + 1);
+    });
+}
+
+bool QBE::wheelOverMask(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || !vsbColumns_->isVisible()
+        || (watched != picColumns_ && watched != picValueContainer_ && watched != picPredicateContainer_))
+        return false;
+    // A fresh event: one the bar leaves at its end goes no further.
+    const auto& wheel = static_cast<const QWheelEvent&>(*event);
+    QWheelEvent turn(vsbColumns_->mapFromGlobal(wheel.globalPosition()), wheel.globalPosition(), wheel.pixelDelta(),
+                     wheel.angleDelta(), wheel.buttons(), wheel.modifiers(), wheel.phase(), wheel.inverted(),
+                     wheel.source());
+    QCoreApplication::sendEvent(vsbColumns_, &turn);
+    event->accept();
+    return true;
 }
 
 void QBE::vsbColumns_Change()

@@ -76,6 +76,9 @@ void QBE::LoadControls(int row)
         loaded.cbExpression = copy(static_cast<ExpressionBox*>(model.cbExpression));
         loaded.cbLogOp = copy(model.cbLogOp);
         acceptDropsOn(loaded.lblColumn);
+        for (QWidget* focusable : {static_cast<QWidget*>(loaded.txtColumn), static_cast<QWidget*>(loaded.cbPredicate),
+                                   static_cast<QWidget*>(loaded.cbExpression), static_cast<QWidget*>(loaded.cbLogOp)})
+            focusable->installEventFilter(this);
         rows_.insert(row, loaded);
         loaded.cbPredicate->addItems(predicateEntries());
         loaded.cbPredicate->setCurrentIndex(1);

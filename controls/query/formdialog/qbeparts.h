@@ -29,6 +29,8 @@ inline constexpr double rowGap = 60;
 // A label stands this far below its value box's top.
 inline constexpr double labelDrop = 85;
 inline constexpr double statusBarHeight = 315;
+// The execution state panel's width, where the status bar has the room.
+inline constexpr int executionStateWidth = 4000;
 
 // Status bar panels, numbered from 1.
 enum Panel { SQLModePanel = 1, IsolationLevelPanel = 2, ExecutionStatePanel = 3 };

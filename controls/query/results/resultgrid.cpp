@@ -49,6 +49,12 @@ const QString readyTag = QStringLiteral("IAMREADY");
 // rowset instead of one for each value.
 constexpr int rowsetRows = 1000;
 
+// A result read into the clipped view, a window of rows at a time.
+bool readClipped(const TessaryDBL::Result& result)
+{
+    return result.resultMode() == TessaryDBL::brivaneVirtualMode;
+}
+
 bool alignedRight(int odbcColType)
 {
     using namespace TessaryDBL;
@@ -700,7 +706,7 @@ void ResultGrid::setRow(int row)
 
 bool ResultGrid::clippedView() const
 {
-    return result_ && result_->resultMode() == TessaryDBL::brivaneVirtualMode;
+    return result_ && readClipped(*result_);
 }
 
 void ResultGrid::setHourglass(int state)
@@ -756,14 +762,14 @@ void ResultGrid::resizeControls()
     });
 }
 
-int ResultGrid::heightForRows(int rows) const
+int ResultGrid::heightForRows(int rows, const TessaryDBL::Result& result) const
 {
     return guarded(
         source, "heightForRows",
         [&] {
             // The clipped view's navigation bar, or the grid's own scroll bar.
             const int across =
-                clippedView() ? navigateBarThickness
+                readClipped(result) ? navigateBarThickness
                               : fromPixelsY(grdResult_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
             const int frame = fromPixelsY(2 * grdResult_->view()->frameWidth());
             return statusBarHeight + across + frame + (rows + 1) * grdResult_->defaultRowHeight();

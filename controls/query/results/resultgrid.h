@@ -97,9 +97,12 @@ public:
     void showResult();
     // Height of grid row 1 in twips; 0 while there is no row below the titles.
     int rowHeight() const;
+    // The rows below the titles that a run shows at least, where the window
+    // showing it has the room.
+    static constexpr int leastRowsShown = 3;
     // The height in twips the control needs to show the title row and
-    // `rows` rows of the result set to it whole, with the bars of its view.
-    int heightForRows(int rows) const;
+    // `rows` rows of `result` whole, with the bars of its view.
+    int heightForRows(int rows, const TessaryDBL::Result& result) const;
     void clearResultWindow(bool bClearHeader);
     // Fills the aggregate rows from the aggregate result's row, read once:
     // a later fill over the same aggregate result writes the values kept.

@@ -383,6 +383,10 @@ void ResultGrid::toTheEnd()
         if (!self)
             return;
     }
+    // Hidden while its window fills, the grid shows before it moves: a
+    // hidden view does not know how far it scrolls, and stops short of the
+    // last row.
+    grdResult_->show();
     moveTopRow(grdResult_->Rows() - aggregateRowCount_ - 1);
     setRow(grdResult_->TopRow());
 }

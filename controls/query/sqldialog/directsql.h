@@ -164,6 +164,12 @@ private:
     void reportRun(bool succeeded, TessaryDBL::Connection& connection);
     // One grid per result, the chooser listing them, the first one shown.
     void showResults(const QList<std::shared_ptr<TessaryDBL::Result>>& results);
+    // The editor gives up height, down to the splitter's margin, where the
+    // first result would show fewer than the least rows; a splitter the user
+    // placed stays where it is.
+    void makeRoomForResult(const TessaryDBL::Result& first);
+    // The height in twips a result grid gets below the editor.
+    double gridHeight() const;
     void showFirstResult(int count);
     void loadResult(int index, const std::shared_ptr<TessaryDBL::Result>& result);
     void unloadResults();
@@ -260,6 +266,8 @@ private:
     int savedCaret_ = 0;
     bool ignoreComboClicks_ = false;
     bool splitterDragging_ = false;
+    // The user dropped the splitter somewhere.
+    bool splitterPlaced_ = false;
     bool running_ = false;
 };
 

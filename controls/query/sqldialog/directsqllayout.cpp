@@ -65,6 +65,11 @@ double DirectSQL::statusBarHeight() const
     return heightOf(stbConProp_);
 }
 
+double DirectSQL::gridHeight() const
+{
+    return roundEven(scaleHeight() - editorHeight_ - std::floor(roundEven(statusBarHeight()) / 2));
+}
+
 DirectSQL::Panel& DirectSQL::panel(const QString& key)
 {
     for (Panel& each : panels_)
@@ -138,7 +143,7 @@ void DirectSQL::resizeControls()
         setEditorHeight(roundEven(editorHeight_ - S));
         grid->show();
         imgSplitter_->show();
-        const double results = roundEven(H - editorHeight_ - std::floor(roundEven(S) / 2));
+        const double results = gridHeight();
         if (results < 1) {
             lstResults_->hide();
         } else {
@@ -190,6 +195,7 @@ void DirectSQL::imgSplitterMouseUp()
 {
     guarded(source, "imgSplitter_MouseUp", [&] {
         editorHeight_ = int(roundEven(topOf(picSplitter_)));
+        splitterPlaced_ = true;
         resizeControls();
         picSplitter_->hide();
         splitterDragging_ = false;

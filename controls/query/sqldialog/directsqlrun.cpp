@@ -31,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TessaryQCon {
@@ -148,6 +149,7 @@ void DirectSQL::showResults(const QList<std::shared_ptr<TessaryDBL::Result>>& re
     } else {
         const QSignalBlocker quiet(lstResults_);
         lstResults_->clear();
+        makeRoomForResult(*results.first());
     }
     resizeControls();
 
@@ -165,6 +167,16 @@ void DirectSQL::showResults(const QList<std::shared_ptr<TessaryDBL::Result>>& re
     }
     lstResults_->show();
     resizeControls();
+}
+
+void DirectSQL::makeRoomForResult(const TessaryDBL::Result& first)
+{
+    if (splitterPlaced_)
+        return;
+    const double needed = ctlResult_.first()->heightForRows(ResultGrid::leastRowsShown, first);
+    const int lacking = int(std::ceil(needed - gridHeight()));
+    if (lacking > 0)
+        editorHeight_ = std::max(editorHeight_ - lacking, std::min(editorHeight_, int(DirectSQLParts::splitterMargin)));
 }
 
 void DirectSQL::showFirstResult(int count)
@@ -196,7 +208,7 @@ void DirectSQL::loadResult(int index, const std::shared_ptr<TessaryDBL::Result>&
     grid->showResult();  // fetches its first rows, pumping events
     if (!grid)
         return;
-    const double height = roundEven(scaleHeight() - editorHeight_ - std::floor(roundEven(statusBarHeight()) / 2));
+    const double height = gridHeight();
     if (height > 0)
         place(grid, 0, DirectSQLParts::pixelsY(grid->y()), scaleWidth(), height);
     const QString name = result->additionalStatement().isEmpty() ? result->statementString()

@@ -37,6 +37,7 @@ class QTable;
 }
 namespace TessaryDBL {
 class Connection;
+class Result;
 }
 namespace TessaryMan {
 class FormattedPayload;
@@ -353,9 +354,10 @@ private:
     void scrollBoxesIntoView();
     // A run's result shows its title row and a few rows where the control
     // has the room: the grid gives up height down to its field row, then the
-    // table area down to the dividers' margin. Dividers the user dropped
-    // stay where they are.
-    void makeRoomForResult();
+    // table area down to the dividers' margin and, where that is not enough,
+    // down to a box's caption bar. Dividers the user dropped stay where they
+    // are.
+    void makeRoomForResult(const TessaryDBL::Result& result);
     // The table area takes the height the control gains or loses, the grid
     // and the result keep theirs; the first layout at a real height places
     // the dividers as an execution does.

@@ -46,8 +46,6 @@ namespace {
 
 const QString yes = QStringLiteral("Yes");
 constexpr double boxMargin = 300;  // twips
-// The rows a run shows at least, where the control has the room.
-constexpr int leastResultRows = 3;
 
 }  // namespace
 
@@ -111,21 +109,28 @@ void VisualQuery::scrollBoxesIntoView()
         vsbTable_->setValue(std::min(vsbTable_->value() + units, vsbTable_->maximum()));
 }
 
-void VisualQuery::makeRoomForResult()
+void VisualQuery::makeRoomForResult(const TessaryDBL::Result& result)
 {
     if (dividersDropped_)
         return;
     const int height = int(std::lround(scaleHeight()));
     const int statusRoom = int(std::lround(placeOf(stbConProp_).height() * 3)) / 2;
     // The lowest result divider that leaves the result its rows.
-    const int lowest = height - statusRoom - int(resultTop) - ctlResult_->heightForRows(leastResultRows);
+    const int lowest =
+        height - statusRoom - int(resultTop) - ctlResult_->heightForRows(ResultGrid::leastRowsShown, result);
     if (resultDivider_ <= lowest)
         return;
     const QTableView* grid = sprColumn_->view();
     const int leastGrid = sprColumn_->RowHeight(0)
                           + TessaryUtil::Twips::fromPixelsY(2 * grid->frameWidth()
                                                             + grid->horizontalScrollBar()->sizeHint().height());
-    gridDivider_ = std::min(gridDivider_, std::max(lowest - leastGrid, int(dividerMargin)));
+    // Where the dividers' margin leaves the result short, the table area
+    // gives up more, down to a box's caption bar above its scroll bar, and
+    // shows the tops of its boxes.
+    const int leastTable = lstTable_[0]->leastHeight() + int(std::lround(placeOf(hsbTable_).height()));
+    gridDivider_ =
+        std::min(gridDivider_, std::max(lowest - leastGrid, std::min(int(dividerMargin), leastTable)));
+    boxesToShow_ = boxesToShow_ || gridDivider_ < dividerMargin;
     resultDivider_ = std::max(lowest, gridDivider_ + leastGrid);
 }
 
@@ -226,7 +231,7 @@ void VisualQuery::executeIntern()
         result->setRepresentationOfNullValue(profile->repOfNullValue());
         ctlResult_->setResult(result);
         resultShown_ = true;
-        makeRoomForResult();
+        makeRoomForResult(*result);
         resizeControls();
         ctlResult_->showResult();  // reads the first block only
     });
