@@ -56,6 +56,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QTabWidget>
@@ -66,6 +67,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+
+#include <stdexcept>
 
 namespace TessaryScreens {
 namespace {
@@ -200,6 +203,15 @@ QImage inSession(SceneContext& context, Step&& step, QSize size = QSize(1000, 72
     return picture;
 }
 
+// The document window opened last. The workspace's current window is none
+// while the program is not the active one, as on a real display it may not
+// be when a scene opens a window.
+Moravel::DocumentWindow* newestDocument()
+{
+    const QList<QMdiSubWindow*> windows = Moravel::mainForm()->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    return windows.isEmpty() ? nullptr : Moravel::documentWindow(windows.last()->widget());
+}
+
 // Runs `step` on a new SQL Dialog holding `statement` in the main window of
 // a session on the sample database; `step` leaves the picture.
 template <typename Step>
@@ -207,7 +219,7 @@ QImage withSQLDialog(SceneContext& context, std::int32_t autoCommit, const QStri
 {
     return inSession(context, [&](Moravel::frmMain& main, QImage& picture) {
         Moravel::openNewSQLDialog(autoCommit, statement);
-        if (auto* window = Moravel::documentWindow(main.mdiArea()->currentSubWindow()->widget()))
+        if (auto* window = newestDocument())
             step(main, static_cast<TessaryQCon::DirectSQL&>(window->control()), *window, picture);
     });
 }
@@ -390,12 +402,13 @@ const SceneRegistration synonymInWorkspace("workspace-synonym-definition", [](Sc
     });
 });
 
-// The control of the designer on top of the workspace.
+// The control of the designer opened last.
 template <typename Control>
 Control& topControl()
 {
-    QMdiArea* workspace = Moravel::mainForm()->mdiArea();
-    return static_cast<Control&>(Moravel::documentWindow(workspace->currentSubWindow()->widget())->control());
+    Moravel::DocumentWindow* window = newestDocument();
+    if (!window) throw std::runtime_error("the scene opened no document window");
+    return static_cast<Control&>(window->control());
 }
 
 // "Customers" as the catalog hands it over.
@@ -405,7 +418,7 @@ std::shared_ptr<TessaryMan::TableObject> sentTable(const QString& name);
 
 void executeTopWindow()
 {
-    Moravel::documentWindow(Moravel::mainForm()->mdiArea()->currentSubWindow()->widget())->execute();
+    if (Moravel::DocumentWindow* window = newestDocument()) window->execute();
 }
 
 // A new Visual Query on "Customers" run with all its columns.
@@ -452,6 +465,11 @@ QImage atFirstStart(SceneContext& context, Open&& open)
     return inSession(
         context,
         [&](Moravel::frmMain& main, QImage& picture) {
+            // The session opens its first SQL Dialog once that window's own
+            // connection has logged in, which on a busy machine is after the
+            // connect has returned.
+            for (const QDeadlineTimer due(30000); !newestDocument() && !due.hasExpired();)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             open();
             picture = context.shoot(main);
         },
