@@ -475,8 +475,8 @@ TEST_F(CatalogViews, LetUsersKeepTheirOwnSynonymsAndSuggestions)
     // Suggestions: add and remove under one's own group, never under another's.
     ASSERT_TRUE(member.run("INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES ('DBSGROUP',3,'select it''s')").ok);
     EXPECT_FALSE(member.run("INSERT INTO SYSDBA.SYS_MYAUTOSUPPOSE VALUES ('TESSARY',3,'not mine')").ok);
-    const auto mine = owner.run("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE TYPE = 3 AND (OWNER = 'PUBLIC' OR "
-                                "OWNER = 'DbsGroup')");
+    const auto mine = owner.run("SELECT SUPPOSE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE TYPE = 3 AND SUPPOSE = 'select it''s' "
+                                "AND (OWNER = 'PUBLIC' OR OWNER = 'DbsGroup')");
     ASSERT_TRUE(mine.ok) << mine.error.toStdString();
     EXPECT_EQ(mine.rows.size(), 1);
     EXPECT_TRUE(owner.run("DELETE FROM SYSDBA.SYS_MYAUTOSUPPOSE WHERE OWNER = 'DbsGroup' AND TYPE = 3 AND SUPPOSE = "

@@ -244,8 +244,9 @@ TEST_F(SqlDialectServer, SynonymsAreViewsListedInTheCatalog)
 
     EXPECT_EQ(db.one(QStringLiteral(R"(SELECT count(*) FROM "DSYN")")), "4");
     EXPECT_EQ(db.one(QStringLiteral(R"(SELECT count(*) FROM "DPUB")")), "4");
+    // Other tests of the cluster keep synonyms of their own meanwhile.
     const Rows rows = db.exec(QStringLiteral("SELECT synonymname, owner, tableowner, tablename, public, comment "
-                                             "FROM domain.synonyms WHERE synonymname LIKE 'D%' ORDER BY 1"));
+                                             "FROM domain.synonyms WHERE synonymname IN ('DSYN', 'DPUB') ORDER BY 1"));
     EXPECT_EQ(rows, (Rows{{"DPUB", user, "DIALECT", "PARTS", "YES", "it's public"},
                           {"DSYN", user, "DIALECT", "PARTS", "NO", "NULL"}}));
 
@@ -256,7 +257,9 @@ TEST_F(SqlDialectServer, SynonymsAreViewsListedInTheCatalog)
 
     db.run(QStringLiteral(R"(DROP Synonym "%1"."DSYN2")").arg(owner));
     db.run(QStringLiteral(R"(DROP Public Synonym "DPUB2")"));
-    EXPECT_EQ(db.one(QStringLiteral("SELECT count(*) FROM domain.synonyms WHERE synonymname LIKE 'D%'")), "0");
+    EXPECT_EQ(db.one(QStringLiteral("SELECT count(*) FROM domain.synonyms WHERE synonymname LIKE 'D%' "
+                                    "AND tableowner = 'DIALECT'")),
+              "0");
     EXPECT_EQ(db.one(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname IN ('DSYN2', 'DPUB2')")), "0");
 
     std::string error;

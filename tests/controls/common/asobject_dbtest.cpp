@@ -48,10 +48,18 @@ protected:
         dropProbe();
     }
 
+    // The rows of the owners the test writes: other tests of the cluster
+    // keep suggestions of their own meanwhile.
+    static QString ownRows()
+    {
+        return QStringLiteral("(owner::text IN ('PUBLIC', 'OTHER') OR lower(owner::text) = lower(%1))")
+            .arg(literal(probeRole));
+    }
+
     static void dropProbe()
     {
-        TessaryTest::adminSql(QStringLiteral("DELETE FROM sysdba.sys_myautosuppose; "
-                                             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %1; "
+        TessaryTest::adminSql(QStringLiteral("DELETE FROM sysdba.sys_myautosuppose WHERE ") + ownRows()
+                              + QStringLiteral("; SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = %1; "
                                              "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = %1) THEN "
                                              "EXECUTE 'DROP OWNED BY ' || quote_ident(%1); "
                                              "EXECUTE 'DROP ROLE ' || quote_ident(%1); END IF; END $$;")
@@ -66,7 +74,8 @@ protected:
     QStringList rows() const
     {
         QStringList lines = TessaryTest::adminSql(QStringLiteral("SELECT owner || ':' || suppose "
-                                                                 "FROM sysdba.sys_myautosuppose WHERE type = 3"))
+                                                                 "FROM sysdba.sys_myautosuppose WHERE type = 3 AND ")
+                                                  + ownRows())
                                 .trimmed()
                                 .split('\n');
         for (QString& line : lines)
