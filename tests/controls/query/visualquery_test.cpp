@@ -413,8 +413,9 @@ TEST(VisualQueryShell, TheTableAreaTakesTheHeightTheControlGains)
         EXPECT_EQ(d.at("sprColumn").height(), grid);
         // Nothing runs under the status bar.
         EXPECT_LE(d.at("sprColumn").bottom(), d.at("stbConProp").top());
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(d.at("imgResultContainer").height(), result);
+        }
         // Restored: back where they were.
         d.vq.setGeometryTwips({0, 0, 12000, 8000});
         EXPECT_EQ(d.at("fraTable").height(), table);
