@@ -38,18 +38,6 @@ Failure firstFailure(SQLHSTMT statement)
     return {D::fromWide(state, 5), D::fromWide(text, length)};
 }
 
-// Polls an asynchronous call until it ends.
-template <typename Call>
-SQLRETURN poll(Call call)
-{
-    SQLRETURN rc = call();
-    while (rc == SQL_STILL_EXECUTING) {
-        QThread::msleep(5);
-        rc = call();
-    }
-    return rc;
-}
-
 // Each test works on tables of its own in the test login's schema, which a
 // second session can lock: t(id, d) with the days of 2024 from 2024-01-02.
 class AsTyped : public ::testing::Test {
