@@ -8,15 +8,6 @@
 
 namespace TessaryTest {
 
-namespace {
-
-bool psqlOn(const QString& database, const QString& sql, QString& error)
-{
-    return runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql}, error);
-}
-
-}  // namespace
-
 QString dbsetup()
 {
     return qEnvironmentVariable("TESSARY_SOURCE_DIR") + QStringLiteral("/scripts/dbsetup");
@@ -45,8 +36,8 @@ OwnDatabase::~OwnDatabase()
 bool OwnDatabase::make(QString& error) const
 {
     const QString owner = quoted(testDatabase().user);
-    return psqlOn("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", error)
-        && psqlOn("postgres", "CREATE DATABASE " + name_ + " OWNER " + owner, error);
+    return psqlAsAdmin("postgres", "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", error)
+        && psqlAsAdmin("postgres", "CREATE DATABASE " + name_ + " OWNER " + owner, error);
 }
 
 bool OwnDatabase::setUp(QString& error) const
@@ -77,7 +68,7 @@ bool OwnDatabase::setUpAsEarlierForm(const QString& form, QString& error) const
 
 bool OwnDatabase::admin(const QString& sql, QString& error) const
 {
-    return psqlOn(name_, sql, error);
+    return psqlAsAdmin(name_, sql, error);
 }
 
 QString OwnDatabase::connectString(const QString& user, const QString& password) const

@@ -20,13 +20,6 @@ namespace {
 using TessaryTest::literal;
 using TessaryTest::quoted;
 
-// Runs SQL in `db` as the login `user`, through psql.
-bool psqlAs(const QString& user, const QString& password, const OwnDatabase& db, const QString& sql, QString& error)
-{
-    return TessaryTest::runAs(user, password, "psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", db.name(), "-c", sql},
-                              error);
-}
-
 // A login for the length of a test: declared before the test's databases,
 // it goes after them.
 struct TestLogin : Login {
@@ -42,7 +35,7 @@ struct TestLogin : Login {
     QString as(const OwnDatabase& db) const { return db.connectString(name, password); }
     bool psql(const OwnDatabase& db, const QString& sql, QString& error) const
     {
-        return psqlAs(name, password, db, sql, error);
+        return TessaryTest::psqlAs(name, password, db.name(), sql, error);
     }
 };
 
@@ -187,7 +180,7 @@ TEST(SetUpOwnership, AFirstSetUpOverAnotherRolesObjectsStopsAndNamesThem)
         ASSERT_TRUE(db.make(error)) << error.toStdString();
         ASSERT_TRUE(db.admin("GRANT CREATE ON DATABASE " + db.name() + " TO " + quoted(login.name), error))
             << error.toStdString();
-        ASSERT_TRUE(psqlAs(maker.name, maker.password, db, plantedSupportSql, error)) << error.toStdString();
+        ASSERT_TRUE(TessaryTest::psqlAs(maker.name, maker.password, db.name(), plantedSupportSql, error)) << error.toStdString();
         const std::string before = ownershipOf(db);
 
         EXPECT_FALSE(db.setUp(error));

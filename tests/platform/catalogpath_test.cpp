@@ -24,15 +24,12 @@ QString named(const char* stem)
     return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
 }
 
+using TessaryTest::psqlAsAdmin;
+
 // The first value `sql` reads on `dbc`, "<none>" for none or a failure.
 std::string lookup(SQLHDBC dbc, const QString& sql)
 {
     return D::lookupInternal(dbc, sql).value_or(QStringLiteral("<none>")).toStdString();
-}
-
-bool psql(const QString& database, const QString& sql, QString& error)
-{
-    return TessaryTest::runAsAdmin("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql}, error);
 }
 
 class CatalogPath : public ::testing::Test {
@@ -41,11 +38,11 @@ protected:
     {
         QString error;
         for (const QString& database : {dumped, restored})
-            ASSERT_TRUE(psql("postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error)) << error.toStdString();
-        ASSERT_TRUE(psql("postgres", "CREATE DATABASE " + dumped, error)) << error.toStdString();
+            ASSERT_TRUE(psqlAsAdmin("postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error)) << error.toStdString();
+        ASSERT_TRUE(psqlAsAdmin("postgres", "CREATE DATABASE " + dumped, error)) << error.toStdString();
         const QString dbsetup = qEnvironmentVariable("TESSARY_SOURCE_DIR") + "/scripts/dbsetup";
         ASSERT_TRUE(TessaryTest::runAsAdmin(dbsetup, {"-d", dumped}, error)) << error.toStdString();
-        ASSERT_TRUE(psql(dumped, R"SQL(
+        ASSERT_TRUE(psqlAsAdmin(dumped, R"SQL(
 CREATE SCHEMA "Kept";
 CREATE TABLE "Kept"."T" (id integer PRIMARY KEY);
 CREATE VIEW "Kept"."V" AS SELECT id FROM "Kept"."T";
@@ -59,14 +56,14 @@ CALL tessary.create_synonym('S', NULL, 'T', false);
         ASSERT_TRUE(folder.isValid());
         const QString file = folder.filePath("dump");
         ASSERT_TRUE(TessaryTest::runAsAdmin("pg_dump", {"-Fc", "-f", file, "-d", dumped}, error)) << error.toStdString();
-        ASSERT_TRUE(psql("postgres", "CREATE DATABASE " + restored, error)) << error.toStdString();
+        ASSERT_TRUE(psqlAsAdmin("postgres", "CREATE DATABASE " + restored, error)) << error.toStdString();
         ASSERT_TRUE(TessaryTest::runAsAdmin("pg_restore", {"-d", restored, file}, error)) << error.toStdString();
     }
     static void TearDownTestSuite()
     {
         QString error;
         for (const QString& database : {dumped, restored})
-            psql("postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error);
+            psqlAsAdmin("postgres", "DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error);
     }
 
     // The test login's connection to `database` through the driver layer.
@@ -97,7 +94,7 @@ TEST_F(CatalogPath, APathThatHoldsTheCatalogStaysAsItIs)
     const QString custom = named("tessary_pathuser");
     TessaryTest::dropRole(custom);
     QString error;
-    ASSERT_TRUE(psql(dumped, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'p'; "
+    ASSERT_TRUE(psqlAsAdmin(dumped, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'p'; "
                                             "ALTER ROLE %1 IN DATABASE %2 SET search_path = domain, public")
                                  .arg(custom, dumped),
                      error))
@@ -173,16 +170,16 @@ TEST_F(CatalogPath, ADomainTheSupportDidNotMakeStaysOffThePath)
     const QString plain = named("tessary_plain");
     const auto& db = TessaryTest::testDatabase();
     QString error;
-    ASSERT_TRUE(psql("postgres", "DROP DATABASE IF EXISTS " + plain + " WITH (FORCE)", error)) << error.toStdString();
-    ASSERT_TRUE(psql("postgres", QStringLiteral("CREATE DATABASE %1 OWNER \"%2\"").arg(plain, db.user), error))
+    ASSERT_TRUE(psqlAsAdmin("postgres", "DROP DATABASE IF EXISTS " + plain + " WITH (FORCE)", error)) << error.toStdString();
+    ASSERT_TRUE(psqlAsAdmin("postgres", QStringLiteral("CREATE DATABASE %1 OWNER \"%2\"").arg(plain, db.user), error))
         << error.toStdString();
-    ASSERT_TRUE(TessaryTest::runAs(db.user, db.password, "psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", plain, "-c", R"SQL(
+    ASSERT_TRUE(TessaryTest::psqlAs(db.user, db.password, plain, R"SQL(
 CREATE SCHEMA domain;
 CREATE FUNCTION domain.lower(varchar) RETURNS text LANGUAGE sql AS $$SELECT 'planted'$$;
 GRANT USAGE ON SCHEMA domain TO PUBLIC;
 CREATE TABLE public.words (v varchar);
 INSERT INTO public.words VALUES ('ABC');
-)SQL"}, error))
+)SQL", error))
         << error.toStdString();
     {
         DriverTest::DriverConnection connection;
@@ -190,7 +187,7 @@ INSERT INTO public.words VALUES ('ABC');
         EXPECT_EQ(lookup(connection.handle(), "SHOW search_path"), "\"$user\", public");
         EXPECT_EQ(lookup(connection.handle(), "SELECT lower(v) FROM public.words"), "abc");
     }
-    psql("postgres", "DROP DATABASE IF EXISTS " + plain + " WITH (FORCE)", error);
+    psqlAsAdmin("postgres", "DROP DATABASE IF EXISTS " + plain + " WITH (FORCE)", error);
 }
 
 }  // namespace

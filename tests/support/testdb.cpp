@@ -92,6 +92,18 @@ bool runAsAdmin(const QString& program, const QStringList& arguments, QString& e
     return runAs(db.adminUser, db.adminPassword, program, arguments, error);
 }
 
+bool psqlAs(const QString& user, const QString& password, const QString& database, const QString& sql,
+            QString& error)
+{
+    return runAs(user, password, "psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql}, error);
+}
+
+bool psqlAsAdmin(const QString& database, const QString& sql, QString& error)
+{
+    const auto& db = testDatabase();
+    return psqlAs(db.adminUser, db.adminPassword, database, sql, error);
+}
+
 void dropRole(const QString& role)
 {
     const QString quoted = '"' + QString(role).replace('"', "\"\"") + '"';

@@ -41,6 +41,12 @@ bool runAs(const QString& user, const QString& password, const QString& program,
 // The same as the cluster's superuser.
 bool runAsAdmin(const QString& program, const QStringList& arguments, QString& error);
 
+// Runs `sql` in `database` through psql, which stops at the first error, as
+// the login `user` or as the cluster's superuser; false with psql's error.
+bool psqlAs(const QString& user, const QString& password, const QString& database, const QString& sql,
+            QString& error);
+bool psqlAsAdmin(const QString& database, const QString& sql, QString& error);
+
 // Ends the sessions of the login role `role` and drops it with its schema,
 // its entry among the exclusive users and everything it owns; a role that
 // does not exist is no error.
